@@ -1,0 +1,152 @@
+// The vector layer: V<T, W>, W lanes of float or double, over GCC vector
+// extensions for lane-wise arithmetic, with explicit intrinsics where a kernel
+// names an instruction (the fused multiply-add forms). W = 1 is the scalar
+// instantiation, so one kernel template serves every width.
+//
+// Per-level header: every definition is made inside this level's namespace,
+// so each level's objects carry their own copies of these inline functions.
+// Nothing here fuses or reorders arithmetic behind a kernel's back: the build
+// uses -ffp-contract=off, and a fused multiply-add is written as fmadd().
+#pragma once
+
+#include <immintrin.h>
+
+#include "src/simd/level.h"
+
+namespace pelx::PELX_LEVEL_NS {
+
+namespace simd_detail {
+
+template <class T, int W>
+struct Native {
+  typedef T type __attribute__((vector_size(sizeof(T) * W)));
+  // The same vector type with element alignment, for unaligned memory.
+  typedef T unaligned __attribute__((vector_size(sizeof(T) * W), aligned(sizeof(T))));
+};
+
+template <class T>
+struct Native<T, 1> {
+  using type = T;
+  using unaligned = T;
+};
+
+template <class T>
+inline constexpr bool kIsReal = __is_same(T, float) || __is_same(T, double);
+
+}  // namespace simd_detail
+
+template <class T, int W>
+struct V {
+  static_assert(simd_detail::kIsReal<T>, "V holds float or double lanes");
+  static_assert(W == 1 || sizeof(T) * W == 16 || sizeof(T) * W == 32 || sizeof(T) * W == 64,
+                "a vector is one scalar or a 128-, 256- or 512-bit register");
+  static_assert(W == 1 || static_cast<int>(sizeof(T)) * W <= kVectorBytes,
+                "vector wider than the registers of this level");
+
+  using value_type = T;
+  using native = typename simd_detail::Native<T, W>::type;
+  static constexpr int lanes = W;
+
+  native v;
+
+  static V zero() { return V{native{}}; }
+
+  static V broadcast(T x) {
+    if constexpr (W == 1) {
+      return V{x};
+    } else {
+      native r;
+      for (int i = 0; i < W; ++i) r[i] = x;  // lane by lane: keeps the sign of -0.0
+      return V{r};
+    }
+  }
+
+  // p needs only element alignment.
+  static V load(const T* p) {
+    return V{*reinterpret_cast<const typename simd_detail::Native<T, W>::unaligned*>(p)};
+  }
+  // p must be aligned to the vector size.
+  static V load_aligned(const T* p) { return V{*reinterpret_cast<const native*>(p)}; }
+
+  void store(T* p) const { *reinterpret_cast<typename simd_detail::Native<T, W>::unaligned*>(p) = v; }
+  void store_aligned(T* p) const { *reinterpret_cast<native*>(p) = v; }
+
+  T operator[](int lane) const {
+    if constexpr (W == 1) {
+      (void)lane;
+      return v;
+    } else {
+      return v[lane];
+    }
+  }
+
+  friend V operator+(V a, V b) { return V{a.v + b.v}; }
+  friend V operator-(V a, V b) { return V{a.v - b.v}; }
+  friend V operator*(V a, V b) { return V{a.v * b.v}; }
+  friend V operator-(V a) { return V{-a.v}; }
+  V& operator+=(V b) { v = v + b.v; return *this; }
+  V& operator-=(V b) { v = v - b.v; return *this; }
+  V& operator*=(V b) { v = v * b.v; return *this; }
+};
+
+// The natural vector of the level: one full register of T.
+template <class T>
+using VN = V<T, kVectorBytes / static_cast<int>(sizeof(T))>;
+
+namespace simd_detail {
+
+// a * b + c with one rounding, lane by lane; the sign arguments give the
+// four forms: (+ab +c), (+ab -c), (-ab +c), (-ab -c).
+template <bool NegProduct, bool NegAddend, class T, int W>
+inline V<T, W> fused(V<T, W> a, V<T, W> b, V<T, W> c) {
+  static_assert(kHasFma && sizeof(T) > 0, "fused multiply-add needs a level with FMA (AVX2 and above)");
+  using N = typename V<T, W>::native;
+  if constexpr (NegProduct) a = -a;
+  if constexpr (NegAddend) c = -c;
+  constexpr int bytes = static_cast<int>(sizeof(T)) * W;
+  if constexpr (W == 1) {
+    if constexpr (__is_same(T, double)) {
+      return V<T, W>{__builtin_fma(a.v, b.v, c.v)};
+    } else {
+      return V<T, W>{__builtin_fmaf(a.v, b.v, c.v)};
+    }
+  } else if constexpr (__is_same(T, double) && bytes == 16) {
+    return V<T, W>{(N)_mm_fmadd_pd((__m128d)a.v, (__m128d)b.v, (__m128d)c.v)};
+  } else if constexpr (__is_same(T, float) && bytes == 16) {
+    return V<T, W>{(N)_mm_fmadd_ps((__m128)a.v, (__m128)b.v, (__m128)c.v)};
+  } else if constexpr (__is_same(T, double) && bytes == 32) {
+    return V<T, W>{(N)_mm256_fmadd_pd((__m256d)a.v, (__m256d)b.v, (__m256d)c.v)};
+  } else if constexpr (__is_same(T, float) && bytes == 32) {
+    return V<T, W>{(N)_mm256_fmadd_ps((__m256)a.v, (__m256)b.v, (__m256)c.v)};
+  } else if constexpr (__is_same(T, double)) {
+#if PELX_LEVEL >= 6
+    return V<T, W>{(N)_mm512_fmadd_pd((__m512d)a.v, (__m512d)b.v, (__m512d)c.v)};
+#endif
+  } else {
+#if PELX_LEVEL >= 6
+    return V<T, W>{(N)_mm512_fmadd_ps((__m512)a.v, (__m512)b.v, (__m512)c.v)};
+#endif
+  }
+}
+
+}  // namespace simd_detail
+
+// Explicit fused multiply-add forms, available at the levels with FMA.
+template <class T, int W>
+inline V<T, W> fmadd(V<T, W> a, V<T, W> b, V<T, W> c) {  //  a*b + c
+  return simd_detail::fused<false, false>(a, b, c);
+}
+template <class T, int W>
+inline V<T, W> fmsub(V<T, W> a, V<T, W> b, V<T, W> c) {  //  a*b - c
+  return simd_detail::fused<false, true>(a, b, c);
+}
+template <class T, int W>
+inline V<T, W> fnmadd(V<T, W> a, V<T, W> b, V<T, W> c) {  // -a*b + c
+  return simd_detail::fused<true, false>(a, b, c);
+}
+template <class T, int W>
+inline V<T, W> fnmsub(V<T, W> a, V<T, W> b, V<T, W> c) {  // -a*b - c
+  return simd_detail::fused<true, true>(a, b, c);
+}
+
+}  // namespace pelx::PELX_LEVEL_NS

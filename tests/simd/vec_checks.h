@@ -1,0 +1,13 @@
+// The per-level checks of the vector layer, one copy per level.
+#pragma once
+
+#include <stddef.h>
+
+#include "src/simd/levels.h"
+
+namespace pelx {
+#define PELX_DECLARE_SIMD_CHECKS(code) \
+  namespace PELX_LEVEL_NAMESPACE(code) { int simd_run_checks(char* message, size_t capacity); }
+PELX_FOR_EACH_LEVEL(PELX_DECLARE_SIMD_CHECKS)
+#undef PELX_DECLARE_SIMD_CHECKS
+}  // namespace pelx

@@ -1,0 +1,28 @@
+// The processor levels as the tests see them: which the host can run, and
+// which one a test process was asked to run (QRX_DEBUG_CPU_TYPE).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pelx::test {
+
+// The seven level codes, in order: 0, 2, 3, 4, 5, 6, 7.
+const std::vector<int>& all_levels();
+
+// A short name of a level ("SSE2", ..., "AVX-512 server").
+const char* level_name(int level);
+
+// True when this processor (and operating system) runs every instruction set
+// the level's objects are built with.
+bool host_supports_level(int level);
+
+// The level forced through QRX_DEBUG_CPU_TYPE in this process, or -1 when the
+// variable is unset. Values 0, 2, 3, 4, 5, 8, 7 give levels 0, 2, 3, 4, 5, 6,
+// 7; any other value gives -2.
+int forced_level();
+
+// "level 5 (AVX2)"
+std::string level_label(int level);
+
+}  // namespace pelx::test
