@@ -1,12 +1,25 @@
 // The one-thread threading layer: this build creates no threads and runs
-// every transform on the calling thread.
+// every parallel body once on the calling thread, as thread 0 of 1. The
+// processor and cache figures it reports are the machine's own.
 #pragma once
 
 #include <cstdint>
 
+#include "src/interface/descriptor.h"
+
 namespace pelx {
 
-// The thread count of the one-thread layer: always 1.
-int32_t desc_thr_return_one();
+int32_t desc_thr_nothing();     // current thread: 0
+void desc_thr_noop();           // does nothing
+int32_t desc_thr_return_one();  // thread count: 1
+int32_t desc_thr_processor_count();
+int32_t desc_thr_max_threads();
+int32_t desc_thr_run_parallel(int64_t requested, ParallelBody body, void* argument, void* extra);
+int32_t desc_thr_run_single(int64_t requested, SingleBody body, void* argument);
+int32_t desc_thr_run_single_scaled(int64_t requested, int64_t work_count, ScaledBody body, void* argument);
+
+// Fills the threading record of a new descriptor's level, once (the
+// cache-size slot is the create's).
+void desc_install_threading_ops(Descriptor* d);
 
 }  // namespace pelx

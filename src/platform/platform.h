@@ -36,6 +36,12 @@ void plat_tls_delete(PlatTlsKey key);
 void* plat_tls_get(PlatTlsKey key);
 bool plat_tls_set(PlatTlsKey key, void* value);
 
+// Registers `handler` to run when the process exits normally (exit() or a
+// return from main). In a shared library the handler belongs to the library:
+// unloading it runs the handler then, after the library's destructors.
+// False when it cannot be registered.
+bool plat_on_process_exit(void (*handler)());
+
 // Looks a symbol up among the objects already loaded into the process (the
 // program and its libraries). Never loads a library. Null when absent.
 void* plat_lookup_symbol(const char* name);

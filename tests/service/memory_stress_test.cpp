@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "src/service/memory.h"
+#include "src/service/scratch_pool.h"
 
 namespace pelx {
 namespace {
@@ -53,6 +55,79 @@ TEST(MemoryStress, ConcurrentAllocateFillFree) {
   }
   for (auto& th : releasers) th.join();
 }
+
+// Scratch blocks taken from the pools on one thread and given back on
+// another while their owners keep allocating: each thread hands its blocks to
+// the next one and frees what the previous one handed it. The pools hold five
+// blocks, so some requests fall back to the heap and their frees must tell
+// the two apart. Every block carries its own byte pattern, checked before the
+// free: a block handed out twice while in use would show up here (and as a
+// race under ThreadSanitizer).
+class PooledStress : public ::testing::TestWithParam<int> {};
+
+TEST_P(PooledStress, CrossThreadFrees) {
+  const int threads = GetParam();
+  constexpr int kRounds = 400, kPerRound = 4;
+  struct Mailbox {
+    std::mutex lock;
+    std::vector<std::pair<unsigned char*, uint64_t>> blocks;
+  };
+  std::vector<Mailbox> mailboxes(threads);
+  std::vector<int> failures(threads, 0);
+  auto check_and_free = [](std::pair<unsigned char*, uint64_t> b) {
+    const unsigned char pattern = b.first[0];
+    bool ok = true;
+    for (uint64_t i = 0; i < b.second; ++i) ok = ok && b.first[i] == pattern;
+    svc_mem_free_pooled(b.first);
+    return ok;
+  };
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([&, t] {
+      uint64_t state = 0xD1B54A32D192ED03ull * (t + 1);
+      for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::pair<unsigned char*, uint64_t>> made;
+        for (int k = 0; k < kPerRound; ++k) {
+          state = state * 6364136223846793005ull + 1442695040888963407ull;
+          const uint64_t size = 64 + (state >> 40) % 3000;
+          auto* p = static_cast<unsigned char*>(svc_mem_alloc_pooled(size, 64 << ((state >> 20) % 3)));
+          if (p == nullptr) {
+            ++failures[t];
+            continue;
+          }
+          std::memset(p, static_cast<int>((state >> 8) & 0xFF), size);
+          made.emplace_back(p, size);
+        }
+        // Keep one block for ourselves now and then: an own free.
+        if (!made.empty() && round % 3 == 0) {
+          if (!check_and_free(made.back())) ++failures[t];
+          made.pop_back();
+        }
+        {
+          Mailbox& next = mailboxes[(t + 1) % threads];
+          std::lock_guard<std::mutex> hold(next.lock);
+          next.blocks.insert(next.blocks.end(), made.begin(), made.end());
+        }
+        std::vector<std::pair<unsigned char*, uint64_t>> received;
+        {
+          Mailbox& mine = mailboxes[t];
+          std::lock_guard<std::mutex> hold(mine.lock);
+          received.swap(mine.blocks);
+        }
+        for (auto& b : received) {
+          if (!check_and_free(b)) ++failures[t];
+        }
+      }
+    });
+  }
+  for (auto& w : workers) w.join();
+  for (Mailbox& m : mailboxes) {
+    for (auto& b : m.blocks) EXPECT_TRUE(check_and_free(b));
+  }
+  for (int t = 0; t < threads; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, PooledStress, ::testing::Values(2, 4));
 
 }  // namespace
 }  // namespace pelx

@@ -1,0 +1,185 @@
+#include "src/service/repro_mode.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "src/service/cpu_type.h"
+#include "tests/service/host_cpu.h"
+
+namespace pelx {
+namespace {
+
+using test::class_to_type;
+using test::host_class;
+
+void child_environment(const char* cbwr) {
+  dup2(2, 1);
+  unsetenv("QRX_DEBUG_CPU_TYPE");
+  unsetenv("QRX_ENABLE_INSTRUCTIONS");
+  if (cbwr)
+    setenv("QRX_CBWR", cbwr, 1);
+  else
+    unsetenv("QRX_CBWR");
+}
+
+// The highest branch of the host, from its detection class.
+int host_highest_branch() {
+  switch (host_class()) {
+    case 0:
+      return 4;
+    case 2:
+      return test::host_cpu().sse41 ? 7 : 6;
+    default:
+      return host_class() + 5;  // 3 -> 8 ... 9 -> 14
+  }
+}
+
+// What the host makes of a branch: the branch itself, or AUTO (2).
+int host_branch(int branch) {
+  if (!test::host_cpu().vendor) return branch == 3 ? 3 : 2;
+  const int highest = host_highest_branch();
+  if (branch > highest) return 2;
+  if ((branch == 11 && highest == 12) || (branch == 12 && highest == 13) ||
+      ((branch == 11 || branch == 13) && highest == 14))
+    return 2;
+  return branch;
+}
+
+// The CPU type a mode gives.
+int type_of_mode(int mode) {
+  static const int kClass[15] = {-1, -1, -1, 0, 0, 0, 2, 2, 3, 4, 5, 6, 7, 8, 9};
+  return mode <= 2 ? class_to_type(host_class()) : class_to_type(kClass[mode]);
+}
+
+struct ModeCase {
+  const char* value;  // QRX_CBWR
+  int mode;           // 1 off, 2 AUTO, or the branch before validation
+};
+
+// Every value in a fresh process: the mode after validation against the host,
+// the CPU type it gives, and the mode read back later unchanged.
+TEST(ReproModeDeathTest, ParsesQrxCbwr) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string long127 = "AVX2" + std::string(123, ' ');
+  const std::string long128 = "AVX2" + std::string(124, ' ');
+  const ModeCase cases[] = {
+      {nullptr, 1},
+      {"", 1},
+      {"AUTO", 2},
+      {"BRANCH=AUTO", 2},
+      {"COMPATIBLE", 3},
+      {"SSE2", 4},
+      {"SSE3", 4},
+      {"SSSE3", 6},
+      {"SSE4_1", 7},
+      {"SSE4_2", 8},
+      {"AVX", 9},
+      {"AVX2", 10},
+      {"BRANCH=AVX2", 10},
+      {"AVX512_QVT", 11},
+      {"AVX512", 12},
+      {"AVX512_QVT_E1", 13},
+      {"AVX512_E1", 14},
+      {"avx2", 2},
+      {"AVX2x", 2},
+      {"BRANCH=", 2},
+      {"BRANCH=BRANCH=AVX2", 2},
+      {long127.c_str(), 2},  // unrecognised, not too long
+      {long128.c_str(), 1},  // 128 characters: unset
+  };
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(std::string("QRX_CBWR=") + (c.value ? c.value : "(unset)"));
+    const int mode = c.mode <= 2 ? c.mode : host_branch(c.mode);
+    const int type = type_of_mode(mode);
+    EXPECT_EXIT(
+        {
+          child_environment(c.value);
+          bool ok = svc_cbwr_mode(-1) == 0 && svc_cbwr_mode(0) == -2;
+          ok = ok && svc_cbwr_mode(1) == mode && svc_cpu_type() == type;
+          setenv("QRX_CBWR", "COMPATIBLE", 1);  // read once: not seen any more
+          ok = ok && svc_cbwr_mode(1) == mode && svc_cbwr_mode_cpu(1) == mode;
+          _exit(ok ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
+struct CacheCase {
+  const char* value;  // QRX_CBWR
+  int mode;           // the branch it names, before validation
+};
+
+// A reproducibility mode replaces the processor's caches by a fixed table:
+// three levels from SSE4.2 up (and in AUTO on such a processor), two below.
+// Without one the processor's data and unified caches are reported, which
+// are never empty on this machine (on AMD processors they come from the
+// kernel, since CPUID leaf 4 is empty there).
+TEST(CacheSizesDeathTest, FixedTablesAndTheProcessorsCaches) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const CacheCase cases[] = {{"AUTO", 2}, {"SSE2", 4}, {"SSSE3", 6}, {"SSE4_2", 8}, {"AVX2", 10}};
+  for (const CacheCase& c : cases) {
+    SCOPED_TRACE(c.value);
+    const int mode = c.mode == 2 ? 2 : host_branch(c.mode);
+    const bool three = mode >= 8 || (mode == 2 && type_of_mode(2) >= 3);
+    const int32_t count = three ? 3 : 2;
+    EXPECT_EXIT(
+        {
+          child_environment(c.value);
+          bool ok = svc_cache_sizes(1) == 32768 && svc_cache_sizes(2) == 262144;
+          ok = ok && svc_cache_sizes(3) == (three ? 4194304 : -1);
+          ok = ok && svc_cache_sizes(0) == (three ? 4194304 : 262144);
+          ok = ok && svc_cache_sizes(count + 1) == -1 && svc_cache_sizes(-1) == -1;
+          _exit(ok ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+  EXPECT_EXIT(
+      {
+        child_environment(nullptr);
+        int32_t count = 0;
+        while (count < 4 && svc_cache_sizes(count + 1) > 0) ++count;
+        bool ok = count >= 1 && svc_cache_sizes(count + 1) == -1;
+        ok = ok && svc_cache_sizes(0) == svc_cache_sizes(count) && svc_cache_sizes(-1) == -1;
+        _exit(ok ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Setting the mode by program: validated like the parse, and refused once
+// the CPU type exists.
+TEST(ReproModeDeathTest, SetByProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        child_environment("SSE2");
+        const int avx512 = host_branch(12) == 12 ? 0 : -3;
+        bool ok = svc_cbwr_set(99) == -4 && svc_cbwr_set(-5) == -4;
+        ok = ok && svc_cbwr_set(12) == avx512;
+        if (avx512 != 0) {
+          ok = ok && svc_cbwr_set(3) == 0 && svc_cbwr_mode(1) == 3;  // environment not read
+          ok = ok && svc_cbwr_set(2) == -8 && svc_cbwr_set(3) == 0;  // fixed once stored
+        }
+        ok = ok && svc_cpu_type() == type_of_mode(svc_cbwr_mode(1));
+        ok = ok && svc_cbwr_set(svc_cbwr_mode(1)) == 0 && svc_cbwr_set(1) == -8;
+        _exit(ok ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
+  // A mode read from the environment can still be replaced until the CPU
+  // type is resolved; off is stored as 0.
+  EXPECT_EXIT(
+      {
+        child_environment("SSE2");
+        bool ok = svc_cbwr_mode(1) == host_branch(4) && svc_cbwr_set(0) == 0;
+        ok = ok && svc_cbwr_mode(-1) == 0 && svc_cbwr_mode(1) == 1;
+        ok = ok && svc_cpu_type() == class_to_type(host_class()) && svc_cbwr_set(1) == 0 &&
+             svc_cbwr_set(4) == -8;
+        _exit(ok ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace pelx
