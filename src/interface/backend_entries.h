@@ -1,0 +1,72 @@
+// The backend entries of the commit lists (one set per level). Each entry is
+// a {try_commit, uncommit} pair defined by the transform method it names.
+#pragma once
+
+#include "src/interface/descriptor.h"
+#include "src/simd/level.h"
+
+namespace pelx::PELX_LEVEL_NS {
+
+extern const BackendEntry md_ccube3d_entry_d;
+extern const BackendEntry md_ccube3d_entry_s;
+extern const BackendEntry md_csq2d_entry_d;
+extern const BackendEntry md_csq2d_entry_s;
+extern const BackendEntry md_c2d_entry_d;
+extern const BackendEntry md_c2d_entry_s;
+extern const BackendEntry md_c3d_entry_d;
+extern const BackendEntry md_c3d_entry_s;
+extern const BackendEntry md_c4d_entry_d;
+extern const BackendEntry md_c4d_entry_s;
+extern const BackendEntry md_splitmd_entry;
+extern const BackendEntry md_splitbatch_entry;
+extern const BackendEntry md_split1d_entry_d;
+extern const BackendEntry md_split1d_entry_s;
+extern const BackendEntry md_csq2dprim_entry_d;
+extern const BackendEntry md_csq2dprim_entry_s;
+extern const BackendEntry md_c2dmul8_entry_s;
+extern const BackendEntry md_rcube3d_entry_d;
+extern const BackendEntry md_rcube3d_entry_s;
+extern const BackendEntry md_rsq2d_entry_d;
+extern const BackendEntry md_rsq2d_entry_s;
+extern const BackendEntry md_r3d_entry_d;
+extern const BackendEntry md_r3d_entry_s;
+extern const BackendEntry md_r2d_entry_d;
+extern const BackendEntry md_r2d_entry_s;
+extern const BackendEntry md_r2dilv_entry_d;
+extern const BackendEntry md_r2dilv_entry_s;
+extern const BackendEntry m1d_small_batch_entry_d;
+extern const BackendEntry m1d_small_batch_entry_s;
+extern const BackendEntry m1d_pow2_twopass_entry_d;
+extern const BackendEntry m1d_pow2_twopass_entry_s;
+extern const BackendEntry m1d_mixradix_entry_d;
+extern const BackendEntry m1d_mixradix_entry_s;
+extern const BackendEntry m1d_fourstep_entry_d;
+extern const BackendEntry m1d_fourstep_entry_s;
+extern const BackendEntry m1d_n96_entry_d;
+extern const BackendEntry m1d_n96_entry_s;
+extern const BackendEntry m1d_batchloop_entry_d;
+extern const BackendEntry m1d_batchloop_entry_s;
+extern const BackendEntry m1d_prim_entry_d;
+extern const BackendEntry m1d_prim_entry_s;
+extern const BackendEntry m1d_bluestein_entry_d;
+extern const BackendEntry m1d_bluestein_entry_s;
+extern const BackendEntry m1d_square_fourstep_entry_d;
+extern const BackendEntry m1d_square_fourstep_entry_s;
+extern const BackendEntry m1d_n168_entry_d;
+extern const BackendEntry m1d_n168_entry_s;
+extern const BackendEntry m1d_real_large_entry_d;
+extern const BackendEntry m1d_real_large_entry_s;
+extern const BackendEntry m1d_real_batch_entry_d;
+extern const BackendEntry m1d_real_batch_entry_s;
+extern const BackendEntry m1d_bluestein_real_entry_d;
+extern const BackendEntry m1d_bluestein_real_entry_s;
+extern const BackendEntry desc_fallback_entry_complex_d;
+extern const BackendEntry desc_fallback_entry_complex_s;
+extern const BackendEntry desc_fallback_entry_real_d;
+extern const BackendEntry desc_fallback_entry_real_s;
+extern const BackendEntry desc_fallback_entry_1d_complex_d;
+extern const BackendEntry desc_fallback_entry_1d_complex_s;
+extern const BackendEntry desc_fallback_entry_1d_real_d;
+extern const BackendEntry desc_fallback_entry_1d_real_s;
+
+}  // namespace pelx::PELX_LEVEL_NS

@@ -1,0 +1,267 @@
+// Commit: normalising the dimension records, the consistency rules of its
+// own, the thread count, and the walk over the backend list of the
+// descriptor's level, create form, precision and domain (one copy per level).
+#include "src/interface/backend_entries.h"
+#include "src/interface/level_internal.h"
+
+namespace pelx::PELX_LEVEL_NS {
+
+namespace {
+
+// ---- backend lists, in the order tried ----
+#define E(name) &name
+#if PELX_LEVEL == 7 || PELX_LEVEL == 5 || PELX_LEVEL == 4
+const BackendEntry* const md_complex_d[] = {
+    E(md_ccube3d_entry_d), E(md_csq2d_entry_d), E(md_c2d_entry_d), E(md_c3d_entry_d), E(md_c4d_entry_d),
+    E(md_splitmd_entry), E(md_splitbatch_entry), E(md_split1d_entry_d), E(desc_fallback_entry_complex_d),
+    nullptr};
+#elif PELX_LEVEL == 6
+const BackendEntry* const md_complex_d[] = {
+    E(md_csq2dprim_entry_d), E(md_ccube3d_entry_d), E(md_csq2d_entry_d), E(md_c2d_entry_d),
+    E(md_c3d_entry_d), E(md_c4d_entry_d), E(md_splitmd_entry), E(md_splitbatch_entry),
+    E(md_split1d_entry_d), E(desc_fallback_entry_complex_d), nullptr};
+#elif PELX_LEVEL == 3 || PELX_LEVEL == 2
+const BackendEntry* const md_complex_d[] = {
+    E(md_ccube3d_entry_d), E(md_csq2d_entry_d), E(md_c3d_entry_d), E(md_c4d_entry_d), E(md_splitmd_entry),
+    E(md_splitbatch_entry), E(md_split1d_entry_d), E(desc_fallback_entry_complex_d), nullptr};
+#else
+const BackendEntry* const md_complex_d[] = {
+    E(md_c3d_entry_d), E(md_c4d_entry_d), E(md_splitmd_entry), E(md_splitbatch_entry),
+    E(md_split1d_entry_d), E(desc_fallback_entry_complex_d), nullptr};
+#endif
+
+#if PELX_LEVEL == 7
+const BackendEntry* const md_complex_s[] = {
+    E(md_ccube3d_entry_s), E(md_csq2d_entry_s), E(md_c2d_entry_s), E(md_c3d_entry_s), E(md_c4d_entry_s),
+    E(md_splitmd_entry), E(md_splitbatch_entry), E(md_split1d_entry_s), E(desc_fallback_entry_complex_s),
+    nullptr};
+#elif PELX_LEVEL == 6
+const BackendEntry* const md_complex_s[] = {
+    E(md_csq2dprim_entry_s), E(md_ccube3d_entry_s), E(md_csq2d_entry_s), E(md_c2d_entry_s),
+    E(md_c3d_entry_s), E(md_c4d_entry_s), E(md_splitmd_entry), E(md_splitbatch_entry),
+    E(md_split1d_entry_s), E(desc_fallback_entry_complex_s), nullptr};
+#elif PELX_LEVEL == 5 || PELX_LEVEL == 4
+const BackendEntry* const md_complex_s[] = {
+    E(md_ccube3d_entry_s), E(md_csq2d_entry_s), E(md_c2d_entry_s), E(md_c2dmul8_entry_s),
+    E(md_c3d_entry_s), E(md_c4d_entry_s), E(md_splitmd_entry), E(md_splitbatch_entry),
+    E(md_split1d_entry_s), E(desc_fallback_entry_complex_s), nullptr};
+#elif PELX_LEVEL == 3 || PELX_LEVEL == 2
+const BackendEntry* const md_complex_s[] = {
+    E(md_ccube3d_entry_s), E(md_csq2d_entry_s), E(md_c3d_entry_s), E(md_c4d_entry_s), E(md_splitmd_entry),
+    E(md_splitbatch_entry), E(md_split1d_entry_s), E(desc_fallback_entry_complex_s), nullptr};
+#else
+const BackendEntry* const md_complex_s[] = {
+    E(md_c3d_entry_s), E(md_c4d_entry_s), E(md_splitmd_entry), E(md_splitbatch_entry),
+    E(md_split1d_entry_s), E(desc_fallback_entry_complex_s), nullptr};
+#endif
+
+// Real lists; the single-precision lists try the small square before the
+// small cube, the double ones the other way round.
+#if PELX_LEVEL >= 4
+const BackendEntry* const md_real_d[] = {E(md_rcube3d_entry_d), E(md_rsq2d_entry_d), E(md_r3d_entry_d),
+                                         E(md_r2d_entry_d),     E(md_r2dilv_entry_d), E(desc_fallback_entry_real_d),
+                                         nullptr};
+const BackendEntry* const md_real_s[] = {E(md_rsq2d_entry_s), E(md_rcube3d_entry_s), E(md_r3d_entry_s),
+                                         E(md_r2d_entry_s),   E(md_r2dilv_entry_s),  E(desc_fallback_entry_real_s),
+                                         nullptr};
+#elif PELX_LEVEL >= 2
+const BackendEntry* const md_real_d[] = {E(md_rcube3d_entry_d), E(md_rsq2d_entry_d), E(md_r3d_entry_d),
+                                         E(md_r2d_entry_d), E(desc_fallback_entry_real_d), nullptr};
+const BackendEntry* const md_real_s[] = {E(md_rsq2d_entry_s), E(md_rcube3d_entry_s), E(md_r3d_entry_s),
+                                         E(md_r2d_entry_s), E(desc_fallback_entry_real_s), nullptr};
+#else
+const BackendEntry* const md_real_d[] = {E(md_r3d_entry_d), E(md_r2d_entry_d), E(desc_fallback_entry_real_d),
+                                         nullptr};
+const BackendEntry* const md_real_s[] = {E(md_r3d_entry_s), E(md_r2d_entry_s), E(desc_fallback_entry_real_s),
+                                         nullptr};
+#endif
+
+// 1-D lists: the Bluestein method comes after the general fallback.
+#define PELX_1D_COMPLEX_TAIL(p)                                                            \
+  E(md_splitmd_entry), E(md_splitbatch_entry), E(md_split1d_entry_##p), E(m1d_prim_entry_##p), \
+      E(desc_fallback_entry_1d_complex_##p), E(m1d_bluestein_entry_##p), nullptr
+#if PELX_LEVEL == 7
+#define PELX_1D_COMPLEX(p)                                                                        \
+  {E(m1d_small_batch_entry_##p), E(m1d_pow2_twopass_entry_##p), E(m1d_mixradix_entry_##p),      \
+   E(m1d_fourstep_entry_##p),    E(m1d_n96_entry_##p),          E(m1d_batchloop_entry_##p),     \
+   PELX_1D_COMPLEX_TAIL(p)}
+#elif PELX_LEVEL == 6
+#define PELX_1D_COMPLEX(p)                                                                          \
+  {E(m1d_mixradix_entry_##p), E(m1d_square_fourstep_entry_##p), E(m1d_fourstep_entry_##p),        \
+   E(m1d_batchloop_entry_##p), PELX_1D_COMPLEX_TAIL(p)}
+#elif PELX_LEVEL == 5
+#define PELX_1D_COMPLEX(p)                                                                   \
+  {E(m1d_pow2_twopass_entry_##p), E(m1d_mixradix_entry_##p), E(m1d_n96_entry_##p),           \
+   E(m1d_n168_entry_##p),         E(m1d_batchloop_entry_##p), PELX_1D_COMPLEX_TAIL(p)}
+#elif PELX_LEVEL == 4
+#define PELX_1D_COMPLEX(p) \
+  {E(m1d_mixradix_entry_##p), E(m1d_n96_entry_##p), E(m1d_n168_entry_##p), PELX_1D_COMPLEX_TAIL(p)}
+#else
+#define PELX_1D_COMPLEX(p) {PELX_1D_COMPLEX_TAIL(p)}
+#endif
+const BackendEntry* const d1_complex_d[] = PELX_1D_COMPLEX(d);
+const BackendEntry* const d1_complex_s[] = PELX_1D_COMPLEX(s);
+
+#if PELX_LEVEL >= 4
+#define PELX_1D_REAL(p)                                                                     \
+  {E(m1d_real_large_entry_##p), E(m1d_real_batch_entry_##p), E(desc_fallback_entry_1d_real_##p), \
+   E(m1d_bluestein_real_entry_##p), nullptr}
+#else
+#define PELX_1D_REAL(p) \
+  {E(m1d_real_large_entry_##p), E(desc_fallback_entry_1d_real_##p), E(m1d_bluestein_real_entry_##p), nullptr}
+#endif
+const BackendEntry* const d1_real_d[] = PELX_1D_REAL(d);
+const BackendEntry* const d1_real_s[] = PELX_1D_REAL(s);
+#undef E
+
+// True when every position a transform touches, offset + sum of
+// |stride| * (length - 1) over the records, can be represented.
+bool extent_fits(const DimensionList& dims, int64_t offset) {
+  int64_t extent = offset < 0 ? -offset : offset;
+  for (int32_t i = 0; i < dims.count; ++i) {
+    const DimensionRecord& r = dims.items[i];
+    if (r.length < 1) continue;
+    if (r.in_stride == INT64_MIN || r.out_stride == INT64_MIN) return false;
+    const int64_t stride = r.in_stride < 0 ? -r.in_stride : r.in_stride;
+    const int64_t out_stride = r.out_stride < 0 ? -r.out_stride : r.out_stride;
+    const int64_t widest = stride > out_stride ? stride : out_stride;
+    int64_t step;
+    if (__builtin_mul_overflow(widest, r.length - 1, &step) || __builtin_add_overflow(extent, step, &extent))
+      return false;
+  }
+  return true;
+}
+
+// Steps shared by commit and recommit: everything after the committed lists
+// are in place. A descriptor that no backend takes stays uncommitted.
+int32_t commit_prepared(Descriptor* d) {
+  d->committed_count = d->committed_dims.count;
+  const DimensionRecord& first = d->committed_dims.items[0];
+  d->first_length = first.length;
+  d->first_in_stride = first.in_stride;
+  d->first_out_stride = first.out_stride;
+  const DimensionRecord& batch = d->committed_batch.items[0];
+  d->transform_count = batch.length;
+  d->in_distance = batch.in_stride;
+  d->out_distance = batch.out_stride;
+  d->applied_fwd_scale = d->fwd_scale;
+  d->applied_bwd_scale = d->bwd_scale;
+  d->applied_fwd_scale_f = static_cast<float>(d->fwd_scale);
+  d->applied_bwd_scale_f = static_cast<float>(d->bwd_scale);
+
+  // A number of transforms below 1 is kept by the setter and refused here.
+  if (d->transform_count < 1) {
+    desc_mark_uncommitted(d);
+    return PELX_STATUS_INCONSISTENT;
+  }
+  // Strides and distances that would address beyond 64 bits are refused
+  // rather than wrapped.
+  if (!extent_fits(d->committed_dims, d->in_offset > d->out_offset ? d->in_offset : d->out_offset) ||
+      !extent_fits(d->committed_batch, 0)) {
+    desc_mark_uncommitted(d);
+    return PELX_STATUS_TOO_LARGE;
+  }
+
+  // An in-place real transform with complex conjugate-even storage needs one
+  // side's strides, distances and offsets to be exactly twice the other's.
+  if (d->placement == PELX_PLACE_INPLACE && d->domain == PELX_DOMAIN_REAL &&
+      d->conj_layout == PELX_LAYOUT_INTERLEAVED && first.in_stride == 1 && first.out_stride == 1) {
+    bool a = d->out_offset == 2 * d->in_offset;
+    bool b = d->in_offset == 2 * d->out_offset;
+    for (int32_t i = 1; i < d->committed_dims.count; ++i) {
+      const DimensionRecord& r = d->committed_dims.items[i];
+      a = a && r.out_stride == 2 * r.in_stride;
+      b = b && r.in_stride == 2 * r.out_stride;
+    }
+    if (static_cast<uint64_t>(d->transform_count) > 1) {
+      a = a && d->out_distance == 2 * d->in_distance;
+      b = b && d->in_distance == 2 * d->out_distance;
+    }
+    if (!a && !b) {
+      desc_mark_uncommitted(d);
+      return PELX_STATUS_INCONSISTENT;
+    }
+  }
+
+  d->threads_used = d->thread_limit != 0 ? d->thread_limit : d->threading->thread_count();
+  d->thread_slot0 = d->threading->current_thread();
+
+  if (d->backend_list == nullptr || d->backend_list[0] == nullptr) return PELX_STATUS_OK;
+  // Every answer other than 0 moves on. What is returned when no entry takes
+  // the descriptor is the last real failure: a decline of a later entry
+  // must not hide why an earlier one failed. Only declines give 3.
+  int32_t failure = PELX_STATUS_INCONSISTENT;
+  for (BackendList entry = d->backend_list; *entry != nullptr; ++entry) {
+    const int32_t answer = (*entry)->try_commit(*entry, d);
+    if (answer == PELX_STATUS_OK) return PELX_STATUS_OK;
+    if (answer != PELX_BACKEND_DECLINED) failure = answer;
+  }
+  desc_mark_uncommitted(d);
+  return failure;
+}
+
+int32_t create_md(Descriptor** handle, int32_t rank, const int64_t* lengths, int32_t precision,
+                  int32_t domain, BackendList list) {
+  if (handle == nullptr) return PELX_STATUS_INCONSISTENT;
+  if (rank < 1) return PELX_STATUS_BAD_PARAM;
+  const int32_t status = desc_create(handle, precision, domain, rank, lengths);
+  if (status != PELX_STATUS_OK) return status;
+  (*handle)->backend_list = list;
+  return PELX_STATUS_OK;
+}
+
+int32_t create_1d(Descriptor** handle, int64_t length, int32_t precision, int32_t domain, BackendList list) {
+  if (handle == nullptr) return PELX_STATUS_INCONSISTENT;
+  if (length == 0) return PELX_STATUS_BAD_PARAM;
+  const int32_t status = desc_create(handle, precision, domain, 1, &length);
+  if (status != PELX_STATUS_OK) return status;
+  (*handle)->backend_list = list;
+  return PELX_STATUS_OK;
+}
+
+}  // namespace
+
+int32_t desc_commit(Descriptor* d) {
+  const int32_t flags = d->placement == PELX_PLACE_INPLACE && d->domain == PELX_DOMAIN_COMPLEX ? 1 : 0;
+  int32_t status = desc_dimlist_copy(&d->committed_dims, &d->user_dims, flags);
+  if (status != PELX_STATUS_OK) return status;
+  status = desc_dimlist_copy(&d->committed_batch, &d->user_batch, flags);
+  if (status != PELX_STATUS_OK) return status;
+  if (d->domain == PELX_DOMAIN_COMPLEX) {
+    desc_dimlist_sort(&d->committed_dims);
+    desc_dimlist_drop_unit(&d->committed_dims);
+    desc_dimlist_sort(&d->committed_batch);
+    desc_dimlist_drop_unit(&d->committed_batch);
+    desc_dimlist_merge(&d->committed_batch);
+  }
+  return commit_prepared(d);
+}
+
+int32_t desc_recommit(Descriptor* d) { return commit_prepared(d); }
+
+int32_t desc_create_complex_d(Descriptor** h, int32_t rank, const int64_t* lengths) {
+  return create_md(h, rank, lengths, PELX_PREC_DOUBLE, PELX_DOMAIN_COMPLEX, md_complex_d);
+}
+int32_t desc_create_real_d(Descriptor** h, int32_t rank, const int64_t* lengths) {
+  return create_md(h, rank, lengths, PELX_PREC_DOUBLE, PELX_DOMAIN_REAL, md_real_d);
+}
+int32_t desc_create_complex_s(Descriptor** h, int32_t rank, const int64_t* lengths) {
+  return create_md(h, rank, lengths, PELX_PREC_SINGLE, PELX_DOMAIN_COMPLEX, md_complex_s);
+}
+int32_t desc_create_real_s(Descriptor** h, int32_t rank, const int64_t* lengths) {
+  return create_md(h, rank, lengths, PELX_PREC_SINGLE, PELX_DOMAIN_REAL, md_real_s);
+}
+int32_t desc_create_1d_complex_d(Descriptor** h, int64_t length) {
+  return create_1d(h, length, PELX_PREC_DOUBLE, PELX_DOMAIN_COMPLEX, d1_complex_d);
+}
+int32_t desc_create_1d_real_d(Descriptor** h, int64_t length) {
+  return create_1d(h, length, PELX_PREC_DOUBLE, PELX_DOMAIN_REAL, d1_real_d);
+}
+int32_t desc_create_1d_complex_s(Descriptor** h, int64_t length) {
+  return create_1d(h, length, PELX_PREC_SINGLE, PELX_DOMAIN_COMPLEX, d1_complex_s);
+}
+int32_t desc_create_1d_real_s(Descriptor** h, int64_t length) {
+  return create_1d(h, length, PELX_PREC_SINGLE, PELX_DOMAIN_REAL, d1_real_s);
+}
+
+}  // namespace pelx::PELX_LEVEL_NS

@@ -1,0 +1,78 @@
+#include "src/interface/dispatch.h"
+
+#include <atomic>
+
+#include "src/interface/level_api.h"
+#include "src/service/catalogue.h"
+#include "src/service/cpu_type.h"
+#include "src/service/lock.h"
+
+namespace pelx {
+
+namespace {
+
+// The copies of one operation, indexed by CPU type; type 1 names no level.
+#define PELX_LEVEL_TABLE(op) \
+  {&l0::op, nullptr, &l2::op, &l3::op, &l4::op, &l5::op, &l6::op, &l7::op}
+
+constexpr int kCpuTypes = 8;
+
+// Resolves the copy for the process's CPU type. A type outside the seven
+// levels ends the process after its message.
+template <class Fn>
+Fn select_copy(const Fn (&copies)[kCpuTypes]) {
+  const int32_t type = svc_cpu_type();
+  if (type >= 0 && type < kCpuTypes && copies[type] != nullptr) return copies[type];
+  svc_print_message(MSG_CPU_NOT_SUPPORTED, svc_cpu_type());
+  svc_terminate(1);
+}
+
+// The dispatcher body: a cached call is one load and one indirect call; the
+// resolving call is bracketed by trace suppression. Racing first calls all
+// store the same copy.
+template <class R, class... Args>
+R dispatch(std::atomic<R (*)(Args...)>& cache, R (*const (&copies)[kCpuTypes])(Args...), Args... args) {
+  if (R (*fn)(Args...) = cache.load(std::memory_order_acquire)) return fn(args...);
+  svc_trace_suppress_begin();
+  R (*fn)(Args...) = select_copy(copies);
+  cache.store(fn, std::memory_order_release);
+  R result = fn(args...);
+  svc_trace_suppress_end();
+  return result;
+}
+
+#define PELX_DISPATCHER(name, op, R, params, args)                                \
+  R name params {                                                                 \
+    using Fn = decltype(&l0::op);                                                 \
+    static std::atomic<Fn> cache{nullptr};                                        \
+    static constexpr Fn copies[kCpuTypes] = PELX_LEVEL_TABLE(op);                 \
+    return dispatch(cache, copies, PELX_UNPAREN args);                            \
+  }
+#define PELX_UNPAREN(...) __VA_ARGS__
+
+}  // namespace
+
+PELX_DISPATCHER(desc_verbose_dispatch, desc_verbose_describe, int32_t, (Descriptor * d), (d))
+PELX_DISPATCHER(desc_version_dispatch, desc_version_string_variant, int32_t, (char* buffer, uint64_t size),
+                (buffer, size))
+PELX_DISPATCHER(desc_create_dim_dispatch, desc_create, int32_t,
+                (Descriptor * *handle, int32_t precision, int32_t domain, int32_t rank, const int64_t* lengths),
+                (handle, precision, domain, rank, lengths))
+PELX_DISPATCHER(desc_create_dispatch_complex_d, desc_create_complex_d, int32_t,
+                (Descriptor * *handle, int32_t rank, const int64_t* lengths), (handle, rank, lengths))
+PELX_DISPATCHER(desc_create_dispatch_real_d, desc_create_real_d, int32_t,
+                (Descriptor * *handle, int32_t rank, const int64_t* lengths), (handle, rank, lengths))
+PELX_DISPATCHER(desc_create_dispatch_complex_s, desc_create_complex_s, int32_t,
+                (Descriptor * *handle, int32_t rank, const int64_t* lengths), (handle, rank, lengths))
+PELX_DISPATCHER(desc_create_dispatch_real_s, desc_create_real_s, int32_t,
+                (Descriptor * *handle, int32_t rank, const int64_t* lengths), (handle, rank, lengths))
+PELX_DISPATCHER(desc_create_1d_dispatch_complex_d, desc_create_1d_complex_d, int32_t,
+                (Descriptor * *handle, int64_t length), (handle, length))
+PELX_DISPATCHER(desc_create_1d_dispatch_real_d, desc_create_1d_real_d, int32_t,
+                (Descriptor * *handle, int64_t length), (handle, length))
+PELX_DISPATCHER(desc_create_1d_dispatch_complex_s, desc_create_1d_complex_s, int32_t,
+                (Descriptor * *handle, int64_t length), (handle, length))
+PELX_DISPATCHER(desc_create_1d_dispatch_real_s, desc_create_1d_real_s, int32_t,
+                (Descriptor * *handle, int64_t length), (handle, length))
+
+}  // namespace pelx
