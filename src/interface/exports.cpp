@@ -35,10 +35,15 @@ int32_t finish_create(int32_t status, PelxDescriptorHandle* handle) {
   return PELX_STATUS_OK;
 }
 
-int32_t create_md(PelxDescriptorHandle* handle, int32_t domain, int32_t rank, const int32_t* user_lengths,
-                  CreateMd complex_form, CreateMd real_form) {
-  int64_t lengths[kMaxRank] = {};
+// The _md create calls: the lengths pointer is the one variadic argument.
+int32_t create_md_form(PelxDescriptorHandle* handle, int32_t domain, int32_t rank, va_list args,
+                       CreateMd complex_form, CreateMd real_form) {
+  if (handle == nullptr) return PELX_STATUS_INCONSISTENT;
+  *handle = nullptr;
+  if (rank < 1 || rank > kMaxRank) return PELX_STATUS_BAD_PARAM;
+  const int32_t* user_lengths = va_arg(args, const int32_t*);
   if (user_lengths == nullptr) return PELX_STATUS_INCONSISTENT;
+  int64_t lengths[kMaxRank] = {};
   const int32_t status = convert_lengths(rank, user_lengths, lengths);
   if (status != PELX_STATUS_OK) return status;
   CreateMd form = domain == PELX_DOMAIN_COMPLEX ? complex_form : domain == PELX_DOMAIN_REAL ? real_form : nullptr;
@@ -46,8 +51,13 @@ int32_t create_md(PelxDescriptorHandle* handle, int32_t domain, int32_t rank, co
   return finish_create(form(reinterpret_cast<Descriptor**>(handle), rank, lengths), handle);
 }
 
-int32_t create_1d(PelxDescriptorHandle* handle, int32_t domain, int32_t length, Create1d complex_form,
-                  Create1d real_form) {
+// The _1d create calls: the length is the one variadic argument, tested
+// before the domain.
+int32_t create_1d_form(PelxDescriptorHandle* handle, int32_t domain, va_list args, Create1d complex_form,
+                       Create1d real_form) {
+  if (handle == nullptr) return PELX_STATUS_INCONSISTENT;
+  *handle = nullptr;
+  const int32_t length = va_arg(args, int32_t);
   if (length < 1) return PELX_STATUS_BAD_PARAM;
   Create1d form = domain == PELX_DOMAIN_COMPLEX ? complex_form : domain == PELX_DOMAIN_REAL ? real_form : nullptr;
   if (form == nullptr) return PELX_STATUS_BAD_PARAM;
@@ -116,45 +126,39 @@ PELX_API int32_t PelxCreateDescriptor(PelxDescriptorHandle* handle, int32_t prec
 }
 
 PELX_API int32_t PelxCreateDescriptor_d_md(PelxDescriptorHandle* handle, int32_t domain, int32_t rank, ...) {
-  if (handle == nullptr) return PELX_STATUS_INCONSISTENT;
-  *handle = nullptr;
-  if (rank < 1 || rank > kMaxRank) return PELX_STATUS_BAD_PARAM;
   va_list args;
   va_start(args, rank);
-  const int32_t* user_lengths = va_arg(args, const int32_t*);
+  const int32_t status =
+      create_md_form(handle, domain, rank, args, desc_create_dispatch_complex_d, desc_create_dispatch_real_d);
   va_end(args);
-  return create_md(handle, domain, rank, user_lengths, desc_create_dispatch_complex_d, desc_create_dispatch_real_d);
+  return status;
 }
 
 PELX_API int32_t PelxCreateDescriptor_s_md(PelxDescriptorHandle* handle, int32_t domain, int32_t rank, ...) {
-  if (handle == nullptr) return PELX_STATUS_INCONSISTENT;
-  *handle = nullptr;
-  if (rank < 1 || rank > kMaxRank) return PELX_STATUS_BAD_PARAM;
   va_list args;
   va_start(args, rank);
-  const int32_t* user_lengths = va_arg(args, const int32_t*);
+  const int32_t status =
+      create_md_form(handle, domain, rank, args, desc_create_dispatch_complex_s, desc_create_dispatch_real_s);
   va_end(args);
-  return create_md(handle, domain, rank, user_lengths, desc_create_dispatch_complex_s, desc_create_dispatch_real_s);
+  return status;
 }
 
 PELX_API int32_t PelxCreateDescriptor_d_1d(PelxDescriptorHandle* handle, int32_t domain, ...) {
-  if (handle == nullptr) return PELX_STATUS_INCONSISTENT;
-  *handle = nullptr;
   va_list args;
   va_start(args, domain);
-  const int32_t length = va_arg(args, int32_t);
+  const int32_t status =
+      create_1d_form(handle, domain, args, desc_create_1d_dispatch_complex_d, desc_create_1d_dispatch_real_d);
   va_end(args);
-  return create_1d(handle, domain, length, desc_create_1d_dispatch_complex_d, desc_create_1d_dispatch_real_d);
+  return status;
 }
 
 PELX_API int32_t PelxCreateDescriptor_s_1d(PelxDescriptorHandle* handle, int32_t domain, ...) {
-  if (handle == nullptr) return PELX_STATUS_INCONSISTENT;
-  *handle = nullptr;
   va_list args;
   va_start(args, domain);
-  const int32_t length = va_arg(args, int32_t);
+  const int32_t status =
+      create_1d_form(handle, domain, args, desc_create_1d_dispatch_complex_s, desc_create_1d_dispatch_real_s);
   va_end(args);
-  return create_1d(handle, domain, length, desc_create_1d_dispatch_complex_s, desc_create_1d_dispatch_real_s);
+  return status;
 }
 
 PELX_API int32_t PelxCommitDescriptor(PelxDescriptorHandle handle) {

@@ -20,6 +20,19 @@ namespace pelx {
 
 namespace {
 
+// The frequency the processor's brand string names (its last sixteen
+// characters, CPUID leaf 0x80000004), or 0 when it names none.
+double brand_string_frequency() {
+  uint32_t regs[4];
+  char window[16] = {};
+  plat_cpuid(0x80000000u, regs);
+  if (regs[0] >= 0x80000004u) {
+    plat_cpuid(0x80000004u, regs);
+    std::memcpy(window, regs, sizeof window);
+  }
+  return svc_brand_frequency(window);
+}
+
 // Sizes of the buffers the settings are read into.
 constexpr int32_t kSwitchBufferSize = 128;
 constexpr int32_t kFileNameSize = 260;
@@ -104,14 +117,7 @@ double calibrate_tsc() {
   } while (q1 - q0 < kCalibrationNs);
   const uint64_t s1 = plat_read_tsc_serialised();
   if (q1 <= q0 || s1 <= s0) {
-    uint32_t regs[4];
-    char window[16] = {};
-    plat_cpuid(0x80000000u, regs);
-    if (regs[0] >= 0x80000004u) {
-      plat_cpuid(0x80000004u, regs);
-      std::memcpy(window, regs, sizeof window);
-    }
-    return svc_brand_frequency(window);
+    return brand_string_frequency();
   }
   return static_cast<double>(s1 - s0) / static_cast<double>(q1 - q0);
 }
@@ -264,14 +270,7 @@ double svc_brand_frequency(const char window[16]) {
 }
 
 double svc_cpu_frequency() {
-  uint32_t regs[4];
-  char window[16] = {};
-  plat_cpuid(0x80000000u, regs);
-  if (regs[0] >= 0x80000004u) {
-    plat_cpuid(0x80000004u, regs);
-    std::memcpy(window, regs, sizeof window);
-  }
-  const double ghz = svc_brand_frequency(window);
+  const double ghz = brand_string_frequency();
   return ghz > 0.0 ? ghz : svc_cpu_frequency_measured();
 }
 

@@ -7,53 +7,15 @@
 #include <string>
 
 #include "src/platform/file.h"
+#include "tests/support/capture.h"
 #include "src/service/catalogue.h"
 #include "src/service/stdio.h"
 
 namespace pelx {
 namespace {
 
-// Collects what is written to file descriptor 1 between construction and
-// take(): the printers write through the C library's stdout and flush.
-class StdoutCapture {
- public:
-  StdoutCapture() {
-    std::fflush(stdout);
-    saved_ = dup(1);
-    sink_ = std::tmpfile();
-    dup2(fileno(sink_), 1);
-  }
-  ~StdoutCapture() { restore(); }
-  std::string take() {
-    restore();
-    std::string text;
-    std::rewind(sink_);
-    for (int c; (c = std::fgetc(sink_)) != EOF;) text.push_back(static_cast<char>(c));
-    std::fclose(sink_);
-    sink_ = nullptr;
-    return text;
-  }
-
- private:
-  void restore() {
-    if (saved_ < 0) return;
-    std::fflush(stdout);
-    dup2(saved_, 1);
-    close(saved_);
-    saved_ = -1;
-  }
-  int saved_ = -1;
-  std::FILE* sink_ = nullptr;
-};
-
-std::string read_file(const std::string& path) {
-  std::string text;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    for (int c; (c = std::fgetc(f)) != EOF;) text.push_back(static_cast<char>(c));
-    std::fclose(f);
-  }
-  return text;
-}
+using test::read_file;
+using test::StdoutCapture;
 
 TEST(MessageCatalogue, HoldsTheQuotedRowsAtTheirIndices) {
   struct Row {
