@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "src/interface/level_internal.h"
-#include "src/primitive/spec_release.h"
+#include "src/primitive/prim_api.h"
 #include "src/service/repro_mode.h"
 #include "src/service/service_context.h"
 

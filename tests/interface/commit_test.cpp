@@ -266,3 +266,67 @@ TEST_F(LevelDescriptor, CopyStartsWithoutCommitState) {
 
 }  // namespace
 }  // namespace pelx
+
+namespace pelx {
+namespace {
+
+class GeneralCommit : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (d_ != nullptr) d_->destroy_fn(d_);
+  }
+  // A complex double descriptor of the md create form (internal order).
+  void make(std::vector<int64_t> lengths) {
+    ASSERT_EQ(l0::desc_create_complex_d(&d_, static_cast<int32_t>(lengths.size()), lengths.data()),
+              PELX_STATUS_OK);
+    desc_install_threading_ops(d_);
+  }
+  Descriptor* d_ = nullptr;
+};
+
+// Every node gets its length, sizes and the products so far; node 0 ends
+// with the products over all; one node, the shortest above 1, scales.
+TEST_F(GeneralCommit, ChainSizesAndTheScaleNode) {
+  make({8, 5, 12});
+  d_->fwd_scale = 0.5;
+  // Strides that keep the records in this order after sorting.
+  ASSERT_EQ(d_->methods->commit(d_), PELX_STATUS_OK);
+  Descriptor* n1 = d_->chain_next;
+  ASSERT_NE(n1, nullptr);
+  Descriptor* n2 = n1->chain_next;
+  ASSERT_NE(n2, nullptr);
+  EXPECT_EQ(n2->chain_next, nullptr);
+  EXPECT_EQ(n1->chain_prev, d_);
+  const struct {
+    Descriptor* node;
+    int64_t length, cplx_length, product, cplx_product;
+    double fwd_scale;
+  } expected[] = {{d_, 8, 5, 480, 300, 1.0}, {n1, 5, 5, 40, 25, 0.5}, {n2, 12, 12, 480, 300, 1.0}};
+  for (const auto& e : expected) {
+    EXPECT_EQ(e.node->first_length, e.length);
+    EXPECT_EQ(e.node->cplx_length, e.cplx_length);
+    EXPECT_EQ(e.node->length_product, e.product);
+    EXPECT_EQ(e.node->cplx_length_product, e.cplx_product);
+    EXPECT_EQ(e.node->max_length, 12);
+    EXPECT_EQ(e.node->applied_fwd_scale, e.fwd_scale);
+    EXPECT_EQ(e.node->commit_status, PELX_STATE_COMMITTED);
+  }
+  EXPECT_EQ(d_->committed_count, 3);
+  // Committing again replaces the chain rather than growing it.
+  ASSERT_EQ(d_->methods->commit(d_), PELX_STATUS_OK);
+  EXPECT_EQ(d_->chain_next->chain_next->chain_next, nullptr);
+}
+
+// A dimension refused after earlier ones were prepared releases the whole
+// commit: no chain stays behind and the descriptor reads uncommitted.
+TEST_F(GeneralCommit, FailureOnALaterDimensionReleasesEverything) {
+  make({2, (int64_t{1} << 24) + 1});
+  EXPECT_EQ(d_->methods->commit(d_), PELX_STATUS_TOO_LARGE);
+  EXPECT_EQ(d_->chain_next, nullptr);
+  EXPECT_EQ(d_->spec_c_d, nullptr);
+  EXPECT_EQ(d_->commit_status, PELX_STATE_UNCOMMITTED);
+  EXPECT_EQ(d_->compute_fwd, nullptr);
+}
+
+}  // namespace
+}  // namespace pelx

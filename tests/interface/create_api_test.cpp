@@ -90,18 +90,23 @@ TEST(FreeDescriptor, SecondFreeOfTheSameHandleIsRefused) {
   EXPECT_EQ(PelxFreeDescriptor(nullptr), PELX_STATUS_INCONSISTENT);
 }
 
-// No transform method is built yet: every list declines, so commit answers
-// 3 and the descriptor stays uncommitted, computing nothing.
-TEST(CommitDescriptor, NothingTakesTheDescriptorYet) {
+// A descriptor computes only while committed: before its commit and after a
+// set that marks it uncommitted, compute answers 2.
+TEST(CommitDescriptor, ComputeNeedsACommittedDescriptor) {
   PelxDescriptorHandle h = nullptr;
   ASSERT_EQ(PelxCreateDescriptor(&h, PELX_PREC_DOUBLE, PELX_DOMAIN_COMPLEX, 1, 64), PELX_STATUS_OK);
-  EXPECT_EQ(PelxCommitDescriptor(h), PELX_STATUS_INCONSISTENT);
-  int32_t state = 0;
-  EXPECT_EQ(PelxGetValue(h, PELX_CFG_COMMIT_STATE, &state), PELX_STATUS_OK);
-  EXPECT_EQ(state, PELX_STATE_UNCOMMITTED);
   double data[128] = {};
   EXPECT_EQ(PelxComputeForward(h, data), PELX_STATUS_BAD_PARAM);
+  EXPECT_EQ(PelxCommitDescriptor(h), PELX_STATUS_OK);
+  int32_t state = 0;
+  EXPECT_EQ(PelxGetValue(h, PELX_CFG_COMMIT_STATE, &state), PELX_STATUS_OK);
+  EXPECT_EQ(state, PELX_STATE_COMMITTED);
+  EXPECT_EQ(PelxComputeForward(h, data), PELX_STATUS_OK);
+  EXPECT_EQ(PelxSetValue(h, PELX_CFG_BATCH, 1), PELX_STATUS_OK);
   EXPECT_EQ(PelxComputeBackward(h, data), PELX_STATUS_BAD_PARAM);
+  // A number of transforms below 1 is refused at commit.
+  EXPECT_EQ(PelxSetValue(h, PELX_CFG_BATCH, 0), PELX_STATUS_OK);
+  EXPECT_EQ(PelxCommitDescriptor(h), PELX_STATUS_INCONSISTENT);
   EXPECT_EQ(PelxFreeDescriptor(&h), PELX_STATUS_OK);
   EXPECT_EQ(PelxCommitDescriptor(nullptr), PELX_STATUS_BAD_DESCRIPTOR);
 }

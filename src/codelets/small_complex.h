@@ -1,0 +1,30 @@
+// Straight-line complex codelets of small lengths used by the generic path
+// (one set per level that has them).
+#pragma once
+
+#include "src/interface/descriptor.h"
+#include "src/simd/level.h"
+
+namespace pelx::PELX_LEVEL_NS {
+
+#if PELX_LEVEL <= 5
+// Complex double lengths 2 to 64: slot L-2 holds the codelet of length L, the
+// last slot is null. A codelet is a complete DFT of its length on contiguous
+// interleaved data (in and out may be the same array); the forward ones
+// multiply every output by node->applied_fwd_scale, the backward ones by
+// node->applied_bwd_scale, when that is not 1.0. Returns 0.
+extern const DimComputeFn SMALL_C2C_CODELETS_FWD[64];
+extern const DimComputeFn SMALL_C2C_CODELETS_BWD[64];
+#endif
+
+#if PELX_LEVEL <= 3
+// Complex single lengths 2 and 4 (the SSE levels): the inputs are first
+// multiplied by the node's single-precision scale of the direction when it
+// is not 1.0. In place allowed. Return 0.
+int32_t cdl_small_c2c_n2_s_fwd(void* in, void* out, Descriptor* node, void* work);
+int32_t cdl_small_c2c_n2_s_bwd(void* in, void* out, Descriptor* node, void* work);
+int32_t cdl_small_c2c_n4_s_fwd(void* in, void* out, Descriptor* node, void* work);
+int32_t cdl_small_c2c_n4_s_bwd(void* in, void* out, Descriptor* node, void* work);
+#endif
+
+}  // namespace pelx::PELX_LEVEL_NS

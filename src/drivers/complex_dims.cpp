@@ -1,0 +1,169 @@
+// Complex per-dimension commits and 1-D computes of the generic path (one
+// copy per level): a node's transform runs through its primitive spec and
+// then applies the node's own scale.
+#include "src/codelets/small_complex.h"
+#include "src/drivers/drivers_api.h"
+#include "src/drivers/md_api.h"
+#include "src/primitive/prim_api.h"
+
+namespace pelx::PELX_LEVEL_NS {
+
+namespace {
+
+// Length limits of one dimension: powers of two and other lengths.
+template <class T>
+struct Limits;
+template <>
+struct Limits<double> {
+  static constexpr uint64_t kPowerOfTwo = uint64_t{1} << 26;
+  static constexpr uint64_t kOther = uint64_t{1} << 24;
+};
+template <>
+struct Limits<float> {
+  static constexpr uint64_t kPowerOfTwo = uint64_t{1} << 27;
+  static constexpr uint64_t kOther = uint64_t{1} << 25;
+};
+
+template <class T>
+bool beyond_limit(int64_t length) {
+  const uint64_t n = static_cast<uint64_t>(length);
+  const bool power_of_two = (n & (n - 1)) == 0;
+  return n > (power_of_two ? Limits<T>::kPowerOfTwo : Limits<T>::kOther);
+}
+
+using InitFn = int32_t (*)(void**, int32_t, int32_t, int32_t);
+using SizeFn = int32_t (*)(const void*, int32_t*);
+
+// Checks the length, makes the node's spec (never scaling: the 1-D compute
+// scales) and records its work size. A primitive failure uncommits the whole
+// descriptor, chain included.
+template <class T>
+int32_t commit_dim(Descriptor* node, Descriptor* d, void** spec, InitFn init, SizeFn size_of) {
+  if (beyond_limit<T>(node->first_length)) return PELX_STATUS_TOO_LARGE;
+  int32_t status = init(spec, static_cast<int32_t>(node->first_length), POW2_INIT_SCALE_NONE, 0);
+  if (status == PRIM_OK) {
+    int32_t size = 0;
+    status = size_of(*spec, &size);
+    node->work_size = size;
+  }
+  if (status != PRIM_OK) {
+    d->uncommit_fn(d);
+    return prim_status_to_iface(status);
+  }
+  return PELX_STATUS_OK;
+}
+
+template <class T>
+T node_scale(const Descriptor* node, bool forward);
+template <>
+double node_scale<double>(const Descriptor* node, bool forward) {
+  return forward ? node->applied_fwd_scale : node->applied_bwd_scale;
+}
+template <>
+float node_scale<float>(const Descriptor* node, bool forward) {
+  return forward ? node->applied_fwd_scale_f : node->applied_bwd_scale_f;
+}
+
+using ExecFn = int32_t (*)(const void*, void*, const void*, void*);
+
+// One interleaved transform, then the node's scale over its n outputs (also
+// after a failed execute, as the callers expect).
+template <class T>
+int32_t exec_dim(void* in, void* out, Descriptor* node, void* work, const void* spec, ExecFn exec, bool forward) {
+  const int32_t status = exec(in, out, spec, work);
+  const T scale = node_scale<T>(node, forward);
+  if (!(scale == T(1))) {
+    const int64_t n = node->first_length, stride = 1;
+    if constexpr (__is_same(T, double)) {
+      md_scale_complex_d(&n, &scale, out, &stride);
+    } else {
+      md_scale_complex_s(&n, &scale, out, &stride);
+    }
+  }
+  return status == PRIM_OK ? PELX_STATUS_OK : prim_status_to_iface(status);
+}
+
+template <class T>
+using SplitExecFn = int32_t (*)(const T*, const T*, T*, T*, const void*, void*);
+
+template <class T>
+int32_t exec_split(void* in, void* out, Descriptor* node, void* work, const void* spec, SplitExecFn<T> exec,
+                   bool forward) {
+  const auto* src = static_cast<const SplitPointerPair*>(in);
+  const auto* dst = static_cast<const SplitPointerPair*>(out);
+  T* out_re = static_cast<T*>(dst->re);
+  T* out_im = static_cast<T*>(dst->im);
+  const int32_t status =
+      exec(static_cast<const T*>(src->re), static_cast<const T*>(src->im), out_re, out_im, spec, work);
+  const T scale = node_scale<T>(node, forward);
+  if (!(scale == T(1))) {
+    const int64_t n = node->first_length, stride = 1;
+    if constexpr (__is_same(T, double)) {
+      md_scale_real_d(&n, &scale, out_re, &stride);
+      md_scale_real_d(&n, &scale, out_im, &stride);
+    } else {
+      md_scale_real_s(&n, &scale, out_re, &stride);
+      md_scale_real_s(&n, &scale, out_im, &stride);
+    }
+  }
+  return status == PRIM_OK ? PELX_STATUS_OK : prim_status_to_iface(status);
+}
+
+}  // namespace
+
+int32_t drv_dim_commit_c_d(Descriptor* node, Descriptor* d) {
+  return commit_dim<double>(node, d, &node->spec_c_d, prim_dft_init_c_d, prim_dft_get_size_c_d);
+}
+int32_t drv_dim_commit_c_s(Descriptor* node, Descriptor* d) {
+  return commit_dim<float>(node, d, &node->spec_c_s, prim_dft_init_c_s, prim_dft_get_size_c_s);
+}
+int32_t drv_dim_commit_split_d(Descriptor* node, Descriptor* d) {
+  return commit_dim<double>(node, d, &node->spec_split_d, prim_dft_init_split_d, prim_dft_get_size_split_d);
+}
+int32_t drv_dim_commit_split_s(Descriptor* node, Descriptor* d) {
+  return commit_dim<float>(node, d, &node->spec_split_s, prim_dft_init_split_s, prim_dft_get_size_split_s);
+}
+
+int32_t drv_dim_exec_fwd_c_d(void* in, void* out, Descriptor* node, void* work) {
+  return exec_dim<double>(in, out, node, work, node->spec_c_d, prim_dft_exec_c_fwd_d, true);
+}
+int32_t drv_dim_exec_bwd_c_d(void* in, void* out, Descriptor* node, void* work) {
+  return exec_dim<double>(in, out, node, work, node->spec_c_d, prim_dft_exec_c_bwd_d, false);
+}
+int32_t drv_dim_exec_fwd_c_s(void* in, void* out, Descriptor* node, void* work) {
+  return exec_dim<float>(in, out, node, work, node->spec_c_s, prim_dft_exec_c_fwd_s, true);
+}
+int32_t drv_dim_exec_bwd_c_s(void* in, void* out, Descriptor* node, void* work) {
+  return exec_dim<float>(in, out, node, work, node->spec_c_s, prim_dft_exec_c_bwd_s, false);
+}
+int32_t drv_dim_exec_split_fwd_d(void* in, void* out, Descriptor* node, void* work) {
+  return exec_split<double>(in, out, node, work, node->spec_split_d, prim_dft_exec_split_fwd_d, true);
+}
+int32_t drv_dim_exec_split_bwd_d(void* in, void* out, Descriptor* node, void* work) {
+  return exec_split<double>(in, out, node, work, node->spec_split_d, prim_dft_exec_split_bwd_d, false);
+}
+int32_t drv_dim_exec_split_fwd_s(void* in, void* out, Descriptor* node, void* work) {
+  return exec_split<float>(in, out, node, work, node->spec_split_s, prim_dft_exec_split_fwd_s, true);
+}
+int32_t drv_dim_exec_split_bwd_s(void* in, void* out, Descriptor* node, void* work) {
+  return exec_split<float>(in, out, node, work, node->spec_split_s, prim_dft_exec_split_bwd_s, false);
+}
+
+#if PELX_LEVEL <= 3
+// Lengths 2 and 4 of complex single data run as straight-line codelets with
+// no spec; other lengths keep what the slot held.
+int32_t drv_select_codelet_fwd_c_s(Descriptor* node) {
+  node->uses_spec = 0;
+  if (node->first_length == 2) node->compute_fwd_1d_s = cdl_small_c2c_n2_s_fwd;
+  if (node->first_length == 4) node->compute_fwd_1d_s = cdl_small_c2c_n4_s_fwd;
+  return 0;
+}
+int32_t drv_select_codelet_bwd_c_s(Descriptor* node) {
+  node->uses_spec = 0;
+  if (node->first_length == 2) node->compute_bwd_1d_s = cdl_small_c2c_n2_s_bwd;
+  if (node->first_length == 4) node->compute_bwd_1d_s = cdl_small_c2c_n4_s_bwd;
+  return 0;
+}
+#endif
+
+}  // namespace pelx::PELX_LEVEL_NS

@@ -1,0 +1,104 @@
+// Compute entries of complex descriptors committed by the generic path (one
+// copy per level). An entry takes the call's work buffer, moves the caller's
+// pointers by the first-element offsets (packing split storage into pairs),
+// hands the whole call to one routine and returns its status.
+#include "src/drivers/compute_workspace.h"
+#include "src/drivers/drivers_api.h"
+#include "src/drivers/md_api.h"
+
+namespace pelx::PELX_LEVEL_NS {
+
+namespace {
+
+template <class T>
+struct Kind;
+template <>
+struct Kind<double> {
+  static DimComputeFn forward(const Descriptor* n) { return n->compute_fwd_1d_d; }
+  static DimComputeFn backward(const Descriptor* n) { return n->compute_bwd_1d_d; }
+  static OpaqueFn stage2d(const Descriptor* n) { return n->stage2d_c_d; }
+  static constexpr decltype(&md_c2c_ip_fwd_d) kIp[2] = {md_c2c_ip_bwd_d, md_c2c_ip_fwd_d};
+  static constexpr decltype(&md_c2c_oop_fwd_d) kOop[2] = {md_c2c_oop_bwd_d, md_c2c_oop_fwd_d};
+};
+template <>
+struct Kind<float> {
+  static DimComputeFn forward(const Descriptor* n) { return n->compute_fwd_1d_s; }
+  static DimComputeFn backward(const Descriptor* n) { return n->compute_bwd_1d_s; }
+  static OpaqueFn stage2d(const Descriptor* n) { return n->stage2d_c_s; }
+  static constexpr decltype(&md_c2c_ip_fwd_s) kIp[2] = {md_c2c_ip_bwd_s, md_c2c_ip_fwd_s};
+  static constexpr decltype(&md_c2c_oop_fwd_s) kOop[2] = {md_c2c_oop_bwd_s, md_c2c_oop_fwd_s};
+};
+
+void* advance(void* p, int64_t elements, int64_t element_bytes) {
+  return static_cast<char*>(p) + elements * element_bytes;
+}
+
+// Rank1: the entry of one committed dimension (direct 1-D compute or the
+// multi-dimensional routine); otherwise the entry of two or more (2-D
+// execute or the multi-dimensional routine).
+template <class T, bool Forward, bool InPlace, bool Rank1>
+int32_t compute(Descriptor* d, void* p1, void* p2, void* p3, void* p4) {
+  ComputeWorkspace workspace(d->workspace_size);
+  if (workspace.failed()) return PELX_STATUS_NO_MEMORY;
+  void* work = workspace.buffer();
+
+  const bool split = d->complex_layout == PELX_LAYOUT_SPLIT;
+  const int64_t element = split ? sizeof(T) : 2 * sizeof(T);
+  SplitPointerPair in_pair{}, out_pair{};
+  void* in;
+  void* out;
+  if (split) {
+    in_pair = {advance(p1, d->in_offset, element), advance(p2, d->in_offset, element)};
+    in = &in_pair;
+    if (InPlace) {
+      out = &in_pair;
+    } else {
+      out_pair = {advance(p3, d->out_offset, element), advance(p4, d->out_offset, element)};
+      out = &out_pair;
+    }
+  } else {
+    in = advance(p1, d->in_offset, element);
+    out = InPlace ? in : advance(p2, d->out_offset, element);
+  }
+
+  const DimComputeFn own = Forward ? Kind<T>::forward(d) : Kind<T>::backward(d);
+  if (Rank1 && (d->state_flags & kStateDirect1d)) return own(in, out, d, work);
+  if (!Rank1 && (d->state_flags & kState2d) && !split) {
+    const Descriptor* next = d->chain_next;
+    const DimComputeFn col = Forward ? Kind<T>::forward(next) : Kind<T>::backward(next);
+    if (InPlace) {
+      const auto stage = reinterpret_cast<Exec2dIpFn>(Kind<T>::stage2d(d));
+      return stage(in, &d->first_in_stride, &next->first_in_stride, own, col, d, work);
+    }
+    const auto stage = reinterpret_cast<Exec2dOopFn>(Kind<T>::stage2d(d));
+    return stage(in, out, &d->first_in_stride, &next->first_in_stride, &d->first_out_stride,
+                 &next->first_out_stride, own, col, d, work);
+  }
+  // This build computes on the calling thread (threads_used is 1), so the
+  // level's own multi-dimensional routine runs directly.
+  if (InPlace) return Kind<T>::kIp[Forward](d, in, d->transform_count, work);
+  return Kind<T>::kOop[Forward](d, in, out, d->transform_count, work);
+}
+
+}  // namespace
+
+#define PELX_DEFINE_COMPLEX_ENTRIES(rank, p, T, is_rank1)                                           \
+  int32_t drv_compute_##rank##_ip_fwd_c_##p(Descriptor* d, void* a, void* b, void* c, void* e) {    \
+    return compute<T, true, true, is_rank1>(d, a, b, c, e);                                         \
+  }                                                                                                 \
+  int32_t drv_compute_##rank##_ip_bwd_c_##p(Descriptor* d, void* a, void* b, void* c, void* e) {    \
+    return compute<T, false, true, is_rank1>(d, a, b, c, e);                                        \
+  }                                                                                                 \
+  int32_t drv_compute_##rank##_oop_fwd_c_##p(Descriptor* d, void* a, void* b, void* c, void* e) {   \
+    return compute<T, true, false, is_rank1>(d, a, b, c, e);                                        \
+  }                                                                                                 \
+  int32_t drv_compute_##rank##_oop_bwd_c_##p(Descriptor* d, void* a, void* b, void* c, void* e) {   \
+    return compute<T, false, false, is_rank1>(d, a, b, c, e);                                       \
+  }
+PELX_DEFINE_COMPLEX_ENTRIES(1d, d, double, true)
+PELX_DEFINE_COMPLEX_ENTRIES(1d, s, float, true)
+PELX_DEFINE_COMPLEX_ENTRIES(md, d, double, false)
+PELX_DEFINE_COMPLEX_ENTRIES(md, s, float, false)
+#undef PELX_DEFINE_COMPLEX_ENTRIES
+
+}  // namespace pelx::PELX_LEVEL_NS
