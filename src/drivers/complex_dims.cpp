@@ -2,6 +2,7 @@
 // copy per level): a node's transform runs through its primitive spec and
 // then applies the node's own scale.
 #include "src/codelets/small_complex.h"
+#include "src/drivers/dim_commit.h"
 #include "src/drivers/drivers_api.h"
 #include "src/drivers/md_api.h"
 #include "src/primitive/prim_api.h"
@@ -9,49 +10,6 @@
 namespace pelx::PELX_LEVEL_NS {
 
 namespace {
-
-// Length limits of one dimension: powers of two and other lengths.
-template <class T>
-struct Limits;
-template <>
-struct Limits<double> {
-  static constexpr uint64_t kPowerOfTwo = uint64_t{1} << 26;
-  static constexpr uint64_t kOther = uint64_t{1} << 24;
-};
-template <>
-struct Limits<float> {
-  static constexpr uint64_t kPowerOfTwo = uint64_t{1} << 27;
-  static constexpr uint64_t kOther = uint64_t{1} << 25;
-};
-
-template <class T>
-bool beyond_limit(int64_t length) {
-  const uint64_t n = static_cast<uint64_t>(length);
-  const bool power_of_two = (n & (n - 1)) == 0;
-  return n > (power_of_two ? Limits<T>::kPowerOfTwo : Limits<T>::kOther);
-}
-
-using InitFn = int32_t (*)(void**, int32_t, int32_t, int32_t);
-using SizeFn = int32_t (*)(const void*, int32_t*);
-
-// Checks the length, makes the node's spec (never scaling: the 1-D compute
-// scales) and records its work size. A primitive failure uncommits the whole
-// descriptor, chain included.
-template <class T>
-int32_t commit_dim(Descriptor* node, Descriptor* d, void** spec, InitFn init, SizeFn size_of) {
-  if (beyond_limit<T>(node->first_length)) return PELX_STATUS_TOO_LARGE;
-  int32_t status = init(spec, static_cast<int32_t>(node->first_length), POW2_INIT_SCALE_NONE, 0);
-  if (status == PRIM_OK) {
-    int32_t size = 0;
-    status = size_of(*spec, &size);
-    node->work_size = size;
-  }
-  if (status != PRIM_OK) {
-    d->uncommit_fn(d);
-    return prim_status_to_iface(status);
-  }
-  return PELX_STATUS_OK;
-}
 
 template <class T>
 T node_scale(const Descriptor* node, bool forward);
@@ -112,16 +70,16 @@ int32_t exec_split(void* in, void* out, Descriptor* node, void* work, const void
 }  // namespace
 
 int32_t drv_dim_commit_c_d(Descriptor* node, Descriptor* d) {
-  return commit_dim<double>(node, d, &node->spec_c_d, prim_dft_init_c_d, prim_dft_get_size_c_d);
+  return dim_commit<double>(node, d, &node->spec_c_d, prim_dft_init_c_d, prim_dft_get_size_c_d);
 }
 int32_t drv_dim_commit_c_s(Descriptor* node, Descriptor* d) {
-  return commit_dim<float>(node, d, &node->spec_c_s, prim_dft_init_c_s, prim_dft_get_size_c_s);
+  return dim_commit<float>(node, d, &node->spec_c_s, prim_dft_init_c_s, prim_dft_get_size_c_s);
 }
 int32_t drv_dim_commit_split_d(Descriptor* node, Descriptor* d) {
-  return commit_dim<double>(node, d, &node->spec_split_d, prim_dft_init_split_d, prim_dft_get_size_split_d);
+  return dim_commit<double>(node, d, &node->spec_split_d, prim_dft_init_split_d, prim_dft_get_size_split_d);
 }
 int32_t drv_dim_commit_split_s(Descriptor* node, Descriptor* d) {
-  return commit_dim<float>(node, d, &node->spec_split_s, prim_dft_init_split_s, prim_dft_get_size_split_s);
+  return dim_commit<float>(node, d, &node->spec_split_s, prim_dft_init_split_s, prim_dft_get_size_split_s);
 }
 
 int32_t drv_dim_exec_fwd_c_d(void* in, void* out, Descriptor* node, void* work) {

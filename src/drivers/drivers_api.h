@@ -62,6 +62,71 @@ PELX_DECLARE_COMPLEX_ENTRIES(md, d)
 PELX_DECLARE_COMPLEX_ENTRIES(md, s)
 #undef PELX_DECLARE_COMPLEX_ENTRIES
 
+// ---- real per-dimension commits, set-ups and 1-D computes ----
+int32_t drv_dim_commit_r_d(Descriptor* node, Descriptor* d);
+int32_t drv_dim_commit_r_s(Descriptor* node, Descriptor* d);
+int32_t drv_dim_setup_cplx_r_d(Descriptor** node, Descriptor* d);
+int32_t drv_dim_setup_cplx_r_s(Descriptor** node, Descriptor* d);
+int32_t drv_dim_exec_fwd_r_d(void* in, void* out, Descriptor* node, void* work);
+int32_t drv_dim_exec_bwd_r_d(void* in, void* out, Descriptor* node, void* work);
+int32_t drv_dim_exec_fwd_r_s(void* in, void* out, Descriptor* node, void* work);
+int32_t drv_dim_exec_bwd_r_s(void* in, void* out, Descriptor* node, void* work);
+#if PELX_LEVEL <= 3
+int32_t drv_select_codelet_fwd_r_d(Descriptor* node);
+int32_t drv_select_codelet_bwd_r_d(Descriptor* node);
+int32_t drv_select_codelet_fwd_r_s(Descriptor* node);
+int32_t drv_select_codelet_bwd_r_s(Descriptor* node);
+#endif
+// The PACK backward execute: reorders PACK into PERM order in `out`, then
+// runs the PERM backward execute in place there.
+int32_t desc_pack_bwd_adapter_d(const void* in, void* out, const void* spec, void* work);
+int32_t desc_pack_bwd_adapter_s(const void* in, void* out, const void* spec, void* work);
+
+// ---- real 2-D stages: one two-dimensional real transform of one data set.
+// Strides are read through their addresses: input stride of the first and of
+// the second dimension, then output strides likewise; `d` is the descriptor
+// (node of the first dimension), its chain_next the node of the second.
+#define PELX_DECLARE_REAL_STAGE(name)                                                                     \
+  int32_t name(void* in, void* out, const int64_t* is1, const int64_t* is2, const int64_t* os1,           \
+               const int64_t* os2, Descriptor* d, void* work);
+PELX_DECLARE_REAL_STAGE(drv_exec_2d_packed_fwd_r_d)
+PELX_DECLARE_REAL_STAGE(drv_exec_2d_packed_bwd_r_d)
+PELX_DECLARE_REAL_STAGE(drv_exec_2d_packed_fwd_r_s)
+PELX_DECLARE_REAL_STAGE(drv_exec_2d_packed_bwd_r_s)
+PELX_DECLARE_REAL_STAGE(drv_exec_2d_cce_fwd_r_d)
+PELX_DECLARE_REAL_STAGE(drv_exec_2d_cce_bwd_r_d)
+PELX_DECLARE_REAL_STAGE(drv_exec_2d_cce_fwd_r_s)
+PELX_DECLARE_REAL_STAGE(drv_exec_2d_cce_bwd_r_s)
+#undef PELX_DECLARE_REAL_STAGE
+using RealStageFn = decltype(&drv_exec_2d_packed_fwd_r_d);
+
+// ---- real 2-D rows then columns (forward, conjugate-even complex storage):
+// every row of the input through d's real forward compute into the caller's
+// row buffer (N2 rows of N1/2+1 complex values, overlapping neither side),
+// then the buffer's columns through the column node's complex forward compute
+// to the output: complex element (q, k) at out + k*d->first_out_stride +
+// q*chain_next->first_out_stride. is1/is2 count reals, os1 complex elements
+// (used for a single row); os2 is not read. The output is written only after
+// every input row was read, so it may overlap the input.
+int32_t drv_exec_2d_r2c_rows_cols_r_d(void* in, void* out, const int64_t* is1, const int64_t* is2,
+                                      const int64_t* os1, const int64_t* os2, void* row_buffer, Descriptor* d,
+                                      void* work);
+int32_t drv_exec_2d_r2c_rows_cols_r_s(void* in, void* out, const int64_t* is1, const int64_t* is2,
+                                      const int64_t* os1, const int64_t* os2, void* row_buffer, Descriptor* d,
+                                      void* work);
+
+// ---- real compute entries ----
+#define PELX_DECLARE_REAL_ENTRIES(rank, p)                                             \
+  int32_t drv_compute_##rank##_ip_fwd_r_##p(Descriptor*, void*, void*, void*, void*);  \
+  int32_t drv_compute_##rank##_ip_bwd_r_##p(Descriptor*, void*, void*, void*, void*);  \
+  int32_t drv_compute_##rank##_oop_fwd_r_##p(Descriptor*, void*, void*, void*, void*); \
+  int32_t drv_compute_##rank##_oop_bwd_r_##p(Descriptor*, void*, void*, void*, void*);
+PELX_DECLARE_REAL_ENTRIES(1d, d)
+PELX_DECLARE_REAL_ENTRIES(1d, s)
+PELX_DECLARE_REAL_ENTRIES(md, d)
+PELX_DECLARE_REAL_ENTRIES(md, s)
+#undef PELX_DECLARE_REAL_ENTRIES
+
 // {real-part array, imaginary-part array}, both at the first element: what a
 // split-storage call passes wherever interleaved storage passes a pointer.
 struct SplitPointerPair {

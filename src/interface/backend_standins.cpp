@@ -1,6 +1,6 @@
 // Backends not built yet: each declines every descriptor (answer 100) and
-// its uncommit answers 7, since it never holds one. The general fallback
-// entries have no uncommit. The work that builds a method replaces its line.
+// its uncommit answers 7, since it never holds one. The work that builds a
+// method replaces its line.
 #include "src/interface/backend_entries.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -13,10 +13,6 @@ namespace pelx::PELX_LEVEL_NS {
     return PELX_STATUS_INTERNAL;                                                             \
   }                                                                                          \
   const BackendEntry family##_entry##suffix = {family##_try_commit##suffix, family##_uncommit##suffix};
-#define PELX_DECLINING_FALLBACK(kind)                                                          \
-  int32_t desc_fallback_try_##kind(const BackendEntry*, Descriptor*) { return PELX_BACKEND_DECLINED; } \
-  const BackendEntry desc_fallback_entry_##kind = {desc_fallback_try_##kind, nullptr};
-
 PELX_DECLINING_BACKEND(md_ccube3d, _d)  // PELX_STANDIN
 PELX_DECLINING_BACKEND(md_ccube3d, _s)  // PELX_STANDIN
 PELX_DECLINING_BACKEND(md_csq2d, _d)  // PELX_STANDIN
@@ -70,9 +66,5 @@ PELX_DECLINING_BACKEND(m1d_real_batch, _d)  // PELX_STANDIN
 PELX_DECLINING_BACKEND(m1d_real_batch, _s)  // PELX_STANDIN
 PELX_DECLINING_BACKEND(m1d_bluestein_real, _d)  // PELX_STANDIN
 PELX_DECLINING_BACKEND(m1d_bluestein_real, _s)  // PELX_STANDIN
-PELX_DECLINING_FALLBACK(real_d)  // PELX_STANDIN
-PELX_DECLINING_FALLBACK(real_s)  // PELX_STANDIN
-PELX_DECLINING_FALLBACK(1d_real_d)  // PELX_STANDIN
-PELX_DECLINING_FALLBACK(1d_real_s)  // PELX_STANDIN
 
 }  // namespace pelx::PELX_LEVEL_NS

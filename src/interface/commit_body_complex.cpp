@@ -4,6 +4,7 @@
 // also multi-vector engine plans), size the workspace and install the
 // compute entries. A failure releases everything the commit made.
 #include "src/codelets/small_complex.h"
+#include "src/drivers/dim_commit.h"
 #include "src/drivers/drivers_api.h"
 #include "src/drivers/huge_api.h"
 #include "src/interface/level_internal.h"
@@ -20,8 +21,6 @@ struct Complex;
 
 template <>
 struct Complex<double> {
-  static constexpr uint64_t kLimitPowerOfTwo = uint64_t{1} << 26;
-  static constexpr uint64_t kLimitOther = uint64_t{1} << 24;
   static void set_computes(Descriptor* n, DimComputeFn f, DimComputeFn b) {
     n->compute_fwd_1d_d = f;
     n->compute_bwd_1d_d = b;
@@ -45,8 +44,6 @@ struct Complex<double> {
 
 template <>
 struct Complex<float> {
-  static constexpr uint64_t kLimitPowerOfTwo = uint64_t{1} << 27;
-  static constexpr uint64_t kLimitOther = uint64_t{1} << 25;
   static void set_computes(Descriptor* n, DimComputeFn f, DimComputeFn b) {
     n->compute_fwd_1d_s = f;
     n->compute_bwd_1d_s = b;
@@ -68,10 +65,6 @@ struct Complex<float> {
                                                  {drv_compute_md_ip_bwd_c_s, drv_compute_md_ip_fwd_c_s}};
 };
 
-bool power_of_two(int64_t length) {
-  const uint64_t n = static_cast<uint64_t>(length);
-  return (n & (n - 1)) == 0;
-}
 
 // The configuration every node carries, copied from the descriptor.
 void copy_configuration(Descriptor* node, const Descriptor* d, int64_t k) {
@@ -189,8 +182,7 @@ int32_t commit_node(Descriptor* node, Descriptor* d, int64_t k, int32_t n) {
 
   if (d->complex_layout == PELX_LAYOUT_INTERLEAVED && n == 1 && d->first_in_stride == 1 &&
       d->first_out_stride == 1 && node->length_order >= 16) {
-    const uint64_t limit = power_of_two(length) ? C::kLimitPowerOfTwo : C::kLimitOther;
-    if (static_cast<uint64_t>(length) > limit || d->workspace == PELX_POLICY_AVOID) {
+    if (dim_beyond_limit<T>(length) || d->workspace == PELX_POLICY_AVOID) {
       // A refusal is not an error: the node goes the ordinary way.
       if (C::kHugeSetup(node, d) == PELX_STATUS_OK) {
         C::set_computes(node, C::kHugeFwd, C::kHugeBwd);
@@ -201,7 +193,7 @@ int32_t commit_node(Descriptor* node, Descriptor* d, int64_t k, int32_t n) {
   }
 
 #if PELX_LEVEL == 3
-  if (!power_of_two(length)) {
+  if (!dim_power_of_two(length)) {
     const int32_t engine = attach_engine<T>(node, d, k, n);
     if (engine >= 0) return engine;
   }
@@ -210,7 +202,7 @@ int32_t commit_node(Descriptor* node, Descriptor* d, int64_t k, int32_t n) {
   if constexpr (kDouble) {
     node->uses_spec = 1;
 #if PELX_LEVEL <= 5
-    if (!power_of_two(length) && length >= 2 && length <= 64) {
+    if (!dim_power_of_two(length) && length >= 2 && length <= 64) {
       C::set_computes(node, SMALL_C2C_CODELETS_FWD[length - 2], SMALL_C2C_CODELETS_BWD[length - 2]);
       return C::kCommit(node, d);
     }

@@ -64,6 +64,10 @@ PELX_DISPATCHER(desc_commit_body_dispatch_1d_complex_d, desc_commit_body_1d_comp
                 (d))
 PELX_DISPATCHER(desc_commit_body_dispatch_1d_complex_s, desc_commit_body_1d_complex_s, int32_t, (Descriptor * d),
                 (d))
+PELX_DISPATCHER(desc_commit_body_dispatch_real_d, desc_commit_body_real_d, int32_t, (Descriptor * d), (d))
+PELX_DISPATCHER(desc_commit_body_dispatch_real_s, desc_commit_body_real_s, int32_t, (Descriptor * d), (d))
+PELX_DISPATCHER(desc_commit_body_dispatch_1d_real_d, desc_commit_body_1d_real_d, int32_t, (Descriptor * d), (d))
+PELX_DISPATCHER(desc_commit_body_dispatch_1d_real_s, desc_commit_body_1d_real_s, int32_t, (Descriptor * d), (d))
 PELX_DISPATCHER(desc_create_dispatch_complex_d, desc_create_complex_d, int32_t,
                 (Descriptor * *handle, int32_t rank, const int64_t* lengths), (handle, rank, lengths))
 PELX_DISPATCHER(desc_create_dispatch_real_d, desc_create_real_d, int32_t,

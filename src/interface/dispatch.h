@@ -19,6 +19,10 @@ int32_t desc_commit_body_dispatch_complex_d(Descriptor* d);
 int32_t desc_commit_body_dispatch_complex_s(Descriptor* d);
 int32_t desc_commit_body_dispatch_1d_complex_d(Descriptor* d);
 int32_t desc_commit_body_dispatch_1d_complex_s(Descriptor* d);
+int32_t desc_commit_body_dispatch_real_d(Descriptor* d);
+int32_t desc_commit_body_dispatch_real_s(Descriptor* d);
+int32_t desc_commit_body_dispatch_1d_real_d(Descriptor* d);
+int32_t desc_commit_body_dispatch_1d_real_s(Descriptor* d);
 
 int32_t desc_create_dispatch_complex_d(Descriptor** handle, int32_t rank, const int64_t* lengths);
 int32_t desc_create_dispatch_real_d(Descriptor** handle, int32_t rank, const int64_t* lengths);

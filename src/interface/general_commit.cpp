@@ -111,6 +111,10 @@ PELX_FALLBACK(complex_d)
 PELX_FALLBACK(complex_s)
 PELX_FALLBACK(1d_complex_d)
 PELX_FALLBACK(1d_complex_s)
+PELX_FALLBACK(real_d)
+PELX_FALLBACK(real_s)
+PELX_FALLBACK(1d_real_d)
+PELX_FALLBACK(1d_real_s)
 #undef PELX_FALLBACK
 
 }  // namespace pelx::PELX_LEVEL_NS

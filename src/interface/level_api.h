@@ -32,6 +32,10 @@
   int32_t desc_commit_body_complex_s(Descriptor* d);                                                \
   int32_t desc_commit_body_1d_complex_d(Descriptor* d);                                             \
   int32_t desc_commit_body_1d_complex_s(Descriptor* d);                                             \
+  int32_t desc_commit_body_real_d(Descriptor* d);                                                   \
+  int32_t desc_commit_body_real_s(Descriptor* d);                                                   \
+  int32_t desc_commit_body_1d_real_d(Descriptor* d);                                                \
+  int32_t desc_commit_body_1d_real_s(Descriptor* d);                                                \
   int32_t desc_version_string_variant(char* buffer, uint64_t size);                                 \
   int32_t desc_dimlist_alloc(DimensionList* list, int32_t count);                                   \
   void desc_dimlist_free(DimensionList* list);                                                      \

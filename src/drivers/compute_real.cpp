@@ -1,0 +1,99 @@
+// Compute entries of real descriptors committed by the generic path (one copy
+// per level). An entry takes the call's work buffer, turns the offsets into
+// the base addresses of the real side and of the conjugate-even side, and
+// hands the whole call to one routine.
+#include "src/drivers/compute_workspace.h"
+#include "src/drivers/drivers_api.h"
+#include "src/drivers/md_real_api.h"
+
+namespace pelx::PELX_LEVEL_NS {
+
+namespace {
+
+template <class T>
+struct RealKind;
+template <>
+struct RealKind<double> {
+  static DimComputeFn one_d(const Descriptor* d, bool forward) { return forward ? d->real_fwd_1d_d : d->real_bwd_1d_d; }
+  static OpaqueFn stage(const Descriptor* d, bool forward) { return forward ? d->stage2d_fwd_r_d : d->stage2d_bwd_r_d; }
+  // [forward][complex storage]
+  static constexpr decltype(&md_real_oop_fwd_cplx_d) kOop[2][2] = {{md_real_oop_bwd_packed_d, md_real_oop_bwd_cplx_d},
+                                                                   {md_real_oop_fwd_packed_d, md_real_oop_fwd_cplx_d}};
+  static constexpr decltype(&md_real_ip_fwd_cplx_d) kIpCplx[2] = {md_real_ip_bwd_cplx_d, md_real_ip_fwd_cplx_d};
+  static constexpr decltype(&md_real_ip_fwd_packed_d) kIpPacked[2] = {md_real_ip_bwd_packed_d, md_real_ip_fwd_packed_d};
+};
+template <>
+struct RealKind<float> {
+  static DimComputeFn one_d(const Descriptor* d, bool forward) { return forward ? d->real_fwd_1d_s : d->real_bwd_1d_s; }
+  static OpaqueFn stage(const Descriptor* d, bool forward) { return forward ? d->stage2d_fwd_r_s : d->stage2d_bwd_r_s; }
+  static constexpr decltype(&md_real_oop_fwd_cplx_s) kOop[2][2] = {{md_real_oop_bwd_packed_s, md_real_oop_bwd_cplx_s},
+                                                                   {md_real_oop_fwd_packed_s, md_real_oop_fwd_cplx_s}};
+  static constexpr decltype(&md_real_ip_fwd_cplx_s) kIpCplx[2] = {md_real_ip_bwd_cplx_s, md_real_ip_fwd_cplx_s};
+  static constexpr decltype(&md_real_ip_fwd_packed_s) kIpPacked[2] = {md_real_ip_bwd_packed_s, md_real_ip_fwd_packed_s};
+};
+
+void* advance(void* p, int64_t elements, int64_t element_bytes) {
+  return static_cast<char*>(p) + elements * element_bytes;
+}
+
+// Rank1: one committed dimension (the real 1-D compute or the
+// multi-dimensional routine); otherwise two or more (the 2-D stage or the
+// multi-dimensional routine).
+template <class T, bool Forward, bool InPlace, bool Rank1>
+int32_t compute(Descriptor* d, void* p1, void* p2, void*, void*) {
+  ComputeWorkspace workspace(d->workspace_size);
+  if (workspace.failed()) return PELX_STATUS_NO_MEMORY;
+  void* work = workspace.buffer();
+
+  // Offsets count elements of their own side: reals on the real side,
+  // complex elements on a conjugate-even side with complex storage.
+  const bool complex_storage = d->conj_layout == PELX_LAYOUT_INTERLEAVED;
+  const int64_t real = sizeof(T);
+  const int64_t conj = complex_storage ? 2 * real : real;
+  void* in;
+  void* out;
+  if (InPlace && !complex_storage) {
+    in = out = advance(p1, d->in_offset, real);
+  } else {
+    void* out_base = InPlace ? p1 : p2;
+    in = advance(p1, d->in_offset, Forward ? real : conj);
+    out = advance(out_base, d->out_offset, Forward ? conj : real);
+  }
+
+  if (Rank1 && (d->state_flags & kStateDirect1d)) return RealKind<T>::one_d(d, Forward)(in, out, d, work);
+  if (!Rank1 && (d->state_flags & kState2d)) {
+    const auto stage = reinterpret_cast<RealStageFn>(RealKind<T>::stage(d, Forward));
+    Descriptor* next = d->chain_next;
+    // In place with packed storage the input strides serve the output too.
+    const bool same_strides = InPlace && !complex_storage;
+    return stage(in, out, &d->first_in_stride, &next->first_in_stride,
+                 same_strides ? &d->first_in_stride : &d->first_out_stride,
+                 same_strides ? &next->first_in_stride : &next->first_out_stride, d, work);
+  }
+  if (!InPlace) return RealKind<T>::kOop[Forward][complex_storage](d, in, out, d->transform_count, work);
+  if (complex_storage) return RealKind<T>::kIpCplx[Forward](d, in, out, d->transform_count, work);
+  return RealKind<T>::kIpPacked[Forward](d, in, d->transform_count, work);
+}
+
+}  // namespace
+
+#define PELX_DEFINE_REAL_ENTRIES(rank, p, T, is_rank1)                                              \
+  int32_t drv_compute_##rank##_ip_fwd_r_##p(Descriptor* d, void* a, void* b, void* c, void* e) {    \
+    return compute<T, true, true, is_rank1>(d, a, b, c, e);                                         \
+  }                                                                                                 \
+  int32_t drv_compute_##rank##_ip_bwd_r_##p(Descriptor* d, void* a, void* b, void* c, void* e) {    \
+    return compute<T, false, true, is_rank1>(d, a, b, c, e);                                        \
+  }                                                                                                 \
+  int32_t drv_compute_##rank##_oop_fwd_r_##p(Descriptor* d, void* a, void* b, void* c, void* e) {   \
+    return compute<T, true, false, is_rank1>(d, a, b, c, e);                                        \
+  }                                                                                                 \
+  int32_t drv_compute_##rank##_oop_bwd_r_##p(Descriptor* d, void* a, void* b, void* c, void* e) {   \
+    return compute<T, false, false, is_rank1>(d, a, b, c, e);                                       \
+  }
+PELX_DEFINE_REAL_ENTRIES(1d, d, double, true)
+PELX_DEFINE_REAL_ENTRIES(1d, s, float, true)
+PELX_DEFINE_REAL_ENTRIES(md, d, double, false)
+PELX_DEFINE_REAL_ENTRIES(md, s, float, false)
+#undef PELX_DEFINE_REAL_ENTRIES
+
+}  // namespace pelx::PELX_LEVEL_NS

@@ -1,0 +1,47 @@
+// Real multi-dimensional compute drivers and their helpers (one copy per
+// level). Offsets of the arguments are already applied; distances are the
+// descriptor's, each counted in elements of its own side.
+#pragma once
+
+#include <cstdint>
+
+#include "src/interface/descriptor.h"
+#include "src/simd/level.h"
+
+namespace pelx::PELX_LEVEL_NS {
+
+// A complex spec of the node's length for a later dimension of a real
+// descriptor (the same as the complex per-dimension commit).
+int32_t md_real_plan_dim_d(Descriptor* node, Descriptor* d);
+int32_t md_real_plan_dim_s(Descriptor* node, Descriptor* d);
+
+// `count` real transforms of the descriptor's shape and storage: complex
+// conjugate-even storage (cplx) or packed storage (packed). Out of place
+// (d, in, out, count, work); in place with complex storage (d, real side,
+// complex side, count, work); in place packed (d, data, count, work).
+#define PELX_DECLARE_MD_REAL(p)                                                                   \
+  int32_t md_real_oop_fwd_cplx_##p(Descriptor* d, void* in, void* out, int64_t count, void* work);   \
+  int32_t md_real_oop_bwd_cplx_##p(Descriptor* d, void* in, void* out, int64_t count, void* work);   \
+  int32_t md_real_oop_fwd_packed_##p(Descriptor* d, void* in, void* out, int64_t count, void* work); \
+  int32_t md_real_oop_bwd_packed_##p(Descriptor* d, void* in, void* out, int64_t count, void* work); \
+  int32_t md_real_ip_fwd_cplx_##p(Descriptor* d, void* in, void* out, int64_t count, void* work);    \
+  int32_t md_real_ip_bwd_cplx_##p(Descriptor* d, void* in, void* out, int64_t count, void* work);    \
+  int32_t md_real_ip_fwd_packed_##p(Descriptor* d, void* data, int64_t count, void* work);           \
+  int32_t md_real_ip_bwd_packed_##p(Descriptor* d, void* data, int64_t count, void* work);
+PELX_DECLARE_MD_REAL(d)
+PELX_DECLARE_MD_REAL(s)
+#undef PELX_DECLARE_MD_REAL
+
+// Strided real copies: n reals of each of `count` vectors between a strided
+// layout (element stride, vector distance) and a contiguous buffer (vector
+// distance); all counts in reals.
+void md_gather_strided_d(int64_t n, int64_t count, double* buffer, int64_t buffer_distance, const double* source,
+                         int64_t stride, int64_t source_distance);
+void md_scatter_strided_d(int64_t n, int64_t count, const double* buffer, int64_t buffer_distance,
+                          double* destination, int64_t stride, int64_t destination_distance);
+void md_gather_strided_s(int64_t n, int64_t count, float* buffer, int64_t buffer_distance, const float* source,
+                         int64_t stride, int64_t source_distance);
+void md_scatter_strided_s(int64_t n, int64_t count, const float* buffer, int64_t buffer_distance,
+                          float* destination, int64_t stride, int64_t destination_distance);
+
+}  // namespace pelx::PELX_LEVEL_NS

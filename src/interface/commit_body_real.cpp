@@ -1,0 +1,175 @@
+// Commit bodies of the real kinds (one copy per level): the in-place test of
+// complex conjugate-even storage, thread limiting, the 2-D stages, then for
+// every node its real 1-D computes, the primitive executes of the storage,
+// a real spec or (at the SSE levels) straight-line codelets, and for later
+// nodes a complex spec too; last the compute entries. A failure releases
+// everything the commit made.
+#include "src/drivers/dim_commit.h"
+#include "src/drivers/drivers_api.h"
+#include "src/interface/level_internal.h"
+
+namespace pelx::PELX_LEVEL_NS {
+
+namespace {
+
+template <class T>
+struct RealBody;
+
+template <>
+struct RealBody<double> {
+  static void set_computes(Descriptor* n) {
+    n->real_fwd_1d_d = drv_dim_exec_fwd_r_d;
+    n->real_bwd_1d_d = drv_dim_exec_bwd_r_d;
+  }
+  static void set_executes(Descriptor* n, PrimRealExecFn f, PrimRealExecFn b) {
+    n->prim_fwd_r_d = f;
+    n->prim_bwd_r_d = b;
+  }
+  static void set_stages(Descriptor* d, bool complex_storage) {
+    d->stage2d_fwd_r_d = reinterpret_cast<OpaqueFn>(complex_storage ? drv_exec_2d_cce_fwd_r_d : drv_exec_2d_packed_fwd_r_d);
+    d->stage2d_bwd_r_d = reinterpret_cast<OpaqueFn>(complex_storage ? drv_exec_2d_cce_bwd_r_d : drv_exec_2d_packed_bwd_r_d);
+  }
+  static constexpr PrimRealExecFn kFwdCcs = prim_dft_exec_r_fwd_ccs_d, kBwdCcs = prim_dft_exec_r_bwd_ccs_d;
+  static constexpr PrimRealExecFn kFwdPack = prim_dft_exec_r_fwd_pack_d, kBwdPack = desc_pack_bwd_adapter_d;
+  static constexpr PrimRealExecFn kFwdPerm = prim_dft_exec_r_fwd_perm_d, kBwdPerm = prim_dft_exec_r_bwd_perm_d;
+  static constexpr auto kSetup = drv_dim_setup_cplx_r_d;
+  static constexpr auto kCommit = drv_dim_commit_r_d;
+#if PELX_LEVEL <= 3
+  static constexpr auto kCodeletFwd = drv_select_codelet_fwd_r_d, kCodeletBwd = drv_select_codelet_bwd_r_d;
+#endif
+  static constexpr ComputeFn kEntries1d[2][2] = {{drv_compute_1d_oop_bwd_r_d, drv_compute_1d_oop_fwd_r_d},
+                                                 {drv_compute_1d_ip_bwd_r_d, drv_compute_1d_ip_fwd_r_d}};
+  static constexpr ComputeFn kEntriesMd[2][2] = {{drv_compute_md_oop_bwd_r_d, drv_compute_md_oop_fwd_r_d},
+                                                 {drv_compute_md_ip_bwd_r_d, drv_compute_md_ip_fwd_r_d}};
+};
+
+template <>
+struct RealBody<float> {
+  static void set_computes(Descriptor* n) {
+    n->real_fwd_1d_s = drv_dim_exec_fwd_r_s;
+    n->real_bwd_1d_s = drv_dim_exec_bwd_r_s;
+  }
+  static void set_executes(Descriptor* n, PrimRealExecFn f, PrimRealExecFn b) {
+    n->prim_fwd_r_s = f;
+    n->prim_bwd_r_s = b;
+  }
+  static void set_stages(Descriptor* d, bool complex_storage) {
+    d->stage2d_fwd_r_s = reinterpret_cast<OpaqueFn>(complex_storage ? drv_exec_2d_cce_fwd_r_s : drv_exec_2d_packed_fwd_r_s);
+    d->stage2d_bwd_r_s = reinterpret_cast<OpaqueFn>(complex_storage ? drv_exec_2d_cce_bwd_r_s : drv_exec_2d_packed_bwd_r_s);
+  }
+  static constexpr PrimRealExecFn kFwdCcs = prim_dft_exec_r_fwd_ccs_s, kBwdCcs = prim_dft_exec_r_bwd_ccs_s;
+  static constexpr PrimRealExecFn kFwdPack = prim_dft_exec_r_fwd_pack_s, kBwdPack = desc_pack_bwd_adapter_s;
+  static constexpr PrimRealExecFn kFwdPerm = prim_dft_exec_r_fwd_perm_s, kBwdPerm = prim_dft_exec_r_bwd_perm_s;
+  static constexpr auto kSetup = drv_dim_setup_cplx_r_s;
+  static constexpr auto kCommit = drv_dim_commit_r_s;
+#if PELX_LEVEL <= 3
+  static constexpr auto kCodeletFwd = drv_select_codelet_fwd_r_s, kCodeletBwd = drv_select_codelet_bwd_r_s;
+#endif
+  static constexpr ComputeFn kEntries1d[2][2] = {{drv_compute_1d_oop_bwd_r_s, drv_compute_1d_oop_fwd_r_s},
+                                                 {drv_compute_1d_ip_bwd_r_s, drv_compute_1d_ip_fwd_r_s}};
+  static constexpr ComputeFn kEntriesMd[2][2] = {{drv_compute_md_oop_bwd_r_s, drv_compute_md_oop_fwd_r_s},
+                                                 {drv_compute_md_ip_bwd_r_s, drv_compute_md_ip_fwd_r_s}};
+};
+
+bool twice(int64_t a, int64_t b) { return a == 2 * b || b == 2 * a; }
+
+void copy_configuration(Descriptor* node, const Descriptor* d, int64_t i) {
+  node->in_offset = d->in_offset;
+  node->out_offset = d->out_offset;
+  node->in_distance = d->in_distance;
+  node->out_distance = d->out_distance;
+  node->precision = d->precision;
+  node->domain = d->domain;
+  node->ordering = d->ordering;
+  node->complex_layout = d->complex_layout;
+  node->real_layout = d->real_layout;
+  node->conj_layout = d->conj_layout;
+  node->packed_format = d->packed_format;
+  node->transform_count = d->transform_count;
+  node->placement = d->placement;
+  node->workspace = d->workspace;
+  node->transpose = d->transpose;
+  node->option_flags = d->option_flags;
+  node->chain_index = i;
+}
+
+// One node's turn. 0 or a failure status.
+template <class T, bool OneDForm>
+int32_t commit_node(Descriptor* node, Descriptor* d, int64_t i) {
+  using B = RealBody<T>;
+  copy_configuration(node, d, i);
+  const bool complex_storage = d->conj_layout == PELX_LAYOUT_INTERLEAVED;
+  if (!OneDForm && !complex_storage && d->committed_count >= 3) return PELX_STATUS_NOT_IMPLEMENTED;
+  if (i > 0) {
+    const int32_t status = B::kSetup(&node, d);
+    if (status != PELX_STATUS_OK) return status;
+  }
+  B::set_computes(node);
+  if (complex_storage || d->packed_format == PELX_PACKED_CCS) {
+    B::set_executes(node, B::kFwdCcs, B::kBwdCcs);
+  } else if (d->packed_format == PELX_PACKED_PACK) {
+    B::set_executes(node, B::kFwdPack, B::kBwdPack);
+  } else if (d->packed_format == PELX_PACKED_PERM) {
+    B::set_executes(node, B::kFwdPerm, B::kBwdPerm);
+  } else {
+    return PELX_STATUS_NOT_IMPLEMENTED;
+  }
+#if PELX_LEVEL <= 3
+  const int64_t n = node->first_length;
+  const int64_t codelet_limit = (!OneDForm && sizeof(T) == 4 && d->committed_count >= 2) ? 32 : 64;
+  if (dim_power_of_two(n) && n >= 2 && n <= codelet_limit && d->first_in_stride == 1 && d->first_out_stride == 1) {
+    B::kCodeletFwd(node);
+    return B::kCodeletBwd(node);
+  }
+#endif
+  node->uses_spec = 1;
+  return B::kCommit(node, d);
+}
+
+template <class T, bool OneDForm>
+int32_t commit_body(Descriptor* d) {
+  using B = RealBody<T>;
+  const bool in_place = d->placement == PELX_PLACE_INPLACE;
+  const bool complex_storage = d->conj_layout == PELX_LAYOUT_INTERLEAVED;
+  if (in_place && complex_storage) {
+    // One side of each pair is twice the other (each pair on its own); the
+    // record of the caller's last dimension is exempt.
+    if (!twice(d->in_offset, d->out_offset)) return PELX_STATUS_INCONSISTENT;
+    for (int32_t r = 1; r < d->user_dims.count; ++r)
+      if (!twice(d->user_dims.items[r].in_stride, d->user_dims.items[r].out_stride)) return PELX_STATUS_INCONSISTENT;
+  }
+  const int32_t limited = OneDForm ? desc_limit_threads_1d(d, d->thread_slot0) : drv_limit_threads_r(d, d->thread_slot0);
+  if (limited != 0) return limited;
+  const int32_t count = d->committed_count;
+  if (!OneDForm && count == 2) B::set_stages(d, complex_storage);
+
+  int64_t i = 0;
+  for (Descriptor* node = count > 0 ? d : nullptr; node != nullptr; node = node->chain_next, ++i) {
+    const int32_t status = commit_node<T, OneDForm>(node, d, i);
+    if (status != PELX_STATUS_OK) {
+      // Nothing of a failed commit stays behind; the descriptor reads
+      // uncommitted.
+      d->uncommit_fn(d);
+      return status;
+    }
+    node->commit_status = PELX_STATE_COMMITTED;
+    if (static_cast<uint64_t>(node->work_size) > static_cast<uint64_t>(d->workspace_size))
+      d->workspace_size = node->work_size;
+  }
+
+  const ComputeFn(*entries)[2] = (OneDForm || count == 1) ? B::kEntries1d : B::kEntriesMd;
+  d->compute_fwd = entries[in_place][1];
+  d->compute_bwd = entries[in_place][0];
+  d->data_ptr_count = in_place ? 1 : 2;
+  d->commit_status = PELX_STATE_COMMITTED;
+  return PELX_STATUS_OK;
+}
+
+}  // namespace
+
+int32_t desc_commit_body_real_d(Descriptor* d) { return commit_body<double, false>(d); }
+int32_t desc_commit_body_real_s(Descriptor* d) { return commit_body<float, false>(d); }
+int32_t desc_commit_body_1d_real_d(Descriptor* d) { return commit_body<double, true>(d); }
+int32_t desc_commit_body_1d_real_s(Descriptor* d) { return commit_body<float, true>(d); }
+
+}  // namespace pelx::PELX_LEVEL_NS
