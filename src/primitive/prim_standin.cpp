@@ -1,5 +1,7 @@
 // Stand-in of the primitive FFT layer (one copy per level): DFT specs for
-// complex, split-complex and real data in both precisions, computed by the
+// real data in both precisions and for complex and split-complex data in
+// single precision (the double-precision complex and split specs are in
+// prim_dft_complex.cpp; both share the kind words of prim_spec.h), computed by the
 // direct O(n^2) transform of naive_dft.h behind the layer's exact contract.
 // The fast engines replace these definitions; every one is tagged
 // PELX_STANDIN.
@@ -13,19 +15,18 @@
 
 #include "src/primitive/naive_dft.h"
 #include "src/primitive/prim_api.h"
+#include "src/primitive/prim_spec.h"
 #include "src/service/service_context.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
 namespace {
 
-// Kind words of the DFT specs.
-constexpr int32_t kKindComplexS = 13;
-constexpr int32_t kKindSplitS = 14;
-constexpr int32_t kKindRealS = 15;
-constexpr int32_t kKindComplexD = 16;
-constexpr int32_t kKindSplitD = 17;
-constexpr int32_t kKindRealD = 18;
+// Kind words of the DFT specs (the layer's, prim_spec.h).
+constexpr int32_t kKindComplexS = PRIM_KIND_DFT_C_S;
+constexpr int32_t kKindSplitS = PRIM_KIND_DFT_SPLIT_S;
+constexpr int32_t kKindRealS = PRIM_KIND_DFT_R_S;
+constexpr int32_t kKindRealD = PRIM_KIND_DFT_R_D;
 
 // Lengths up to this need no work buffer: an in-place execute copies its
 // input to the stack.
@@ -331,14 +332,8 @@ int32_t exec_real_bwd(const void* in, void* out, const void* spec, void* work, i
 
 // ---- inits ----
 
-int32_t prim_dft_init_c_d(void** spec, int32_t n, int32_t scale_flag, int32_t hint) {  // PELX_STANDIN
-  return spec_init<double>(spec, n, scale_flag, hint, kKindComplexD, Storage::Complex);
-}
 int32_t prim_dft_init_c_s(void** spec, int32_t n, int32_t scale_flag, int32_t hint) {  // PELX_STANDIN
   return spec_init<float>(spec, n, scale_flag, hint, kKindComplexS, Storage::Complex);
-}
-int32_t prim_dft_init_split_d(void** spec, int32_t n, int32_t scale_flag, int32_t hint) {  // PELX_STANDIN
-  return spec_init<double>(spec, n, scale_flag, hint, kKindSplitD, Storage::Split);
 }
 int32_t prim_dft_init_split_s(void** spec, int32_t n, int32_t scale_flag, int32_t hint) {  // PELX_STANDIN
   return spec_init<float>(spec, n, scale_flag, hint, kKindSplitS, Storage::Split);
@@ -352,14 +347,8 @@ int32_t prim_dft_init_r_s(void** spec, int32_t n, int32_t scale_flag, int32_t hi
 
 // ---- work sizes ----
 
-int32_t prim_dft_get_size_c_d(const void* spec, int32_t* size) {  // PELX_STANDIN
-  return spec_get_size(spec, size, kKindComplexD);
-}
 int32_t prim_dft_get_size_c_s(const void* spec, int32_t* size) {  // PELX_STANDIN
   return spec_get_size(spec, size, kKindComplexS);
-}
-int32_t prim_dft_get_size_split_d(const void* spec, int32_t* size) {  // PELX_STANDIN
-  return spec_get_size(spec, size, kKindSplitD);
 }
 int32_t prim_dft_get_size_split_s(const void* spec, int32_t* size) {  // PELX_STANDIN
   return spec_get_size(spec, size, kKindSplitS);
@@ -373,21 +362,13 @@ int32_t prim_dft_get_size_r_s(const void* spec, int32_t* size) {  // PELX_STANDI
 
 // ---- releases ----
 
-int32_t prim_dft_free_c_d(void* spec) { return spec_free(spec, kKindComplexD); }          // PELX_STANDIN
 int32_t prim_dft_free_c_s(void* spec) { return spec_free(spec, kKindComplexS); }          // PELX_STANDIN
-int32_t prim_dft_free_split_d(void* spec) { return spec_free(spec, kKindSplitD); }        // PELX_STANDIN
 int32_t prim_dft_free_split_s(void* spec) { return spec_free(spec, kKindSplitS); }        // PELX_STANDIN
 int32_t prim_dft_free_r_d(void* spec) { return spec_free(spec, kKindRealD); }             // PELX_STANDIN
 int32_t prim_dft_free_r_s(void* spec) { return spec_free(spec, kKindRealS); }             // PELX_STANDIN
 
 // ---- complex executes ----
 
-int32_t prim_dft_exec_c_fwd_d(const void* in, void* out, const void* spec, void* work) {  // PELX_STANDIN
-  return exec_complex<double>(in, out, spec, work, kKindComplexD, true);
-}
-int32_t prim_dft_exec_c_bwd_d(const void* in, void* out, const void* spec, void* work) {  // PELX_STANDIN
-  return exec_complex<double>(in, out, spec, work, kKindComplexD, false);
-}
 int32_t prim_dft_exec_c_fwd_s(const void* in, void* out, const void* spec, void* work) {  // PELX_STANDIN
   return exec_complex<float>(in, out, spec, work, kKindComplexS, true);
 }
@@ -397,14 +378,6 @@ int32_t prim_dft_exec_c_bwd_s(const void* in, void* out, const void* spec, void*
 
 // ---- split-complex executes ----
 
-int32_t prim_dft_exec_split_fwd_d(const double* in_re, const double* in_im, double* out_re, double* out_im,
-                                  const void* spec, void* work) {  // PELX_STANDIN
-  return exec_split<double>(in_re, in_im, out_re, out_im, spec, work, kKindSplitD, true);
-}
-int32_t prim_dft_exec_split_bwd_d(const double* in_re, const double* in_im, double* out_re, double* out_im,
-                                  const void* spec, void* work) {  // PELX_STANDIN
-  return exec_split<double>(in_re, in_im, out_re, out_im, spec, work, kKindSplitD, false);
-}
 int32_t prim_dft_exec_split_fwd_s(const float* in_re, const float* in_im, float* out_re, float* out_im,
                                   const void* spec, void* work) {  // PELX_STANDIN
   return exec_split<float>(in_re, in_im, out_re, out_im, spec, work, kKindSplitS, true);

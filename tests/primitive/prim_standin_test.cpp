@@ -285,8 +285,10 @@ void check_complex(const Level& level, bool split) {
     ASSERT_EQ(kind.size(spec, &size), PRIM_OK);
     if (n <= 16) {
       EXPECT_EQ(size, 0);
-    } else {
-      EXPECT_GE(size, static_cast<int32_t>(2 * n * sizeof(T)));  // room for a copy of the input
+    } else if (sizeof(T) == 4) {
+      // The single-precision stand-in keeps room for a copy of the input
+      // (double precision has its own front, whose sizes its test pins).
+      EXPECT_GE(size, static_cast<int32_t>(2 * n * sizeof(T)));
     }
     const auto x = test::convert<std::complex<T>>(test::random_complex(n, 7 + n));
     const auto ref_in = test::convert<cld>(x);
@@ -804,11 +806,11 @@ TEST_P(StandinInArena, ReleaseClearsTheKindAndAllocationFailuresAreReported) {
   // The general arena is full: the init fails with -9 and writes no spec.
   void* spec = nullptr;
   record_.general.offset = INT32_MAX - 64;
-  EXPECT_EQ(l.d.complex.init(&spec, 20, POW2_INIT_SCALE_NONE, 0), PRIM_NO_MEMORY);
+  EXPECT_EQ(l.s.complex.init(&spec, 20, POW2_INIT_SCALE_NONE, 0), PRIM_NO_MEMORY);
   EXPECT_EQ(spec, nullptr);
   record_.general.offset = 0;
 
-  ASSERT_EQ(l.d.complex.init(&spec, 20, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+  ASSERT_EQ(l.s.complex.init(&spec, 20, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
   EXPECT_NE(reinterpret_cast<uintptr_t>(spec) % 64, 0u);
   const int32_t* words = record_words(spec);
   EXPECT_EQ(words[1], 20);
@@ -816,28 +818,29 @@ TEST_P(StandinInArena, ReleaseClearsTheKindAndAllocationFailuresAreReported) {
 
   // The scratch arena has no buffer: an in-place execute of a length above
   // 16 without the caller's work cannot take its own (-9), with it succeeds.
-  std::vector<std::complex<double>> data(20, {1.0, 0.0});
-  EXPECT_EQ(l.d.c_fwd(data.data(), data.data(), spec, nullptr), PRIM_NO_MEMORY);
+  std::vector<std::complex<float>> data(20, {1.0f, 0.0f});
+  EXPECT_EQ(l.s.c_fwd(data.data(), data.data(), spec, nullptr), PRIM_NO_MEMORY);
   int32_t size = 0;
-  ASSERT_EQ(l.d.complex.size(spec, &size), PRIM_OK);
-  std::vector<double> work(size / sizeof(double) + 1);
-  EXPECT_EQ(l.d.c_fwd(data.data(), data.data(), spec, work.data()), PRIM_OK);
-  EXPECT_EQ(data[0], std::complex<double>(20.0, 0.0));
+  ASSERT_EQ(l.s.complex.size(spec, &size), PRIM_OK);
+  std::vector<float> work(size / sizeof(float) + 1);
+  EXPECT_EQ(l.s.c_fwd(data.data(), data.data(), spec, work.data()), PRIM_OK);
+  EXPECT_EQ(data[0], std::complex<float>(20.0f, 0.0f));
   // ... and the blocked batch cannot take its block buffer (status 1).
+  std::vector<std::complex<double>> batch_data(20, {1.0, 0.0});
   Descriptor node{};
   node.first_length = 4;
   Probe probe;
   g_probe = &probe;
-  EXPECT_EQ(l.d.batch_ip(data.data(), 1, probe_transform<double>, &node, 2, 4, nullptr, 2, nullptr),
+  EXPECT_EQ(l.d.batch_ip(batch_data.data(), 1, probe_transform<double>, &node, 2, 4, nullptr, 2, nullptr),
             PELX_STATUS_NO_MEMORY);
   EXPECT_EQ(probe.calls, 0);
   g_probe = nullptr;
 
   // Release: the kind word is cleared, so a second release is refused.
-  EXPECT_EQ(l.d.complex.release(spec), PRIM_OK);
+  EXPECT_EQ(l.s.complex.release(spec), PRIM_OK);
   EXPECT_EQ(words[0], 0);
   EXPECT_NE(kind, 0);
-  EXPECT_EQ(l.d.complex.release(spec), PRIM_WRONG_KIND);
+  EXPECT_EQ(l.s.complex.release(spec), PRIM_WRONG_KIND);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, StandinInArena, ::testing::ValuesIn(kLevels), level_param_name);

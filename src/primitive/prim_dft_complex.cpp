@@ -1,0 +1,413 @@
+// The front of the primitive FFT layer for complex and split-complex data in
+// double precision (one copy per level): the layer's aligned allocation, the
+// spec initialisation that chooses the method once (codelets up to 16 points,
+// a nested power-of-two spec, a mixed-radix plan, the direct DFT of short
+// unfactorable lengths, Bluestein's method), the size queries, the executes
+// and the release.
+#include <math.h>
+#include <stdint.h>
+
+#include "src/primitive/prim_api.h"
+#include "src/primitive/prim_spec.h"
+#include "src/service/service_context.h"
+
+namespace pelx::PELX_LEVEL_NS {
+
+// ---- release ----
+
+void prim_dft_release_d(PrimDftSpec* spec) {
+  if (spec == nullptr) return;
+  prim_free(spec->direct_table);
+  prim_free(spec->real_fwd_twiddles);
+  prim_free(spec->real_bwd_twiddles);
+  prim_free(spec->chirp);
+  prim_free(spec->chirp_filter);
+  prim_free(spec->perm);
+  PrimDftSpec* nested = spec->bluestein_spec;
+  if (nested != nullptr && nested->kind == PRIM_KIND_DFT_C_D) {
+    if (nested->pow2_spec != nullptr) prim_p2_free_c_d(nested->pow2_spec);
+    prim_dft_release_d(nested);
+  }
+  if (spec->mr_flag != 0) {
+    void* last = nullptr;
+    for (int32_t i = 0; i <= spec->deepest_stage + 1 && i < kPrimMaxStages; ++i) {
+      prim_free(spec->stages[i].twiddles);
+      void* table = spec->stages[i].trig_table;
+      if (table != nullptr && table != last) {
+        prim_free(table);
+        last = table;
+      }
+    }
+  }
+  spec->kind = 0;
+  prim_free(spec);
+}
+
+namespace {
+
+enum class Storage { Complex, Split };
+
+int32_t kind_of(Storage storage) {
+  return storage == Storage::Complex ? PRIM_KIND_DFT_C_D : PRIM_KIND_DFT_SPLIT_D;
+}
+
+void free_spec(PrimDftSpec* spec, Storage storage) {
+  if (spec->pow2_spec != nullptr) {
+    if (storage == Storage::Complex) {
+      prim_p2_free_c_d(spec->pow2_spec);
+    } else {
+      prim_p2_free_split_d(spec->pow2_spec);
+    }
+  }
+  prim_dft_release_d(spec);
+}
+
+// Factorisation into the stage records. At the 128/256-bit levels a leading
+// 2 absorbs the first 3 (radix 6), trial divisors run to 89 and the cofactor
+// may reach 90 (odd n) or 150 (even n); at the AVX-512 levels there is no
+// merge and both limits are 75. False when n is unfactorable.
+bool factorise(PrimDftSpec* spec, int32_t n) {
+  PrimMrStage* st = spec->stages;
+  constexpr bool merge = !kPrimWideLevel;
+  constexpr int32_t divisor_limit = kPrimWideLevel ? 75 : 90;
+  int32_t c = n, j = 0;
+  while (c % 4 == 0) {
+    st[j++].radix = 4;
+    c /= 4;
+  }
+  if (c % 2 == 0) {  // one radix 2 first, followed by the fours
+    st[j].radix = 4;
+    st[0].radix = 2;
+    ++j;
+    c /= 2;
+  }
+  if (c >= 9) {
+    for (int32_t k = 3; k * k <= c;) {
+      if (c % k == 0) {
+        st[j++].radix = k;
+        c /= k;
+        if (merge && k == 3 && st[0].radix == 2) {
+          st[0].radix = 6;
+          --j;
+        }
+      } else {
+        k += 2;
+        if (k > divisor_limit) return false;
+      }
+    }
+  }
+  const int32_t cofactor_limit = kPrimWideLevel ? 75 : (n % 2 == 1 ? 90 : 150);
+  if (j == 0 || c > cofactor_limit) return false;
+  st[j].radix = c;
+  spec->deepest_stage = j - 1;
+  if (merge && c == 3 && st[0].radix == 2) {
+    st[0].radix = 6;
+    st[j].radix = 0;
+    spec->deepest_stage = j - 2;
+  }
+  return true;
+}
+
+int32_t init_spec(void** out, int32_t n, int32_t flag, int32_t hint, Storage storage) {
+  if (out == nullptr) return PRIM_STATUS_NULL;
+  if (n <= 0) return PRIM_STATUS_BAD_LENGTH;
+  PrimDftSpec* spec = static_cast<PrimDftSpec*>(prim_malloc(sizeof(PrimDftSpec)));
+  if (spec == nullptr) return PRIM_STATUS_NO_MEMORY;
+  prim_zero_bytes(spec, static_cast<int32_t>(sizeof(PrimDftSpec)));
+  spec->kind = kind_of(storage);
+  spec->length = n;
+  spec->hint = hint;
+
+  int32_t status = PRIM_STATUS_OK;
+  switch (flag) {
+    case POW2_INIT_SCALE_NONE: break;
+    case POW2_INIT_SCALE_SQRT:
+      spec->scale_fwd = spec->scale_bwd = 1;
+      spec->scale = 1.0 / sqrt(static_cast<double>(n));
+      break;
+    case POW2_INIT_SCALE_FWD: spec->scale_fwd = 1; spec->scale = 1.0 / static_cast<double>(n); break;
+    case POW2_INIT_SCALE_BWD: spec->scale_bwd = 1; spec->scale = 1.0 / static_cast<double>(n); break;
+    default: status = PRIM_STATUS_BAD_FLAG; break;
+  }
+  if (status != PRIM_STATUS_OK) {
+    free_spec(spec, storage);
+    return status;
+  }
+
+  if (n <= 16) {  // codelets
+    spec->work_size = 0;
+    *out = spec;
+    return PRIM_STATUS_OK;
+  }
+
+  if ((n & (n - 1)) == 0) {  // power of two
+    spec->pow2_flag = 1;
+    const int32_t order = __builtin_ctz(static_cast<uint32_t>(n));
+    if (storage == Storage::Complex) {
+      status = prim_p2_init_c_d(&spec->pow2_spec, order, flag, hint);
+      if (status == PRIM_STATUS_OK) status = prim_p2_get_size_c_d(spec->pow2_spec, &spec->work_size);
+    } else {
+      status = prim_p2_init_split_d(&spec->pow2_spec, order, flag, hint);
+      if (status == PRIM_STATUS_OK) status = prim_p2_get_size_split_d(spec->pow2_spec, &spec->work_size);
+    }
+    if (status != PRIM_STATUS_OK) {
+      free_spec(spec, storage);
+      return status;
+    }
+    *out = spec;
+    return PRIM_STATUS_OK;
+  }
+
+  if (n >= (1 << 26)) {
+    free_spec(spec, storage);
+    return PRIM_STATUS_BAD_LENGTH;
+  }
+  double* roots = prim_make_twiddles_d(n);
+  if (roots == nullptr) {
+    free_spec(spec, storage);
+    return PRIM_STATUS_NO_MEMORY;
+  }
+
+  bool planned = false;
+#if PELX_LEVEL >= 6
+  planned = prim_dft_pick_factors_d(spec, n) != 0;
+#endif
+  if (!planned) planned = factorise(spec, n);
+
+  if (planned) {
+    spec->mr_flag = 1;
+    status = prim_mr_init_d(spec, n, roots, n);
+  } else if (n <= kPrimDirectCutD) {
+    spec->direct_table = prim_make_direct_table_d(n, roots, n);
+    if (spec->direct_table == nullptr) {
+      status = PRIM_STATUS_NO_MEMORY;
+    } else {
+      spec->work_size = 16 * n + 64;
+    }
+  } else if (n < (1 << 25)) {
+    status = prim_bluestein_init_d(spec, n, roots, n);
+  } else {
+    status = PRIM_STATUS_BAD_LENGTH;
+  }
+  prim_free(roots);
+  if (status != PRIM_STATUS_OK) {
+    free_spec(spec, storage);
+    return status;
+  }
+  *out = spec;
+  return PRIM_STATUS_OK;
+}
+
+int32_t get_size(const void* spec, int32_t* size, int32_t kind) {
+  if (spec == nullptr || size == nullptr) return PRIM_STATUS_NULL;
+  const PrimDftSpec* s = static_cast<const PrimDftSpec*>(spec);
+  if (s->kind != kind) return PRIM_STATUS_WRONG_KIND;
+  *size = s->work_size;
+  return PRIM_STATUS_OK;
+}
+
+int32_t free_checked(void* spec, Storage storage) {
+  if (spec == nullptr) return PRIM_STATUS_NULL;
+  PrimDftSpec* s = static_cast<PrimDftSpec*>(spec);
+  if (s->kind != kind_of(storage)) return PRIM_STATUS_WRONG_KIND;
+  free_spec(s, storage);
+  return PRIM_STATUS_OK;
+}
+
+// The work buffer of an execute: none, the caller's aligned up to 64 bytes,
+// or one of the spec's work size taken here and given back by the
+// destructor.
+class WorkBuffer {
+ public:
+  WorkBuffer() = default;
+  WorkBuffer(const WorkBuffer&) = delete;
+  WorkBuffer& operator=(const WorkBuffer&) = delete;
+  ~WorkBuffer() { prim_free(owned_); }
+
+  bool take(const PrimDftSpec* spec, void* work) {
+    if (spec->work_size <= 0) return true;
+    if (work != nullptr) {
+      ptr_ = reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(work) + 63) & ~uintptr_t{63});
+      return true;
+    }
+    owned_ = prim_malloc(spec->work_size);
+    ptr_ = owned_;
+    return owned_ != nullptr;
+  }
+  void* get() const { return ptr_; }
+
+ private:
+  void* ptr_ = nullptr;
+  void* owned_ = nullptr;
+};
+
+int32_t exec_complex(const void* in, void* out, const void* spec, void* work, bool forward) {
+  if (spec == nullptr) return PRIM_STATUS_NULL;
+  const PrimDftSpec* s = static_cast<const PrimDftSpec*>(spec);
+  if (s->kind != PRIM_KIND_DFT_C_D) return PRIM_STATUS_WRONG_KIND;
+  if (in == nullptr || out == nullptr) return PRIM_STATUS_NULL;
+  const double* x = static_cast<const double*>(in);
+  double* y = static_cast<double*>(out);
+  const int32_t n = s->length;
+  const bool scaled = (forward ? s->scale_fwd : s->scale_bwd) != 0;
+  const int32_t direction = forward ? 1 : -1;
+
+  if (n <= 16) {
+    if (scaled) {
+      (forward ? prim_codelets_d.c_fwd_scaled : prim_codelets_d.c_bwd_scaled)[n](x, y, s->scale);
+    } else {
+      (forward ? prim_codelets_d.c_fwd : prim_codelets_d.c_bwd)[n](x, y);
+    }
+    return PRIM_STATUS_OK;
+  }
+
+  WorkBuffer buffer;
+  if (!buffer.take(s, work)) return PRIM_STATUS_NO_MEMORY;
+  void* w = buffer.get();
+
+  // The method is the one the init built: the table or plan the spec holds.
+  if (s->pow2_flag != 0) {
+    return forward ? prim_p2_exec_c_fwd_d(x, y, s->pow2_spec, w) : prim_p2_exec_c_bwd_d(x, y, s->pow2_spec, w);
+  }
+  int32_t status = PRIM_STATUS_OK;
+  if (s->mr_flag != 0) {
+    if (forward) {
+      prim_mr_exec_c_fwd_d(s, x, y, w);
+    } else {
+      prim_mr_exec_c_bwd_d(s, x, y, w);
+    }
+  } else if (s->direct_table != nullptr) {
+    prim_direct_exec_c_d(x, y, n, direction, static_cast<const double*>(s->direct_table), w);
+  } else {
+    status = prim_bluestein_exec_c_d(s, x, y, n, direction, w);
+  }
+  if (status == PRIM_STATUS_OK && scaled) prim_scale_d(s->scale, y, 2 * n);
+  return status;
+}
+
+int32_t exec_split(const double* in_re, const double* in_im, double* out_re, double* out_im, const void* spec,
+                   void* work, bool forward) {
+  if (spec == nullptr) return PRIM_STATUS_NULL;
+  const PrimDftSpec* s = static_cast<const PrimDftSpec*>(spec);
+  if (s->kind != PRIM_KIND_DFT_SPLIT_D) return PRIM_STATUS_WRONG_KIND;
+  if (in_re == nullptr || in_im == nullptr || out_re == nullptr || out_im == nullptr) return PRIM_STATUS_NULL;
+  const int32_t n = s->length;
+  const bool scaled = (forward ? s->scale_fwd : s->scale_bwd) != 0;
+  const int32_t direction = forward ? 1 : -1;
+
+  if (n <= 16) {
+    if (scaled) {
+      (forward ? prim_codelets_d.split_fwd_scaled : prim_codelets_d.split_bwd_scaled)[n](in_re, in_im, out_re,
+                                                                                         out_im, s->scale);
+    } else {
+      (forward ? prim_codelets_d.split_fwd : prim_codelets_d.split_bwd)[n](in_re, in_im, out_re, out_im);
+    }
+    return PRIM_STATUS_OK;
+  }
+
+  WorkBuffer buffer;
+  if (!buffer.take(s, work)) return PRIM_STATUS_NO_MEMORY;
+  void* w = buffer.get();
+
+  if (s->pow2_flag != 0) {
+    return forward ? prim_p2_exec_split_fwd_d(in_re, in_im, out_re, out_im, s->pow2_spec, w)
+                   : prim_p2_exec_split_bwd_d(in_re, in_im, out_re, out_im, s->pow2_spec, w);
+  }
+  int32_t status = PRIM_STATUS_OK;
+  if (s->mr_flag != 0) {
+    if (forward) {
+      prim_mr_exec_split_fwd_d(s, in_re, in_im, out_re, out_im, w);
+    } else {
+      prim_mr_exec_split_bwd_d(s, in_re, in_im, out_re, out_im, w);
+    }
+  } else if (s->direct_table != nullptr) {
+    prim_direct_exec_split_d(in_re, in_im, out_re, out_im, n, direction, static_cast<const double*>(s->direct_table),
+                             w);
+  } else {
+    status = prim_bluestein_exec_split_d(s, in_re, in_im, out_re, out_im, direction, w);
+  }
+  if (status == PRIM_STATUS_OK && scaled) {
+    prim_scale_d(s->scale, out_re, n);
+    prim_scale_d(s->scale, out_im, n);
+  }
+  return status;
+}
+
+}  // namespace
+
+#if PELX_LEVEL >= 6
+// The preferred factorisations of the AVX-512 levels, radices in stage order.
+namespace {
+struct PreferredRow {
+  int32_t length;
+  int32_t radices[4];  // 0 after the last
+};
+constexpr PreferredRow kPreferred[] = {
+    {24, {3, 8}},        {27, {3, 9}},        {28, {4, 7}},        {30, {5, 6}},         {36, {6, 6}},
+    {40, {5, 8}},        {42, {7, 6}},        {48, {6, 8}},        {50, {10, 5}},        {54, {9, 6}},
+    {56, {7, 8}},        {60, {10, 6}},       {63, {7, 9}},        {66, {6, 11}},        {70, {10, 7}},
+    {72, {9, 8}},        {80, {5, 16}},       {84, {14, 6}},       {88, {11, 8}},        {90, {10, 9}},
+    {96, {6, 16}},       {98, {7, 14}},       {100, {4, 5, 5}},    {105, {15, 7}},       {108, {9, 12}},
+    {112, {7, 16}},      {120, {15, 8}},      {126, {14, 9}},      {138, {6, 23}},       {140, {10, 14}},
+    {144, {9, 16}},      {160, {10, 16}},     {162, {6, 3, 9}},    {168, {14, 12}},      {174, {6, 29}},
+    {176, {11, 16}},     {180, {15, 12}},     {192, {12, 16}},     {208, {13, 16}},      {210, {15, 14}},
+    {216, {3, 9, 8}},    {224, {14, 16}},     {240, {15, 16}},     {250, {10, 5, 5}},    {252, {4, 9, 7}},
+    {255, {15, 17}},     {288, {3, 6, 16}},   {320, {4, 5, 16}},   {336, {7, 3, 16}},    {360, {5, 9, 8}},
+    {384, {6, 8, 8}},    {400, {5, 5, 16}},   {432, {6, 9, 8}},    {440, {11, 5, 8}},    {448, {7, 8, 8}},
+    {456, {3, 8, 19}},   {480, {6, 5, 16}},   {500, {5, 5, 4, 5}}, {504, {7, 9, 8}},     {640, {8, 5, 16}},
+    {656, {16, 41}},     {720, {15, 3, 16}},  {864, {6, 9, 16}},   {960, {15, 8, 8}},    {1000, {5, 5, 5, 8}},
+    {1248, {12, 13, 8}}, {1280, {16, 5, 16}}, {1458, {2, 9, 9, 9}}, {1728, {12, 9, 16}}, {1920, {8, 15, 16}},
+    {1960, {5, 7, 7, 8}}, {2916, {6, 6, 9, 9}}, {4116, {7, 7, 12, 7}},
+};
+static_assert(sizeof(kPreferred) / sizeof(kPreferred[0]) == 73, "73 preferred factorisations");
+}  // namespace
+
+int32_t prim_dft_pick_factors_d(PrimDftSpec* spec, int32_t m) {
+  const int32_t kind = spec->kind;
+  if (kind == PRIM_KIND_DFT_SPLIT_D || kind == PRIM_KIND_DFT_SPLIT_S) return 0;
+  if ((kind == PRIM_KIND_DFT_R_D || kind == PRIM_KIND_DFT_R_S) && m % 2 != 0) return 0;
+  for (const PreferredRow& row : kPreferred) {
+    if (row.length != m) continue;
+    int32_t count = 0;
+    while (count < 4 && row.radices[count] != 0) {
+      spec->stages[count].radix = row.radices[count];
+      ++count;
+    }
+    spec->deepest_stage = count - 2;
+    return 1;
+  }
+  return 0;
+}
+#endif
+
+// ---- entry points ----
+
+int32_t prim_dft_init_c_d(void** spec, int32_t n, int32_t scale_flag, int32_t hint) {
+  return init_spec(spec, n, scale_flag, hint, Storage::Complex);
+}
+int32_t prim_dft_init_split_d(void** spec, int32_t n, int32_t scale_flag, int32_t hint) {
+  return init_spec(spec, n, scale_flag, hint, Storage::Split);
+}
+int32_t prim_dft_get_size_c_d(const void* spec, int32_t* size) { return get_size(spec, size, PRIM_KIND_DFT_C_D); }
+int32_t prim_dft_get_size_split_d(const void* spec, int32_t* size) {
+  return get_size(spec, size, PRIM_KIND_DFT_SPLIT_D);
+}
+int32_t prim_dft_free_c_d(void* spec) { return free_checked(spec, Storage::Complex); }
+int32_t prim_dft_free_split_d(void* spec) { return free_checked(spec, Storage::Split); }
+
+int32_t prim_dft_exec_c_fwd_d(const void* in, void* out, const void* spec, void* work) {
+  return exec_complex(in, out, spec, work, true);
+}
+int32_t prim_dft_exec_c_bwd_d(const void* in, void* out, const void* spec, void* work) {
+  return exec_complex(in, out, spec, work, false);
+}
+int32_t prim_dft_exec_split_fwd_d(const double* in_re, const double* in_im, double* out_re, double* out_im,
+                                  const void* spec, void* work) {
+  return exec_split(in_re, in_im, out_re, out_im, spec, work, true);
+}
+int32_t prim_dft_exec_split_bwd_d(const double* in_re, const double* in_im, double* out_re, double* out_im,
+                                  const void* spec, void* work) {
+  return exec_split(in_re, in_im, out_re, out_im, spec, work, false);
+}
+
+}  // namespace pelx::PELX_LEVEL_NS

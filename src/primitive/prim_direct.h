@@ -1,0 +1,45 @@
+// Direct DFT of short lengths, double precision (one copy per level): the DFT
+// straight from its definition, O(n^2), with the input folded into symmetric
+// and antisymmetric pairs s_j = x_j + x_(n-j), d_j = x_j - x_(n-j) so that
+// each output pair k, n-k comes from one pass over the folded data.
+//
+// sign +1 computes the forward transform, X_k = sum x_j exp(-2*pi*i*j*k/n);
+// sign -1 the backward one, with exp(+2*pi*i*j*k/n). Nothing is scaled,
+// nothing is checked, no status is returned: the caller guarantees n >= 1,
+// non-null arrays, a direct table of length n (prim_tables.h) and a work area
+// of 16n bytes (complex and split) or 8n bytes (real), 16-byte aligned. Every
+// input is read into the work area before the first output is written, so
+// in and out may be the same array.
+//
+// Real spectra are in PERM order, n reals: odd n: R0, R1, I1, ..., RJ, IJ
+// with J = (n-1)/2; even n: R0, R(n/2), R1, I1, ..., R(n/2-1), I(n/2-1).
+// The real routines serve odd lengths; they accept even ones as well.
+#pragma once
+
+#include <cstdint>
+
+#include "src/simd/level.h"
+
+namespace pelx::PELX_LEVEL_NS {
+
+// Longest lengths that take the direct DFT, double precision: complex and
+// split lengths and the half length of an even real length; odd real lengths.
+inline constexpr int32_t kPrimDirectMaxComplexD = PELX_LEVEL >= 6 ? 75 : 90;
+inline constexpr int32_t kPrimDirectMaxRealOddD = PELX_LEVEL >= 6 ? 100 : 90;
+
+// Interleaved complex data: n complex doubles in and out.
+void prim_direct_exec_c_d(const double* in, double* out, int32_t n, int32_t sign, const double* table,
+                          void* work);
+
+// Split complex data: separate arrays of n real and n imaginary parts;
+// out_re may be in_re and out_im may be in_im.
+void prim_direct_exec_split_d(const double* in_re, const double* in_im, double* out_re, double* out_im,
+                              int32_t n, int32_t sign, const double* table, void* work);
+
+// Real forward: n reals to the PERM-ordered spectrum.
+void prim_direct_exec_r_fwd_d(const double* in, double* out, int32_t n, const double* table, void* work);
+
+// Real backward: a PERM-ordered spectrum to n reals.
+void prim_direct_exec_r_bwd_d(const double* in, double* out, int32_t n, const double* table, void* work);
+
+}  // namespace pelx::PELX_LEVEL_NS

@@ -1,0 +1,197 @@
+// The records of the primitive FFT layer (per-level header): the kind words
+// of its specs, the DFT spec record (PrimDftSpec) with the stage records of
+// its mixed-radix plan, the power-of-two spec record (Pow2Spec), and the
+// calls between the layer's front (inits, size queries, executes, releases)
+// and the engines behind it.
+//
+// Layout contract other code relies on: a spec starts on a 64-byte boundary
+// (prim_malloc), and its first two 32-bit words are the kind and, for DFT
+// specs, the length n. Code outside the layer reads a spec's record at the
+// spec pointer rounded up to 64 bytes (prim_spec_words).
+#pragma once
+
+#include <stdint.h>
+
+#include "src/primitive/prim_direct.h"
+#include "src/primitive/prim_status.h"
+#include "src/primitive/prim_tables.h"
+#include "src/primitive/prim_vector.h"
+#include "src/simd/level.h"
+
+namespace pelx::PELX_LEVEL_NS {
+
+// ---- kind words ----
+
+inline constexpr int32_t PRIM_KIND_P2_C_S = 4;
+inline constexpr int32_t PRIM_KIND_P2_SPLIT_S = 5;
+inline constexpr int32_t PRIM_KIND_P2_R_S = 6;
+inline constexpr int32_t PRIM_KIND_P2_C_D = 7;
+inline constexpr int32_t PRIM_KIND_P2_SPLIT_D = 8;
+inline constexpr int32_t PRIM_KIND_P2_R_D = 9;
+inline constexpr int32_t PRIM_KIND_DFT_C_S = 13;
+inline constexpr int32_t PRIM_KIND_DFT_SPLIT_S = 14;
+inline constexpr int32_t PRIM_KIND_DFT_R_S = 15;
+inline constexpr int32_t PRIM_KIND_DFT_C_D = 16;
+inline constexpr int32_t PRIM_KIND_DFT_SPLIT_D = 17;
+inline constexpr int32_t PRIM_KIND_DFT_R_D = 18;
+
+// ---- statuses, under the layer's own names ----
+
+inline constexpr int32_t PRIM_STATUS_OK = PRIM_OK;
+inline constexpr int32_t PRIM_STATUS_BAD_LENGTH = PRIM_BAD_LENGTH;
+inline constexpr int32_t PRIM_STATUS_NULL = PRIM_NULL_POINTER;
+inline constexpr int32_t PRIM_STATUS_NO_MEMORY = PRIM_NO_MEMORY;
+inline constexpr int32_t PRIM_STATUS_BAD_ORDER = PRIM_ORDER_TOO_LARGE;
+inline constexpr int32_t PRIM_STATUS_BAD_FLAG = PRIM_BAD_SCALE_FLAG;
+inline constexpr int32_t PRIM_STATUS_WRONG_KIND = PRIM_WRONG_KIND;
+
+// ---- per-level limits of the method choice ----
+
+inline constexpr bool kPrimWideLevel = PELX_LEVEL >= 6;  // the two AVX-512 levels
+// Unfactorable lengths up to this run the direct DFT (double precision);
+// longer ones Bluestein's method. The init and the executes share it.
+inline constexpr int32_t kPrimDirectCutD = kPrimWideLevel ? 75 : 90;
+// Largest power-of-two order of the complex and split power-of-two specs.
+inline constexpr int32_t kPrimP2OrderLimitD = kPrimWideLevel ? 26 : 27;
+// Largest power-of-two order that runs on the power-of-two codelets.
+inline constexpr int32_t kPrimP2CodeletOrderD = 6;
+// Bytes of a power-of-two spec whose order runs on codelets.
+inline constexpr int64_t kPrimP2SmallBlock = kPrimWideLevel ? 200 : 208;
+// Twiddle-pass threshold of the mixed-radix plan and drivers.
+inline constexpr int32_t kPrimMrThreshold = kPrimWideLevel ? 2000 : 500;
+inline constexpr int32_t kPrimMaxStages = 20;
+
+// ---- records ----
+
+// One stage of a mixed-radix plan.
+struct PrimMrStage {
+  int32_t radix;
+  int32_t sub_length;  // leg distance of this stage's twiddle pass
+  int32_t stride;      // product of the radices of the earlier stages
+  int32_t count;       // blocks this stage's pass covers in one iterative run
+  void* trig_table;    // table of the generic-radix kernels (may be shared)
+  double* twiddles;    // twiddle table of this stage's pass
+};
+
+struct Pow2Spec;
+
+// A DFT spec of one length (double precision; the single-precision record
+// has the same fields with a float `scale`).
+struct alignas(64) PrimDftSpec {
+  int32_t kind;
+  int32_t length;
+  int32_t scale_fwd;
+  int32_t scale_bwd;
+  double scale;
+  int32_t hint;
+  int32_t work_size;  // bytes, 64 of alignment slack included; 0: none
+  int32_t pow2_flag;
+  int32_t real_mr_flag;
+  int32_t bluestein_length;
+  void* direct_table;
+  double* real_fwd_twiddles;
+  double* real_bwd_twiddles;
+  double* chirp;
+  double* chirp_filter;
+  Pow2Spec* pow2_spec;
+  PrimDftSpec* bluestein_spec;
+  int32_t mr_flag;
+  int32_t deepest_stage;
+  int32_t* perm;
+  PrimMrStage stages[kPrimMaxStages];
+};
+static_assert(__builtin_offsetof(PrimDftSpec, kind) == 0 && __builtin_offsetof(PrimDftSpec, length) == 4,
+              "kind word, then length: the drivers read them there");
+
+// A power-of-two spec of 2^order points.
+struct alignas(64) Pow2Spec {
+  int32_t kind;
+  int32_t order;
+  int32_t scale_fwd;
+  int32_t scale_bwd;
+  double scale;
+  int32_t hint;
+  int32_t work_size;   // net bytes; the size query adds 64 when positive
+  int32_t owns_block;  // 1 once complete: the free releases the block
+  void* block;
+  void* bitrev_table;
+  double* twiddles;
+  void* engine_tables[2];
+  double* real_fwd_twiddles;
+  double* real_bwd_twiddles;
+};
+
+// The first 32-bit words of a spec's record: kind, then (DFT specs) length.
+inline const int32_t* prim_spec_words(const void* spec) {
+  const uintptr_t p = reinterpret_cast<uintptr_t>(spec);
+  return reinterpret_cast<const int32_t*>((p + 63) & ~uintptr_t{63});
+}
+
+// Releases a DFT spec and what it owns except its power-of-two spec; null is
+// ignored.
+void prim_dft_release_d(PrimDftSpec* spec);
+
+// ---- codelets of lengths 1 to 16 (one table per level and precision) ----
+
+using CodeletC = void (*)(const double* in, double* out);
+using CodeletCScaled = void (*)(const double* in, double* out, double scale);
+using CodeletSplit = void (*)(const double* in_re, const double* in_im, double* out_re, double* out_im);
+using CodeletSplitScaled = void (*)(const double* in_re, const double* in_im, double* out_re, double* out_im,
+                                    double scale);
+
+// Each signature in its own sub-tables; entry n serves length n (entry 0 is
+// empty).
+struct PrimCodeletTableD {
+  CodeletCScaled c_fwd_scaled[17];
+  CodeletC c_fwd[17];
+  CodeletCScaled c_bwd_scaled[17];
+  CodeletC c_bwd[17];
+  CodeletSplitScaled split_fwd_scaled[17];
+  CodeletSplit split_fwd[17];
+  CodeletSplitScaled split_bwd_scaled[17];
+  CodeletSplit split_bwd[17];
+};
+extern const PrimCodeletTableD prim_codelets_d;
+
+#if PELX_LEVEL >= 6
+// AVX-512 levels: writes the preferred factorisation of length m into the
+// stage records and returns 1; 0 (nothing written) for a length without one,
+// for split specs, and for real specs of odd m.
+int32_t prim_dft_pick_factors_d(PrimDftSpec* spec, int32_t m);
+#endif
+
+// ---- power-of-two specs (complex and split, double) ----
+
+int32_t prim_p2_init_c_d(Pow2Spec** out, int32_t order, int32_t flag, int32_t hint);
+int32_t prim_p2_init_split_d(Pow2Spec** out, int32_t order, int32_t flag, int32_t hint);
+int32_t prim_p2_get_size_c_d(const Pow2Spec* spec, int32_t* size);
+int32_t prim_p2_get_size_split_d(const Pow2Spec* spec, int32_t* size);
+int32_t prim_p2_exec_c_fwd_d(const double* in, double* out, const Pow2Spec* spec, void* work);
+int32_t prim_p2_exec_c_bwd_d(const double* in, double* out, const Pow2Spec* spec, void* work);
+int32_t prim_p2_exec_split_fwd_d(const double* in_re, const double* in_im, double* out_re, double* out_im,
+                                 const Pow2Spec* spec, void* work);
+int32_t prim_p2_exec_split_bwd_d(const double* in_re, const double* in_im, double* out_re, double* out_im,
+                                 const Pow2Spec* spec, void* work);
+int32_t prim_p2_free_c_d(Pow2Spec* spec);
+int32_t prim_p2_free_split_d(Pow2Spec* spec);
+
+// ---- mixed-radix plan and drivers ----
+
+// Completes the plan whose radices the init wrote; sets work_size.
+int32_t prim_mr_init_d(PrimDftSpec* spec, int32_t n, const double* roots, int32_t m);
+void prim_mr_exec_c_fwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work);
+void prim_mr_exec_c_bwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work);
+void prim_mr_exec_split_fwd_d(const PrimDftSpec* spec, const double* in_re, const double* in_im, double* out_re,
+                              double* out_im, void* work);
+void prim_mr_exec_split_bwd_d(const PrimDftSpec* spec, const double* in_re, const double* in_im, double* out_re,
+                              double* out_im, void* work);
+
+// ---- Bluestein's method ----
+
+int32_t prim_bluestein_init_d(PrimDftSpec* spec, int32_t n, const double* roots, int32_t m);
+int32_t prim_bluestein_exec_c_d(const PrimDftSpec* spec, const double* in, double* out, int32_t n,
+                                int32_t direction, void* work);
+int32_t prim_bluestein_exec_split_d(const PrimDftSpec* spec, const double* in_re, const double* in_im,
+                                    double* out_re, double* out_im, int32_t direction, void* work);
+
+}  // namespace pelx::PELX_LEVEL_NS

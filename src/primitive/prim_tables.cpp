@@ -1,0 +1,91 @@
+// Roots-of-unity and direct-DFT tables of the primitive FFT layer, double
+// precision (one copy per level). Trigonometric values come from the C
+// runtime's double-precision cos and sin.
+#include "src/primitive/prim_tables.h"
+
+#include <math.h>
+#include <stdint.h>
+
+#include "src/primitive/prim_vector.h"
+
+namespace pelx::PELX_LEVEL_NS {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// Byte counts are formed in 64 bits; prim_malloc refuses what exceeds the
+// layer's 32-bit block size.
+double* table_block(int64_t bytes) { return static_cast<double*>(prim_malloc(bytes)); }
+
+}  // namespace
+
+double* prim_make_twiddles_d(int32_t n) {
+  if (n <= 0) return nullptr;
+  double* t = table_block(16 * static_cast<int64_t>(n));
+  if (t == nullptr) return nullptr;
+  const int64_t len = n;
+  const double a = kTwoPi / static_cast<double>(n);
+  auto re = [t](int64_t k) -> double& { return t[2 * k]; };
+  auto im = [t](int64_t k) -> double& { return t[2 * k + 1]; };
+
+  // Computed entries: up to a half turn for odd n, a quarter turn for n = 2
+  // (mod 4), an eighth of a turn for n divisible by 4.
+  const int64_t computed = len % 2 != 0 ? len / 2 : len % 4 == 2 ? len / 4 : len / 8;
+  for (int64_t k = 0; k <= computed; ++k) {
+    const double angle = static_cast<double>(k) * a;
+    re(k) = cos(angle);
+    im(k) = -sin(angle);
+  }
+  // The rest by reflection, each entry from one computed or reflected before.
+  if (len % 4 == 0) {
+    for (int64_t k = len / 8 + 1; k <= len / 4; ++k) {  // about the eighth turn
+      const int64_t e = len / 4 - k;
+      re(k) = -im(e);
+      im(k) = -re(e);
+    }
+  }
+  if (len % 2 == 0) {
+    for (int64_t k = len / 4 + 1; k <= len / 2; ++k) {  // about the quarter turn
+      const int64_t e = len / 2 - k;
+      re(k) = -re(e);
+      im(k) = im(e);
+    }
+  }
+  for (int64_t k = len / 2 + 1; k < len; ++k) {  // about the half turn: conjugates
+    re(k) = re(len - k);
+    im(k) = -im(len - k);
+  }
+  return t;
+}
+
+double* prim_make_direct_table_d(int32_t r, const double* roots, int32_t m) {
+  if (r <= 0) return nullptr;
+  double* t = table_block(prim_direct_table_bytes(r));
+  if (t == nullptr) return nullptr;
+  const int64_t stride = m / r;
+  for (int64_t k = 0; k < r; ++k) {
+    t[2 * k] = roots[2 * k * stride];
+    t[2 * k + 1] = roots[2 * k * stride + 1];
+  }
+  if constexpr (kDirectTableHasMatrix) {
+    double* matrix = t + 2 * static_cast<int64_t>(r);
+    for (int64_t i = 0; i < r; ++i) {
+      for (int64_t j = 0; j < r; ++j) {
+        // The exponent i*j is taken whole, not reduced modulo r.
+        const double angle = (kTwoPi * static_cast<double>(i * j)) / static_cast<double>(r);
+        matrix[2 * (i * r + j)] = cos(angle);
+        matrix[2 * (i * r + j) + 1] = -sin(angle);
+      }
+    }
+  } else {
+    int32_t* index = reinterpret_cast<int32_t*>(t + 2 * static_cast<int64_t>(r));
+    for (int32_t c = 0; c < r; ++c) {
+      index[c] = 2 * c;
+      index[r + c] = 2 * c;
+    }
+  }
+  return t;
+}
+
+}  // namespace pelx::PELX_LEVEL_NS

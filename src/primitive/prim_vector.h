@@ -1,0 +1,63 @@
+// The primitive FFT layer's memory blocks and checked array helpers (one copy
+// per level): 64-byte aligned allocation, in-place scaling, pointwise complex
+// products, zero fills of five element widths and a byte copy.
+//
+// Every helper checks its pointers first (PRIM_NULL_POINTER, whatever the
+// length), then its length (PRIM_BAD_LENGTH for a length below 1), and writes
+// nothing when a check fails; otherwise it does its work and returns PRIM_OK.
+// The helpers keep no state and never allocate. Complex data are interleaved
+// (real part first); lengths count elements of the named kind.
+#pragma once
+
+#include <cstdint>
+
+#include "src/primitive/prim_status.h"
+#include "src/simd/level.h"
+
+namespace pelx::PELX_LEVEL_NS {
+
+// ---- memory blocks of the layer ----
+
+// A block of `size` bytes whose address is a multiple of 64, from the level's
+// service allocator; the eight bytes below it hold the address of the
+// underlying allocation. Null for a size of 0 or less, for a size above
+// INT32_MAX (the layer counts its blocks in 32 bits) and when the allocator
+// fails. The block is not cleared.
+void* prim_malloc(int64_t size);
+
+// Gives a block of prim_malloc back; does nothing for null.
+void prim_free(void* p);
+
+// ---- checked helpers ----
+
+// data[i] *= factor for i < len. A factor equal to 1 leaves the data as they
+// are (bit for bit); a factor equal to 0 (either sign) sets every element to
+// +0, infinities and NaNs included; any other factor, NaN too, multiplies.
+int32_t prim_scale_d(double factor, double* data, int32_t len);
+int32_t prim_scale_s(float factor, float* data, int32_t len);
+
+// b[i] = a[i] * b[i] over len complex values (the plain product, no
+// conjugation). b may be a.
+int32_t prim_cmul_d(const double* a, double* b, int32_t len);
+int32_t prim_cmul_s(const float* a, float* b, int32_t len);
+
+// c[i] = a[i] * b[i] over len complex values; c may be a or b.
+int32_t prim_cmul3_d(const double* a, const double* b, double* c, int32_t len);
+int32_t prim_cmul3_s(const float* a, const float* b, float* c, int32_t len);
+
+// Zero fills of len elements: bytes, 4-byte words, complex floats (8 bytes),
+// doubles (8 bytes), complex doubles (16 bytes). Exactly len times the width
+// bytes from p are written.
+int32_t prim_zero_bytes(void* p, int32_t len);
+int32_t prim_zero_u32(void* p, int32_t len);
+int32_t prim_zero_c_s(void* p, int32_t len);
+int32_t prim_zero_r_d(void* p, int32_t len);
+int32_t prim_zero_c_d(void* p, int32_t len);
+
+#if PELX_LEVEL < 6
+// Copies len bytes from src to dst; the ranges do not overlap. The AVX-512
+// levels have no such helper: their engines copy by other means.
+int32_t prim_copy_words(const void* src, void* dst, int32_t len);
+#endif
+
+}  // namespace pelx::PELX_LEVEL_NS

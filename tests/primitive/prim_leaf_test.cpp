@@ -1,0 +1,796 @@
+// White-box tests of the primitive layer's leaf pieces, at every level the
+// host runs: the 64-byte aligned blocks, the roots-of-unity and direct-DFT
+// tables, the direct DFT of short lengths (against the long-double reference)
+// and the checked vector helpers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "src/service/service_context.h"
+#include "src/simd/levels.h"
+#include "tests/support/error_metric.h"
+#include "tests/support/guarded_buffer.h"
+#include "tests/support/levels.h"
+#include "tests/support/reference_dft.h"
+
+// Each level's copies of the functions under test (the per-level headers can
+// only be included by sources built for one level).
+#define PELX_TEST_DECLARE_LEAF(code)                                                              \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                    \
+  void* prim_malloc(int64_t);                                                                     \
+  void prim_free(void*);                                                                          \
+  double* prim_make_twiddles_d(int32_t);                                                          \
+  double* prim_make_direct_table_d(int32_t, const double*, int32_t);                              \
+  void prim_direct_exec_c_d(const double*, double*, int32_t, int32_t, const double*, void*);      \
+  void prim_direct_exec_split_d(const double*, const double*, double*, double*, int32_t, int32_t, \
+                                const double*, void*);                                            \
+  void prim_direct_exec_r_fwd_d(const double*, double*, int32_t, const double*, void*);           \
+  void prim_direct_exec_r_bwd_d(const double*, double*, int32_t, const double*, void*);           \
+  int32_t prim_scale_d(double, double*, int32_t);                                                 \
+  int32_t prim_scale_s(float, float*, int32_t);                                                   \
+  int32_t prim_cmul_d(const double*, double*, int32_t);                                           \
+  int32_t prim_cmul_s(const float*, float*, int32_t);                                             \
+  int32_t prim_cmul3_d(const double*, const double*, double*, int32_t);                           \
+  int32_t prim_cmul3_s(const float*, const float*, float*, int32_t);                              \
+  int32_t prim_zero_bytes(void*, int32_t);                                                        \
+  int32_t prim_zero_u32(void*, int32_t);                                                          \
+  int32_t prim_zero_c_s(void*, int32_t);                                                          \
+  int32_t prim_zero_r_d(void*, int32_t);                                                          \
+  int32_t prim_zero_c_d(void*, int32_t);                                                          \
+  }
+PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_LEAF)
+#undef PELX_TEST_DECLARE_LEAF
+
+// The byte copy exists at the levels below AVX-512.
+#define PELX_TEST_DECLARE_COPY(code)                        \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {              \
+  int32_t prim_copy_words(const void*, void*, int32_t);     \
+  }
+PELX_TEST_DECLARE_COPY(0) PELX_TEST_DECLARE_COPY(2) PELX_TEST_DECLARE_COPY(3) PELX_TEST_DECLARE_COPY(4)
+PELX_TEST_DECLARE_COPY(5)
+#undef PELX_TEST_DECLARE_COPY
+
+namespace pelx {
+namespace {
+
+using test::cld;
+using ZeroFn = int32_t (*)(void*, int32_t);
+
+struct Level {
+  int code;
+  ServiceContext** context;
+  int32_t (*acquire)(ServiceContext**, int32_t, void*, void*);
+  void (*release)();
+  void* (*malloc)(int64_t);
+  void (*free)(void*);
+  double* (*make_twiddles)(int32_t);
+  double* (*make_direct_table)(int32_t, const double*, int32_t);
+  void (*direct_c)(const double*, double*, int32_t, int32_t, const double*, void*);
+  void (*direct_split)(const double*, const double*, double*, double*, int32_t, int32_t, const double*,
+                       void*);
+  void (*direct_r_fwd)(const double*, double*, int32_t, const double*, void*);
+  void (*direct_r_bwd)(const double*, double*, int32_t, const double*, void*);
+  int32_t (*scale_d)(double, double*, int32_t);
+  int32_t (*scale_s)(float, float*, int32_t);
+  int32_t (*cmul_d)(const double*, double*, int32_t);
+  int32_t (*cmul_s)(const float*, float*, int32_t);
+  int32_t (*cmul3_d)(const double*, const double*, double*, int32_t);
+  int32_t (*cmul3_s)(const float*, const float*, float*, int32_t);
+  ZeroFn zero_bytes, zero_u32, zero_c_s, zero_r_d, zero_c_d;
+  int32_t (*copy_words)(const void*, void*, int32_t);  // null at the AVX-512 levels
+
+  // What the levels' copies differ in.
+  bool avx512() const { return code >= 6; }
+  bool fused_products() const { return code >= 5; }
+  int32_t direct_max_complex() const { return avx512() ? 75 : 90; }
+  int32_t direct_max_real_odd() const { return avx512() ? 100 : 90; }
+};
+
+#define PELX_TEST_LEVEL(code, copy)                                                                          \
+  Level {                                                                                                    \
+    code, &l##code::svc_context, l##code::svc_ctx_acquire, l##code::svc_ctx_release, l##code::prim_malloc,   \
+        l##code::prim_free, l##code::prim_make_twiddles_d, l##code::prim_make_direct_table_d,                \
+        l##code::prim_direct_exec_c_d, l##code::prim_direct_exec_split_d, l##code::prim_direct_exec_r_fwd_d, \
+        l##code::prim_direct_exec_r_bwd_d, l##code::prim_scale_d, l##code::prim_scale_s,                     \
+        l##code::prim_cmul_d, l##code::prim_cmul_s, l##code::prim_cmul3_d, l##code::prim_cmul3_s,            \
+        l##code::prim_zero_bytes, l##code::prim_zero_u32, l##code::prim_zero_c_s, l##code::prim_zero_r_d,    \
+        l##code::prim_zero_c_d, copy                                                                         \
+  }
+const Level kLevels[] = {
+    PELX_TEST_LEVEL(0, l0::prim_copy_words),
+    PELX_TEST_LEVEL(2, l2::prim_copy_words),
+    PELX_TEST_LEVEL(3, l3::prim_copy_words),
+    PELX_TEST_LEVEL(4, l4::prim_copy_words),
+    PELX_TEST_LEVEL(5, l5::prim_copy_words),
+    PELX_TEST_LEVEL(6, nullptr),
+    PELX_TEST_LEVEL(7, nullptr),
+};
+#undef PELX_TEST_LEVEL
+
+void PrintTo(const Level& level, std::ostream* os) { *os << "level " << level.code; }
+
+std::string level_param_name(const ::testing::TestParamInfo<Level>& info) {
+  return "L" + std::to_string(info.param.code);
+}
+
+constexpr int32_t kOk = 0, kBadLength = -6, kNull = -8;
+constexpr double kTwoPi = 6.283185307179586;
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Runs with the level's service context acquired (heap mode).
+class LeafAtLevel : public ::testing::TestWithParam<Level> {
+ protected:
+  void SetUp() override {
+    if (!test::host_supports_level(GetParam().code)) GTEST_SKIP() << "host cannot run this level";
+    ASSERT_EQ(GetParam().acquire(GetParam().context, kSvcCtxHeap, nullptr, nullptr), kSvcCtxOk);
+    acquired_ = true;
+  }
+  void TearDown() override {
+    if (acquired_) GetParam().release();
+  }
+  const Level& L() const { return GetParam(); }
+
+  // The roots table of n and the direct table of n built from it.
+  struct Tables {
+    const Level* level;
+    double* roots = nullptr;
+    double* direct = nullptr;
+    ~Tables() {
+      level->free(direct);
+      level->free(roots);
+    }
+  };
+  void make_tables(int32_t n, Tables* t) const {
+    t->level = &L();
+    t->roots = L().make_twiddles(n);
+    ASSERT_NE(t->roots, nullptr);
+    t->direct = L().make_direct_table(n, t->roots, n);
+    ASSERT_NE(t->direct, nullptr);
+  }
+
+  bool acquired_ = false;
+};
+
+INSTANTIATE_TEST_SUITE_P(Levels, LeafAtLevel, ::testing::ValuesIn(kLevels), level_param_name);
+
+// ---- blocks ----
+
+TEST_P(LeafAtLevel, BlocksAre64AlignedAndRememberTheirAllocation) {
+  for (int64_t bad : {int64_t{0}, int64_t{-1}, int64_t{INT32_MIN}, int64_t{INT32_MAX} + 1}) {
+    EXPECT_EQ(L().malloc(bad), nullptr) << bad;
+  }
+  L().free(nullptr);
+  for (int64_t size : {1, 63, 64, 65, 4096}) {
+    auto* p = static_cast<unsigned char*>(L().malloc(size));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 64, 0u);
+    void* raw;
+    std::memcpy(&raw, p - 8, sizeof raw);
+    const intptr_t room = p - static_cast<unsigned char*>(raw);
+    EXPECT_GE(room, 8);  // the back pointer lies inside the allocation
+    EXPECT_LE(room, 71);
+    std::memset(p, 0x5A, static_cast<size_t>(size));
+    L().free(p);
+  }
+}
+
+// ---- roots table ----
+
+struct Root {
+  double re, im;
+};
+Root root(const double* t, int64_t k) { return {t[2 * k], t[2 * k + 1]}; }
+
+TEST_P(LeafAtLevel, RootsTableWorkedValues) {
+  for (int32_t bad : {0, -1, INT32_MIN}) EXPECT_EQ(L().make_twiddles(bad), nullptr) << bad;
+  // 16n bytes beyond the layer's 32-bit block size: refused before allocating.
+  EXPECT_EQ(L().make_twiddles(1 << 27), nullptr);
+  EXPECT_EQ(L().make_twiddles(INT32_MAX), nullptr);
+
+  struct Case {
+    int32_t n;
+    std::vector<Root> expect;
+  };
+  const Case cases[] = {
+      {1, {{1.0, -0.0}}},
+      {2, {{1.0, -0.0}, {-1.0, -0.0}}},
+      {4, {{1.0, -0.0}, {0.0, -1.0}, {-1.0, -0.0}, {0.0, 1.0}}},
+  };
+  for (const Case& c : cases) {
+    double* t = L().make_twiddles(c.n);
+    ASSERT_NE(t, nullptr);
+    for (int32_t k = 0; k < c.n; ++k) {
+      EXPECT_TRUE(same_bits(t[2 * k], c.expect[k].re) && same_bits(t[2 * k + 1], c.expect[k].im))
+          << "n " << c.n << " entry " << k << ": " << t[2 * k] << ", " << t[2 * k + 1];
+    }
+    L().free(t);
+  }
+
+  double* t = L().make_twiddles(12);
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(same_bits(t[6], 0.0) && same_bits(t[7], -1.0));     // entry 3
+  EXPECT_TRUE(same_bits(t[12], -1.0) && same_bits(t[13], -0.0));  // entry 6
+  for (int k = 7; k < 12; ++k) {
+    EXPECT_TRUE(same_bits(t[2 * k], t[2 * (12 - k)]) && same_bits(t[2 * k + 1], -t[2 * (12 - k) + 1])) << k;
+  }
+  L().free(t);
+}
+
+// Every length class (odd, 2 mod 4, 0 mod 4 with n/4 odd and even): the
+// computed entries are the runtime's cos and -sin of k * (2pi/n), the others
+// exact reflections, and all are within a few units of the true roots.
+TEST_P(LeafAtLevel, RootsTableSymmetryAndAccuracy) {
+  std::vector<int32_t> lengths;
+  for (int32_t n = 1; n <= 72; ++n) lengths.push_back(n);
+  for (int32_t n : {75, 89, 90, 100, 127, 128, 1000, 1001, 1002, 1024, 4100}) lengths.push_back(n);
+  for (int32_t n : lengths) {
+    double* t = L().make_twiddles(n);
+    ASSERT_NE(t, nullptr);
+    const int64_t computed = n % 2 != 0 ? n / 2 : n % 4 == 2 ? n / 4 : n / 8;
+    const double a = kTwoPi / n;
+    for (int64_t k = 0; k < n; ++k) {
+      const Root r = root(t, k);
+      if (k <= computed) {
+        ASSERT_TRUE(same_bits(r.re, std::cos(static_cast<double>(k) * a)) &&
+                    same_bits(r.im, -std::sin(static_cast<double>(k) * a)))
+            << "n " << n << " computed entry " << k;
+      }
+      const long double angle = 2 * 3.14159265358979323846264338327950288L * k / n;
+      ASSERT_NEAR(r.re, std::cos(angle), 1e-15) << "n " << n << " k " << k;
+      ASSERT_NEAR(r.im, -std::sin(angle), 1e-15) << "n " << n << " k " << k;
+      if (k > 0 && 2 * k != n) {
+        const Root m = root(t, n - k);
+        ASSERT_TRUE(same_bits(m.re, r.re) && same_bits(m.im, -r.im)) << "n " << n << " conjugates at " << k;
+      }
+      if (n % 2 == 0 && k < n / 2) {  // the half turn flips the sign, apart from that of a zero
+        const Root h = root(t, k + n / 2);
+        ASSERT_TRUE(h.re == -r.re && h.im == -r.im) << "n " << n << " half turn at " << k;
+      }
+    }
+    if (n % 2 == 0) {
+      ASSERT_TRUE(same_bits(t[n], -1.0) && same_bits(t[n + 1], -0.0)) << n;
+    }
+    if (n % 4 == 0) {
+      const Root q = root(t, n / 4), q3 = root(t, 3 * n / 4);
+      ASSERT_TRUE(same_bits(q.re, 0.0) && same_bits(q.im, -1.0)) << n;
+      ASSERT_TRUE(same_bits(q3.re, 0.0) && same_bits(q3.im, 1.0)) << n;
+    }
+    L().free(t);
+  }
+}
+
+// ---- direct table ----
+
+TEST_P(LeafAtLevel, DirectTableTakesRootsAtTheStrideAndTheLevelsSecondPart) {
+  double dummy[2] = {1.0, 0.0};
+  for (int32_t bad : {0, -3}) EXPECT_EQ(L().make_direct_table(bad, dummy, 1), nullptr) << bad;
+  // Tables beyond the layer's 32-bit block size are refused before anything is read.
+  const int32_t too_long = L().avx512() ? 11585 : 89478486;
+  EXPECT_EQ(L().make_direct_table(too_long, dummy, too_long), nullptr);
+
+  struct Case {
+    int32_t r, m;
+  };
+  for (const Case c : {Case{7, 63}, Case{12, 24}, Case{17, 17}, Case{75, 75}}) {
+    double* roots = L().make_twiddles(c.m);
+    ASSERT_NE(roots, nullptr);
+    double* t = L().make_direct_table(c.r, roots, c.m);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(t) % 64, 0u);
+    const int32_t stride = c.m / c.r;
+    for (int32_t k = 0; k < c.r; ++k) {
+      ASSERT_TRUE(same_bits(t[2 * k], roots[2 * k * stride]) &&
+                  same_bits(t[2 * k + 1], roots[2 * k * stride + 1]))
+          << "r " << c.r << " root " << k;
+    }
+    if (L().avx512()) {
+      // Row i, column j: cos and -sin of 2pi * (i*j) / r, the product taken whole.
+      const double* matrix = t + 2 * c.r;
+      for (int32_t i = 0; i < c.r; ++i) {
+        for (int32_t j = 0; j < c.r; ++j) {
+          const double angle = (kTwoPi * static_cast<double>(i * j)) / c.r;
+          ASSERT_TRUE(same_bits(matrix[2 * (i * c.r + j)], std::cos(angle)) &&
+                      same_bits(matrix[2 * (i * c.r + j) + 1], -std::sin(angle)))
+              << "r " << c.r << " entry " << i << ", " << j;
+        }
+      }
+    } else {
+      const auto* index = reinterpret_cast<const int32_t*>(t + 2 * c.r);
+      for (int32_t e = 0; e < 2 * c.r; ++e)
+        ASSERT_EQ(index[e], 2 * (e % c.r)) << "r " << c.r << " index " << e;
+    }
+    L().free(t);
+    L().free(roots);
+  }
+}
+
+// ---- direct DFT, complex and split ----
+
+using Cd = std::complex<double>;
+
+std::vector<Cd> random_input(int32_t n, uint64_t seed) {
+  return test::convert<Cd>(test::random_complex(n, seed));
+}
+
+// The reference's forward is sign -1; the direct DFT's is +1.
+std::vector<cld> reference(const std::vector<Cd>& x, int32_t sign) {
+  const std::vector<cld> in = test::convert<cld>(x);
+  std::vector<cld> out(in.size());
+  test::reference_dft_1d(static_cast<int64_t>(in.size()), in.data(), out.data(), sign > 0 ? -1 : 1);
+  return out;
+}
+
+// The direct DFT's error grows with its sums of about n/2 products.
+constexpr double kDirectErrorConstant = 8.0;
+
+TEST_P(LeafAtLevel, DirectComplexMatchesReferenceEveryLengthBothDirections) {
+  for (int32_t n = 1; n <= L().direct_max_complex(); ++n) {
+    Tables tables;
+    ASSERT_NO_FATAL_FAILURE(make_tables(n, &tables));
+    const std::vector<Cd> x = random_input(n, 100 + n);
+    std::vector<Cd> fwd_out;
+    for (int32_t sign : {1, -1}) {
+      SCOPED_TRACE(testing::Message() << "n " << n << " sign " << sign);
+      // The work area of 16n bytes ends at a guard page.
+      test::GuardedBuffer<double> work(2 * static_cast<size_t>(n), 16);
+      std::vector<Cd> out(n);
+      L().direct_c(reinterpret_cast<const double*>(x.data()), reinterpret_cast<double*>(out.data()), n, sign,
+                   tables.direct, work.data());
+      ASSERT_TRUE(work.canaries_intact());
+      const std::vector<cld> ref = reference(x, sign);
+      EXPECT_TRUE(test::within_bound(out.data(), ref.data(), n, n, kDirectErrorConstant));
+
+      // In place gives the same bits; so does split storage.
+      std::vector<Cd> inplace = x;
+      L().direct_c(reinterpret_cast<const double*>(inplace.data()), reinterpret_cast<double*>(inplace.data()),
+                   n, sign, tables.direct, work.data());
+      std::vector<double> re(n), im(n);
+      for (int32_t j = 0; j < n; ++j) {
+        re[j] = x[j].real();
+        im[j] = x[j].imag();
+      }
+      L().direct_split(re.data(), im.data(), re.data(), im.data(), n, sign, tables.direct, work.data());
+      for (int32_t k = 0; k < n; ++k) {
+        ASSERT_TRUE(same_bits(inplace[k].real(), out[k].real()) &&
+                    same_bits(inplace[k].imag(), out[k].imag()))
+            << "in place, k " << k;
+        ASSERT_TRUE(same_bits(re[k], out[k].real()) && same_bits(im[k], out[k].imag())) << "split, k " << k;
+      }
+      if (sign == 1) {
+        fwd_out = out;
+      } else {
+        // The backward output k is the forward output n-k, bit for bit.
+        for (int32_t k = 0; k < n; ++k) {
+          const Cd f = fwd_out[(n - k) % n];
+          ASSERT_TRUE(same_bits(out[k].real(), f.real()) && same_bits(out[k].imag(), f.imag())) << "k " << k;
+        }
+      }
+    }
+  }
+}
+
+TEST_P(LeafAtLevel, DirectComplexWorkedValues) {
+  struct Case {
+    std::vector<Cd> in, out;
+  };
+  const double h = std::sqrt(3.0) / 2;
+  const Case cases[] = {
+      {{{2.5, -1.0}}, {{2.5, -1.0}}},
+      {{{1.0, 2.0}, {3.0, 5.0}}, {{4.0, 7.0}, {-2.0, -3.0}}},
+      {{{1, 0}, {0, 0}, {0, 0}}, {{1, 0}, {1, 0}, {1, 0}}},
+      {{{0, 0}, {1, 0}, {0, 0}}, {{1, 0}, {-0.5, -h}, {-0.5, h}}},
+  };
+  for (const Case& c : cases) {
+    const int32_t n = static_cast<int32_t>(c.in.size());
+    Tables tables;
+    ASSERT_NO_FATAL_FAILURE(make_tables(n, &tables));
+    std::vector<Cd> out(n, Cd(99, 99));
+    double work[8];
+    L().direct_c(reinterpret_cast<const double*>(c.in.data()), reinterpret_cast<double*>(out.data()), n, 1,
+                 tables.direct, work);
+    for (int32_t k = 0; k < n; ++k) {
+      EXPECT_NEAR(out[k].real(), c.out[k].real(), 1e-15) << "n " << n << " k " << k;
+      EXPECT_NEAR(out[k].imag(), c.out[k].imag(), 1e-15) << "n " << n << " k " << k;
+    }
+  }
+}
+
+// Forward then backward gives n times the input; the backward transform is
+// the conjugate of the forward transform of the conjugated input, bit for bit.
+TEST_P(LeafAtLevel, DirectComplexRoundTripAndConjugateSymmetry) {
+  for (int32_t n : {17, 23, 61, 75, 89}) {
+    if (n > L().direct_max_complex()) continue;
+    Tables tables;
+    ASSERT_NO_FATAL_FAILURE(make_tables(n, &tables));
+    const std::vector<Cd> x = random_input(n, 7 * n);
+    std::vector<double> work(2 * n);
+    std::vector<Cd> y = x;
+    double* yd = reinterpret_cast<double*>(y.data());
+    L().direct_c(yd, yd, n, 1, tables.direct, work.data());
+    L().direct_c(yd, yd, n, -1, tables.direct, work.data());
+    std::vector<cld> expect(n);
+    for (int32_t j = 0; j < n; ++j) expect[j] = cld(x[j].real(), x[j].imag()) * static_cast<long double>(n);
+    EXPECT_TRUE(test::within_bound(y.data(), expect.data(), n, n, kDirectErrorConstant)) << "n " << n;
+
+    std::vector<Cd> conj_in(n), bwd(n), fwd_of_conj(n);
+    for (int32_t j = 0; j < n; ++j) conj_in[j] = std::conj(x[j]);
+    L().direct_c(reinterpret_cast<const double*>(x.data()), reinterpret_cast<double*>(bwd.data()), n, -1,
+                 tables.direct, work.data());
+    L().direct_c(reinterpret_cast<const double*>(conj_in.data()),
+                 reinterpret_cast<double*>(fwd_of_conj.data()), n, 1, tables.direct, work.data());
+    for (int32_t k = 0; k < n; ++k) {
+      ASSERT_TRUE(same_bits(bwd[k].real(), fwd_of_conj[k].real()) &&
+                  same_bits(bwd[k].imag(), -fwd_of_conj[k].imag()))
+          << "n " << n << " k " << k;
+    }
+  }
+}
+
+// The half length of an even real length runs on the direct table of n/2
+// taken from the roots of n at stride 2.
+TEST_P(LeafAtLevel, DirectComplexOnTableFromLongerRoots) {
+  const int32_t half = 37, n = 2 * half;
+  double* roots = L().make_twiddles(n);
+  ASSERT_NE(roots, nullptr);
+  double* table = L().make_direct_table(half, roots, n);
+  ASSERT_NE(table, nullptr);
+  const std::vector<Cd> x = random_input(half, 3);
+  std::vector<Cd> out(half);
+  std::vector<double> work(2 * half);
+  for (int32_t sign : {1, -1}) {
+    L().direct_c(reinterpret_cast<const double*>(x.data()), reinterpret_cast<double*>(out.data()), half, sign,
+                 table, work.data());
+    const std::vector<cld> ref = reference(x, sign);
+    EXPECT_TRUE(test::within_bound(out.data(), ref.data(), half, half, kDirectErrorConstant))
+        << "sign " << sign;
+  }
+  L().free(table);
+  L().free(roots);
+}
+
+// ---- direct DFT, real data ----
+
+// The PERM order of the spectrum X of a real sequence of length n.
+std::vector<long double> perm_of(const std::vector<cld>& spectrum) {
+  const int64_t n = static_cast<int64_t>(spectrum.size());
+  std::vector<long double> perm(n);
+  perm[0] = spectrum[0].real();
+  int64_t pos = 1;
+  if (n % 2 == 0) perm[pos++] = spectrum[n / 2].real();
+  for (int64_t k = 1; pos < n; ++k) {
+    perm[pos++] = spectrum[k].real();
+    perm[pos++] = spectrum[k].imag();
+  }
+  return perm;
+}
+
+// The Hermitian spectrum of n points that a PERM vector stands for.
+std::vector<cld> spectrum_of(const std::vector<double>& perm) {
+  const int64_t n = static_cast<int64_t>(perm.size());
+  std::vector<cld> x(n);
+  x[0] = perm[0];
+  int64_t pos = 1;
+  if (n % 2 == 0) x[n / 2] = perm[pos++];
+  for (int64_t k = 1; pos < n; ++k, pos += 2) {
+    x[k] = cld(perm[pos], perm[pos + 1]);
+    x[n - k] = std::conj(x[k]);
+  }
+  return x;
+}
+
+// Odd lengths up to the level's odd real limit, and the even lengths the
+// routines also accept.
+TEST_P(LeafAtLevel, DirectRealMatchesReferenceBothDirections) {
+  std::vector<int32_t> lengths;
+  for (int32_t n = 1; n <= L().direct_max_real_odd(); n += 2) lengths.push_back(n);
+  for (int32_t n : {2, 4, 6, 8, 10, 34, 36, 90}) lengths.push_back(n);
+  for (int32_t n : lengths) {
+    SCOPED_TRACE(testing::Message() << "n " << n);
+    Tables tables;
+    ASSERT_NO_FATAL_FAILURE(make_tables(n, &tables));
+    test::GuardedBuffer<double> work(static_cast<size_t>(n), 16);  // 8n bytes
+
+    // Forward: n reals to their PERM spectrum.
+    const std::vector<long double> x_ld = test::random_real(n, 500 + n);
+    const std::vector<double> x = test::convert<double>(x_ld);
+    std::vector<cld> full(n);
+    test::reference_real_forward({n}, x_ld.data(), full.data());
+    const std::vector<long double> expect_fwd = perm_of(full);
+    std::vector<double> fwd(n);
+    L().direct_r_fwd(x.data(), fwd.data(), n, tables.direct, work.data());
+    ASSERT_TRUE(work.canaries_intact());
+    EXPECT_TRUE(test::within_bound(fwd.data(), expect_fwd.data(), n, n, kDirectErrorConstant));
+    std::vector<double> inplace = x;
+    L().direct_r_fwd(inplace.data(), inplace.data(), n, tables.direct, work.data());
+    for (int32_t i = 0; i < n; ++i) ASSERT_TRUE(same_bits(inplace[i], fwd[i])) << "forward in place, " << i;
+
+    // Backward: any PERM vector to the n reals of its Hermitian spectrum.
+    const std::vector<double> spec = test::convert<double>(test::random_real(n, 900 + n));
+    std::vector<cld> samples(n);
+    const std::vector<cld> hermitian = spectrum_of(spec);
+    test::reference_dft_1d(n, hermitian.data(), samples.data(), 1);
+    std::vector<long double> expect_bwd(n);
+    for (int32_t i = 0; i < n; ++i) expect_bwd[i] = samples[i].real();
+    std::vector<double> bwd(n);
+    L().direct_r_bwd(spec.data(), bwd.data(), n, tables.direct, work.data());
+    ASSERT_TRUE(work.canaries_intact());
+    EXPECT_TRUE(test::within_bound(bwd.data(), expect_bwd.data(), n, n, kDirectErrorConstant));
+    inplace = spec;
+    L().direct_r_bwd(inplace.data(), inplace.data(), n, tables.direct, work.data());
+    for (int32_t i = 0; i < n; ++i) ASSERT_TRUE(same_bits(inplace[i], bwd[i])) << "backward in place, " << i;
+  }
+}
+
+TEST_P(LeafAtLevel, DirectRealRoundTripOfFive) {
+  Tables tables;
+  ASSERT_NO_FATAL_FAILURE(make_tables(5, &tables));
+  const std::vector<double> x = {0.5, -1.25, 2.0, 0.75, -0.125};
+  std::vector<double> spec(5, 99.0), back(5);
+  double work[5];
+  L().direct_r_fwd(x.data(), spec.data(), 5, tables.direct, work);
+  EXPECT_NEAR(spec[0], 1.875, 1e-15);  // R0: the sum of the input
+  L().direct_r_bwd(spec.data(), back.data(), 5, tables.direct, work);
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(back[i], 5 * x[i], 1e-14) << i;
+}
+
+// ---- vector helpers: argument checks ----
+
+// A call of one helper with its pointers either all valid or one of them null.
+struct CheckCase {
+  const char* name;
+  int pointers;  // how many pointer arguments the helper takes
+  int32_t (*call)(const Level&, void* const* p, int32_t len);
+};
+
+const CheckCase kCheckCases[] = {
+    {"scale_d by 2", 1,
+     [](const Level& l, void* const* p, int32_t n) { return l.scale_d(2.0, (double*)p[0], n); }},
+    {"scale_d by 1", 1,
+     [](const Level& l, void* const* p, int32_t n) { return l.scale_d(1.0, (double*)p[0], n); }},
+    {"scale_d by 0", 1,
+     [](const Level& l, void* const* p, int32_t n) { return l.scale_d(0.0, (double*)p[0], n); }},
+    {"scale_s by 2", 1,
+     [](const Level& l, void* const* p, int32_t n) { return l.scale_s(2.0f, (float*)p[0], n); }},
+    {"scale_s by 1", 1,
+     [](const Level& l, void* const* p, int32_t n) { return l.scale_s(1.0f, (float*)p[0], n); }},
+    {"scale_s by 0", 1,
+     [](const Level& l, void* const* p, int32_t n) { return l.scale_s(0.0f, (float*)p[0], n); }},
+    {"cmul_d", 2,
+     [](const Level& l, void* const* p, int32_t n) {
+       return l.cmul_d((const double*)p[0], (double*)p[1], n);
+     }},
+    {"cmul_s", 2,
+     [](const Level& l, void* const* p, int32_t n) { return l.cmul_s((const float*)p[0], (float*)p[1], n); }},
+    {"cmul3_d", 3,
+     [](const Level& l, void* const* p, int32_t n) {
+       return l.cmul3_d((const double*)p[0], (const double*)p[1], (double*)p[2], n);
+     }},
+    {"cmul3_s", 3,
+     [](const Level& l, void* const* p, int32_t n) {
+       return l.cmul3_s((const float*)p[0], (const float*)p[1], (float*)p[2], n);
+     }},
+    {"zero_bytes", 1, [](const Level& l, void* const* p, int32_t n) { return l.zero_bytes(p[0], n); }},
+    {"zero_u32", 1, [](const Level& l, void* const* p, int32_t n) { return l.zero_u32(p[0], n); }},
+    {"zero_c_s", 1, [](const Level& l, void* const* p, int32_t n) { return l.zero_c_s(p[0], n); }},
+    {"zero_r_d", 1, [](const Level& l, void* const* p, int32_t n) { return l.zero_r_d(p[0], n); }},
+    {"zero_c_d", 1, [](const Level& l, void* const* p, int32_t n) { return l.zero_c_d(p[0], n); }},
+    {"copy_words", 2,
+     [](const Level& l, void* const* p, int32_t n) {
+       return l.copy_words ? l.copy_words(p[0], p[1], n) : -100;
+     }},
+};
+
+// A null pointer gives -8 whatever the length; a length below 1 gives -6; in
+// both cases nothing is written.
+TEST_P(LeafAtLevel, HelpersCheckPointersThenLength) {
+  for (const CheckCase& c : kCheckCases) {
+    if (std::string(c.name) == "copy_words" && L().copy_words == nullptr) continue;
+    SCOPED_TRACE(c.name);
+    alignas(64) unsigned char bytes[3][256];
+    std::memset(bytes, 0x77, sizeof bytes);
+    unsigned char before[3][256];
+    std::memcpy(before, bytes, sizeof bytes);
+    void* valid[3] = {bytes[0], bytes[1], bytes[2]};
+    for (int32_t len : {5, 1, 0, -1, INT32_MIN}) {
+      for (int null_at = 0; null_at < c.pointers; ++null_at) {
+        void* p[3] = {valid[0], valid[1], valid[2]};
+        p[null_at] = nullptr;
+        EXPECT_EQ(c.call(L(), p, len), kNull) << "pointer " << null_at << " null, len " << len;
+      }
+      if (len < 1) {
+        EXPECT_EQ(c.call(L(), valid, len), kBadLength) << "len " << len;
+      }
+    }
+    EXPECT_EQ(std::memcmp(bytes, before, sizeof bytes), 0) << "a refused call wrote";
+  }
+}
+
+// ---- scaling ----
+
+TEST_P(LeafAtLevel, ScaleSpecialFactors) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> data = {-0.0, nan, inf, -inf, 3.5, -7.25, 0.0, 1e-310, -nan};
+  const int32_t n = static_cast<int32_t>(data.size());
+
+  std::vector<double> d = data;
+  EXPECT_EQ(L().scale_d(1.0, d.data(), n), kOk);
+  for (int32_t i = 0; i < n; ++i) EXPECT_TRUE(same_bits(d[i], data[i])) << "factor 1, " << i;
+
+  for (double zero : {0.0, -0.0}) {
+    d = data;
+    EXPECT_EQ(L().scale_d(zero, d.data(), n), kOk);
+    for (int32_t i = 0; i < n; ++i) EXPECT_TRUE(same_bits(d[i], 0.0)) << "factor " << zero << ", " << i;
+  }
+  d = data;
+  EXPECT_EQ(L().scale_d(nan, d.data(), n), kOk);
+  for (int32_t i = 0; i < n; ++i) EXPECT_TRUE(std::isnan(d[i])) << "factor NaN, " << i;
+
+  std::vector<float> f(data.begin(), data.end());
+  const std::vector<float> fdata = f;
+  EXPECT_EQ(L().scale_s(1.0f, f.data(), n), kOk);
+  for (int32_t i = 0; i < n; ++i) EXPECT_TRUE(same_bits(f[i], fdata[i])) << "factor 1, " << i;
+  for (float zero : {0.0f, -0.0f}) {
+    f = fdata;
+    EXPECT_EQ(L().scale_s(zero, f.data(), n), kOk);
+    for (int32_t i = 0; i < n; ++i) EXPECT_TRUE(same_bits(f[i], 0.0f)) << "factor " << zero << ", " << i;
+  }
+  f = fdata;
+  EXPECT_EQ(L().scale_s(std::numeric_limits<float>::quiet_NaN(), f.data(), n), kOk);
+  for (int32_t i = 0; i < n; ++i) EXPECT_TRUE(std::isnan(f[i])) << "factor NaN, " << i;
+}
+
+// Lengths around every vector width: the same bits as a scalar loop, nothing
+// written past the end (also for the factor-0 fill).
+template <class T>
+void check_scale(int32_t (*scale)(T, T*, int32_t)) {
+  for (int32_t n = 1; n <= 70; ++n) {
+    const std::vector<cld> src = test::random_complex(n + 1, 40 + n);
+    for (T factor : {T(0.3), T(-2.5), T(0)}) {
+      std::vector<T> data(n + 1);
+      for (int32_t i = 0; i <= n; ++i) data[i] = static_cast<T>(src[i].real());
+      const T sentinel = data[n];
+      std::vector<T> expect(data.begin(), data.begin() + n);
+      for (T& v : expect) v = factor == T(0) ? T(0) : v * factor;
+      ASSERT_EQ(scale(factor, data.data(), n), kOk);
+      for (int32_t i = 0; i < n; ++i) ASSERT_TRUE(same_bits(data[i], expect[i])) << "n " << n << " i " << i;
+      ASSERT_TRUE(same_bits(data[n], sentinel)) << "n " << n << " wrote past the end";
+    }
+  }
+}
+
+TEST_P(LeafAtLevel, ScaleEqualsScalarLoop) {
+  check_scale<double>(L().scale_d);
+  check_scale<float>(L().scale_s);
+}
+
+// ---- complex products ----
+
+// The level's product: one rounded product and one fused multiply-add per
+// component at the levels with FMA, plain products and a sum below them.
+template <class T>
+std::complex<T> product(const Level& level, std::complex<T> a, std::complex<T> b) {
+  const T ar = a.real(), ai = a.imag(), br = b.real(), bi = b.imag();
+  if (level.fused_products()) return {std::fma(ar, br, -(ai * bi)), std::fma(ar, bi, ai * br)};
+  return {ar * br - ai * bi, ar * bi + ai * br};
+}
+
+template <class T>
+bool same_complex(std::complex<T> x, std::complex<T> y) {
+  return same_bits(x.real(), y.real()) && same_bits(x.imag(), y.imag());
+}
+
+template <class T>
+void check_cmul(const Level& level, int32_t (*cmul)(const T*, T*, int32_t),
+                int32_t (*cmul3)(const T*, const T*, T*, int32_t)) {
+  using C = std::complex<T>;
+  for (int32_t n : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 1000}) {
+    SCOPED_TRACE(testing::Message() << "n " << n);
+    const std::vector<C> a = test::convert<C>(test::random_complex(n + 1, 11 * n));
+    const std::vector<C> b = test::convert<C>(test::random_complex(n + 1, 13 * n));
+    std::vector<C> expect(n), square(n);
+    for (int32_t i = 0; i < n; ++i) {
+      expect[i] = product(level, a[i], b[i]);
+      square[i] = product(level, a[i], a[i]);
+    }
+    const T* pa = reinterpret_cast<const T*>(a.data());
+    const T* pb = reinterpret_cast<const T*>(b.data());
+
+    std::vector<C> two = b;  // b = a * b
+    ASSERT_EQ(cmul(pa, reinterpret_cast<T*>(two.data()), n), kOk);
+    std::vector<C> same = a;  // a = a * a
+    ASSERT_EQ(cmul(reinterpret_cast<const T*>(same.data()), reinterpret_cast<T*>(same.data()), n), kOk);
+    std::vector<C> three(n + 1, C(7, 7));  // c = a * b, a and b unchanged
+    ASSERT_EQ(cmul3(pa, pb, reinterpret_cast<T*>(three.data()), n), kOk);
+    std::vector<C> over_a = a, over_b = b;  // c = a, c = b
+    ASSERT_EQ(cmul3(reinterpret_cast<const T*>(over_a.data()), pb, reinterpret_cast<T*>(over_a.data()), n),
+              kOk);
+    ASSERT_EQ(cmul3(pa, reinterpret_cast<const T*>(over_b.data()), reinterpret_cast<T*>(over_b.data()), n),
+              kOk);
+    for (int32_t i = 0; i < n; ++i) {
+      ASSERT_TRUE(same_complex(two[i], expect[i])) << "cmul, " << i;
+      ASSERT_TRUE(same_complex(same[i], square[i])) << "cmul a == b, " << i;
+      ASSERT_TRUE(same_complex(three[i], expect[i])) << "cmul3, " << i;
+      ASSERT_TRUE(same_complex(over_a[i], expect[i])) << "cmul3 c == a, " << i;
+      ASSERT_TRUE(same_complex(over_b[i], expect[i])) << "cmul3 c == b, " << i;
+    }
+    // Nothing past the end.
+    ASSERT_TRUE(same_complex(two[n], b[n]));
+    ASSERT_TRUE(same_complex(same[n], a[n]));
+    ASSERT_TRUE(same_complex(three[n], C(7, 7)));
+  }
+}
+
+TEST_P(LeafAtLevel, ComplexProductsEqualTheLevelsScalarProduct) {
+  check_cmul<double>(L(), L().cmul_d, L().cmul3_d);
+  check_cmul<float>(L(), L().cmul_s, L().cmul3_s);
+}
+
+// ---- zero fills and the byte copy ----
+
+// Index of the first byte that differs, or -1.
+int64_t first_difference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return static_cast<int64_t>(i);
+  }
+  return -1;
+}
+
+// Exactly len * width bytes from every start offset, short and long runs.
+TEST_P(LeafAtLevel, ZeroFillsClearExactlyTheirBytes) {
+  struct Fill {
+    const char* name;
+    ZeroFn fn;
+    size_t width;
+  };
+  const Fill fills[] = {{"bytes", L().zero_bytes, 1},
+                        {"u32", L().zero_u32, 4},
+                        {"c_s", L().zero_c_s, 8},
+                        {"r_d", L().zero_r_d, 8},
+                        {"c_d", L().zero_c_d, 16}};
+  const int32_t lengths[] = {1,  2,  3,  4,  5,  7,   8,   15,  16,  17,  31,
+                             32, 33, 63, 64, 65, 127, 128, 129, 200, 4099};
+  std::vector<unsigned char> buffer(16 * 4099 + 256), expect(buffer.size());
+  for (const Fill& f : fills) {
+    for (int32_t len : lengths) {
+      for (size_t offset = 0; offset < 72; offset += (offset < 8 ? 1 : 31)) {
+        std::memset(buffer.data(), 0xAB, buffer.size());
+        std::memcpy(expect.data(), buffer.data(), buffer.size());
+        std::memset(expect.data() + 64 + offset, 0, len * f.width);
+        ASSERT_EQ(f.fn(buffer.data() + 64 + offset, len), kOk);
+        ASSERT_EQ(first_difference(buffer, expect), -1) << f.name << " len " << len << " offset " << offset;
+      }
+    }
+  }
+}
+
+TEST_P(LeafAtLevel, CopyWordsCopiesExactlyItsBytes) {
+  if (L().copy_words == nullptr) GTEST_SKIP() << "no byte copy at the AVX-512 levels";
+  const int32_t lengths[] = {1, 3, 8, 15, 16, 17, 31, 32, 33, 64, 65, 1000, 40000};
+  std::vector<unsigned char> src(40000 + 128), dst(40000 + 128);
+  for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<unsigned char>(i * 7 + 1);
+  std::vector<unsigned char> expect(dst.size());
+  for (int32_t len : lengths) {
+    for (size_t so : {0, 1, 5}) {
+      for (size_t doff : {0, 3, 8}) {
+        std::memset(dst.data(), 0xCD, dst.size());
+        std::memcpy(expect.data(), dst.data(), dst.size());
+        std::memcpy(expect.data() + 32 + doff, src.data() + so, len);
+        ASSERT_EQ(L().copy_words(src.data() + so, dst.data() + 32 + doff, len), kOk);
+        ASSERT_EQ(first_difference(dst, expect), -1)
+            << "len " << len << " src offset " << so << " dst offset " << doff;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pelx
