@@ -1,0 +1,744 @@
+// pelx beside FFTW3: the same forward transforms, timed in the same process.
+//
+// Every shape is registered twice, "fftw/<shape>" and "pelx/<shape>", e.g.
+// "pelx/c2c.double.inplace/1024". Plans and descriptors are made outside the
+// timed loop (FFTW with FFTW_MEASURE, single-threaded; pelx always runs on the
+// calling thread). At the end a table gives both times per shape and the
+// ratio FFTW/pelx (above 1: pelx is faster).
+//
+// Before the runs the program prints the processor level pelx uses and a
+// table of the memory pelx holds for a few shapes, counted through the
+// allocator replacements the library looks up when it is loaded (the four
+// u_*_dll symbols below; the executable exports them).
+//
+// While pelx's 1-D transforms are (partly still) direct O(n^2) DFTs, its shapes beyond
+// PELX_BENCH_MAX_POINTS points (default 65536) are skipped; FFTW runs them all.
+//
+// Usual Google Benchmark options apply (--benchmark_filter=REGEX,
+// --benchmark_min_time=SECONDS, --benchmark_format=console|json, ...); with
+// json the extra tables go to standard error.
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+#include <pelx.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cinttypes>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+// ---- counting allocator for the library -----------------------------------
+
+namespace {
+
+std::atomic<int64_t> g_live_bytes{0};
+std::atomic<int64_t> g_peak_bytes{0};
+std::atomic<int64_t> g_hook_calls{0};
+constexpr size_t kSizeHeader = 16;  // keeps malloc's 16-byte alignment
+
+void note_bytes(int64_t delta) {
+  const int64_t now = g_live_bytes.fetch_add(delta) + delta;
+  int64_t peak = g_peak_bytes.load();
+  while (now > peak && !g_peak_bytes.compare_exchange_weak(peak, now)) {
+  }
+}
+
+void* counting_malloc(size_t size) {
+  g_hook_calls.fetch_add(1);
+  if (size > SIZE_MAX - kSizeHeader) return nullptr;
+  void* raw = std::malloc(size + kSizeHeader);
+  if (raw == nullptr) return nullptr;
+  *static_cast<size_t*>(raw) = size;
+  note_bytes(static_cast<int64_t>(size));
+  return static_cast<char*>(raw) + kSizeHeader;
+}
+
+void* counting_calloc(size_t count, size_t size) {
+  if (size != 0 && count > (SIZE_MAX - kSizeHeader) / size) return nullptr;
+  void* p = counting_malloc(count * size);
+  if (p != nullptr) std::memset(p, 0, count * size);
+  return p;
+}
+
+void counting_free(void* p) {
+  if (p == nullptr) return;
+  g_hook_calls.fetch_add(1);
+  char* raw = static_cast<char*>(p) - kSizeHeader;
+  note_bytes(-static_cast<int64_t>(*reinterpret_cast<size_t*>(raw)));
+  std::free(raw);
+}
+
+void* counting_realloc(void* p, size_t size) {
+  if (p == nullptr) return counting_malloc(size);
+  if (size == 0) {
+    counting_free(p);
+    return nullptr;
+  }
+  if (size > SIZE_MAX - kSizeHeader) return nullptr;
+  g_hook_calls.fetch_add(1);
+  char* raw = static_cast<char*>(p) - kSizeHeader;
+  const size_t old = *reinterpret_cast<size_t*>(raw);
+  void* grown = std::realloc(raw, size + kSizeHeader);
+  if (grown == nullptr) return nullptr;
+  *static_cast<size_t*>(grown) = size;
+  note_bytes(static_cast<int64_t>(size) - static_cast<int64_t>(old));
+  return static_cast<char*>(grown) + kSizeHeader;
+}
+
+}  // namespace
+
+extern "C" {
+__attribute__((visibility("default"))) void* (*u_malloc_dll)(size_t) = counting_malloc;
+__attribute__((visibility("default"))) void* (*u_calloc_dll)(size_t, size_t) = counting_calloc;
+__attribute__((visibility("default"))) void* (*u_realloc_dll)(void*, size_t) = counting_realloc;
+__attribute__((visibility("default"))) void (*u_free_dll)(void*) = counting_free;
+}
+
+namespace {
+
+// ---- shapes ----------------------------------------------------------------
+
+enum class Kind { kComplex, kReal };  // c2c, or r2c with complex (FFTW-style) output
+
+struct Shape {
+  Kind kind;
+  bool single;
+  bool in_place;
+  std::vector<int32_t> lengths;  // C order
+  int32_t batch = 1;
+
+  int64_t points() const {
+    int64_t p = batch;
+    for (int32_t n : lengths) p *= n;
+    return p;
+  }
+  // Complex elements of the output of one transform (r2c: the last length halved).
+  int64_t out_elements() const {
+    if (kind == Kind::kComplex) return points();
+    int64_t p = batch;
+    for (size_t i = 0; i + 1 < lengths.size(); ++i) p *= lengths[i];
+    return p * (lengths.back() / 2 + 1);
+  }
+  size_t real_bytes() const { return single ? sizeof(float) : sizeof(double); }
+  int64_t in_bytes() const {
+    return points() * static_cast<int64_t>(real_bytes()) * (kind == Kind::kComplex ? 2 : 1);
+  }
+  int64_t out_bytes() const { return out_elements() * static_cast<int64_t>(real_bytes()) * 2; }
+  int64_t data_bytes() const { return in_place ? in_bytes() : in_bytes() + out_bytes(); }
+
+  // "c2c.double.inplace.2d/256x256", "c2c.double.inplace.batch1000/64", ...
+  std::string name() const {
+    std::string s = kind == Kind::kComplex ? "c2c" : "r2c";
+    s += single ? ".single" : ".double";
+    s += in_place ? ".inplace" : ".outofplace";
+    if (lengths.size() > 1) {
+      s += '.';
+      s += std::to_string(lengths.size());
+      s += 'd';
+    }
+    if (batch > 1) {
+      s += ".batch";
+      s += std::to_string(batch);
+    }
+    for (size_t i = 0; i < lengths.size(); ++i) {
+      s += i == 0 ? '/' : 'x';
+      s += std::to_string(lengths[i]);
+    }
+    return s;
+  }
+  bool operator==(const Shape& o) const {
+    return kind == o.kind && single == o.single && in_place == o.in_place && lengths == o.lengths &&
+           batch == o.batch;
+  }
+};
+
+std::vector<Shape> all_shapes() {
+  std::vector<int32_t> sizes;
+  for (int e = 4; e <= 22; ++e) sizes.push_back(1 << e);
+  for (int32_t n : {100, 1000, 1155, 65537, 100000, 1000003}) sizes.push_back(n);
+  std::sort(sizes.begin(), sizes.end());
+
+  std::vector<Shape> shapes;
+  for (bool single : {false, true})
+    for (bool in_place : {true, false})
+      for (int32_t n : sizes) shapes.push_back({Kind::kComplex, single, in_place, {n}});
+  for (bool single : {false, true})
+    for (int32_t n : sizes) shapes.push_back({Kind::kReal, single, false, {n}});
+  shapes.push_back({Kind::kComplex, false, true, {256, 256}});
+  shapes.push_back({Kind::kComplex, false, true, {1024, 1024}});
+  shapes.push_back({Kind::kComplex, false, true, {64, 64, 64}});
+  shapes.push_back({Kind::kComplex, false, true, {64}, 1000});
+  return shapes;
+}
+
+int64_t g_max_points = 65536;  // PELX_BENCH_MAX_POINTS
+
+// ---- buffers ----------------------------------------------------------------
+
+struct AlignedFree {
+  void operator()(void* p) const { std::free(p); }
+};
+using Buffer = std::unique_ptr<void, AlignedFree>;
+
+Buffer aligned_buffer(int64_t bytes) {
+  const size_t rounded = (static_cast<size_t>(bytes) + 63) / 64 * 64;
+  return Buffer(std::aligned_alloc(64, rounded > 0 ? rounded : 64));
+}
+
+// Uniform values in [-1, 1), the same for every call.
+template <class T>
+void fill_random(void* data, int64_t reals) {
+  std::mt19937_64 generator(42);
+  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+  T* p = static_cast<T*>(data);
+  for (int64_t i = 0; i < reals; ++i) p[i] = static_cast<T>(uniform(generator));
+}
+
+void fill_input(const Shape& s, void* data) {
+  const int64_t reals = s.points() * (s.kind == Kind::kComplex ? 2 : 1);
+  if (s.single)
+    fill_random<float>(data, reals);
+  else
+    fill_random<double>(data, reals);
+}
+
+// ---- FFTW ---------------------------------------------------------------------
+
+// One FFTW plan, made for the buffers it runs on. Double or single precision.
+class FftwPlan {
+ public:
+  FftwPlan(const Shape& s, void* in, void* out, unsigned flags) : single_(s.single) {
+    const int rank = static_cast<int>(s.lengths.size());
+    std::vector<int> n(s.lengths.begin(), s.lengths.end());
+    const int idist = static_cast<int>(s.points() / s.batch);
+    const int odist = static_cast<int>(s.out_elements() / s.batch);
+    if (single_) {
+      splan_ =
+          s.kind == Kind::kComplex
+              ? fftwf_plan_many_dft(rank, n.data(), s.batch, static_cast<fftwf_complex*>(in), nullptr, 1,
+                                    idist, static_cast<fftwf_complex*>(out), nullptr, 1, odist, FFTW_FORWARD,
+                                    flags)
+              : fftwf_plan_many_dft_r2c(rank, n.data(), s.batch, static_cast<float*>(in), nullptr, 1, idist,
+                                        static_cast<fftwf_complex*>(out), nullptr, 1, odist, flags);
+    } else {
+      dplan_ =
+          s.kind == Kind::kComplex
+              ? fftw_plan_many_dft(rank, n.data(), s.batch, static_cast<fftw_complex*>(in), nullptr, 1, idist,
+                                   static_cast<fftw_complex*>(out), nullptr, 1, odist, FFTW_FORWARD, flags)
+              : fftw_plan_many_dft_r2c(rank, n.data(), s.batch, static_cast<double*>(in), nullptr, 1, idist,
+                                       static_cast<fftw_complex*>(out), nullptr, 1, odist, flags);
+    }
+  }
+  ~FftwPlan() {
+    if (dplan_) fftw_destroy_plan(dplan_);
+    if (splan_) fftwf_destroy_plan(splan_);
+  }
+  FftwPlan(const FftwPlan&) = delete;
+  FftwPlan& operator=(const FftwPlan&) = delete;
+  bool valid() const { return single_ ? splan_ != nullptr : dplan_ != nullptr; }
+  void execute() const {
+    if (single_)
+      fftwf_execute(splan_);
+    else
+      fftw_execute(dplan_);
+  }
+
+ private:
+  bool single_;
+  fftw_plan dplan_ = nullptr;
+  fftwf_plan splan_ = nullptr;
+};
+
+// The shape being timed: Google Benchmark calls a benchmark function several
+// times (growing iteration counts), so the plan and buffers are kept until
+// the next shape comes.
+struct FftwCase {
+  Shape shape;
+  Buffer in, out;
+  std::unique_ptr<FftwPlan> plan;
+};
+std::unique_ptr<FftwCase> g_fftw_case;
+
+void bench_fftw(benchmark::State& state, const Shape& s) {
+  if (!g_fftw_case || !(g_fftw_case->shape == s)) {
+    g_fftw_case.reset();
+    auto c = std::make_unique<FftwCase>();
+    c->shape = s;
+    c->in = aligned_buffer(s.in_bytes());
+    if (!s.in_place) c->out = aligned_buffer(s.out_bytes());
+    if (!c->in || (!s.in_place && !c->out)) {
+      state.SkipWithError("out of memory for the data");
+      return;
+    }
+    void* out = s.in_place ? c->in.get() : c->out.get();
+    c->plan = std::make_unique<FftwPlan>(s, c->in.get(), out, FFTW_MEASURE);  // overwrites the buffers
+    if (!c->plan->valid()) {
+      state.SkipWithError("FFTW made no plan for this shape");
+      return;
+    }
+    fill_input(s, c->in.get());
+    g_fftw_case = std::move(c);
+  }
+  // In place, each transform runs on the previous one's output: the values
+  // grow, eventually to infinities and NaNs, for FFTW and pelx alike (they
+  // cost nothing extra in SSE/AVX arithmetic; subnormals, which would, never
+  // arise from growing values).
+  const FftwPlan& plan = *g_fftw_case->plan;
+  for (auto _ : state) plan.execute();
+}
+
+// ---- pelx -------------------------------------------------------------------
+
+std::string status_text(const char* call, int32_t status) {
+  return std::string(call) + " returned pelx status " + std::to_string(status);
+}
+
+// A committed pelx descriptor for a shape; status and the failing call when
+// something went wrong.
+struct PelxPlan {
+  PelxDescriptorHandle handle = nullptr;
+  std::string error;
+
+  explicit PelxPlan(const Shape& s) {
+    const int32_t precision = s.single ? PELX_PREC_SINGLE : PELX_PREC_DOUBLE;
+    const int32_t domain = s.kind == Kind::kComplex ? PELX_DOMAIN_COMPLEX : PELX_DOMAIN_REAL;
+    const int32_t rank = static_cast<int32_t>(s.lengths.size());
+    // Rank 1 takes the length itself (an int32_t), other ranks a pointer.
+    int32_t status = rank == 1 ? PelxCreateDescriptor(&handle, precision, domain, rank, s.lengths[0])
+                               : PelxCreateDescriptor(&handle, precision, domain, rank, s.lengths.data());
+    if (status != PELX_STATUS_OK) {
+      error = status_text("PelxCreateDescriptor", status);
+      return;
+    }
+    if (!set(PELX_CFG_PLACEMENT, s.in_place ? PELX_PLACE_INPLACE : PELX_PLACE_OUTOFPLACE, "PLACEMENT"))
+      return;
+    if (s.kind == Kind::kReal && !set(PELX_CFG_CONJ_LAYOUT, PELX_LAYOUT_INTERLEAVED, "CONJ_LAYOUT")) return;
+    if (s.batch > 1) {
+      if (!set(PELX_CFG_BATCH, s.batch, "BATCH")) return;
+      if (!set(PELX_CFG_IN_DISTANCE, static_cast<int32_t>(s.points() / s.batch), "IN_DISTANCE")) return;
+      if (!set(PELX_CFG_OUT_DISTANCE, static_cast<int32_t>(s.out_elements() / s.batch), "OUT_DISTANCE"))
+        return;
+    }
+    status = PelxCommitDescriptor(handle);
+    if (status != PELX_STATUS_OK) error = status_text("PelxCommitDescriptor", status);
+  }
+  ~PelxPlan() {
+    if (handle != nullptr) PelxFreeDescriptor(&handle);
+  }
+  PelxPlan(const PelxPlan&) = delete;
+  PelxPlan& operator=(const PelxPlan&) = delete;
+
+  bool set(int32_t parameter, int32_t value, const char* what) {
+    const int32_t status = PelxSetValue(handle, parameter, value);
+    if (status != PELX_STATUS_OK)
+      error = status_text((std::string("PelxSetValue(") + what + ")").c_str(), status);
+    return status == PELX_STATUS_OK;
+  }
+  int32_t forward(void* in, void* out) const {
+    return out == nullptr ? PelxComputeForward(handle, in) : PelxComputeForward(handle, in, out);
+  }
+};
+
+// Relative L2 distance between two arrays of complex numbers.
+template <class T>
+double relative_distance(const void* a, const void* b, int64_t elements) {
+  const auto* x = static_cast<const std::complex<T>*>(a);
+  const auto* y = static_cast<const std::complex<T>*>(b);
+  double diff = 0, norm = 0;
+  for (int64_t i = 0; i < elements; ++i) {
+    diff += std::norm(std::complex<double>(x[i]) - std::complex<double>(y[i]));
+    norm += std::norm(std::complex<double>(y[i]));
+  }
+  return norm > 0 ? std::sqrt(diff / norm) : std::sqrt(diff);
+}
+
+// Relative difference from FFTW per shape name, for the summary.
+std::map<std::string, double> g_pelx_error;
+
+struct PelxCase {
+  Shape shape;
+  Buffer in, out;
+  std::unique_ptr<PelxPlan> descriptor;
+  std::string error;
+};
+std::unique_ptr<PelxCase> g_pelx_case;
+
+// Commits the descriptor, and checks one forward transform against FFTW on
+// the same input: a timing of a wrongly configured transform is worthless.
+std::unique_ptr<PelxCase> make_pelx_case(const Shape& s) {
+  auto c = std::make_unique<PelxCase>();
+  c->shape = s;
+  c->in = aligned_buffer(s.in_bytes());
+  if (!s.in_place) c->out = aligned_buffer(s.out_bytes());
+  Buffer ref_in = aligned_buffer(s.in_bytes());
+  Buffer ref_out = aligned_buffer(s.out_bytes());
+  if (!c->in || (!s.in_place && !c->out) || !ref_in || !ref_out) {
+    c->error = "out of memory for the data";
+    return c;
+  }
+  c->descriptor = std::make_unique<PelxPlan>(s);
+  if (!c->descriptor->error.empty()) {
+    c->error = c->descriptor->error;
+    return c;
+  }
+  {
+    FftwPlan reference(s, ref_in.get(), ref_out.get(), FFTW_ESTIMATE);
+    if (!reference.valid()) {
+      c->error = "FFTW made no reference plan";
+      return c;
+    }
+    fill_input(s, ref_in.get());
+    reference.execute();
+  }
+  fill_input(s, c->in.get());
+  const int32_t status = c->descriptor->forward(c->in.get(), c->out.get());
+  if (status != PELX_STATUS_OK) {
+    c->error = status_text("PelxComputeForward", status);
+    return c;
+  }
+  const void* result = s.in_place ? c->in.get() : c->out.get();
+  const double distance = s.single ? relative_distance<float>(result, ref_out.get(), s.out_elements())
+                                   : relative_distance<double>(result, ref_out.get(), s.out_elements());
+  g_pelx_error[s.name()] = distance;
+  const double tolerance = s.single ? 1e-3 : 1e-9;
+  if (!(distance <= tolerance)) {
+    char text[160];
+    std::snprintf(text, sizeof text, "pelx result differs from FFTW: relative L2 distance %.3g > %.0e",
+                  distance, tolerance);
+    c->error = text;
+    return c;
+  }
+  fill_input(s, c->in.get());
+  return c;
+}
+
+void bench_pelx(benchmark::State& state, const Shape& s) {
+  if (s.points() > g_max_points) {
+    const std::string why = std::to_string(s.points()) +
+                            " points > PELX_BENCH_MAX_POINTS=" + std::to_string(g_max_points) +
+                            " (skipped while O(n^2) stand-ins are in place)";
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  if (!g_pelx_case || !(g_pelx_case->shape == s)) {
+    g_pelx_case.reset();
+    g_pelx_case = make_pelx_case(s);
+  }
+  const PelxCase& c = *g_pelx_case;
+  if (!c.error.empty()) {
+    state.SkipWithError(c.error.c_str());
+    return;
+  }
+  void* in = c.in.get();
+  void* out = c.out.get();
+  for (auto _ : state) {
+    const int32_t status = c.descriptor->forward(in, out);
+    if (status != PELX_STATUS_OK) {
+      const std::string why = status_text("PelxComputeForward", status);
+      state.SkipWithError(why.c_str());
+      break;
+    }
+  }
+}
+
+// ---- processor level ------------------------------------------------------------
+
+// The banner pelx prints with QRX_VERBOSE=1 names the instruction set it runs
+// with (the version string does not). A child copy of this program makes one
+// commit with the banner on and hands the line back through a pipe; it sees
+// the same environment, so the same level.
+int probe_main() {
+  PelxDescriptorHandle h = nullptr;
+  if (PelxCreateDescriptor(&h, PELX_PREC_DOUBLE, PELX_DOMAIN_COMPLEX, 1, int32_t{8}) != PELX_STATUS_OK)
+    return 1;
+  const int32_t status = PelxCommitDescriptor(h);
+  PelxFreeDescriptor(&h);
+  return status == PELX_STATUS_OK ? 0 : 1;
+}
+
+std::string banner_from_child() {
+  int fds[2];
+  if (pipe(fds) != 0) return "";
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::strncmp(*e, "QRX_VERBOSE=", 12) != 0 && std::strncmp(*e, "QRX_VERBOSE_OUTPUT_FILE=", 24) != 0)
+      env_strings.emplace_back(*e);
+  env_strings.emplace_back("QRX_VERBOSE=1");
+  std::vector<char*> envp;
+  for (std::string& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char exe[] = "/proc/self/exe";
+  char flag[] = "--pelx-level-probe";
+  char* argv[] = {exe, flag, nullptr};
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, exe, &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  std::string output;
+  if (spawned == 0) {
+    char chunk[512];
+    ssize_t got;
+    while ((got = read(fds[0], chunk, sizeof chunk)) > 0 && output.size() < 65536)
+      output.append(chunk, static_cast<size_t>(got));
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+  }
+  close(fds[0]);
+  const std::string marker = "QRX_VERBOSE Orvex(R) QRX";
+  const size_t at = output.find(marker);
+  if (at == std::string::npos) return "";
+  std::string line = output.substr(at + 12, output.find('\n', at) - at - 12);
+  for (char& ch : line)
+    if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x7e) ch = '?';
+  return line;
+}
+
+// ---- memory -----------------------------------------------------------------------
+
+struct MemoryRow {
+  std::string shape, error;
+  int64_t data = 0, after_commit = 0, compute_peak = -1, after_free = 0, after_thread = 0;
+};
+
+// Runs on a fresh thread, so that no earlier shape's cached scratch serves it.
+void measure_memory(const Shape& s, MemoryRow& row) {
+  row.shape = s.name();
+  row.data = s.data_bytes();
+  Buffer in = aligned_buffer(s.in_bytes());
+  Buffer out = s.in_place ? Buffer() : aligned_buffer(s.out_bytes());
+  if (!in || (!s.in_place && !out)) {
+    row.error = "out of memory";
+    return;
+  }
+  fill_input(s, in.get());
+  const int64_t base = g_live_bytes.load();
+  {
+    PelxPlan d(s);
+    row.after_commit = g_live_bytes.load() - base;
+    if (!d.error.empty()) {
+      row.error = d.error;
+      return;
+    }
+    if (s.points() <= g_max_points) {
+      g_peak_bytes.store(g_live_bytes.load());
+      const int32_t status = d.forward(in.get(), out.get());
+      row.compute_peak = g_peak_bytes.load() - base;
+      if (status != PELX_STATUS_OK) row.error = status_text("PelxComputeForward", status);
+    }
+  }
+  row.after_free = g_live_bytes.load() - base;
+}
+
+void print_memory_table(FILE* f) {
+  const std::vector<Shape> shapes = {
+      {Kind::kComplex, false, true, {1024}},     {Kind::kComplex, false, false, {4096}},
+      {Kind::kComplex, false, true, {1155}},     {Kind::kComplex, true, true, {4096}},
+      {Kind::kReal, false, false, {4096}},       {Kind::kComplex, false, true, {256, 256}},
+      {Kind::kComplex, false, true, {64}, 1000}, {Kind::kComplex, false, true, {64, 64, 64}},
+  };
+  // The first transform on any thread sets up the scratch pools' table of
+  // threads, once per process: done here so that no row carries it.
+  const int64_t before_warm_up = g_live_bytes.load();
+  MemoryRow warm_up;
+  std::thread(measure_memory, Shape{Kind::kComplex, false, true, {1024}}, std::ref(warm_up)).join();
+  std::fprintf(
+      f,
+      "\npelx memory in bytes, counted through u_malloc_dll/u_free_dll (each shape on a fresh thread;\n"
+      "the first transform in the process set up %" PRId64 " bytes for good):\n",
+      g_live_bytes.load() - before_warm_up);
+  std::fprintf(f, "%-34s %12s %14s %16s %12s %14s\n", "shape", "data", "after commit", "peak in compute",
+               "after free", "thread gone");
+  for (const Shape& s : shapes) {
+    MemoryRow row;
+    const int64_t base = g_live_bytes.load();
+    std::thread worker(measure_memory, std::cref(s), std::ref(row));
+    worker.join();
+    row.after_thread = g_live_bytes.load() - base;
+    char peak[32] = "-";
+    if (row.compute_peak >= 0) std::snprintf(peak, sizeof peak, "%" PRId64, row.compute_peak);
+    std::fprintf(f, "%-34s %12" PRId64 " %14" PRId64 " %16s %12" PRId64 " %14" PRId64 "%s%s\n",
+                 row.shape.c_str(), row.data, row.after_commit, peak, row.after_free, row.after_thread,
+                 row.error.empty() ? "" : "  ", row.error.c_str());
+  }
+  if (g_hook_calls.load() == 0) {
+    std::fprintf(f,
+                 "(no allocation reached the counting allocator: the library did not pick up the u_*_dll "
+                 "symbols, so the numbers above mean nothing)\n");
+  }
+  std::fprintf(
+      f,
+      "after commit: descriptor, plan and workspace. peak in compute: the most held during one forward\n"
+      "transform (\"-\": beyond PELX_BENCH_MAX_POINTS). after free: still held once the descriptor is\n"
+      "freed: scratch blocks the per-thread pool keeps cached for reuse (QRX_DISABLE_FAST_MM=1 turns the\n"
+      "pool off). thread gone: still held after the thread ended (the pool's record of that thread).\n\n");
+}
+
+// ---- summary ----------------------------------------------------------------------
+
+struct Timing {
+  double fftw_ns = -1, pelx_ns = -1;
+  std::string fftw_note, pelx_note;
+};
+
+// Passes every report on to the chosen display reporter and keeps the times.
+class CollectingReporter : public benchmark::BenchmarkReporter {
+ public:
+  explicit CollectingReporter(std::unique_ptr<benchmark::BenchmarkReporter> inner)
+      : inner_(std::move(inner)) {}
+  bool ReportContext(const Context& context) override { return inner_->ReportContext(context); }
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      const std::string& name = run.run_name.function_name;
+      const size_t slash = name.find('/');
+      if (slash == std::string::npos) continue;
+      const std::string library = name.substr(0, slash), shape = name.substr(slash + 1);
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      if (timings_.count(shape) == 0) shapes_.push_back(shape);
+      Timing& t = timings_[shape];
+      double& ns = library == "fftw" ? t.fftw_ns : t.pelx_ns;
+      std::string& note = library == "fftw" ? t.fftw_note : t.pelx_note;
+      // With repetitions the median stands for the shape; otherwise the run.
+      if (run.error_occurred) {
+        note = run.error_message;
+      } else if (run.run_type == Run::RT_Aggregate) {
+        ns = to_ns(run);
+        medians_.insert(shape + "|" + library);
+      } else if (medians_.count(shape + "|" + library) == 0) {
+        ns = to_ns(run);
+      }
+    }
+    inner_->ReportRuns(runs);
+  }
+  void Finalize() override { inner_->Finalize(); }
+
+  void print_summary(FILE* f) const {
+    if (shapes_.empty()) return;
+    std::fprintf(f, "\n%-34s %14s %14s %11s %12s\n", "shape", "FFTW", "pelx", "FFTW/pelx", "pelx vs FFTW");
+    for (const std::string& shape : shapes_) {
+      const Timing& t = timings_.at(shape);
+      char ratio[32] = "-", error[32] = "-";
+      if (t.fftw_ns > 0 && t.pelx_ns > 0) std::snprintf(ratio, sizeof ratio, "%.3f", t.fftw_ns / t.pelx_ns);
+      const auto e = g_pelx_error.find(shape);
+      if (e != g_pelx_error.end()) std::snprintf(error, sizeof error, "%.1e", e->second);
+      std::fprintf(f, "%-34s %14s %14s %11s %12s", shape.c_str(), time_text(t.fftw_ns).c_str(),
+                   time_text(t.pelx_ns).c_str(), ratio, error);
+      if (!t.pelx_note.empty()) std::fprintf(f, "  pelx: %.100s", t.pelx_note.c_str());
+      if (!t.fftw_note.empty()) std::fprintf(f, "  fftw: %.100s", t.fftw_note.c_str());
+      std::fprintf(f, "\n");
+    }
+    std::fprintf(
+        f,
+        "times are real time per forward transform; FFTW/pelx above 1 means pelx is faster; \"pelx vs "
+        "FFTW\" is\nthe relative L2 distance between their results on the same input.\n");
+  }
+
+ private:
+  static std::string time_text(double ns) {
+    if (ns < 0) return "-";
+    char text[32];
+    if (ns < 1e4)
+      std::snprintf(text, sizeof text, "%.1f ns", ns);
+    else if (ns < 1e7)
+      std::snprintf(text, sizeof text, "%.1f us", ns / 1e3);
+    else
+      std::snprintf(text, sizeof text, "%.1f ms", ns / 1e6);
+    return text;
+  }
+  static double to_ns(const Run& run) {
+    return run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+  }
+
+  std::unique_ptr<benchmark::BenchmarkReporter> inner_;
+  std::vector<std::string> shapes_;
+  std::map<std::string, Timing> timings_;
+  std::set<std::string> medians_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--pelx-level-probe") == 0) return probe_main();
+
+  if (const char* limit = std::getenv("PELX_BENCH_MAX_POINTS"); limit != nullptr && *limit != '\0') {
+    char* end = nullptr;
+    const long long value = std::strtoll(limit, &end, 10);
+    if (*end != '\0' || value <= 0) {
+      std::fprintf(stderr, "PELX_BENCH_MAX_POINTS must be a positive number of points\n");
+      return 2;
+    }
+    g_max_points = value;
+  }
+
+  // The display format decides where the extra tables go: JSON keeps standard
+  // output to itself.
+  std::string format = "console";
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--benchmark_format=", 19) == 0) format = argv[i] + 19;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  FILE* extra = format == "console" ? stdout : stderr;
+
+  char version[256] = {};
+  PelxGetValue(nullptr, PELX_CFG_VERSION, version);
+  const char* forced = std::getenv("QRX_DEBUG_CPU_TYPE");
+  const std::string level =
+      forced != nullptr ? std::string("forced by QRX_DEBUG_CPU_TYPE=") + forced : "automatic";
+  const std::string banner = banner_from_child();
+  std::fprintf(extra, "pelx version: %s\n", version);
+  std::fprintf(extra, "pelx processor level: %s\n", level.c_str());
+  std::fprintf(extra, "pelx banner: %s\n", banner.empty() ? "(not available)" : banner.c_str());
+  std::fprintf(extra, "pelx shapes above %" PRId64 " points are skipped (PELX_BENCH_MAX_POINTS)\n",
+               g_max_points);
+  benchmark::AddCustomContext("pelx_version", version);
+  benchmark::AddCustomContext("pelx_level", level);
+  benchmark::AddCustomContext("pelx_banner", banner);
+  benchmark::AddCustomContext("pelx_max_points", std::to_string(g_max_points));
+  std::fflush(extra);
+
+  print_memory_table(extra);
+  std::fflush(extra);
+
+  for (const Shape& s : all_shapes()) {
+    benchmark::RegisterBenchmark(("fftw/" + s.name()).c_str(), bench_fftw, s)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("pelx/" + s.name()).c_str(), bench_pelx, s)->Unit(benchmark::kMicrosecond);
+  }
+
+  std::unique_ptr<benchmark::BenchmarkReporter> display;
+  if (format == "json") {
+    display = std::make_unique<benchmark::JSONReporter>();
+  } else if (format == "console") {
+    display = std::make_unique<benchmark::ConsoleReporter>(isatty(STDOUT_FILENO)
+                                                               ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                               : benchmark::ConsoleReporter::OO_Tabular);
+  } else {
+    std::fprintf(stderr, "--benchmark_format: only console and json are supported here\n");
+    return 1;
+  }
+  CollectingReporter reporter(std::move(display));
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  g_fftw_case.reset();
+  g_pelx_case.reset();
+  reporter.print_summary(extra);
+  benchmark::Shutdown();
+  return 0;
+}
