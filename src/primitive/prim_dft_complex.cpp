@@ -335,6 +335,8 @@ int32_t exec_split(const double* in_re, const double* in_im, double* out_re, dou
 
 }  // namespace
 
+bool prim_dft_factorise_d(PrimDftSpec* spec, int32_t n) { return factorise(spec, n); }
+
 #if PELX_LEVEL >= 6
 // The preferred factorisations of the AVX-512 levels, radices in stage order.
 namespace {

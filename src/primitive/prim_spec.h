@@ -53,6 +53,12 @@ inline constexpr bool kPrimWideLevel = PELX_LEVEL >= 6;  // the two AVX-512 leve
 inline constexpr int32_t kPrimDirectCutD = kPrimWideLevel ? 75 : 90;
 // Largest power-of-two order of the complex and split power-of-two specs.
 inline constexpr int32_t kPrimP2OrderLimitD = kPrimWideLevel ? 26 : 27;
+// Largest power-of-two order of the real power-of-two specs.
+inline constexpr int32_t kPrimP2OrderLimitRD = kPrimWideLevel ? 26 : 28;
+// Largest power-of-two order that runs on the real codelets.
+inline constexpr int32_t kPrimP2RealCodeletOrderD = 4;
+// Largest power-of-two order whose half length runs on codelets (no work).
+inline constexpr int32_t kPrimP2RealHalfCodeletOrderD = 7;
 // Largest power-of-two order that runs on the power-of-two codelets.
 inline constexpr int32_t kPrimP2CodeletOrderD = 6;
 // Bytes of a power-of-two spec whose order runs on codelets.
@@ -138,6 +144,10 @@ using CodeletCScaled = void (*)(const double* in, double* out, double scale);
 using CodeletSplit = void (*)(const double* in_re, const double* in_im, double* out_re, double* out_im);
 using CodeletSplitScaled = void (*)(const double* in_re, const double* in_im, double* out_re, double* out_im,
                                     double scale);
+// Real data: forward n reals to the PERM-ordered spectrum, backward the
+// PERM-ordered spectrum to n reals; in and out may be the same array.
+using CodeletR = void (*)(const double* in, double* out);
+using CodeletRScaled = void (*)(const double* in, double* out, double scale);
 
 // Each signature in its own sub-tables; entry n serves length n (entry 0 is
 // empty).
@@ -150,6 +160,10 @@ struct PrimCodeletTableD {
   CodeletSplit split_fwd[17];
   CodeletSplitScaled split_bwd_scaled[17];
   CodeletSplit split_bwd[17];
+  CodeletRScaled r_fwd_scaled[17];
+  CodeletR r_fwd[17];
+  CodeletRScaled r_bwd_scaled[17];
+  CodeletR r_bwd[17];
 };
 extern const PrimCodeletTableD prim_codelets_d;
 
@@ -175,6 +189,18 @@ int32_t prim_p2_exec_split_bwd_d(const double* in_re, const double* in_im, doubl
 int32_t prim_p2_free_c_d(Pow2Spec* spec);
 int32_t prim_p2_free_split_d(Pow2Spec* spec);
 
+// ---- power-of-two specs (real, double) ----
+
+// Forward: n reals to PERM order; backward: PERM (n values) or CCS (n + 2
+// values, positions 1 and n + 1 not read) to n reals. In place allowed; the
+// spec applies its own scale.
+int32_t prim_p2_init_r_d(Pow2Spec** out, int32_t order, int32_t flag, int32_t hint);
+int32_t prim_p2_get_size_r_d(const Pow2Spec* spec, int32_t* size);
+int32_t prim_p2_exec_r_fwd_d(const double* in, double* out, const Pow2Spec* spec, void* work);
+int32_t prim_p2_exec_r_bwd_perm_d(const double* in, double* out, const Pow2Spec* spec, void* work);
+int32_t prim_p2_exec_r_bwd_ccs_d(const double* in, double* out, const Pow2Spec* spec, void* work);
+int32_t prim_p2_free_r_d(Pow2Spec* spec);
+
 // ---- mixed-radix plan and drivers ----
 
 // Completes the plan whose radices the init wrote; sets work_size.
@@ -186,6 +212,30 @@ void prim_mr_exec_split_fwd_d(const PrimDftSpec* spec, const double* in_re, cons
 void prim_mr_exec_split_bwd_d(const PrimDftSpec* spec, const double* in_re, const double* in_im, double* out_re,
                               double* out_im, void* work);
 
+// Factorises n into the stage records by the level's rule (the cofactor
+// limit follows the parity of n); false when n is unfactorable.
+bool prim_dft_factorise_d(PrimDftSpec* spec, int32_t n);
+
+// ---- real-data mixed-radix engine (odd lengths) ----
+
+// Unscaled forward real DFT of the odd spec length to PERM order, and back;
+// work is 64-aligned of the spec's work size; in place allowed.
+void mrx_real_fwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work);
+void mrx_real_bwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work);
+
+// ---- recombination of even real lengths over a half-length complex DFT ----
+
+// Tables of the even real length n from its n-point roots table; null when
+// the allocation fails.
+double* prim_make_real_twiddles_fwd_d(int32_t n, const double* roots);
+double* prim_make_real_twiddles_bwd_d(int32_t n, const double* roots);
+// The half-length spectrum (h complex values) to the PERM real spectrum, in
+// place.
+void prim_real_postprocess_d(double* data, int32_t h, const double* table);
+// A PERM (or, at positions 2 .. n-1, CCS) spectrum to twice the half-length
+// spectrum; dst may be src.
+void prim_real_preprocess_d(const double* src, double* dst, int32_t h, const double* table);
+
 // ---- Bluestein's method ----
 
 int32_t prim_bluestein_init_d(PrimDftSpec* spec, int32_t n, const double* roots, int32_t m);
@@ -193,5 +243,8 @@ int32_t prim_bluestein_exec_c_d(const PrimDftSpec* spec, const double* in, doubl
                                 int32_t direction, void* work);
 int32_t prim_bluestein_exec_split_d(const PrimDftSpec* spec, const double* in_re, const double* in_im,
                                     double* out_re, double* out_im, int32_t direction, void* work);
+// Odd real lengths: n reals to the unscaled PERM spectrum, and back.
+int32_t prim_bluestein_exec_r_fwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work);
+int32_t prim_bluestein_exec_r_bwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work);
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -1,7 +1,7 @@
-// Stand-in of the primitive FFT layer (one copy per level): DFT specs for
-// real data in both precisions and for complex and split-complex data in
-// single precision (the double-precision complex and split specs are in
-// prim_dft_complex.cpp; both share the kind words of prim_spec.h), computed by the
+// Stand-in of the primitive FFT layer (one copy per level): DFT specs of
+// single precision for complex, split-complex and real data (the
+// double-precision specs are in prim_dft_complex.cpp and prim_dft_real.cpp;
+// all share the kind words of prim_spec.h), computed by the
 // direct O(n^2) transform of naive_dft.h behind the layer's exact contract.
 // The fast engines replace these definitions; every one is tagged
 // PELX_STANDIN.
@@ -26,7 +26,6 @@ namespace {
 constexpr int32_t kKindComplexS = PRIM_KIND_DFT_C_S;
 constexpr int32_t kKindSplitS = PRIM_KIND_DFT_SPLIT_S;
 constexpr int32_t kKindRealS = PRIM_KIND_DFT_R_S;
-constexpr int32_t kKindRealD = PRIM_KIND_DFT_R_D;
 
 // Lengths up to this need no work buffer: an in-place execute copies its
 // input to the stack.
@@ -338,9 +337,6 @@ int32_t prim_dft_init_c_s(void** spec, int32_t n, int32_t scale_flag, int32_t hi
 int32_t prim_dft_init_split_s(void** spec, int32_t n, int32_t scale_flag, int32_t hint) {  // PELX_STANDIN
   return spec_init<float>(spec, n, scale_flag, hint, kKindSplitS, Storage::Split);
 }
-int32_t prim_dft_init_r_d(void** spec, int32_t n, int32_t scale_flag, int32_t hint) {  // PELX_STANDIN
-  return spec_init<double>(spec, n, scale_flag, hint, kKindRealD, Storage::Real);
-}
 int32_t prim_dft_init_r_s(void** spec, int32_t n, int32_t scale_flag, int32_t hint) {  // PELX_STANDIN
   return spec_init<float>(spec, n, scale_flag, hint, kKindRealS, Storage::Real);
 }
@@ -353,9 +349,6 @@ int32_t prim_dft_get_size_c_s(const void* spec, int32_t* size) {  // PELX_STANDI
 int32_t prim_dft_get_size_split_s(const void* spec, int32_t* size) {  // PELX_STANDIN
   return spec_get_size(spec, size, kKindSplitS);
 }
-int32_t prim_dft_get_size_r_d(const void* spec, int32_t* size) {  // PELX_STANDIN
-  return spec_get_size(spec, size, kKindRealD);
-}
 int32_t prim_dft_get_size_r_s(const void* spec, int32_t* size) {  // PELX_STANDIN
   return spec_get_size(spec, size, kKindRealS);
 }
@@ -364,7 +357,6 @@ int32_t prim_dft_get_size_r_s(const void* spec, int32_t* size) {  // PELX_STANDI
 
 int32_t prim_dft_free_c_s(void* spec) { return spec_free(spec, kKindComplexS); }          // PELX_STANDIN
 int32_t prim_dft_free_split_s(void* spec) { return spec_free(spec, kKindSplitS); }        // PELX_STANDIN
-int32_t prim_dft_free_r_d(void* spec) { return spec_free(spec, kKindRealD); }             // PELX_STANDIN
 int32_t prim_dft_free_r_s(void* spec) { return spec_free(spec, kKindRealS); }             // PELX_STANDIN
 
 // ---- complex executes ----
@@ -389,21 +381,6 @@ int32_t prim_dft_exec_split_bwd_s(const float* in_re, const float* in_im, float*
 
 // ---- real executes ----
 
-int32_t prim_dft_exec_r_fwd_ccs_d(const void* in, void* out, const void* spec, void* work) {  // PELX_STANDIN
-  return exec_real_fwd<double>(in, out, spec, work, kKindRealD, RealOrder::Ccs);
-}
-int32_t prim_dft_exec_r_fwd_pack_d(const void* in, void* out, const void* spec, void* work) {  // PELX_STANDIN
-  return exec_real_fwd<double>(in, out, spec, work, kKindRealD, RealOrder::Pack);
-}
-int32_t prim_dft_exec_r_fwd_perm_d(const void* in, void* out, const void* spec, void* work) {  // PELX_STANDIN
-  return exec_real_fwd<double>(in, out, spec, work, kKindRealD, RealOrder::Perm);
-}
-int32_t prim_dft_exec_r_bwd_ccs_d(const void* in, void* out, const void* spec, void* work) {  // PELX_STANDIN
-  return exec_real_bwd<double>(in, out, spec, work, kKindRealD, RealOrder::Ccs);
-}
-int32_t prim_dft_exec_r_bwd_perm_d(const void* in, void* out, const void* spec, void* work) {  // PELX_STANDIN
-  return exec_real_bwd<double>(in, out, spec, work, kKindRealD, RealOrder::Perm);
-}
 int32_t prim_dft_exec_r_fwd_ccs_s(const void* in, void* out, const void* spec, void* work) {  // PELX_STANDIN
   return exec_real_fwd<float>(in, out, spec, work, kKindRealS, RealOrder::Ccs);
 }

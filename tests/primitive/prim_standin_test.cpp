@@ -359,8 +359,11 @@ void check_real(const Level& level) {
     ASSERT_EQ(p.real.size(spec, &size), PRIM_OK);
     if (n <= 16) {
       EXPECT_EQ(size, 0);
-    } else {
-      EXPECT_GE(size, static_cast<int32_t>((n + 2) * sizeof(T)));  // room for a CCS spectrum
+    } else if (sizeof(T) == sizeof(float)) {
+      // The single-precision stand-in keeps room for a CCS spectrum; the
+      // double-precision real front sizes its work by method (a power of
+      // two whose half length runs on codelets needs none).
+      EXPECT_GE(size, static_cast<int32_t>((n + 2) * sizeof(T)));
     }
     std::vector<double> work(size / sizeof(double) + 1);
     const auto x = test::convert<T>(test::random_real(n, 3 + n));

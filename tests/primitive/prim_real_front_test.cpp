@@ -1,0 +1,446 @@
+// White-box tests of the primitive layer's real-data front (double
+// precision): the method each length gets, the spec fields and work sizes of
+// each method, the statuses of the init, size query, free and executes, the
+// three forward orders and two backward orders in and out of place under
+// every scale flag, and allocation failures. Every level's copy runs at
+// every level the host supports, against the long-double reference DFT.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "src/primitive/prim_status.h"
+#include "src/service/service_context.h"
+#include "src/simd/levels.h"
+#include "tests/support/error_metric.h"
+#include "tests/support/levels.h"
+#include "tests/support/reference_dft.h"
+
+// The spec record has one layout at every level: read it through the generic
+// level's declaration.
+#define PELX_LEVEL 0
+#define PELX_LEVEL_NS l0
+#include "src/primitive/prim_spec.h"
+#undef PELX_LEVEL_NS
+#undef PELX_LEVEL
+
+#define PELX_TEST_DECLARE_REAL_FRONT(code)                                      \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                  \
+    int32_t prim_dft_init_r_d(void**, int32_t, int32_t, int32_t);               \
+    int32_t prim_dft_init_c_d(void**, int32_t, int32_t, int32_t);               \
+    int32_t prim_dft_get_size_r_d(const void*, int32_t*);                       \
+    int32_t prim_dft_free_r_d(void*);                                           \
+    int32_t prim_dft_free_c_d(void*);                                           \
+    int32_t prim_dft_exec_r_fwd_perm_d(const void*, void*, const void*, void*); \
+    int32_t prim_dft_exec_r_fwd_pack_d(const void*, void*, const void*, void*); \
+    int32_t prim_dft_exec_r_fwd_ccs_d(const void*, void*, const void*, void*);  \
+    int32_t prim_dft_exec_r_bwd_perm_d(const void*, void*, const void*, void*); \
+    int32_t prim_dft_exec_r_bwd_ccs_d(const void*, void*, const void*, void*);  \
+  }
+PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_REAL_FRONT)
+#undef PELX_TEST_DECLARE_REAL_FRONT
+
+namespace pelx {
+namespace {
+
+using test::cld;
+using Spec = l0::PrimDftSpec;
+
+using InitFn = int32_t (*)(void**, int32_t, int32_t, int32_t);
+using SizeFn = int32_t (*)(const void*, int32_t*);
+using FreeFn = int32_t (*)(void*);
+using ExecFn = int32_t (*)(const void*, void*, const void*, void*);
+
+struct Level {
+  int code;
+  ServiceContext** context;
+  int32_t (*acquire)(ServiceContext**, int32_t, void*, void*);
+  void (*release)();
+  InitFn init, init_c;
+  SizeFn size;
+  FreeFn free_r, free_c;
+  ExecFn fwd_perm, fwd_pack, fwd_ccs, bwd_perm, bwd_ccs;
+  bool wide() const { return code >= 6; }
+};
+
+#define PELX_TEST_LEVEL(code)                                                                        \
+  Level {                                                                                            \
+    code, &l##code::svc_context, l##code::svc_ctx_acquire, l##code::svc_ctx_release,                 \
+        l##code::prim_dft_init_r_d, l##code::prim_dft_init_c_d, l##code::prim_dft_get_size_r_d,      \
+        l##code::prim_dft_free_r_d, l##code::prim_dft_free_c_d, l##code::prim_dft_exec_r_fwd_perm_d, \
+        l##code::prim_dft_exec_r_fwd_pack_d, l##code::prim_dft_exec_r_fwd_ccs_d,                     \
+        l##code::prim_dft_exec_r_bwd_perm_d, l##code::prim_dft_exec_r_bwd_ccs_d                      \
+  }
+const Level kLevels[] = {PELX_TEST_LEVEL(0), PELX_TEST_LEVEL(2), PELX_TEST_LEVEL(3), PELX_TEST_LEVEL(4),
+                         PELX_TEST_LEVEL(5), PELX_TEST_LEVEL(6), PELX_TEST_LEVEL(7)};
+#undef PELX_TEST_LEVEL
+
+void PrintTo(const Level& level, std::ostream* os) { *os << "level " << level.code; }
+std::string level_param_name(const ::testing::TestParamInfo<Level>& info) {
+  return "L" + std::to_string(info.param.code);
+}
+
+class RealFrontAtLevel : public ::testing::TestWithParam<Level> {
+ protected:
+  void SetUp() override {
+    if (!test::host_supports_level(GetParam().code)) GTEST_SKIP() << "host cannot run this level";
+    ASSERT_EQ(GetParam().acquire(GetParam().context, kSvcCtxHeap, nullptr, nullptr), kSvcCtxOk);
+    acquired_ = true;
+  }
+  void TearDown() override {
+    if (acquired_) GetParam().release();
+  }
+  bool acquired_ = false;
+};
+
+enum class Method { Codelet, Pow2, Plan, Direct, Bluestein };
+
+const char* method_name(Method m) {
+  switch (m) {
+    case Method::Codelet:
+      return "codelet";
+    case Method::Pow2:
+      return "power of two";
+    case Method::Plan:
+      return "mixed radix";
+    case Method::Direct:
+      return "direct";
+    default:
+      return "Bluestein";
+  }
+}
+
+Method method_of(const Spec* s) {
+  if (s->pow2_flag != 0) return Method::Pow2;
+  if (s->mr_flag != 0) return Method::Plan;
+  if (s->direct_table != nullptr) return Method::Direct;
+  if (s->bluestein_spec != nullptr) return Method::Bluestein;
+  return Method::Codelet;  // of n, or of the half length n/2
+}
+
+struct LengthCase {
+  int64_t n;
+  Method narrow, wide;  // below and at the AVX-512 levels
+};
+// Odd cut 90 below the AVX-512 levels and 100 at them; half cut 90 and 75.
+const LengthCase kLengths[] = {
+    {1, Method::Codelet, Method::Codelet},
+    {2, Method::Codelet, Method::Codelet},
+    {7, Method::Codelet, Method::Codelet},
+    {16, Method::Codelet, Method::Codelet},
+    {17, Method::Direct, Method::Direct},
+    {18, Method::Codelet, Method::Codelet},  // half 9
+    {32, Method::Pow2, Method::Pow2},
+    {34, Method::Direct, Method::Direct},  // half 17
+    {89, Method::Direct, Method::Direct},
+    {97, Method::Bluestein, Method::Direct},
+    {100, Method::Plan, Method::Plan},
+    {101, Method::Bluestein, Method::Bluestein},
+    {120, Method::Plan, Method::Plan},
+    {178, Method::Direct, Method::Bluestein},     // half 89
+    {194, Method::Bluestein, Method::Bluestein},  // half 97
+    {1000, Method::Plan, Method::Plan},
+    {4913, Method::Plan, Method::Plan},  // 17^3
+};
+
+// The spectrum of real data in PERM, PACK or CCS order, from the full
+// spectrum X.
+enum class Order { Perm, Pack, Ccs };
+std::vector<long double> in_order(Order order, int64_t n, const std::vector<cld>& X) {
+  std::vector<long double> s;
+  s.push_back(X[0].real());
+  if (order == Order::Ccs) s.push_back(0);
+  if (order == Order::Perm && n % 2 == 0 && n > 1) s.push_back(X[n / 2].real());
+  for (int64_t k = 1; 2 * k < n; ++k) {
+    s.push_back(X[k].real());
+    s.push_back(X[k].imag());
+  }
+  if (n % 2 == 0 && n > 1 && order != Order::Perm) s.push_back(X[n / 2].real());
+  if (n % 2 == 0 && n > 1 && order == Order::Ccs) s.push_back(0);
+  if (n == 1 && order == Order::Ccs) s.resize(2);  // R_0, 0
+  return s;
+}
+
+// Every length of the table reaches its method and gives the reference in
+// every forward order and from both backward orders, under every scale flag;
+// the flags take turns at in place / out of place and own / caller's work.
+TEST_P(RealFrontAtLevel, EveryMethodMatchesTheReference) {
+  const Level& l = GetParam();
+  const int32_t flags[] = {POW2_INIT_SCALE_FWD, POW2_INIT_SCALE_BWD, POW2_INIT_SCALE_SQRT,
+                           POW2_INIT_SCALE_NONE};
+  for (const LengthCase& c : kLengths) {
+    const int64_t n = c.n;
+    const auto x = test::convert<double>(test::random_real(n, 5 + n));
+    const auto ref_x = test::convert<long double>(x);
+    std::vector<cld> X(n);
+    test::reference_real_forward({n}, ref_x.data(), X.data());
+    for (int f = 0; f < 4; ++f) {
+      const int32_t flag = flags[f];
+      const bool in_place = f % 2 == 1, caller_work = f >= 2;
+      SCOPED_TRACE("n = " + std::to_string(n) + " flag " + std::to_string(flag) +
+                   (in_place ? " in place" : " out of place") + (caller_work ? " caller's work" : ""));
+      void* spec = nullptr;
+      ASSERT_EQ(l.init(&spec, static_cast<int32_t>(n), flag, 3), PRIM_OK);
+      const Spec* s = static_cast<const Spec*>(spec);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(spec) % 64, 0u);
+      EXPECT_EQ(s->kind, l0::PRIM_KIND_DFT_R_D);
+      EXPECT_EQ(s->length, n);
+      EXPECT_EQ(s->hint, 3);
+      const Method method = method_of(s);
+      EXPECT_EQ(method, l.wide() ? c.wide : c.narrow) << method_name(method);
+      EXPECT_EQ(s->real_mr_flag, method == Method::Plan && n % 2 == 1 ? 1 : 0);
+      const bool recombined = n % 2 == 0 && n > 16 && method != Method::Pow2;
+      EXPECT_EQ(s->real_fwd_twiddles != nullptr, recombined);
+      EXPECT_EQ(s->real_bwd_twiddles != nullptr, recombined);
+      int32_t size = -1;
+      ASSERT_EQ(l.size(spec, &size), PRIM_OK);
+      if (method == Method::Codelet) {
+        EXPECT_EQ(size, 0);
+      }
+      // The caller's buffer: exactly the work size, starting off a 64-byte
+      // boundary (the execute aligns it up, using the slack).
+      std::vector<unsigned char> work_bytes(static_cast<size_t>(size) + 8);
+      void* work = caller_work && size > 0 ? work_bytes.data() + 8 : nullptr;
+
+      const long double fwd_factor = flag == 1   ? 1.0L / n
+                                     : flag == 4 ? 1.0L / std::sqrt((long double)n)
+                                                 : 1.0L;
+      const long double bwd_factor = flag == 2   ? 1.0L / n
+                                     : flag == 4 ? 1.0L / std::sqrt((long double)n)
+                                                 : 1.0L;
+      const struct {
+        Order order;
+        ExecFn fwd, bwd;
+      } orders[] = {{Order::Perm, l.fwd_perm, l.bwd_perm},
+                    {Order::Pack, l.fwd_pack, nullptr},
+                    {Order::Ccs, l.fwd_ccs, l.bwd_ccs}};
+      for (const auto& o : orders) {
+        SCOPED_TRACE("order " + std::to_string(static_cast<int>(o.order)));
+        const auto exact = in_order(o.order, n, X);
+        const size_t values = exact.size();
+        std::vector<long double> expected(exact);
+        for (long double& v : expected) v *= fwd_factor;
+        std::vector<double> buf(x), out(values, -7.0);
+        buf.resize(values > buf.size() ? values : buf.size(), -7.0);
+        double* dst = in_place ? buf.data() : out.data();
+        ASSERT_EQ(o.fwd(buf.data(), dst, spec, work), PRIM_OK);
+        EXPECT_TRUE(test::within_bound(dst, expected.data(), values, n));
+        if (o.order == Order::Ccs) {  // stored zeros stay exact under scaling
+          EXPECT_EQ(dst[1], 0.0);
+          if (n % 2 == 0) {
+            EXPECT_EQ(dst[n + 1], 0.0);
+          }
+        }
+        if (o.bwd == nullptr) continue;
+        // Backward from the exact spectrum: n times x, times the factor.
+        std::vector<double> spectrum(values), back(n, -7.0);
+        for (size_t i = 0; i < values; ++i) spectrum[i] = static_cast<double>(exact[i]);
+        if (o.order == Order::Ccs) {  // imaginary parts zero by symmetry are never read
+          spectrum[1] = std::numeric_limits<double>::quiet_NaN();
+          if (n % 2 == 0) spectrum[n + 1] = std::numeric_limits<double>::quiet_NaN();
+        }
+        std::vector<long double> want(n);
+        for (int64_t j = 0; j < n; ++j) want[j] = ref_x[j] * n * bwd_factor;
+        double* bdst = in_place ? spectrum.data() : back.data();
+        ASSERT_EQ(o.bwd(spectrum.data(), bdst, spec, work), PRIM_OK);
+        EXPECT_TRUE(test::within_bound(bdst, want.data(), n, n));
+        if (in_place && o.order == Order::Ccs && n % 2 == 0) {  // positions n and n+1 keep what they held
+          EXPECT_EQ(spectrum[n], static_cast<double>(exact[n]));
+          EXPECT_TRUE(std::isnan(spectrum[n + 1]));
+        }
+      }
+      EXPECT_EQ(l.free_r(spec), PRIM_OK);
+    }
+  }
+}
+
+// Radices after the plan init (stage 0 first) and the worked work sizes.
+TEST_P(RealFrontAtLevel, PlansAndWorkSizes) {
+  const Level& l = GetParam();
+  const struct {
+    int32_t n;
+    std::vector<int32_t> narrow, wide;  // empty: Bluestein
+  } plans[] = {
+      {36, {3, 6}, {2, 3, 3}},     // half 18
+      {48, {4, 6}, {3, 8}},        // half 24: 6 * 4 below, the preferred 3 * 8 at the AVX-512 levels
+      {54, {3, 3, 3}, {3, 3, 3}},  // odd half 27, never looked up
+      {77, {7, 11}, {7, 11}},      // odd real plan
+      {237, {3, 79}, {}},          // cofactor 79 above 75 at the AVX-512 levels
+      {404, {101, 2}, {}},         // half 202: cofactor 101 within 150 below
+      {582, {}, {}},               // half 291 = 3 * 97, cofactor above 90
+  };
+  for (const auto& p : plans) {
+    SCOPED_TRACE("n = " + std::to_string(p.n));
+    void* spec = nullptr;
+    ASSERT_EQ(l.init(&spec, p.n, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+    const Spec* s = static_cast<const Spec*>(spec);
+    const std::vector<int32_t>& want = l.wide() ? p.wide : p.narrow;
+    if (want.empty()) {
+      EXPECT_EQ(s->mr_flag, 0);
+      ASSERT_NE(s->bluestein_spec, nullptr);
+      EXPECT_EQ(s->bluestein_spec->kind, l0::PRIM_KIND_DFT_C_D);
+    } else {
+      ASSERT_EQ(s->mr_flag, 1);
+      std::vector<int32_t> got;
+      for (int32_t i = 0; i <= s->deepest_stage + 1; ++i) got.push_back(s->stages[i].radix);
+      EXPECT_EQ(got, want);
+      EXPECT_EQ(s->real_mr_flag, p.n % 2);
+    }
+    EXPECT_EQ(l.free_r(spec), PRIM_OK);
+  }
+
+  const struct {
+    int32_t n, narrow, wide;
+  } sizes[] = {
+      {1, 0, 0},      {15, 0, 0},         {16, 0, 0},     {18, 0, 0},
+      {30, 0, 0},     {32, 0, 0},         {34, 336, 336}, {17, 200, 200},  // direct: 16 h + 64 and 8 n + 64
+      {89, 776, 776}, {178, 1488, -1},     // half 89: direct below, Bluestein at the AVX-512 levels
+      {97, -1, 840},  {1024, 8256, 8256},  // order 10: half length in-cache, 8n + 64
+  };
+  for (const auto& z : sizes) {
+    const int32_t want = l.wide() ? z.wide : z.narrow;
+    if (want < 0) continue;
+    void* spec = nullptr;
+    ASSERT_EQ(l.init(&spec, z.n, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+    int32_t size = -1;
+    EXPECT_EQ(l.size(spec, &size), PRIM_OK);
+    EXPECT_EQ(size, want) << "n = " << z.n;
+    EXPECT_EQ(l.free_r(spec), PRIM_OK);
+  }
+}
+
+// Statuses of the init, size query, free and executes, in their order.
+TEST_P(RealFrontAtLevel, StatusesComeInTheirOrder) {
+  const Level& l = GetParam();
+  void* const sentinel = reinterpret_cast<void*>(uintptr_t{0x40});
+  void* spec = sentinel;
+  EXPECT_EQ(l.init(nullptr, 0, POW2_INIT_SCALE_NONE, 0), PRIM_NULL_POINTER);
+  EXPECT_EQ(l.init(&spec, 0, POW2_INIT_SCALE_NONE, 0), PRIM_BAD_LENGTH);
+  EXPECT_EQ(l.init(&spec, -5, 99, 0), PRIM_BAD_LENGTH);
+  for (int32_t flag : {0, 3, 16}) EXPECT_EQ(l.init(&spec, 1, flag, 0), PRIM_BAD_SCALE_FLAG);
+  EXPECT_EQ(l.init(&spec, (1 << 26) + 2, POW2_INIT_SCALE_NONE, 0), PRIM_BAD_LENGTH);
+  EXPECT_EQ(l.init(&spec, l.wide() ? 1 << 27 : 1 << 29, POW2_INIT_SCALE_NONE, 0), PRIM_ORDER_TOO_LARGE);
+  EXPECT_EQ(spec, sentinel) << "a failed init writes no spec";
+
+  void *r = nullptr, *c = nullptr;
+  ASSERT_EQ(l.init(&r, 12, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+  ASSERT_EQ(l.init_c(&c, 12, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+  int32_t size = 77;
+  EXPECT_EQ(l.size(nullptr, &size), PRIM_NULL_POINTER);
+  EXPECT_EQ(l.size(r, nullptr), PRIM_NULL_POINTER);
+  EXPECT_EQ(l.size(c, &size), PRIM_WRONG_KIND);
+  EXPECT_EQ(size, 77);
+  EXPECT_EQ(l.free_r(nullptr), PRIM_NULL_POINTER);
+  EXPECT_EQ(l.free_r(c), PRIM_WRONG_KIND);
+  EXPECT_EQ(l.free_c(r), PRIM_WRONG_KIND);
+
+  double a[32] = {}, b[32] = {};
+  for (ExecFn fn : {l.fwd_perm, l.fwd_pack, l.fwd_ccs, l.bwd_perm, l.bwd_ccs}) {
+    EXPECT_EQ(fn(a, b, nullptr, nullptr), PRIM_NULL_POINTER);
+    EXPECT_EQ(fn(nullptr, b, c, nullptr), PRIM_WRONG_KIND);  // kind before data
+    EXPECT_EQ(fn(a, nullptr, r, nullptr), PRIM_NULL_POINTER);
+    EXPECT_EQ(fn(nullptr, b, r, nullptr), PRIM_NULL_POINTER);
+  }
+  for (double v : b) EXPECT_EQ(v, 0.0);
+  // Lengths up to 16 never look at the work pointer.
+  a[0] = 1;
+  EXPECT_EQ(l.fwd_ccs(a, b, r, reinterpret_cast<void*>(uintptr_t{1})), PRIM_OK);
+  EXPECT_EQ(b[12], 1.0);
+  EXPECT_EQ(b[13], 0.0);
+  EXPECT_EQ(l.free_r(r), PRIM_OK);
+  EXPECT_EQ(l.free_c(c), PRIM_OK);
+}
+
+// The orders of the worked examples, n = 8 and n = 7, and the smallest
+// lengths, placed exactly.
+TEST_P(RealFrontAtLevel, SmallOrdersAreExact) {
+  const Level& l = GetParam();
+  void* spec = nullptr;
+  ASSERT_EQ(l.init(&spec, 2, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+  const double x2[2] = {3.0, 5.0};
+  double y[4] = {-1, -1, -1, -1};
+  ASSERT_EQ(l.fwd_ccs(x2, y, spec, nullptr), PRIM_OK);
+  EXPECT_EQ(y[0], 8.0);
+  EXPECT_EQ(y[1], 0.0);
+  EXPECT_EQ(y[2], -2.0);
+  EXPECT_EQ(y[3], 0.0);
+  const double ccs2[4] = {8.0, NAN, -2.0, NAN};
+  ASSERT_EQ(l.bwd_ccs(ccs2, y, spec, nullptr), PRIM_OK);
+  EXPECT_EQ(y[0], 6.0);
+  EXPECT_EQ(y[1], 10.0);
+  EXPECT_EQ(l.free_r(spec), PRIM_OK);
+
+  // An input of ones: R_0 = n, everything else 0, in all three orders.
+  for (int32_t n : {7, 8, 20, 21}) {
+    ASSERT_EQ(l.init(&spec, n, POW2_INIT_SCALE_FWD, 0), PRIM_OK);
+    std::vector<double> ones(n, 1.0), out(n + 2, -1.0);
+    for (ExecFn fn : {l.fwd_perm, l.fwd_pack, l.fwd_ccs}) {
+      ASSERT_EQ(fn(ones.data(), out.data(), spec, nullptr), PRIM_OK);
+      EXPECT_NEAR(out[0], 1.0, 1e-15) << "n = " << n;
+      const int32_t values = fn == l.fwd_ccs ? 2 * (n / 2) + 2 : n;
+      for (int32_t i = 1; i < values; ++i) EXPECT_NEAR(out[i], 0.0, 1e-15) << "n = " << n << " i = " << i;
+    }
+    EXPECT_EQ(l.free_r(spec), PRIM_OK);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RealFrontAtLevel, ::testing::ValuesIn(kLevels), level_param_name);
+
+// Allocation failures, with the level's allocations made from an arena in a
+// caller's buffer: an offset near the arena's 2 GiB limit makes the next
+// allocation fail on purpose.
+class RealFrontInArena : public ::testing::TestWithParam<Level> {
+ protected:
+  void SetUp() override {
+    if (!test::host_supports_level(GetParam().code)) GTEST_SKIP() << "host cannot run this level";
+    ASSERT_EQ(*GetParam().context, nullptr) << "the level's context is still built";
+    std::memset(&record_, 0, sizeof record_);
+    ServiceContext* slot = nullptr;
+    ASSERT_EQ(GetParam().acquire(&slot, kSvcCtxCallerBuffer, arena_.data(), &record_), kSvcCtxOk);
+    acquired_ = true;
+  }
+  void TearDown() override {
+    if (acquired_) GetParam().release();
+  }
+  std::vector<unsigned char> arena_ = std::vector<unsigned char>(1 << 16);
+  ServiceContextRecord record_;
+  bool acquired_ = false;
+};
+
+TEST_P(RealFrontInArena, AllocationFailuresAreReported) {
+  const Level& l = GetParam();
+  void* spec = nullptr;
+  record_.general.offset = INT32_MAX - 64;
+  EXPECT_EQ(l.init(&spec, 34, POW2_INIT_SCALE_NONE, 0), PRIM_NO_MEMORY);
+  EXPECT_EQ(spec, nullptr);
+
+  // An execute that must take its own work buffer and cannot: -9, out
+  // untouched; with the caller's buffer it runs.
+  record_.general.offset = 0;
+  ASSERT_EQ(l.init(&spec, 34, POW2_INIT_SCALE_FWD, 0), PRIM_OK);
+  int32_t size = 0;
+  ASSERT_EQ(l.size(spec, &size), PRIM_OK);
+  ASSERT_EQ(size, 336);
+  std::vector<double> in(34, 1.0), out(36, 7.0);
+  const int32_t saved = record_.general.offset;
+  record_.general.offset = INT32_MAX - 64;
+  for (ExecFn fn : {l.fwd_perm, l.fwd_ccs, l.bwd_perm, l.bwd_ccs}) {
+    EXPECT_EQ(fn(in.data(), out.data(), spec, nullptr), PRIM_NO_MEMORY);
+    for (double v : out) EXPECT_EQ(v, 7.0);
+  }
+  std::vector<unsigned char> work(static_cast<size_t>(size));
+  EXPECT_EQ(l.fwd_ccs(in.data(), out.data(), spec, work.data()), PRIM_OK);
+  EXPECT_NEAR(out[0], 1.0, 1e-15);  // the sum of 34 ones, divided by 34
+  record_.general.offset = saved;
+  EXPECT_EQ(l.free_r(spec), PRIM_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RealFrontInArena, ::testing::ValuesIn(kLevels), level_param_name);
+
+}  // namespace
+}  // namespace pelx
