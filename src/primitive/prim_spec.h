@@ -55,12 +55,6 @@ inline constexpr int32_t kPrimDirectCutD = kPrimWideLevel ? 75 : 90;
 inline constexpr int32_t kPrimP2OrderLimitD = kPrimWideLevel ? 26 : 27;
 // Largest power-of-two order of the real power-of-two specs.
 inline constexpr int32_t kPrimP2OrderLimitRD = kPrimWideLevel ? 26 : 28;
-// Largest power-of-two order that runs on the real codelets.
-inline constexpr int32_t kPrimP2RealCodeletOrderD = 4;
-// Largest power-of-two order whose half length runs on codelets (no work).
-inline constexpr int32_t kPrimP2RealHalfCodeletOrderD = 7;
-// Largest power-of-two order that runs on the power-of-two codelets.
-inline constexpr int32_t kPrimP2CodeletOrderD = 6;
 // Bytes of a power-of-two spec whose order runs on codelets.
 inline constexpr int64_t kPrimP2SmallBlock = kPrimWideLevel ? 200 : 208;
 // Twiddle-pass threshold of the mixed-radix plan and drivers.
@@ -113,18 +107,18 @@ static_assert(__builtin_offsetof(PrimDftSpec, kind) == 0 && __builtin_offsetof(P
 struct alignas(64) Pow2Spec {
   int32_t kind;
   int32_t order;
-  int32_t scale_fwd;
-  int32_t scale_bwd;
+  int32_t fwd_scaled;
+  int32_t bwd_scaled;
   double scale;
   int32_t hint;
   int32_t work_size;   // net bytes; the size query adds 64 when positive
   int32_t owns_block;  // 1 once complete: the free releases the block
   void* block;
-  void* bitrev_table;
-  double* twiddles;
-  void* engine_tables[2];
+  int32_t* bitrev_table;
+  double* incache_twiddles;
   double* real_fwd_twiddles;
   double* real_bwd_twiddles;
+  double* level_twiddles[3];  // out-of-cache orders, outermost level first
 };
 
 // The first 32-bit words of a spec's record: kind, then (DFT specs) length.
@@ -238,6 +232,8 @@ void prim_real_preprocess_d(const double* src, double* dst, int32_t h, const dou
 
 // ---- Bluestein's method ----
 
+// The padded length of a Bluestein length (64-bit: never wraps).
+int64_t prim_bluestein_padded_length(int64_t len);
 int32_t prim_bluestein_init_d(PrimDftSpec* spec, int32_t n, const double* roots, int32_t m);
 int32_t prim_bluestein_exec_c_d(const PrimDftSpec* spec, const double* in, double* out, int32_t n,
                                 int32_t direction, void* work);

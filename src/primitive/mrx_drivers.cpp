@@ -1,0 +1,398 @@
+// The mixed-radix drivers (one copy per level): the unscaled complex DFT of a
+// planned length, decimation in time, for interleaved and for split data.
+// A first pass gathers the inputs through the plan's group offsets, then one
+// twiddle pass per stage runs from the deepest stage up to stage 0, whose
+// pass writes the result. Transforms of at most the iterative threshold run
+// as one iterative sequence; larger ones recurse depth first, one
+// sub-transform at a time, until a sub-transform fits.
+#include <stdint.h>
+
+#include "src/primitive/mrx_kernels.h"
+#include "src/primitive/prim_spec.h"
+
+namespace pelx::PELX_LEVEL_NS {
+
+namespace {
+
+#define PELX_MRX_K(name) (Fwd ? name##_fwd : name##_bwd)
+
+// The dedicated kernels of each radix, null where the generic kernel runs.
+template <bool Fwd>
+MrxFirstPassFn own_first(int32_t r) {
+  switch (r) {
+#if PELX_LEVEL >= 6
+    case 9:
+      return PELX_MRX_K(mrx_first_pass_r9);
+    case 12:
+      return PELX_MRX_K(mrx_first_pass_r12);
+    case 14:
+      return PELX_MRX_K(mrx_first_pass_r14);
+#else
+    case 2:
+      return PELX_MRX_K(mrx_first_pass_r2);
+    case 4:
+      return PELX_MRX_K(mrx_first_pass_r4);
+#endif
+    case 3:
+      return PELX_MRX_K(mrx_first_pass_r3);
+    case 5:
+      return PELX_MRX_K(mrx_first_pass_r5);
+    case 6:
+      return PELX_MRX_K(mrx_first_pass_r6);
+    case 7:
+      return PELX_MRX_K(mrx_first_pass_r7);
+    case 8:
+      return PELX_MRX_K(mrx_first_pass_r8);
+    case 11:
+      return PELX_MRX_K(mrx_first_pass_r11);
+    case 13:
+      return PELX_MRX_K(mrx_first_pass_r13);
+    case 16:
+      return PELX_MRX_K(mrx_first_pass_r16);
+    default:
+      return nullptr;
+  }
+}
+
+template <bool Fwd>
+MrxSplitFirstPassFn own_split_first(int32_t r) {
+  switch (r) {
+#if PELX_LEVEL < 6
+    case 2:
+      return PELX_MRX_K(mrx_split_first_pass_r2);
+    case 4:
+      return PELX_MRX_K(mrx_split_first_pass_r4);
+    case 6:
+      return PELX_MRX_K(mrx_split_first_pass_r6);
+    case 8:
+      return PELX_MRX_K(mrx_split_first_pass_r8);
+    case 16:
+      return PELX_MRX_K(mrx_split_first_pass_r16);
+#endif
+    case 3:
+      return PELX_MRX_K(mrx_split_first_pass_r3);
+    case 5:
+      return PELX_MRX_K(mrx_split_first_pass_r5);
+    case 7:
+      return PELX_MRX_K(mrx_split_first_pass_r7);
+    case 11:
+      return PELX_MRX_K(mrx_split_first_pass_r11);
+    case 13:
+      return PELX_MRX_K(mrx_split_first_pass_r13);
+    default:
+      return nullptr;
+  }
+}
+
+// The split drivers keep the generic pass for the radices whose dedicated
+// twiddle kernels only the AVX-512 complex drivers call.
+template <bool Fwd>
+MrxTwiddlePassFn own_twiddle(int32_t r, bool split_driver) {
+  switch (r) {
+    case 2:
+      return PELX_MRX_K(mrx_twiddle_pass_r2);
+    case 3:
+      return PELX_MRX_K(mrx_twiddle_pass_r3);
+    case 4:
+      return PELX_MRX_K(mrx_twiddle_pass_r4);
+    case 5:
+      return PELX_MRX_K(mrx_twiddle_pass_r5);
+    case 7:
+      return PELX_MRX_K(mrx_twiddle_pass_r7);
+    case 11:
+      return PELX_MRX_K(mrx_twiddle_pass_r11);
+    case 13:
+      return PELX_MRX_K(mrx_twiddle_pass_r13);
+    default:
+      break;
+  }
+#if PELX_LEVEL >= 6
+  if (!split_driver) {
+    switch (r) {
+      case 6:
+        return PELX_MRX_K(mrx_twiddle_pass_r6);
+      case 8:
+        return PELX_MRX_K(mrx_twiddle_pass_r8);
+      case 9:
+        return PELX_MRX_K(mrx_twiddle_pass_r9);
+      case 10:
+        return PELX_MRX_K(mrx_twiddle_pass_r10);
+      case 12:
+        return PELX_MRX_K(mrx_twiddle_pass_r12);
+      case 14:
+        return PELX_MRX_K(mrx_twiddle_pass_r14);
+      case 15:
+        return PELX_MRX_K(mrx_twiddle_pass_r15);
+      case 16:
+        return PELX_MRX_K(mrx_twiddle_pass_r16);
+      default:
+        break;
+    }
+  }
+#else
+  (void)split_driver;
+#endif
+  return nullptr;
+}
+
+template <bool Fwd>
+MrxSplitLastPassFn own_split_last(int32_t r) {
+  switch (r) {
+    case 2:
+      return PELX_MRX_K(mrx_split_last_pass_r2);
+    case 3:
+      return PELX_MRX_K(mrx_split_last_pass_r3);
+    case 4:
+      return PELX_MRX_K(mrx_split_last_pass_r4);
+    case 5:
+      return PELX_MRX_K(mrx_split_last_pass_r5);
+    case 7:
+      return PELX_MRX_K(mrx_split_last_pass_r7);
+    case 11:
+      return PELX_MRX_K(mrx_split_last_pass_r11);
+    case 13:
+      return PELX_MRX_K(mrx_split_last_pass_r13);
+    default:
+      return nullptr;
+  }
+}
+
+// Input of a (sub-)transform: interleaved (re points at the data, im unused)
+// or split arrays; offsets count elements.
+struct Input {
+  const double* re;
+  const double* im;
+};
+
+// Output of stage 0's pass.
+struct Output {
+  double* re;  // interleaved: the data
+  double* im;  // split only
+};
+
+template <bool Fwd, bool Split>
+class Driver {
+ public:
+  Driver(const PrimDftSpec* spec, double* scratch)
+      : spec_(spec), st_(spec->stages), d_(spec->deepest_stage), scratch_(scratch) {}
+
+  void exec(Input in, Output out, double* w) const {
+    const int64_t n = int64_t{st_[0].radix} * st_[0].sub_length;
+    if (d_ != 0 && n <= kPrimMrThreshold) {
+      iterative(in, w, 0, &out);
+      return;
+    }
+    if (d_ != 0) {
+      for (int64_t q = 0; q < st_[0].radix; ++q) {
+        stage_fn(1, shift(in, q * st_[0].stride), w + 2 * q * st_[0].sub_length);
+      }
+    } else {
+      first(in, w, 1);
+    }
+    last(w, out);
+  }
+
+  // The sub-transform rooted at depth k (1 <= k <= D) of the input at src,
+  // into its m[k-1] places of the work array at dst.
+  void stage(int32_t k, Input src, double* dst) const {
+    const PrimMrStage& s = st_[k];
+    if (int64_t{s.radix} * s.sub_length > kPrimMrThreshold || k == d_) {
+      if (k == d_) {
+        first(src, dst, 1);
+      } else {
+        for (int64_t q = 0; q < s.radix; ++q) {
+          stage_fn(k + 1, shift(src, q * s.stride), dst + 2 * q * s.sub_length);
+        }
+      }
+      twiddle(k, dst, 1);
+    } else {
+      iterative(src, dst, k, nullptr);
+    }
+  }
+
+ private:
+  static Input shift(Input x, int64_t e) {
+    return Split ? Input{x.re + e, x.im + e} : Input{x.re + 2 * e, nullptr};
+  }
+
+  // The first pass of the plan's first-pass radix m[D] into dst, `groups`
+  // groups of R[D] butterflies through the group offsets.
+  void first(Input src, double* dst, int32_t groups) const {
+    const PrimMrStage& s = st_[d_];
+    const int32_t r = s.sub_length, l = s.radix;
+    const int32_t* perm = spec_->perm;
+    const void* trig = st_[d_ + 1].trig_table;
+    if constexpr (Split) {
+      if (MrxSplitFirstPassFn k = own_split_first<Fwd>(r)) {
+        k(src.re, src.im, s.stride, dst, l, groups, perm);
+        return;
+      }
+      for (int64_t g = 0; g < groups; ++g) {
+        PELX_MRX_K(mrx_split_first_pass_generic)
+        (src.re + perm[g], src.im + perm[g], s.stride, dst + 2 * g * l * r, r, l, trig, scratch_);
+      }
+    } else {
+      if (MrxFirstPassFn k = own_first<Fwd>(r)) {
+        k(src.re, s.stride, dst, l, groups, perm);
+        return;
+      }
+      for (int64_t g = 0; g < groups; ++g) {
+        PELX_MRX_K(mrx_first_pass_generic)
+        (src.re + 2 * int64_t{perm[g]}, s.stride, dst + 2 * g * l * r, r, l, trig, scratch_);
+      }
+    }
+  }
+
+  // Stage i's twiddle pass in place over `count` blocks at dst.
+  void twiddle(int32_t i, double* dst, int32_t count) const {
+    const PrimMrStage& s = st_[i];
+    if (MrxTwiddlePassFn k = own_twiddle<Fwd>(s.radix, Split)) {
+      k(dst, dst, s.sub_length, count, s.twiddles);
+      return;
+    }
+    for (int64_t b = 0; b < count; ++b) {
+      double* block = dst + 2 * b * s.radix * s.sub_length;
+      PELX_MRX_K(mrx_twiddle_pass_generic)
+      (block, block, s.radix, s.sub_length, s.trig_table, s.twiddles, scratch_);
+    }
+  }
+
+  // Stage 0's pass from the work array to the output.
+  void last(const double* w, Output out) const {
+    const PrimMrStage& s = st_[0];
+    if constexpr (Split) {
+      if (MrxSplitLastPassFn k = own_split_last<Fwd>(s.radix)) {
+        k(w, out.re, out.im, s.sub_length, s.twiddles);
+      } else {
+        PELX_MRX_K(mrx_split_last_pass_generic)
+        (w, out.re, out.im, s.radix, s.sub_length, s.trig_table, s.twiddles, scratch_);
+      }
+    } else {
+      const int64_t n = int64_t{s.radix} * s.sub_length;
+      const bool convert = kMrxPairSplit && n % 2 == 0;
+      if (MrxTwiddlePassFn k = own_twiddle<Fwd>(s.radix, false)) {
+        // Count 0 makes the kernel write its one block interleaved.
+        k(w, out.re, s.sub_length, convert ? 0 : 1, s.twiddles);
+        return;
+      }
+      PELX_MRX_K(mrx_twiddle_pass_generic)
+      (w, out.re, s.radix, s.sub_length, s.trig_table, s.twiddles, scratch_);
+      if (convert) to_interleaved(out.re, n / 2);
+    }
+  }
+
+  // PairSplitBlock order to interleaved order in place: the second and the
+  // third double of each 32-byte block change places, eight blocks a step.
+  static void to_interleaved(double* data, int64_t blocks) {
+    int64_t b = 0;
+    for (; b + 8 <= blocks; b += 8) {
+      for (int64_t u = 0; u < 8; ++u) swap_middle(data + 4 * (b + u));
+    }
+    for (; b < blocks; ++b) swap_middle(data + 4 * b);
+  }
+  static void swap_middle(double* block) {
+    const double t = block[1];
+    block[1] = block[2];
+    block[2] = t;
+  }
+
+  // The iterative sequence over stages D down to k, working in dst; with
+  // `out`, stage 0's pass writes there.
+  void iterative(Input src, double* dst, int32_t k, const Output* out) const {
+    first(src, dst, st_[d_].count);
+    for (int32_t i = d_; i >= k; --i) {
+      if (out != nullptr && i == 0) {
+        last(dst, *out);
+      } else {
+        twiddle(i, dst, st_[i].count);
+      }
+    }
+  }
+
+  // One child sub-transform, through the level's named stage function.
+  void stage_fn(int32_t k, Input src, double* dst) const;
+
+  const PrimDftSpec* spec_;
+  const PrimMrStage* st_;
+  int32_t d_;
+  double* scratch_;
+};
+
+#undef PELX_MRX_K
+
+// The first 64-byte boundary at or after p.
+double* align64(void* p) {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+  return reinterpret_cast<double*>((a + 63) & ~uintptr_t{63});
+}
+
+// In place the work array takes the buffer's first 16 N bytes and the scratch
+// follows; out of place the output is the work array and the scratch starts
+// the buffer.
+template <bool Fwd>
+void exec_c(const PrimDftSpec* spec, const double* in, double* out, void* work) {
+  const int64_t n = int64_t{spec->stages[0].radix} * spec->stages[0].sub_length;
+  double* w = in == out ? static_cast<double*>(work) : out;
+  double* scratch = in == out ? align64(static_cast<double*>(work) + 2 * n) : static_cast<double*>(work);
+  Driver<Fwd, false>(spec, scratch).exec(Input{in, nullptr}, Output{out, nullptr}, w);
+}
+
+// The work array is always the buffer's first 16 N bytes.
+template <bool Fwd>
+void exec_split(const PrimDftSpec* spec, const double* in_re, const double* in_im, double* out_re,
+                double* out_im, void* work) {
+  const int64_t n = int64_t{spec->stages[0].radix} * spec->stages[0].sub_length;
+  double* w = static_cast<double*>(work);
+  Driver<Fwd, true>(spec, align64(w + 2 * n)).exec(Input{in_re, in_im}, Output{out_re, out_im}, w);
+}
+
+}  // namespace
+
+// The recursive stage functions: the sub-transform at depth k into out, in
+// the work-array order, with the generic kernels' scratch.
+void prim_mr_stage_c_fwd_d(const PrimDftSpec* spec, const double* in, double* out, int32_t k,
+                           double* scratch) {
+  Driver<true, false>(spec, scratch).stage(k, Input{in, nullptr}, out);
+}
+void prim_mr_stage_c_bwd_d(const PrimDftSpec* spec, const double* in, double* out, int32_t k,
+                           double* scratch) {
+  Driver<false, false>(spec, scratch).stage(k, Input{in, nullptr}, out);
+}
+void prim_mr_stage_split_fwd_d(const PrimDftSpec* spec, const double* re_in, const double* im_in, double* out,
+                               int32_t k, double* scratch) {
+  Driver<true, true>(spec, scratch).stage(k, Input{re_in, im_in}, out);
+}
+void prim_mr_stage_split_bwd_d(const PrimDftSpec* spec, const double* re_in, const double* im_in, double* out,
+                               int32_t k, double* scratch) {
+  Driver<false, true>(spec, scratch).stage(k, Input{re_in, im_in}, out);
+}
+
+namespace {
+
+template <bool Fwd, bool Split>
+void Driver<Fwd, Split>::stage_fn(int32_t k, Input src, double* dst) const {
+  if constexpr (Split) {
+    (Fwd ? prim_mr_stage_split_fwd_d : prim_mr_stage_split_bwd_d)(spec_, src.re, src.im, dst, k, scratch_);
+  } else {
+    (Fwd ? prim_mr_stage_c_fwd_d : prim_mr_stage_c_bwd_d)(spec_, src.re, dst, k, scratch_);
+  }
+}
+
+}  // namespace
+
+void prim_mr_exec_c_fwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work) {
+  exec_c<true>(spec, in, out, work);
+}
+void prim_mr_exec_c_bwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work) {
+  exec_c<false>(spec, in, out, work);
+}
+void prim_mr_exec_split_fwd_d(const PrimDftSpec* spec, const double* in_re, const double* in_im,
+                              double* out_re, double* out_im, void* work) {
+  exec_split<true>(spec, in_re, in_im, out_re, out_im, work);
+}
+void prim_mr_exec_split_bwd_d(const PrimDftSpec* spec, const double* in_re, const double* in_im,
+                              double* out_re, double* out_im, void* work) {
+  exec_split<false>(spec, in_re, in_im, out_re, out_im, work);
+}
+
+}  // namespace pelx::PELX_LEVEL_NS

@@ -1,0 +1,137 @@
+// The mixed-radix plan (one copy per level): from the factor list the spec
+// initialisation wrote, the final radix order, each stage's leg distance,
+// stride and block count, the twiddle tables in the form this level's pass
+// kernels read, the generic-radix tables, the first pass's group offsets and
+// the work size. The drivers only read what is built here.
+#include <stdint.h>
+#include <string.h>
+
+#include "src/primitive/mrx_kernels.h"
+#include "src/primitive/prim_spec.h"
+
+namespace pelx::PELX_LEVEL_NS {
+
+namespace {
+
+// The 128/256-bit kernels want the even factor in the first pass: a leading
+// 2 or 4 absorbs the four after it (8, 16), unless it is a 6, and the
+// leading even radix then changes place with the last one.
+void reorder_radices(PrimDftSpec* spec) {
+  PrimMrStage* st = spec->stages;
+  int32_t d = spec->deepest_stage;
+  int32_t r0 = st[0].radix;
+  if (st[1].radix == 4 && r0 == 6) {
+    st[0].radix = st[d + 1].radix;
+    st[d + 1].radix = 6;
+    return;
+  }
+  if (st[1].radix == 4 && d >= 1) {  // (never leaves fewer than two radices)
+    st[0].radix = 4 * r0;
+    for (int32_t i = 1; i <= d; ++i) st[i].radix = st[i + 1].radix;
+    st[d + 1].radix = 0;
+    spec->deepest_stage = --d;
+    r0 = st[0].radix;
+  }
+  if (r0 == 2 || r0 == 4 || r0 == 6 || r0 == 8 || r0 == 16) {
+    st[0].radix = st[d + 1].radix;
+    st[d + 1].radix = r0;
+  }
+}
+
+// Fills the twiddle table of a stage: tw(j, q) = roots[j * q * step].
+void fill_twiddles(double* tw, MrxTwiddleForm form, int64_t r, int64_t m, const double* roots, int64_t step) {
+  const bool with_q0 = form == MrxTwiddleForm::PerColumnQ0 || form == MrxTwiddleForm::PairSplitQ0;
+  const int64_t first_column = form == MrxTwiddleForm::SkipFirstPairs ? 1 : 0;
+  for (int64_t j = first_column; j < m; ++j) {
+    for (int64_t q = with_q0 ? 0 : 1; q < r; ++q) {
+      int64_t im_step = 1;
+      const int64_t at = mrx_twiddle_pos(form, r, j, q, &im_step);
+      const int64_t idx = j * q * step;
+      tw[at] = roots[2 * idx];
+      tw[at + im_step] = roots[2 * idx + 1];
+    }
+  }
+}
+
+}  // namespace
+
+int32_t prim_mr_init_d(PrimDftSpec* spec, int32_t n, const double* roots, int32_t m_roots) {
+  PrimMrStage* st = spec->stages;
+  if (!kPrimWideLevel) reorder_radices(spec);
+  const int32_t d = spec->deepest_stage;
+  const bool real_plan = spec->real_mr_flag != 0;
+
+  int64_t product = 1, rest = n;
+  for (int32_t i = 0; i <= d; ++i) {
+    st[i].stride = static_cast<int32_t>(product);
+    product *= st[i].radix;
+    rest /= st[i].radix;
+    st[i].sub_length = static_cast<int32_t>(rest);
+  }
+
+  const int64_t k_step = m_roots / n;
+  int64_t count = 1, e = 0;
+  void* last_table = nullptr;
+  int32_t last_radix = 0;
+  for (int32_t i = 0; i <= d; ++i) {
+    const int32_t r = st[i].radix;
+    const int64_t len = st[i].sub_length;
+    st[i].count = static_cast<int32_t>(count);
+    if (r % 2 == 1 && r >= 15) {
+      if (last_table == nullptr || last_radix != r) {
+        last_table = prim_make_direct_table_d(r, roots, m_roots);
+        if (last_table == nullptr) return PRIM_STATUS_NO_MEMORY;
+        last_radix = r;
+      }
+      st[i].trig_table = last_table;
+      if (r > e) e = r;
+    }
+    if (i == d && len % 2 == 1 && len >= 15) {
+      // The first pass's table; it does not become the last one built.
+      void* table = last_table != nullptr && last_radix == len
+                        ? last_table
+                        : prim_make_direct_table_d(static_cast<int32_t>(len), roots, m_roots);
+      if (table == nullptr) return PRIM_STATUS_NO_MEMORY;
+      st[d + 1].trig_table = table;
+      if (len > e) e = len;
+    }
+    const MrxTwiddleForm form = mrx_twiddle_form(r, len, real_plan);
+    const int64_t bytes = mrx_twiddle_bytes(form, r, len);
+    double* tw = static_cast<double*>(prim_malloc(bytes));
+    if (tw == nullptr) return PRIM_STATUS_NO_MEMORY;
+    if (form == MrxTwiddleForm::FourColumn) memset(tw, 0, static_cast<size_t>(bytes));
+    fill_twiddles(tw, form, r, len, roots, k_step * st[i].stride);
+    if (!kPrimWideLevel && r > 13 && len % 2 == 0 && 2 * int64_t{r} > e) e = 2 * int64_t{r};
+    st[i].twiddles = tw;
+    if (i == d) break;
+    count = int64_t{r} * len > kPrimMrThreshold ? 1 : count * r;
+  }
+
+  // The work array of n values and the generic kernels' scratch of e, plus
+  // two roundings up to 64 bytes; a size beyond 32 bits is refused.
+  const int64_t work = (int64_t{n} + e) * 16 + 128;
+  if (work > INT32_MAX) return PRIM_STATUS_NO_MEMORY;
+  spec->work_size = static_cast<int32_t>(work);
+
+  // Group offsets: the mixed-radix digit reversal of the group number over
+  // the radices inside the iterative run, scaled by the radices above it.
+  int32_t* perm = static_cast<int32_t*>(prim_malloc(4 * count));
+  if (perm == nullptr) return PRIM_STATUS_NO_MEMORY;
+  perm[0] = 0;
+  int64_t size = 1;
+  for (int32_t k = d - 1; k >= 0; --k) {
+    const int32_t r = st[k].radix;
+    if (size < count) {
+      for (int64_t jj = r - 1; jj >= 0; --jj) {
+        for (int64_t x = 0; x < size; ++x) perm[jj * size + x] = static_cast<int32_t>(r * perm[x] + jj);
+      }
+      size *= r;
+    } else {
+      for (int64_t x = 0; x < count; ++x) perm[x] *= r;
+    }
+  }
+  spec->perm = perm;
+  return PRIM_STATUS_OK;
+}
+
+}  // namespace pelx::PELX_LEVEL_NS
