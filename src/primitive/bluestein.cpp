@@ -1,7 +1,8 @@
-// Bluestein's chirp method, double precision (one copy per level): a DFT of
-// length L as a cyclic convolution of a padded length m, done with two
-// complex DFTs of length m through a nested DFT spec. The set-up runs once
-// at the spec's creation; the executes serve interleaved and split complex
+// Bluestein's chirp method in both precisions (one copy per level; written
+// once as templates on the element type T): a DFT of length L as a cyclic
+// convolution of a padded length m, done with two complex DFTs of length m
+// through a nested DFT spec of the same precision. The set-up runs once at
+// the spec's creation; the executes serve interleaved and split complex
 // data and odd-length real data, and never scale.
 #include <stdint.h>
 
@@ -18,15 +19,224 @@ constexpr int32_t BLUESTEIN_PAD_LENGTHS[31] = {128,  144,  160,  192,  200,  256
                                                576,  640,  768,  800,  1024, 1152, 1280, 1536, 1600, 2048, 2304,
                                                2560, 3072, 3200, 4096, 4608, 5120, 6144, 6400, 8192};
 
+// The services of each precision.
+template <class T>
+struct Prec;
+template <>
+struct Prec<double> {
+  using Spec = PrimDftSpec;
+  static constexpr bool kFused = PELX_LEVEL == 5;  // products of the split and real executes
+  static double fma(double a, double b, double c) { return __builtin_fma(a, b, c); }
+  static double* make_roots(int32_t n) { return prim_make_twiddles_d(n); }
+  static void conj(const double* s, double* d, int32_t n) { prim_conj_c_d(s, d, n); }
+  static void zero_c(double* p, int64_t n) { prim_zero_c_d(p, static_cast<int32_t>(n)); }
+  static void cmul(const double* a, double* b, int64_t n) { prim_cmul_d(a, b, static_cast<int32_t>(n)); }
+  static void cmul3(const double* a, const double* b, double* c, int32_t n) { prim_cmul3_d(a, b, c, n); }
+  static void scale(double f, double* d, int64_t n) { prim_scale_d(f, d, static_cast<int32_t>(n)); }
+  static double inv(int64_t m) { return 1.0 / static_cast<double>(m); }
+  static int32_t init(void** s, int32_t m) { return prim_dft_init_c_d(s, m, POW2_INIT_SCALE_NONE, 0); }
+  static int32_t size(const void* s, int32_t* z) { return prim_dft_get_size_c_d(s, z); }
+  static int32_t fwd(const void* i, void* o, const void* s, void* w) { return prim_dft_exec_c_fwd_d(i, o, s, w); }
+  static int32_t bwd(const void* i, void* o, const void* s, void* w) { return prim_dft_exec_c_bwd_d(i, o, s, w); }
+};
+template <>
+struct Prec<float> {
+  using Spec = PrimDftSpecS;
+  static constexpr bool kFused = PELX_LEVEL >= 5;
+  static float fma(float a, float b, float c) { return __builtin_fmaf(a, b, c); }
+  static float* make_roots(int32_t n) { return prim_make_twiddles_s(n); }
+  static void conj(const float* s, float* d, int32_t n) { prim_conj_c_s(s, d, n); }
+  static void zero_c(float* p, int64_t n) { prim_zero_c_s(p, static_cast<int32_t>(n)); }
+  static void cmul(const float* a, float* b, int64_t n) { prim_cmul_s(a, b, static_cast<int32_t>(n)); }
+  static void cmul3(const float* a, const float* b, float* c, int32_t n) { prim_cmul3_s(a, b, c, n); }
+  static void scale(float f, float* d, int64_t n) { prim_scale_s(f, d, static_cast<int32_t>(n)); }
+  static float inv(int64_t m) { return 1.0f / static_cast<float>(m); }  // in single precision
+  static int32_t init(void** s, int32_t m) { return prim_dft_init_c_s(s, m, POW2_INIT_SCALE_NONE, 0); }
+  static int32_t size(const void* s, int32_t* z) { return prim_dft_get_size_c_s(s, z); }
+  static int32_t fwd(const void* i, void* o, const void* s, void* w) { return prim_dft_exec_c_fwd_s(i, o, s, w); }
+  static int32_t bwd(const void* i, void* o, const void* s, void* w) { return prim_dft_exec_c_bwd_s(i, o, s, w); }
+};
+
+// (a + ib) * (c + id), fused where the level's copy fuses.
+template <class T>
+inline void cmul(T a, T b, T c, T d, T* re, T* im) {
+  if constexpr (Prec<T>::kFused) {
+    *re = Prec<T>::fma(a, c, -(b * d));
+    *im = Prec<T>::fma(a, d, b * c);
+  } else {
+    *re = a * c - b * d;
+    *im = a * d + b * c;
+  }
+}
+
 // The convolution of the work array Y (chirp times input, zero padded to
 // m): forward nested DFT, filter product, backward nested DFT, in place.
-int32_t convolve(const PrimDftSpec* spec, double* y) {
+template <class T>
+int32_t convolve(const typename Prec<T>::Spec* spec, T* y) {
   const int32_t m = spec->bluestein_length;
   void* nested_work = y + 2 * int64_t{m};
-  int32_t status = prim_dft_exec_c_fwd_d(y, y, spec->bluestein_spec, nested_work);
+  int32_t status = Prec<T>::fwd(y, y, spec->bluestein_spec, nested_work);
   if (status != PRIM_STATUS_OK) return status;
-  prim_cmul_d(spec->chirp_filter, y, m);
-  return prim_dft_exec_c_bwd_d(y, y, spec->bluestein_spec, nested_work);
+  Prec<T>::cmul(spec->chirp_filter, y, m);
+  return Prec<T>::bwd(y, y, spec->bluestein_spec, nested_work);
+}
+
+template <class T>
+int32_t conj_c(const T* src, T* dst, int32_t len) {
+  if (src == nullptr || dst == nullptr) return PRIM_STATUS_NULL;
+  if (len <= 0) return PRIM_STATUS_BAD_LENGTH;
+  for (int64_t i = 0; i < len; ++i) {
+    dst[2 * i] = src[2 * i];
+    dst[2 * i + 1] = -src[2 * i + 1];
+  }
+  return PRIM_STATUS_OK;
+}
+
+template <class T>
+int32_t init(typename Prec<T>::Spec* spec, int32_t len, const T* roots, int32_t roots_len) {
+  using P = Prec<T>;
+  constexpr int64_t e = 2 * sizeof(T);  // bytes of a complex value
+  const int64_t L = len;
+  const int64_t m = prim_bluestein_padded_length(L);
+  // The convolution array and the filter are e*m bytes in a 32-bit count.
+  if (L < 1 || e * m > INT32_MAX) return PRIM_STATUS_BAD_LENGTH;
+  spec->bluestein_length = static_cast<int32_t>(m);
+  spec->chirp = static_cast<T*>(prim_malloc(e * L));
+  if (spec->chirp == nullptr) return PRIM_STATUS_NO_MEMORY;
+  spec->chirp_filter = static_cast<T*>(prim_malloc(e * m));
+  if (spec->chirp_filter == nullptr) return PRIM_STATUS_NO_MEMORY;
+  T* own = nullptr;
+  if (roots_len == len) {
+    own = P::make_roots(static_cast<int32_t>(2 * L));
+    if (own == nullptr) return PRIM_STATUS_NO_MEMORY;
+    roots = own;
+  }
+  // c(j) = root j^2 mod 2L, stepped by additions.
+  T* c = spec->chirp;
+  for (int64_t j = 0, q = 0; j < L; ++j) {
+    c[2 * j] = roots[2 * q];
+    c[2 * j + 1] = roots[2 * q + 1];
+    q += 2 * j + 1;
+    if (q >= 2 * L) q -= 2 * L;
+  }
+  prim_free(own);
+  T* b = spec->chirp_filter;
+  P::conj(c, b, len);
+  P::zero_c(b + 2 * L, m - L);
+  for (int64_t k = 1; k < L; ++k) {
+    b[2 * (m - k)] = b[2 * k];
+    b[2 * (m - k) + 1] = b[2 * k + 1];
+  }
+  void* nested = nullptr;
+  int32_t status = P::init(&nested, static_cast<int32_t>(m));
+  if (status != PRIM_STATUS_OK) return status;
+  spec->bluestein_spec = static_cast<typename P::Spec*>(nested);
+  status = P::fwd(b, b, nested, nullptr);
+  if (status != PRIM_STATUS_OK) return status;
+  P::scale(P::inv(m), b, 2 * m);
+  int32_t nested_size = 0;
+  P::size(nested, &nested_size);
+  // e*m + the nested work + 64 in the spec's 32-bit work size: a length
+  // whose work does not fit is refused rather than wrapped.
+  const int64_t work = e * m + nested_size + 64;
+  if (work > INT32_MAX) return PRIM_STATUS_BAD_LENGTH;
+  spec->work_size = static_cast<int32_t>(work);
+  return PRIM_STATUS_OK;
+}
+
+template <class T>
+int32_t exec_c(const typename Prec<T>::Spec* spec, const T* in, T* out, int32_t len, int32_t direction,
+               void* work) {
+  const int32_t m = spec->bluestein_length;
+  T* y = static_cast<T*>(work);
+  Prec<T>::cmul3(spec->chirp, in, y, len);
+  if (len < m) Prec<T>::zero_c(y + 2 * int64_t{len}, m - len);
+  const int32_t status = convolve<T>(spec, y);
+  if (status != PRIM_STATUS_OK) return status;
+  Prec<T>::cmul3(spec->chirp, y, out, len);
+  if (direction < 0 && len > 2) {
+    for (int64_t k = 1; k < len - k; ++k) {
+      const int64_t r = len - k;
+      T t = out[2 * k]; out[2 * k] = out[2 * r]; out[2 * r] = t;
+      t = out[2 * k + 1]; out[2 * k + 1] = out[2 * r + 1]; out[2 * r + 1] = t;
+    }
+  }
+  return PRIM_STATUS_OK;
+}
+
+template <class T>
+int32_t exec_split(const typename Prec<T>::Spec* spec, const T* in_re, const T* in_im, T* out_re, T* out_im,
+                   int32_t direction, void* work) {
+  const int64_t n = spec->length, m = spec->bluestein_length;
+  T* y = static_cast<T*>(work);
+  const T* c = spec->chirp;
+  for (int64_t j = 0; j < n; ++j) cmul(c[2 * j], c[2 * j + 1], in_re[j], in_im[j], &y[2 * j], &y[2 * j + 1]);
+  if (n < m) Prec<T>::zero_c(y + 2 * n, m - n);
+  const int32_t status = convolve<T>(spec, y);
+  if (status != PRIM_STATUS_OK) return status;
+  for (int64_t k = 0; k < n; ++k) {
+    T re, im;
+    cmul(c[2 * k], c[2 * k + 1], y[2 * k], y[2 * k + 1], &re, &im);
+    out_re[k] = re;
+    out_im[k] = im;
+  }
+  if (direction < 0 && n > 2) {
+    for (int64_t k = 1; k < n - k; ++k) {
+      const int64_t r = n - k;
+      T t = out_re[k]; out_re[k] = out_re[r]; out_re[r] = t;
+      t = out_im[k]; out_im[k] = out_im[r]; out_im[r] = t;
+    }
+  }
+  return PRIM_STATUS_OK;
+}
+
+template <class T>
+int32_t exec_r_fwd(const typename Prec<T>::Spec* spec, const T* in, T* out, void* work) {
+  const int64_t n = spec->length, m = spec->bluestein_length;
+  T* y = static_cast<T*>(work);
+  const T* c = spec->chirp;
+  for (int64_t j = 0; j < n; ++j) {
+    y[2 * j] = in[j] * c[2 * j];
+    y[2 * j + 1] = in[j] * c[2 * j + 1];
+  }
+  Prec<T>::zero_c(y + 2 * n, m - n);
+  const int32_t status = convolve<T>(spec, y);
+  if (status != PRIM_STATUS_OK) return status;
+  Prec<T>::cmul(c, y, n);
+  out[0] = y[0];
+  for (int64_t k = 1; 2 * k < n; ++k) {
+    out[2 * k - 1] = y[2 * k];
+    out[2 * k] = y[2 * k + 1];
+  }
+  return PRIM_STATUS_OK;
+}
+
+template <class T>
+int32_t exec_r_bwd(const typename Prec<T>::Spec* spec, const T* in, T* out, void* work) {
+  const int64_t n = spec->length, m = spec->bluestein_length;
+  T* y = static_cast<T*>(work);
+  y[0] = in[0];
+  y[1] = 0;
+  for (int64_t k = 1; 2 * k < n; ++k) {
+    const T re = in[2 * k - 1], im = in[2 * k];
+    y[2 * k] = re;
+    y[2 * k + 1] = -im;
+    y[2 * (n - k)] = re;
+    y[2 * (n - k) + 1] = im;
+  }
+  const T* c = spec->chirp;
+  Prec<T>::cmul(c, y, n);
+  Prec<T>::zero_c(y + 2 * n, m - n);
+  const int32_t status = convolve<T>(spec, y);
+  if (status != PRIM_STATUS_OK) return status;
+  for (int64_t j = 0; j < n; ++j) {
+    if constexpr (Prec<T>::kFused) {
+      out[j] = Prec<T>::fma(c[2 * j], y[2 * j], -(c[2 * j + 1] * y[2 * j + 1]));
+    } else {
+      out[j] = c[2 * j] * y[2 * j] - c[2 * j + 1] * y[2 * j + 1];
+    }
+  }
+  return PRIM_STATUS_OK;
 }
 
 }  // namespace
@@ -44,167 +254,29 @@ int64_t prim_bluestein_padded_length(int64_t len) {
   return 8192;
 }
 
-int32_t prim_conj_c_d(const double* src, double* dst, int32_t len) {
-  if (src == nullptr || dst == nullptr) return PRIM_STATUS_NULL;
-  if (len <= 0) return PRIM_STATUS_BAD_LENGTH;
-  for (int64_t i = 0; i < len; ++i) {
-    dst[2 * i] = src[2 * i];
-    dst[2 * i + 1] = -src[2 * i + 1];
-  }
-  return PRIM_STATUS_OK;
-}
+int32_t prim_conj_c_d(const double* src, double* dst, int32_t len) { return conj_c(src, dst, len); }
+int32_t prim_conj_c_s(const float* src, float* dst, int32_t len) { return conj_c(src, dst, len); }
 
-int32_t prim_bluestein_init_d(PrimDftSpec* spec, int32_t len, const double* roots, int32_t roots_len) {
-  const int64_t L = len;
-  const int64_t m = prim_bluestein_padded_length(L);
-  // The convolution array and the filter are 16m bytes in a 32-bit count.
-  if (L < 1 || 16 * m > INT32_MAX) return PRIM_STATUS_BAD_LENGTH;
-  spec->bluestein_length = static_cast<int32_t>(m);
-  spec->chirp = static_cast<double*>(prim_malloc(16 * L));
-  if (spec->chirp == nullptr) return PRIM_STATUS_NO_MEMORY;
-  spec->chirp_filter = static_cast<double*>(prim_malloc(16 * m));
-  if (spec->chirp_filter == nullptr) return PRIM_STATUS_NO_MEMORY;
-  double* own = nullptr;
-  if (roots_len == len) {
-    own = prim_make_twiddles_d(static_cast<int32_t>(2 * L));
-    if (own == nullptr) return PRIM_STATUS_NO_MEMORY;
-    roots = own;
+#define PELX_BLUESTEIN_ENTRIES(T, Spec, sfx)                                                                 \
+  int32_t prim_bluestein_init_##sfx(Spec* spec, int32_t len, const T* roots, int32_t roots_len) {            \
+    return init<T>(spec, len, roots, roots_len);                                                             \
+  }                                                                                                          \
+  int32_t prim_bluestein_exec_c_##sfx(const Spec* spec, const T* in, T* out, int32_t len, int32_t direction,  \
+                                      void* work) {                                                          \
+    return exec_c<T>(spec, in, out, len, direction, work);                                                   \
+  }                                                                                                          \
+  int32_t prim_bluestein_exec_split_##sfx(const Spec* spec, const T* in_re, const T* in_im, T* out_re,        \
+                                          T* out_im, int32_t direction, void* work) {                        \
+    return exec_split<T>(spec, in_re, in_im, out_re, out_im, direction, work);                               \
+  }                                                                                                          \
+  int32_t prim_bluestein_exec_r_fwd_##sfx(const Spec* spec, const T* in, T* out, void* work) {               \
+    return exec_r_fwd<T>(spec, in, out, work);                                                               \
+  }                                                                                                          \
+  int32_t prim_bluestein_exec_r_bwd_##sfx(const Spec* spec, const T* in, T* out, void* work) {               \
+    return exec_r_bwd<T>(spec, in, out, work);                                                               \
   }
-  // c(j) = root j^2 mod 2L, stepped by additions.
-  double* c = spec->chirp;
-  for (int64_t j = 0, q = 0; j < L; ++j) {
-    c[2 * j] = roots[2 * q];
-    c[2 * j + 1] = roots[2 * q + 1];
-    q += 2 * j + 1;
-    if (q >= 2 * L) q -= 2 * L;
-  }
-  prim_free(own);
-  double* b = spec->chirp_filter;
-  prim_conj_c_d(c, b, len);
-  prim_zero_c_d(b + 2 * L, static_cast<int32_t>(m - L));
-  for (int64_t k = 1; k < L; ++k) {
-    b[2 * (m - k)] = b[2 * k];
-    b[2 * (m - k) + 1] = b[2 * k + 1];
-  }
-  void* nested = nullptr;
-  int32_t status = prim_dft_init_c_d(&nested, static_cast<int32_t>(m), POW2_INIT_SCALE_NONE, 0);
-  if (status != PRIM_STATUS_OK) return status;
-  spec->bluestein_spec = static_cast<PrimDftSpec*>(nested);
-  status = prim_dft_exec_c_fwd_d(b, b, nested, nullptr);
-  if (status != PRIM_STATUS_OK) return status;
-  prim_scale_d(1.0 / static_cast<double>(m), b, static_cast<int32_t>(2 * m));
-  int32_t nested_size = 0;
-  prim_dft_get_size_c_d(nested, &nested_size);
-  // 16m + the nested work + 64 in the spec's 32-bit work size: a length
-  // whose work does not fit is refused rather than wrapped.
-  const int64_t work = 16 * m + nested_size + 64;
-  if (work > INT32_MAX) return PRIM_STATUS_BAD_LENGTH;
-  spec->work_size = static_cast<int32_t>(work);
-  return PRIM_STATUS_OK;
-}
-
-int32_t prim_bluestein_exec_c_d(const PrimDftSpec* spec, const double* in, double* out, int32_t len,
-                                int32_t direction, void* work) {
-  const int32_t m = spec->bluestein_length;
-  double* y = static_cast<double*>(work);
-  prim_cmul3_d(spec->chirp, in, y, len);
-  if (len < m) prim_zero_c_d(y + 2 * int64_t{len}, m - len);
-  const int32_t status = convolve(spec, y);
-  if (status != PRIM_STATUS_OK) return status;
-  prim_cmul3_d(spec->chirp, y, out, len);
-  if (direction < 0 && len > 2) {
-    for (int64_t k = 1; k < len - k; ++k) {
-      const int64_t r = len - k;
-      double t = out[2 * k]; out[2 * k] = out[2 * r]; out[2 * r] = t;
-      t = out[2 * k + 1]; out[2 * k + 1] = out[2 * r + 1]; out[2 * r + 1] = t;
-    }
-  }
-  return PRIM_STATUS_OK;
-}
-
-namespace {
-// (a + ib) * (c + id), fused at the AVX2 level.
-inline void cmul(double a, double b, double c, double d, double* re, double* im) {
-#if PELX_LEVEL == 5
-  *re = __builtin_fma(a, c, -(b * d));
-  *im = __builtin_fma(a, d, b * c);
-#else
-  *re = a * c - b * d;
-  *im = a * d + b * c;
-#endif
-}
-}  // namespace
-
-int32_t prim_bluestein_exec_split_d(const PrimDftSpec* spec, const double* in_re, const double* in_im,
-                                    double* out_re, double* out_im, int32_t direction, void* work) {
-  const int64_t n = spec->length, m = spec->bluestein_length;
-  double* y = static_cast<double*>(work);
-  const double* c = spec->chirp;
-  for (int64_t j = 0; j < n; ++j) cmul(c[2 * j], c[2 * j + 1], in_re[j], in_im[j], &y[2 * j], &y[2 * j + 1]);
-  if (n < m) prim_zero_c_d(y + 2 * n, static_cast<int32_t>(m - n));
-  const int32_t status = convolve(spec, y);
-  if (status != PRIM_STATUS_OK) return status;
-  for (int64_t k = 0; k < n; ++k) {
-    double re, im;
-    cmul(c[2 * k], c[2 * k + 1], y[2 * k], y[2 * k + 1], &re, &im);
-    out_re[k] = re;
-    out_im[k] = im;
-  }
-  if (direction < 0 && n > 2) {
-    for (int64_t k = 1; k < n - k; ++k) {
-      const int64_t r = n - k;
-      double t = out_re[k]; out_re[k] = out_re[r]; out_re[r] = t;
-      t = out_im[k]; out_im[k] = out_im[r]; out_im[r] = t;
-    }
-  }
-  return PRIM_STATUS_OK;
-}
-
-int32_t prim_bluestein_exec_r_fwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work) {
-  const int64_t n = spec->length, m = spec->bluestein_length;
-  double* y = static_cast<double*>(work);
-  const double* c = spec->chirp;
-  for (int64_t j = 0; j < n; ++j) {
-    y[2 * j] = in[j] * c[2 * j];
-    y[2 * j + 1] = in[j] * c[2 * j + 1];
-  }
-  prim_zero_c_d(y + 2 * n, static_cast<int32_t>(m - n));
-  const int32_t status = convolve(spec, y);
-  if (status != PRIM_STATUS_OK) return status;
-  prim_cmul_d(c, y, static_cast<int32_t>(n));
-  out[0] = y[0];
-  for (int64_t k = 1; 2 * k < n; ++k) {
-    out[2 * k - 1] = y[2 * k];
-    out[2 * k] = y[2 * k + 1];
-  }
-  return PRIM_STATUS_OK;
-}
-
-int32_t prim_bluestein_exec_r_bwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work) {
-  const int64_t n = spec->length, m = spec->bluestein_length;
-  double* y = static_cast<double*>(work);
-  y[0] = in[0];
-  y[1] = 0;
-  for (int64_t k = 1; 2 * k < n; ++k) {
-    const double re = in[2 * k - 1], im = in[2 * k];
-    y[2 * k] = re;
-    y[2 * k + 1] = -im;
-    y[2 * (n - k)] = re;
-    y[2 * (n - k) + 1] = im;
-  }
-  const double* c = spec->chirp;
-  prim_cmul_d(c, y, static_cast<int32_t>(n));
-  prim_zero_c_d(y + 2 * n, static_cast<int32_t>(m - n));
-  const int32_t status = convolve(spec, y);
-  if (status != PRIM_STATUS_OK) return status;
-  for (int64_t j = 0; j < n; ++j) {
-#if PELX_LEVEL == 5
-    out[j] = __builtin_fma(c[2 * j], y[2 * j], -(c[2 * j + 1] * y[2 * j + 1]));
-#else
-    out[j] = c[2 * j] * y[2 * j] - c[2 * j + 1] * y[2 * j + 1];
-#endif
-  }
-  return PRIM_STATUS_OK;
-}
+PELX_BLUESTEIN_ENTRIES(double, PrimDftSpec, d)
+PELX_BLUESTEIN_ENTRIES(float, PrimDftSpecS, s)
+#undef PELX_BLUESTEIN_ENTRIES
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -15,21 +15,33 @@ namespace pelx::PELX_LEVEL_NS {
 
 // ---- codelets of the power-of-two sizes, indexed by order ----
 
-struct Pow2CodeletTableD {
-  CodeletCScaled c_fwd_scaled[7];
-  CodeletC c_fwd[7];
-  CodeletCScaled c_bwd_scaled[7];
-  CodeletC c_bwd[7];
-  CodeletSplitScaled split_fwd_scaled[7];
-  CodeletSplit split_fwd[7];
-  CodeletSplitScaled split_bwd_scaled[7];
-  CodeletSplit split_bwd[7];
-  CodeletRScaled r_fwd_scaled[6];
-  CodeletR r_fwd[6];
-  CodeletRScaled r_bwd_scaled[6];
-  CodeletR r_bwd[6];
+// NC complex and split orders (0 .. NC-1), NR real orders, in element type T.
+template <class T, int NC, int NR>
+struct Pow2CodeletTableT {
+  using C = void (*)(const T* in, T* out);
+  using CScaled = void (*)(const T* in, T* out, T scale);
+  using Split = void (*)(const T* in_re, const T* in_im, T* out_re, T* out_im);
+  using SplitScaled = void (*)(const T* in_re, const T* in_im, T* out_re, T* out_im, T scale);
+  CScaled c_fwd_scaled[NC];
+  C c_fwd[NC];
+  CScaled c_bwd_scaled[NC];
+  C c_bwd[NC];
+  SplitScaled split_fwd_scaled[NC];
+  Split split_fwd[NC];
+  SplitScaled split_bwd_scaled[NC];
+  Split split_bwd[NC];
+  CScaled r_fwd_scaled[NR];
+  C r_fwd[NR];
+  CScaled r_bwd_scaled[NR];
+  C r_bwd[NR];
 };
+using Pow2CodeletTableD = Pow2CodeletTableT<double, 7, 6>;
 extern const Pow2CodeletTableD pow2_codelets_d;
+// Single precision: complex and split orders 0-5 at the SSE levels, 0-6 at
+// AVX and AVX2, 0-7 at the AVX-512 levels; real orders 0-5 everywhere.
+inline constexpr int kPow2CodeletCountS = PELX_LEVEL >= 6 ? 8 : PELX_LEVEL >= 4 ? 7 : 6;
+using Pow2CodeletTableS = Pow2CodeletTableT<float, kPow2CodeletCountS, 6>;
+extern const Pow2CodeletTableS pow2_codelets_s;
 
 // ---- tables ----
 
@@ -87,6 +99,64 @@ void pow2_large_split_bwd_d(const Pow2Spec* spec, const double* in_re, const dou
 // writes positions 2 .. 2m-1 of the half-length input from a PERM spectrum.
 void pow2_real_post_fwd_d(double* data, int64_t m, int32_t step, const double* table);
 void pow2_real_pre_bwd_d(const double* in, double* out, int64_t m, int32_t step, const double* table);
+
+// ---- single precision ----
+
+// sin(2*pi*k/1024) as floats, k = 0 .. 256.
+const float* pow2_sine_table_s();
+float* pow2_build_sine_table_s(int32_t order, float* dest);
+// In-cache twiddle table of floats: returns the first 64-byte boundary
+// after 8 * 2^order + 8 bytes.
+void* pow2_build_twiddles_s(int32_t order, const float* sine, int32_t sine_order, void* dest);
+// The bit-reversal table of the order as a list of swap pairs (the
+// AVX-512 levels' order-17 path); returns the first 64-byte boundary after it.
+void* pow2_build_swap_pairs(int32_t order, void* dest);
+void pow2_compute_large_sizes_s(int32_t order, int64_t* table_bytes, int64_t* scratch_bytes, int64_t* work_bytes);
+void* pow2_build_large_tables_s(Pow2SpecS* spec, int32_t order, const float* sine, int32_t sine_order, void* area,
+                                void* scratch);
+// First real order whose recombination tables take the two-part form (a
+// coarse table of 2^(order-12) entries and a fine table of 1024).
+inline constexpr int32_t kPow2RealTwoPartOrderS = PELX_LEVEL >= 6 ? 99 : PELX_LEVEL == 3 ? 21 : 19;
+void* pow2_build_real_twiddles_fwd_s(int32_t order, const float* sine, int32_t sine_order, void* dest);
+void* pow2_build_real_twiddles_bwd_s(int32_t order, const float* sine, int32_t sine_order, void* dest);
+
+void pow2_incache_fwd_s(const float* in, float* out, int64_t n, const float* twiddles, const int32_t* bitrev,
+                        void* work);
+void pow2_incache_bwd_s(const float* in, float* out, int64_t n, const float* twiddles, const int32_t* bitrev,
+                        void* work);
+void pow2_incache_split_fwd_s(const float* in_re, const float* in_im, float* out_re, float* out_im, int64_t n,
+                              const float* twiddles, const int32_t* bitrev, void* work);
+void pow2_incache_split_bwd_s(const float* in_re, const float* in_im, float* out_re, float* out_im, int64_t n,
+                              const float* twiddles, const int32_t* bitrev, void* work);
+void pow2_large_fwd_s(const Pow2SpecS* spec, const float* in, float* out, int32_t order, void* work);
+void pow2_large_bwd_s(const Pow2SpecS* spec, const float* in, float* out, int32_t order, void* work);
+void pow2_large_split_fwd_s(const Pow2SpecS* spec, const float* in_re, const float* in_im, float* out_re,
+                            float* out_im, int32_t order, void* work);
+void pow2_large_split_bwd_s(const Pow2SpecS* spec, const float* in_re, const float* in_im, float* out_re,
+                            float* out_im, int32_t order, void* work);
+
+// The order-17 path: bit reversal of n elements of 8 bytes (complex floats)
+// or 4 bytes (floats), in place or as a copy, by the spec's bit-reversal
+// table; then every butterfly stage over the bit-reversed data in place:
+// the column kernels (SSE2, SSSE3; `natural` 1 asks for natural order at
+// data) or the first pass of the out-of-cache engine (AVX-512).
+void pow2_bitrev_inplace_e8(void* data, int64_t n, const int32_t* table);
+void pow2_bitrev_copy_e8(const void* src, void* dst, int64_t n, const int32_t* table);
+void pow2_bitrev_inplace_e4(void* data, int64_t n, const int32_t* table);
+void pow2_bitrev_copy_e4(const void* src, void* dst, int64_t n, const int32_t* table);
+void pow2_large_column_fwd_s(float* data, int64_t n, const float* twiddles, void* work, int32_t natural);
+void pow2_large_column_bwd_s(float* data, int64_t n, const float* twiddles, void* work, int32_t natural);
+void pow2_large_column_split_fwd_s(float* re, float* im, int64_t n, const float* twiddles, void* work);
+void pow2_large_column_split_bwd_s(float* re, float* im, int64_t n, const float* twiddles, void* work);
+void pow2_large_first_pass_s(float* data, int64_t n, const float* twiddles, void* work);
+void pow2_large_first_pass_bwd_s(float* data, int64_t n, const float* twiddles, void* work);
+void pow2_large_first_pass_split_s(float* re, float* im, int64_t n, const float* twiddles, void* work);
+void pow2_large_first_pass_split_bwd_s(float* re, float* im, int64_t n, const float* twiddles, void* work);
+
+void pow2_real_post_fwd_s(float* data, int64_t m, int32_t step, const float* table);
+void pow2_real_pre_bwd_s(const float* in, float* out, int64_t m, int32_t step, const float* table);
+
+int32_t prim_conj_c_s(const float* src, float* dst, int32_t len);
 
 // ---- a service of the Bluestein set-up ----
 

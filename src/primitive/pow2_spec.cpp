@@ -1,9 +1,11 @@
-// Power-of-two specs, double precision (one copy per level): the complex,
+// Power-of-two specs of both precisions (one copy per level): the complex,
 // split and real kinds with their initialisers, size queries, executes and
-// releases. Each execute picks, by order and by this level's cut-offs, a
-// codelet, the in-cache kernel or the out-of-cache engine; a real spec of
-// order k runs a complex transform of order k-1 plus a recombination pass.
-// The record and every lasting table share one allocation.
+// releases, written once as templates on the element type T. Each execute
+// picks, by order and by this level's cut-offs for the precision, a codelet,
+// the in-cache kernel, the order-17 path (single precision, some levels) or
+// the out-of-cache engine; a real spec of order k runs a complex transform
+// of order k-1 plus a recombination pass. The record and every lasting
+// table share one allocation.
 #include <math.h>
 #include <stdint.h>
 
@@ -15,70 +17,224 @@ namespace pelx::PELX_LEVEL_NS {
 
 namespace {
 
-// The order cut-offs of this level (inclusive upper ends).
+// The order cut-offs of a level and precision (inclusive upper ends).
 struct Pow2Cuts {
   int32_t codelet;       // complex and split: codelets up to here
   int32_t incache;       // complex and split: in-cache kernel up to here
   int32_t limit;         // highest complex and split order
   int32_t real_codelet;  // real: real codelets up to here
   int32_t real_limit;    // highest real order
+  bool path17;           // complex order 17 (and real half order 17) on the two-pass path
 };
-constexpr Pow2Cuts kCuts = PELX_LEVEL <= 3   ? Pow2Cuts{5, 16, 27, 5, 28}
-                           : PELX_LEVEL <= 5 ? Pow2Cuts{6, 17, 27, 4, 28}
-                                             : Pow2Cuts{6, 16, 26, 4, 26};
-static_assert(kCuts.limit == kPrimP2OrderLimitD && kCuts.real_limit == kPrimP2OrderLimitRD,
+constexpr Pow2Cuts kCutsD = PELX_LEVEL <= 3   ? Pow2Cuts{5, 16, 27, 5, 28, false}
+                            : PELX_LEVEL <= 5 ? Pow2Cuts{6, 17, 27, 4, 28, false}
+                                              : Pow2Cuts{6, 16, 26, 4, 26, false};
+static_assert(kCutsD.limit == kPrimP2OrderLimitD && kCutsD.real_limit == kPrimP2OrderLimitRD,
               "the DFT front and the power-of-two specs share the order limits");
-
-constexpr int64_t kRecordBytes = (sizeof(Pow2Spec) + 63) / 64 * 64;
-static_assert(int64_t{sizeof(Pow2Spec)} + 64 <= kPrimP2SmallBlock, "a codelet-order block holds the record");
+// Single precision: SSE2 and SSSE3 take order 17 on the bit-reversal plus
+// column-kernel path, SSE4.2 keeps it in the in-cache kernel, AVX and AVX2
+// run in-cache up to 18, the AVX-512 levels take order 17 on the
+// bit-reversal plus first-pass path.
+constexpr Pow2Cuts kCutsS = PELX_LEVEL == 3   ? Pow2Cuts{5, 17, 28, 4, 29, false}
+                            : PELX_LEVEL <= 3 ? Pow2Cuts{5, 16, 28, 4, 29, true}
+                            : PELX_LEVEL <= 5 ? Pow2Cuts{6, 18, 28, 4, 29, false}
+                                              : Pow2Cuts{7, 16, 27, 5, 27, true};
+static_assert(kCutsS.codelet + 1 == kPow2CodeletCountS, "codelet table covers the codelet orders");
 
 int64_t round64(int64_t bytes) { return (bytes + 63) / 64 * 64; }
 
-template <class T>
-T* align64(void* p) {
-  return reinterpret_cast<T*>((reinterpret_cast<uintptr_t>(p) + 63) & ~uintptr_t{63});
+template <class P>
+P* align64(void* p) {
+  return reinterpret_cast<P*>((reinterpret_cast<uintptr_t>(p) + 63) & ~uintptr_t{63});
 }
 
-// Bytes of one real recombination table of the real order k.
-int64_t real_table_bytes(int32_t k) {
-  const int64_t n = int64_t{1} << k;
-  return round64(k >= kPow2RealTwoPartOrderD ? 16 * ((int64_t{1} << (k - 11)) + 512) : 16 * (n / 4));
-}
+// What the precisions differ in: kinds, cut-offs, table sizes and the
+// engines called.
+template <class T>
+struct Prec;
+
+template <>
+struct Prec<double> {
+  using Spec = Pow2Spec;
+  static constexpr Pow2Cuts kCuts = kCutsD;
+  static constexpr int32_t kKindC = PRIM_KIND_P2_C_D, kKindSplit = PRIM_KIND_P2_SPLIT_D, kKindR = PRIM_KIND_P2_R_D;
+  static const Pow2CodeletTableD& codelets() { return pow2_codelets_d; }
+  // Bytes: record area, in-cache tables of order c, one real table of real
+  // order k, the temporary sine table of n points.
+  static int64_t block_extra() { return 64 + (int64_t{sizeof(Pow2Spec)} + 63) / 64 * 64; }
+  static int64_t incache_bytes(int64_t nc) { return round64(4 * (nc / 4 + 1)) + round64(16 * nc + 16); }
+  static int64_t real_table_bytes(int32_t k) {
+    const int64_t n = int64_t{1} << k;
+    return round64(k >= kPow2RealTwoPartOrderD ? 16 * ((int64_t{1} << (k - 11)) + 512) : 16 * (n / 4));
+  }
+  static int64_t sine_bytes(int64_t n) { return 64 + round64(8 * (n / 4 + 1)); }
+  static int64_t incache_work(int64_t nc) { return round64(16 * nc); }
+  static double scale_of(int32_t flag, int64_t n) {
+    return flag == POW2_INIT_SCALE_SQRT ? 1.0 / sqrt(static_cast<double>(n)) : 1.0 / static_cast<double>(n);
+  }
+  static const double* sine_table() { return pow2_sine_table_d(); }
+  static double* build_sine(int32_t order, double* dest) { return pow2_build_sine_table_d(order, dest); }
+  static void* build_twiddles(int32_t c, const double* sine, int32_t so, void* dest) {
+    return pow2_build_twiddles(c, sine, so, dest);
+  }
+  static void large_sizes(int32_t c, int64_t* t, int64_t* s, int64_t* w) { pow2_compute_large_sizes(c, t, s, w); }
+  static void* build_large(Spec* spec, int32_t c, const double* sine, int32_t so, void* p, void* scratch) {
+    return pow2_build_large_tables(spec, c, sine, so, p, scratch);
+  }
+  static void* build_real_fwd(int32_t k, const double* sine, int32_t so, void* dest) {
+    return pow2_build_real_twiddles_fwd(k, sine, so, dest);
+  }
+  static void* build_real_bwd(int32_t k, const double* sine, int32_t so, void* dest) {
+    return pow2_build_real_twiddles_bwd(k, sine, so, dest);
+  }
+  static void scale(double f, double* d, int64_t count) { prim_scale_d(f, d, static_cast<int32_t>(count)); }
+  static constexpr auto incache_fwd = pow2_incache_fwd_d;
+  static constexpr auto incache_bwd = pow2_incache_bwd_d;
+  static constexpr auto incache_split_fwd = pow2_incache_split_fwd_d;
+  static constexpr auto incache_split_bwd = pow2_incache_split_bwd_d;
+  static constexpr auto large_fwd = pow2_large_fwd_d;
+  static constexpr auto large_bwd = pow2_large_bwd_d;
+  static constexpr auto large_split_fwd = pow2_large_split_fwd_d;
+  static constexpr auto large_split_bwd = pow2_large_split_bwd_d;
+  static constexpr auto real_post = pow2_real_post_fwd_d;
+  static constexpr auto real_pre = pow2_real_pre_bwd_d;
+  // No order-17 path in double precision.
+  static void path17(const double*, double*, int64_t, const Spec*, void*, bool) {}
+  static void path17_split(const double*, const double*, double*, double*, int64_t, const Spec*, void*, bool) {}
+};
+
+template <>
+struct Prec<float> {
+  using Spec = Pow2SpecS;
+  static constexpr Pow2Cuts kCuts = kCutsS;
+  static constexpr int32_t kKindC = PRIM_KIND_P2_C_S, kKindSplit = PRIM_KIND_P2_SPLIT_S, kKindR = PRIM_KIND_P2_R_S;
+  static const Pow2CodeletTableS& codelets() { return pow2_codelets_s; }
+  // The record area is 256 bytes; B(n) = 4(n/4) + 67 and T(n) = 8n + 71,
+  // each rounded down to 64, hold the bit-reversal and twiddle tables with
+  // their alignment slack.
+  static int64_t block_extra() { return 256; }
+  static int64_t incache_bytes(int64_t nc) { return (4 * (nc / 4) + 67) / 64 * 64 + (8 * nc + 71) / 64 * 64; }
+  static int64_t real_table_bytes(int32_t k) {
+    const int64_t n = int64_t{1} << k;
+    return round64(k >= kPow2RealTwoPartOrderS ? 8 * ((int64_t{1} << (k - 12)) + 1024) : 8 * (n / 4));
+  }
+  static int64_t sine_bytes(int64_t n) { return (4 * (n / 4) + 67) / 64 * 64 + 64; }
+  static int64_t incache_work(int64_t nc) { return round64(8 * nc); }
+  // 1/n as a float division; 1/sqrt(n) in double, rounded once.
+  static float scale_of(int32_t flag, int64_t n) {
+    return flag == POW2_INIT_SCALE_SQRT ? static_cast<float>(1.0 / sqrt(static_cast<double>(n)))
+                                        : 1.0f / static_cast<float>(n);
+  }
+  static const float* sine_table() { return pow2_sine_table_s(); }
+  static float* build_sine(int32_t order, float* dest) { return pow2_build_sine_table_s(order, dest); }
+  static void* build_twiddles(int32_t c, const float* sine, int32_t so, void* dest) {
+    return pow2_build_twiddles_s(c, sine, so, dest);
+  }
+  static void large_sizes(int32_t c, int64_t* t, int64_t* s, int64_t* w) { pow2_compute_large_sizes_s(c, t, s, w); }
+  static void* build_large(Spec* spec, int32_t c, const float* sine, int32_t so, void* p, void* scratch) {
+    return pow2_build_large_tables_s(spec, c, sine, so, p, scratch);
+  }
+  static void* build_real_fwd(int32_t k, const float* sine, int32_t so, void* dest) {
+    return pow2_build_real_twiddles_fwd_s(k, sine, so, dest);
+  }
+  static void* build_real_bwd(int32_t k, const float* sine, int32_t so, void* dest) {
+    return pow2_build_real_twiddles_bwd_s(k, sine, so, dest);
+  }
+  static void scale(float f, float* d, int64_t count) { prim_scale_s(f, d, static_cast<int32_t>(count)); }
+  static constexpr auto incache_fwd = pow2_incache_fwd_s;
+  static constexpr auto incache_bwd = pow2_incache_bwd_s;
+  static constexpr auto incache_split_fwd = pow2_incache_split_fwd_s;
+  static constexpr auto incache_split_bwd = pow2_incache_split_bwd_s;
+  static constexpr auto large_fwd = pow2_large_fwd_s;
+  static constexpr auto large_bwd = pow2_large_bwd_s;
+  static constexpr auto large_split_fwd = pow2_large_split_fwd_s;
+  static constexpr auto large_split_bwd = pow2_large_split_bwd_s;
+  static constexpr auto real_post = pow2_real_post_fwd_s;
+  static constexpr auto real_pre = pow2_real_pre_bwd_s;
+
+  // The order-17 path on n complex floats: bit reversal (in place when in
+  // is out, else as a copy), then every butterfly stage in place, then the
+  // scale of the direction.
+  static void path17(const float* in, float* out, int64_t n, const Spec* spec, void* work, bool forward) {
+    if (in == out) {
+      pow2_bitrev_inplace_e8(out, n, spec->bitrev_table);
+    } else {
+      pow2_bitrev_copy_e8(in, out, n, spec->bitrev_table);
+    }
+    if (kPrimWideLevel) {
+      (forward ? pow2_large_first_pass_s : pow2_large_first_pass_bwd_s)(out, n, spec->incache_twiddles, work);
+    } else {
+      (forward ? pow2_large_column_fwd_s : pow2_large_column_bwd_s)(out, n, spec->incache_twiddles, work, 1);
+    }
+    if ((forward ? spec->fwd_scaled : spec->bwd_scaled) != 0) scale(spec->scale, out, 2 * n);
+  }
+  // Split: each array reversed by its own pointer comparison.
+  static void path17_split(const float* in_re, const float* in_im, float* out_re, float* out_im, int64_t n,
+                           const Spec* spec, void* work, bool forward) {
+    if (in_re == out_re) {
+      pow2_bitrev_inplace_e4(out_re, n, spec->bitrev_table);
+    } else {
+      pow2_bitrev_copy_e4(in_re, out_re, n, spec->bitrev_table);
+    }
+    if (in_im == out_im) {
+      pow2_bitrev_inplace_e4(out_im, n, spec->bitrev_table);
+    } else {
+      pow2_bitrev_copy_e4(in_im, out_im, n, spec->bitrev_table);
+    }
+    if (kPrimWideLevel) {
+      (forward ? pow2_large_first_pass_split_s : pow2_large_first_pass_split_bwd_s)(out_re, out_im, n,
+                                                                                   spec->incache_twiddles, work);
+    } else {
+      (forward ? pow2_large_column_split_fwd_s : pow2_large_column_split_bwd_s)(out_re, out_im, n,
+                                                                               spec->incache_twiddles, work);
+    }
+    if ((forward ? spec->fwd_scaled : spec->bwd_scaled) != 0) {
+      scale(spec->scale, out_re, n);
+      scale(spec->scale, out_im, n);
+    }
+  }
+};
+
+template <class T>
+constexpr int32_t kInCacheTop = Prec<T>::kCuts.path17 ? 17 : Prec<T>::kCuts.incache;
 
 bool valid_flag(int32_t flag) {
   return flag == POW2_INIT_SCALE_FWD || flag == POW2_INIT_SCALE_BWD || flag == POW2_INIT_SCALE_SQRT ||
          flag == POW2_INIT_SCALE_NONE;
 }
 
-int32_t p2_init(Pow2Spec** out, int32_t order, int32_t flag, int32_t hint, int32_t kind) {
+template <class T>
+int32_t p2_init(typename Prec<T>::Spec** out, int32_t order, int32_t flag, int32_t hint, int32_t kind) {
+  using P = Prec<T>;
+  using Spec = typename P::Spec;
+  constexpr Pow2Cuts cuts = P::kCuts;
   if (out == nullptr) return PRIM_STATUS_NULL;
   if (static_cast<uint32_t>(order) > 30) return PRIM_STATUS_BAD_ORDER;
   if (!valid_flag(flag)) return PRIM_STATUS_BAD_FLAG;
-  const bool real = kind == PRIM_KIND_P2_R_D;
-  if (order > (real ? kCuts.real_limit : kCuts.limit)) return PRIM_STATUS_BAD_ORDER;
+  const bool real = kind == P::kKindR;
+  if (order > (real ? cuts.real_limit : cuts.limit)) return PRIM_STATUS_BAD_ORDER;
   const int64_t n = int64_t{1} << order;
 
   // Which tables: none; the real tables only; in-cache or out-of-cache
   // complex tables of order c (plus the real tables for the real kind).
   const int32_t c = real ? order - 1 : order;
-  const bool no_tables = real ? order <= kCuts.real_codelet : order <= kCuts.codelet;
-  const bool complex_tables = !no_tables && c > kCuts.codelet;
-  const bool large = complex_tables && c > kCuts.incache;
+  const bool no_tables = real ? order <= cuts.real_codelet : order <= cuts.codelet;
+  const bool complex_tables = !no_tables && c > cuts.codelet;
+  const bool large = complex_tables && c > kInCacheTop<T>;
 
   int64_t block_bytes = kPrimP2SmallBlock, temp_bytes = 0, large_scratch = 0;
   if (!no_tables) {
     int64_t tables = 0;
     if (large) {
       int64_t table = 0, work = 0;
-      pow2_compute_large_sizes(c, &table, &large_scratch, &work);
+      P::large_sizes(c, &table, &large_scratch, &work);
       tables += table;
     } else if (complex_tables) {
-      const int64_t nc = int64_t{1} << c;
-      tables += round64(4 * (nc / 4 + 1)) + round64(16 * nc + 16);
+      tables += P::incache_bytes(int64_t{1} << c);
     }
-    if (real) tables += 2 * real_table_bytes(order);
-    block_bytes = 64 + kRecordBytes + tables;
-    if (order > 10) temp_bytes = 64 + round64(8 * (n / 4 + 1)) + large_scratch;
+    if (real) tables += 2 * P::real_table_bytes(order);
+    block_bytes = P::block_extra() + tables;
+    if (order > 10) temp_bytes = P::sine_bytes(n) + large_scratch;
   }
   unsigned char* block = static_cast<unsigned char*>(prim_malloc(block_bytes));
   if (block == nullptr) return PRIM_STATUS_NO_MEMORY;
@@ -90,49 +246,51 @@ int32_t p2_init(Pow2Spec** out, int32_t order, int32_t flag, int32_t hint, int32
       return PRIM_STATUS_NO_MEMORY;
     }
   }
-  Pow2Spec* spec = align64<Pow2Spec>(block);
-  prim_zero_bytes(spec, static_cast<int32_t>(sizeof(Pow2Spec)));
+  Spec* spec = align64<Spec>(block);
+  prim_zero_bytes(spec, static_cast<int32_t>(sizeof(Spec)));
   spec->hint = hint;
   spec->order = order;
   spec->owns_block = 0;
   switch (flag) {
     case POW2_INIT_SCALE_SQRT:
       spec->fwd_scaled = spec->bwd_scaled = 1;
-      spec->scale = 1.0 / sqrt(static_cast<double>(n));
+      spec->scale = P::scale_of(flag, n);
       break;
-    case POW2_INIT_SCALE_FWD: spec->fwd_scaled = 1; spec->scale = 1.0 / static_cast<double>(n); break;
-    case POW2_INIT_SCALE_BWD: spec->bwd_scaled = 1; spec->scale = 1.0 / static_cast<double>(n); break;
+    case POW2_INIT_SCALE_FWD: spec->fwd_scaled = 1; spec->scale = P::scale_of(flag, n); break;
+    case POW2_INIT_SCALE_BWD: spec->bwd_scaled = 1; spec->scale = P::scale_of(flag, n); break;
     default: break;
   }
   if (!no_tables) {
-    const double* sine = pow2_sine_table_d();
+    const T* sine = P::sine_table();
     int32_t sine_order = 10;
     void* scratch = nullptr;
     if (order > 10) {
-      double* own = align64<double>(temp);
-      scratch = pow2_build_sine_table_d(order, own);
+      T* own = align64<T>(temp);
+      scratch = P::build_sine(order, own);
       sine = own;
       sine_order = order;
     }
-    unsigned char* p = reinterpret_cast<unsigned char*>(spec) + sizeof(Pow2Spec);
+    unsigned char* p = reinterpret_cast<unsigned char*>(spec) + sizeof(Spec);
     if (complex_tables) {
       spec->bitrev_table = reinterpret_cast<int32_t*>(p);
       if (large) {
-        p = static_cast<unsigned char*>(pow2_build_large_tables(spec, c, sine, sine_order, p, scratch));
+        p = static_cast<unsigned char*>(P::build_large(spec, c, sine, sine_order, p, scratch));
       } else {
-        spec->incache_twiddles = static_cast<double*>(pow2_build_bitrev_table(c, p));
-        p = static_cast<unsigned char*>(pow2_build_twiddles(c, sine, sine_order, spec->incache_twiddles));
-        spec->work_size = static_cast<int32_t>(round64(16 * (int64_t{1} << c)));
+        // The AVX-512 order-17 path reads its permutation as swap pairs.
+        const bool pairs = cuts.path17 && kPrimWideLevel && c == 17;
+        spec->incache_twiddles =
+            static_cast<T*>(pairs ? pow2_build_swap_pairs(c, p) : pow2_build_bitrev_table(c, p));
+        p = static_cast<unsigned char*>(P::build_twiddles(c, sine, sine_order, spec->incache_twiddles));
+        spec->work_size = static_cast<int32_t>(P::incache_work(int64_t{1} << c));
       }
     } else {
       p = align64<unsigned char>(p);
       spec->work_size = 0;
     }
     if (real) {
-      spec->real_fwd_twiddles = reinterpret_cast<double*>(p);
-      spec->real_bwd_twiddles =
-          static_cast<double*>(pow2_build_real_twiddles_fwd(order, sine, sine_order, spec->real_fwd_twiddles));
-      pow2_build_real_twiddles_bwd(order, sine, sine_order, spec->real_bwd_twiddles);
+      spec->real_fwd_twiddles = reinterpret_cast<T*>(p);
+      spec->real_bwd_twiddles = static_cast<T*>(P::build_real_fwd(order, sine, sine_order, spec->real_fwd_twiddles));
+      P::build_real_bwd(order, sine, sine_order, spec->real_bwd_twiddles);
     }
   }
   prim_free(temp);
@@ -149,14 +307,16 @@ int32_t p2_init(Pow2Spec** out, int32_t order, int32_t flag, int32_t hint, int32
   return PRIM_STATUS_OK;
 }
 
-int32_t p2_get_size(const Pow2Spec* spec, int32_t* size, int32_t kind) {
+template <class Spec>
+int32_t p2_get_size(const Spec* spec, int32_t* size, int32_t kind) {
   if (spec == nullptr || size == nullptr) return PRIM_STATUS_NULL;
   if (spec->kind != kind) return PRIM_STATUS_WRONG_KIND;
   *size = spec->work_size > 0 ? spec->work_size + 64 : 0;
   return PRIM_STATUS_OK;
 }
 
-int32_t p2_free(Pow2Spec* spec, int32_t kind) {
+template <class Spec>
+int32_t p2_free(Spec* spec, int32_t kind) {
   if (spec == nullptr) return PRIM_STATUS_NULL;
   if (spec->kind != kind) return PRIM_STATUS_WRONG_KIND;
   spec->kind = 0;
@@ -168,211 +328,234 @@ int32_t p2_free(Pow2Spec* spec, int32_t kind) {
 // boundary, or an own block of work_size bytes (released by the owner).
 class WorkBuffer {
  public:
-  WorkBuffer(const Pow2Spec* spec, void* caller) {
-    if (spec->work_size <= 0) return;
+  WorkBuffer(int32_t work_size, void* caller) : size_(work_size) {
+    if (size_ <= 0) return;
     if (caller != nullptr) {
       ptr_ = align64<void>(caller);
     } else {
-      own_ = prim_malloc(spec->work_size);
+      own_ = prim_malloc(size_);
       ptr_ = own_;
     }
   }
   ~WorkBuffer() { prim_free(own_); }
   WorkBuffer(const WorkBuffer&) = delete;
   WorkBuffer& operator=(const WorkBuffer&) = delete;
-  bool failed(const Pow2Spec* spec) const { return spec->work_size > 0 && ptr_ == nullptr; }
+  bool failed() const { return size_ > 0 && ptr_ == nullptr; }
   void* get() const { return ptr_; }
 
  private:
+  int32_t size_;
   void* ptr_ = nullptr;
   void* own_ = nullptr;
 };
 
-int32_t p2_exec_c(const double* in, double* out, const Pow2Spec* spec, void* work, bool forward) {
+template <class T>
+int32_t p2_exec_c(const T* in, T* out, const typename Prec<T>::Spec* spec, void* work, bool forward) {
+  using P = Prec<T>;
+  constexpr Pow2Cuts cuts = P::kCuts;
   if (spec == nullptr) return PRIM_STATUS_NULL;
-  if (spec->kind != PRIM_KIND_P2_C_D) return PRIM_STATUS_WRONG_KIND;
+  if (spec->kind != P::kKindC) return PRIM_STATUS_WRONG_KIND;
   if (in == nullptr || out == nullptr) return PRIM_STATUS_NULL;
   const int32_t k = spec->order;
   const int64_t n = int64_t{1} << k;
   const bool scaled = (forward ? spec->fwd_scaled : spec->bwd_scaled) != 0;
-  if (k <= kCuts.codelet) {
+  const auto& cd = P::codelets();
+  if (k <= cuts.codelet) {
     if (scaled) {
-      (forward ? pow2_codelets_d.c_fwd_scaled : pow2_codelets_d.c_bwd_scaled)[k](in, out, spec->scale);
+      (forward ? cd.c_fwd_scaled : cd.c_bwd_scaled)[k](in, out, spec->scale);
     } else {
-      (forward ? pow2_codelets_d.c_fwd : pow2_codelets_d.c_bwd)[k](in, out);
+      (forward ? cd.c_fwd : cd.c_bwd)[k](in, out);
     }
     return PRIM_STATUS_OK;
   }
-  WorkBuffer w(spec, work);
-  if (w.failed(spec)) return PRIM_STATUS_NO_MEMORY;
-  if (k <= kCuts.incache) {
-    (forward ? pow2_incache_fwd_d : pow2_incache_bwd_d)(in, out, n, spec->incache_twiddles, spec->bitrev_table,
-                                                        w.get());
-    if (scaled) prim_scale_d(spec->scale, out, static_cast<int32_t>(2 * n));
+  WorkBuffer w(spec->work_size, work);
+  if (w.failed()) return PRIM_STATUS_NO_MEMORY;
+  if (k <= cuts.incache) {
+    (forward ? P::incache_fwd : P::incache_bwd)(in, out, n, spec->incache_twiddles, spec->bitrev_table, w.get());
+    if (scaled) P::scale(spec->scale, out, 2 * n);
+  } else if (k <= kInCacheTop<T>) {
+    P::path17(in, out, n, spec, w.get(), forward);
   } else {
-    (forward ? pow2_large_fwd_d : pow2_large_bwd_d)(spec, in, out, k, w.get());
+    (forward ? P::large_fwd : P::large_bwd)(spec, in, out, k, w.get());
   }
   return PRIM_STATUS_OK;
 }
 
-int32_t p2_exec_split(const double* in_re, const double* in_im, double* out_re, double* out_im,
-                      const Pow2Spec* spec, void* work, bool forward) {
+template <class T>
+int32_t p2_exec_split(const T* in_re, const T* in_im, T* out_re, T* out_im, const typename Prec<T>::Spec* spec,
+                      void* work, bool forward) {
+  using P = Prec<T>;
+  constexpr Pow2Cuts cuts = P::kCuts;
   if (spec == nullptr) return PRIM_STATUS_NULL;
-  if (spec->kind != PRIM_KIND_P2_SPLIT_D) return PRIM_STATUS_WRONG_KIND;
+  if (spec->kind != P::kKindSplit) return PRIM_STATUS_WRONG_KIND;
   if (in_re == nullptr || in_im == nullptr || out_re == nullptr || out_im == nullptr) return PRIM_STATUS_NULL;
   const int32_t k = spec->order;
   const int64_t n = int64_t{1} << k;
   const bool scaled = (forward ? spec->fwd_scaled : spec->bwd_scaled) != 0;
-  if (k <= kCuts.codelet) {
+  const auto& cd = P::codelets();
+  if (k <= cuts.codelet) {
     if (scaled) {
-      (forward ? pow2_codelets_d.split_fwd_scaled : pow2_codelets_d.split_bwd_scaled)[k](in_re, in_im, out_re,
-                                                                                          out_im, spec->scale);
+      (forward ? cd.split_fwd_scaled : cd.split_bwd_scaled)[k](in_re, in_im, out_re, out_im, spec->scale);
     } else {
-      (forward ? pow2_codelets_d.split_fwd : pow2_codelets_d.split_bwd)[k](in_re, in_im, out_re, out_im);
+      (forward ? cd.split_fwd : cd.split_bwd)[k](in_re, in_im, out_re, out_im);
     }
     return PRIM_STATUS_OK;
   }
-  WorkBuffer w(spec, work);
-  if (w.failed(spec)) return PRIM_STATUS_NO_MEMORY;
-  if (k <= kCuts.incache) {
-    (forward ? pow2_incache_split_fwd_d : pow2_incache_split_bwd_d)(in_re, in_im, out_re, out_im, n,
-                                                                    spec->incache_twiddles, spec->bitrev_table,
-                                                                    w.get());
+  WorkBuffer w(spec->work_size, work);
+  if (w.failed()) return PRIM_STATUS_NO_MEMORY;
+  if (k <= cuts.incache) {
+    (forward ? P::incache_split_fwd : P::incache_split_bwd)(in_re, in_im, out_re, out_im, n, spec->incache_twiddles,
+                                                            spec->bitrev_table, w.get());
     if (scaled) {
-      prim_scale_d(spec->scale, out_re, static_cast<int32_t>(n));
-      prim_scale_d(spec->scale, out_im, static_cast<int32_t>(n));
+      P::scale(spec->scale, out_re, n);
+      P::scale(spec->scale, out_im, n);
     }
+  } else if (k <= kInCacheTop<T>) {
+    P::path17_split(in_re, in_im, out_re, out_im, n, spec, w.get(), forward);
   } else {
-    (forward ? pow2_large_split_fwd_d : pow2_large_split_bwd_d)(spec, in_re, in_im, out_re, out_im, k, w.get());
+    (forward ? P::large_split_fwd : P::large_split_bwd)(spec, in_re, in_im, out_re, out_im, k, w.get());
   }
   return PRIM_STATUS_OK;
 }
 
-int32_t p2r_check(const Pow2Spec* spec, const double* in, const double* out) {
+template <class T>
+int32_t p2r_check(const typename Prec<T>::Spec* spec, const T* in, const T* out) {
   if (spec == nullptr) return PRIM_STATUS_NULL;
-  if (spec->kind != PRIM_KIND_P2_R_D) return PRIM_STATUS_WRONG_KIND;
+  if (spec->kind != Prec<T>::kKindR) return PRIM_STATUS_WRONG_KIND;
   if (in == nullptr || out == nullptr) return PRIM_STATUS_NULL;
   return PRIM_STATUS_OK;
 }
 
 // The complex transform of the half length m = 2^(k-1) from in to out.
-void half_transform(const Pow2Spec* spec, const double* in, double* out, void* work, bool forward) {
+template <class T>
+void half_transform(const typename Prec<T>::Spec* spec, const T* in, T* out, void* work, bool forward) {
+  using P = Prec<T>;
+  constexpr Pow2Cuts cuts = P::kCuts;
   const int32_t c = spec->order - 1;
   const int64_t m = int64_t{1} << c;
   const bool scaled = (forward ? spec->fwd_scaled : spec->bwd_scaled) != 0;
-  if (c <= kCuts.codelet) {
+  const auto& cd = P::codelets();
+  if (c <= cuts.codelet) {
     if (scaled) {
-      (forward ? pow2_codelets_d.c_fwd_scaled : pow2_codelets_d.c_bwd_scaled)[c](in, out, spec->scale);
+      (forward ? cd.c_fwd_scaled : cd.c_bwd_scaled)[c](in, out, spec->scale);
     } else {
-      (forward ? pow2_codelets_d.c_fwd : pow2_codelets_d.c_bwd)[c](in, out);
+      (forward ? cd.c_fwd : cd.c_bwd)[c](in, out);
     }
-  } else if (c <= kCuts.incache) {
-    (forward ? pow2_incache_fwd_d : pow2_incache_bwd_d)(in, out, m, spec->incache_twiddles, spec->bitrev_table,
-                                                        work);
-    if (scaled) prim_scale_d(spec->scale, out, static_cast<int32_t>(2 * m));
+  } else if (c <= cuts.incache) {
+    (forward ? P::incache_fwd : P::incache_bwd)(in, out, m, spec->incache_twiddles, spec->bitrev_table, work);
+    if (scaled) P::scale(spec->scale, out, 2 * m);
+  } else if (c <= kInCacheTop<T>) {
+    P::path17(in, out, m, spec, work, forward);
   } else {
-    (forward ? pow2_large_fwd_d : pow2_large_bwd_d)(spec, in, out, c, work);
+    (forward ? P::large_fwd : P::large_bwd)(spec, in, out, c, work);
   }
 }
 
-int32_t p2r_bwd(const double* in, double* out, const Pow2Spec* spec, void* work, bool ccs) {
-  const int32_t status = p2r_check(spec, in, out);
+template <class T>
+int32_t p2r_fwd(const T* in, T* out, const typename Prec<T>::Spec* spec, void* work) {
+  using P = Prec<T>;
+  const int32_t status = p2r_check<T>(spec, in, out);
+  if (status != PRIM_STATUS_OK) return status;
+  const int32_t k = spec->order;
+  const int64_t n = int64_t{1} << k;
+  if (k <= P::kCuts.real_codelet) {
+    if (spec->fwd_scaled != 0) {
+      P::codelets().r_fwd_scaled[k](in, out, spec->scale);
+    } else {
+      P::codelets().r_fwd[k](in, out);
+    }
+    return PRIM_STATUS_OK;
+  }
+  WorkBuffer w(spec->work_size, work);
+  if (w.failed()) return PRIM_STATUS_NO_MEMORY;
+  half_transform<T>(spec, in, out, w.get(), true);
+  const T a = out[0], b = out[1];
+  out[0] = a + b;
+  out[1] = a - b;
+  P::real_post(out, n / 2, 1, spec->real_fwd_twiddles);
+  return PRIM_STATUS_OK;
+}
+
+template <class T>
+int32_t p2r_bwd(const T* in, T* out, const typename Prec<T>::Spec* spec, void* work, bool ccs) {
+  using P = Prec<T>;
+  const int32_t status = p2r_check<T>(spec, in, out);
   if (status != PRIM_STATUS_OK) return status;
   const int32_t k = spec->order;
   const int64_t n = int64_t{1} << k;
   const bool scaled = spec->bwd_scaled != 0;
-  if (k <= kCuts.real_codelet) {
-    const double* src = in;
+  if (k <= P::kCuts.real_codelet) {
+    const T* src = in;
     if (ccs) {  // PERM order on out first, front to back
-      const double nyquist = in[n];
+      const T nyquist = in[n];
       out[0] = in[0];
       if (n > 1) out[1] = nyquist;
       for (int64_t i = 2; i < n; ++i) out[i] = in[i];
       src = out;
     }
     if (scaled) {
-      pow2_codelets_d.r_bwd_scaled[k](src, out, spec->scale);
+      P::codelets().r_bwd_scaled[k](src, out, spec->scale);
     } else {
-      pow2_codelets_d.r_bwd[k](src, out);
+      P::codelets().r_bwd[k](src, out);
     }
     return PRIM_STATUS_OK;
   }
-  WorkBuffer w(spec, work);
-  if (w.failed(spec)) return PRIM_STATUS_NO_MEMORY;
-  const double r0 = in[0], rh = ccs ? in[n] : in[1];
+  WorkBuffer w(spec->work_size, work);
+  if (w.failed()) return PRIM_STATUS_NO_MEMORY;
+  const T r0 = in[0], rh = ccs ? in[n] : in[1];
   out[0] = r0 + rh;
   out[1] = r0 - rh;
-  pow2_real_pre_bwd_d(in, out, n / 2, -1, spec->real_bwd_twiddles);
-  half_transform(spec, out, out, w.get(), false);
+  P::real_pre(in, out, n / 2, -1, spec->real_bwd_twiddles);
+  half_transform<T>(spec, out, out, w.get(), false);
   return PRIM_STATUS_OK;
 }
 
 }  // namespace
 
-int32_t prim_p2_init_c_d(Pow2Spec** out, int32_t order, int32_t flag, int32_t hint) {
-  return p2_init(out, order, flag, hint, PRIM_KIND_P2_C_D);
-}
-int32_t prim_p2_init_split_d(Pow2Spec** out, int32_t order, int32_t flag, int32_t hint) {
-  return p2_init(out, order, flag, hint, PRIM_KIND_P2_SPLIT_D);
-}
-int32_t prim_p2_init_r_d(Pow2Spec** out, int32_t order, int32_t flag, int32_t hint) {
-  return p2_init(out, order, flag, hint, PRIM_KIND_P2_R_D);
-}
-int32_t prim_p2_get_size_c_d(const Pow2Spec* spec, int32_t* size) {
-  return p2_get_size(spec, size, PRIM_KIND_P2_C_D);
-}
-int32_t prim_p2_get_size_split_d(const Pow2Spec* spec, int32_t* size) {
-  return p2_get_size(spec, size, PRIM_KIND_P2_SPLIT_D);
-}
-int32_t prim_p2_get_size_r_d(const Pow2Spec* spec, int32_t* size) {
-  return p2_get_size(spec, size, PRIM_KIND_P2_R_D);
-}
-int32_t prim_p2_free_c_d(Pow2Spec* spec) { return p2_free(spec, PRIM_KIND_P2_C_D); }
-int32_t prim_p2_free_split_d(Pow2Spec* spec) { return p2_free(spec, PRIM_KIND_P2_SPLIT_D); }
-int32_t prim_p2_free_r_d(Pow2Spec* spec) { return p2_free(spec, PRIM_KIND_P2_R_D); }
-
-int32_t prim_p2_exec_c_fwd_d(const double* in, double* out, const Pow2Spec* spec, void* work) {
-  return p2_exec_c(in, out, spec, work, true);
-}
-int32_t prim_p2_exec_c_bwd_d(const double* in, double* out, const Pow2Spec* spec, void* work) {
-  return p2_exec_c(in, out, spec, work, false);
-}
-int32_t prim_p2_exec_split_fwd_d(const double* in_re, const double* in_im, double* out_re, double* out_im,
-                                 const Pow2Spec* spec, void* work) {
-  return p2_exec_split(in_re, in_im, out_re, out_im, spec, work, true);
-}
-int32_t prim_p2_exec_split_bwd_d(const double* in_re, const double* in_im, double* out_re, double* out_im,
-                                 const Pow2Spec* spec, void* work) {
-  return p2_exec_split(in_re, in_im, out_re, out_im, spec, work, false);
-}
-
-int32_t prim_p2_exec_r_fwd_d(const double* in, double* out, const Pow2Spec* spec, void* work) {
-  const int32_t status = p2r_check(spec, in, out);
-  if (status != PRIM_STATUS_OK) return status;
-  const int32_t k = spec->order;
-  const int64_t n = int64_t{1} << k;
-  if (k <= kCuts.real_codelet) {
-    if (spec->fwd_scaled != 0) {
-      pow2_codelets_d.r_fwd_scaled[k](in, out, spec->scale);
-    } else {
-      pow2_codelets_d.r_fwd[k](in, out);
-    }
-    return PRIM_STATUS_OK;
+#define PELX_P2_ENTRIES(T, Spec, KC, KS, KR, sfx)                                                            \
+  int32_t prim_p2_init_c_##sfx(Spec** out, int32_t order, int32_t flag, int32_t hint) {                      \
+    return p2_init<T>(out, order, flag, hint, KC);                                                           \
+  }                                                                                                          \
+  int32_t prim_p2_init_split_##sfx(Spec** out, int32_t order, int32_t flag, int32_t hint) {                  \
+    return p2_init<T>(out, order, flag, hint, KS);                                                           \
+  }                                                                                                          \
+  int32_t prim_p2_init_r_##sfx(Spec** out, int32_t order, int32_t flag, int32_t hint) {                      \
+    return p2_init<T>(out, order, flag, hint, KR);                                                           \
+  }                                                                                                          \
+  int32_t prim_p2_get_size_c_##sfx(const Spec* spec, int32_t* size) { return p2_get_size(spec, size, KC); }  \
+  int32_t prim_p2_get_size_split_##sfx(const Spec* spec, int32_t* size) {                                    \
+    return p2_get_size(spec, size, KS);                                                                      \
+  }                                                                                                          \
+  int32_t prim_p2_get_size_r_##sfx(const Spec* spec, int32_t* size) { return p2_get_size(spec, size, KR); }  \
+  int32_t prim_p2_free_c_##sfx(Spec* spec) { return p2_free(spec, KC); }                                     \
+  int32_t prim_p2_free_split_##sfx(Spec* spec) { return p2_free(spec, KS); }                                 \
+  int32_t prim_p2_free_r_##sfx(Spec* spec) { return p2_free(spec, KR); }                                     \
+  int32_t prim_p2_exec_c_fwd_##sfx(const T* in, T* out, const Spec* spec, void* work) {                      \
+    return p2_exec_c<T>(in, out, spec, work, true);                                                          \
+  }                                                                                                          \
+  int32_t prim_p2_exec_c_bwd_##sfx(const T* in, T* out, const Spec* spec, void* work) {                      \
+    return p2_exec_c<T>(in, out, spec, work, false);                                                         \
+  }                                                                                                          \
+  int32_t prim_p2_exec_split_fwd_##sfx(const T* in_re, const T* in_im, T* out_re, T* out_im, const Spec* spec, \
+                                       void* work) {                                                         \
+    return p2_exec_split<T>(in_re, in_im, out_re, out_im, spec, work, true);                                 \
+  }                                                                                                          \
+  int32_t prim_p2_exec_split_bwd_##sfx(const T* in_re, const T* in_im, T* out_re, T* out_im, const Spec* spec, \
+                                       void* work) {                                                         \
+    return p2_exec_split<T>(in_re, in_im, out_re, out_im, spec, work, false);                                \
+  }                                                                                                          \
+  int32_t prim_p2_exec_r_fwd_##sfx(const T* in, T* out, const Spec* spec, void* work) {                      \
+    return p2r_fwd<T>(in, out, spec, work);                                                                  \
+  }                                                                                                          \
+  int32_t prim_p2_exec_r_bwd_perm_##sfx(const T* in, T* out, const Spec* spec, void* work) {                 \
+    return p2r_bwd<T>(in, out, spec, work, false);                                                           \
+  }                                                                                                          \
+  int32_t prim_p2_exec_r_bwd_ccs_##sfx(const T* in, T* out, const Spec* spec, void* work) {                  \
+    return p2r_bwd<T>(in, out, spec, work, true);                                                            \
   }
-  WorkBuffer w(spec, work);
-  if (w.failed(spec)) return PRIM_STATUS_NO_MEMORY;
-  half_transform(spec, in, out, w.get(), true);
-  const double a = out[0], b = out[1];
-  out[0] = a + b;
-  out[1] = a - b;
-  pow2_real_post_fwd_d(out, n / 2, 1, spec->real_fwd_twiddles);
-  return PRIM_STATUS_OK;
-}
-int32_t prim_p2_exec_r_bwd_perm_d(const double* in, double* out, const Pow2Spec* spec, void* work) {
-  return p2r_bwd(in, out, spec, work, false);
-}
-int32_t prim_p2_exec_r_bwd_ccs_d(const double* in, double* out, const Pow2Spec* spec, void* work) {
-  return p2r_bwd(in, out, spec, work, true);
-}
+
+PELX_P2_ENTRIES(double, Pow2Spec, PRIM_KIND_P2_C_D, PRIM_KIND_P2_SPLIT_D, PRIM_KIND_P2_R_D, d)
+PELX_P2_ENTRIES(float, Pow2SpecS, PRIM_KIND_P2_C_S, PRIM_KIND_P2_SPLIT_S, PRIM_KIND_P2_R_S, s)
+#undef PELX_P2_ENTRIES
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -66,10 +66,17 @@ void free_spec(PrimDftSpec* spec, Storage storage) {
 // 2 absorbs the first 3 (radix 6), trial divisors run to 89 and the cofactor
 // may reach 90 (odd n) or 150 (even n); at the AVX-512 levels there is no
 // merge and both limits are 75. False when n is unfactorable.
-bool factorise(PrimDftSpec* spec, int32_t n) {
-  PrimMrStage* st = spec->stages;
+//
+// Single precision at the 128/256-bit levels: trial divisors run to 49, the
+// cofactor may reach 150 when n is divisible by 4 and 50 otherwise, and the
+// 2 absorbs a 3 only while stage 1 holds no 4 (n twice an odd number).
+template <class T, class Spec>
+bool factorise(Spec* spec, int32_t n) {
+  constexpr bool single = __is_same(T, float);
+  auto* st = spec->stages;
   constexpr bool merge = !kPrimWideLevel;
-  constexpr int32_t divisor_limit = kPrimWideLevel ? 75 : 90;
+  constexpr int32_t divisor_limit = kPrimWideLevel ? 75 : single ? 50 : 90;
+  auto fuse = [st]() { return merge && st[0].radix == 2 && !(single && st[1].radix == 4); };
   int32_t c = n, j = 0;
   while (c % 4 == 0) {
     st[j++].radix = 4;
@@ -86,7 +93,7 @@ bool factorise(PrimDftSpec* spec, int32_t n) {
       if (c % k == 0) {
         st[j++].radix = k;
         c /= k;
-        if (merge && k == 3 && st[0].radix == 2) {
+        if (k == 3 && fuse()) {
           st[0].radix = 6;
           --j;
         }
@@ -96,11 +103,13 @@ bool factorise(PrimDftSpec* spec, int32_t n) {
       }
     }
   }
-  const int32_t cofactor_limit = kPrimWideLevel ? 75 : (n % 2 == 1 ? 90 : 150);
+  const int32_t cofactor_limit = kPrimWideLevel ? 75
+                                 : single     ? (n % 4 == 0 ? 150 : 50)
+                                              : (n % 2 == 1 ? 90 : 150);
   if (j == 0 || c > cofactor_limit) return false;
   st[j].radix = c;
   spec->deepest_stage = j - 1;
-  if (merge && c == 3 && st[0].radix == 2) {
+  if (c == 3 && fuse()) {
     st[0].radix = 6;
     st[j].radix = 0;
     spec->deepest_stage = j - 2;
@@ -172,7 +181,7 @@ int32_t init_spec(void** out, int32_t n, int32_t flag, int32_t hint, Storage sto
 #if PELX_LEVEL >= 6
   planned = prim_dft_pick_factors_d(spec, n) != 0;
 #endif
-  if (!planned) planned = factorise(spec, n);
+  if (!planned) planned = factorise<double>(spec, n);
 
   if (planned) {
     spec->mr_flag = 1;
@@ -335,7 +344,8 @@ int32_t exec_split(const double* in_re, const double* in_im, double* out_re, dou
 
 }  // namespace
 
-bool prim_dft_factorise_d(PrimDftSpec* spec, int32_t n) { return factorise(spec, n); }
+bool prim_dft_factorise_d(PrimDftSpec* spec, int32_t n) { return factorise<double>(spec, n); }
+bool prim_dft_factorise_s(PrimDftSpecS* spec, int32_t n) { return factorise<float>(spec, n); }
 
 #if PELX_LEVEL >= 6
 // The preferred factorisations of the AVX-512 levels, radices in stage order.
@@ -362,24 +372,39 @@ constexpr PreferredRow kPreferred[] = {
     {1960, {5, 7, 7, 8}}, {2916, {6, 6, 9, 9}}, {4116, {7, 7, 12, 7}},
 };
 static_assert(sizeof(kPreferred) / sizeof(kPreferred[0]) == 73, "73 preferred factorisations");
-}  // namespace
 
-int32_t prim_dft_pick_factors_d(PrimDftSpec* spec, int32_t m) {
+// Single precision prefers other orders for five of the lengths.
+constexpr PreferredRow kPreferredSingleOnly[] = {
+    {144, {6, 3, 8}}, {250, {5, 10, 5}}, {288, {6, 3, 16}}, {320, {5, 4, 16}}, {480, {6, 10, 8}},
+};
+
+template <class Spec>
+int32_t pick_factors(Spec* spec, int32_t m, bool single) {
   const int32_t kind = spec->kind;
   if (kind == PRIM_KIND_DFT_SPLIT_D || kind == PRIM_KIND_DFT_SPLIT_S) return 0;
   if ((kind == PRIM_KIND_DFT_R_D || kind == PRIM_KIND_DFT_R_S) && m % 2 != 0) return 0;
+  const PreferredRow* found = nullptr;
   for (const PreferredRow& row : kPreferred) {
-    if (row.length != m) continue;
-    int32_t count = 0;
-    while (count < 4 && row.radices[count] != 0) {
-      spec->stages[count].radix = row.radices[count];
-      ++count;
-    }
-    spec->deepest_stage = count - 2;
-    return 1;
+    if (row.length == m) found = &row;
   }
-  return 0;
+  if (single) {
+    for (const PreferredRow& row : kPreferredSingleOnly) {
+      if (row.length == m) found = &row;
+    }
+  }
+  if (found == nullptr) return 0;
+  int32_t count = 0;
+  while (count < 4 && found->radices[count] != 0) {
+    spec->stages[count].radix = found->radices[count];
+    ++count;
+  }
+  spec->deepest_stage = count - 2;
+  return 1;
 }
+}  // namespace
+
+int32_t prim_dft_pick_factors_d(PrimDftSpec* spec, int32_t m) { return pick_factors(spec, m, false); }
+int32_t prim_dft_pick_factors_s(PrimDftSpecS* spec, int32_t m) { return pick_factors(spec, m, true); }
 #endif
 
 // ---- entry points ----

@@ -7,7 +7,8 @@
 // sign -1 the backward one, with exp(+2*pi*i*j*k/n). Nothing is scaled,
 // nothing is checked, no status is returned: the caller guarantees n >= 1,
 // non-null arrays, a direct table of length n (prim_tables.h) and a work area
-// of 16n bytes (complex and split) or 8n bytes (real), 16-byte aligned. Every
+// of 16n bytes (complex and split) or 8n bytes (real), 16-byte aligned; half
+// of that in single precision (the `_s` twins, float data). Every
 // input is read into the work area before the first output is written, so
 // in and out may be the same array.
 //
@@ -26,6 +27,9 @@ namespace pelx::PELX_LEVEL_NS {
 // split lengths and the half length of an even real length; odd real lengths.
 inline constexpr int32_t kPrimDirectMaxComplexD = PELX_LEVEL >= 6 ? 75 : 90;
 inline constexpr int32_t kPrimDirectMaxRealOddD = PELX_LEVEL >= 6 ? 100 : 90;
+// The same, single precision.
+inline constexpr int32_t kPrimDirectMaxComplexS = PELX_LEVEL >= 6 ? 75 : 50;
+inline constexpr int32_t kPrimDirectMaxRealOddS = PELX_LEVEL >= 6 ? 100 : 50;
 
 // Interleaved complex data: n complex doubles in and out.
 void prim_direct_exec_c_d(const double* in, double* out, int32_t n, int32_t sign, const double* table,
@@ -41,5 +45,11 @@ void prim_direct_exec_r_fwd_d(const double* in, double* out, int32_t n, const do
 
 // Real backward: a PERM-ordered spectrum to n reals.
 void prim_direct_exec_r_bwd_d(const double* in, double* out, int32_t n, const double* table, void* work);
+
+void prim_direct_exec_c_s(const float* in, float* out, int32_t n, int32_t sign, const float* table, void* work);
+void prim_direct_exec_split_s(const float* in_re, const float* in_im, float* out_re, float* out_im, int32_t n,
+                              int32_t sign, const float* table, void* work);
+void prim_direct_exec_r_fwd_s(const float* in, float* out, int32_t n, const float* table, void* work);
+void prim_direct_exec_r_bwd_s(const float* in, float* out, int32_t n, const float* table, void* work);
 
 }  // namespace pelx::PELX_LEVEL_NS

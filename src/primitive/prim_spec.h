@@ -63,63 +63,91 @@ inline constexpr int32_t kPrimMaxStages = 20;
 
 // ---- records ----
 
+// The records come in two precisions with the same fields in the same
+// order; T is the element type (double or float) of the scale and of every
+// table a record points to.
+struct PrimDftSpec;
+struct PrimDftSpecS;
+struct Pow2Spec;
+struct Pow2SpecS;
+template <class T>
+struct PrimPrecRecords;
+template <>
+struct PrimPrecRecords<double> {
+  using Dft = PrimDftSpec;
+  using P2 = Pow2Spec;
+};
+template <>
+struct PrimPrecRecords<float> {
+  using Dft = PrimDftSpecS;
+  using P2 = Pow2SpecS;
+};
+
 // One stage of a mixed-radix plan.
-struct PrimMrStage {
+template <class T>
+struct PrimMrStageT {
   int32_t radix;
   int32_t sub_length;  // leg distance of this stage's twiddle pass
   int32_t stride;      // product of the radices of the earlier stages
   int32_t count;       // blocks this stage's pass covers in one iterative run
   void* trig_table;    // table of the generic-radix kernels (may be shared)
-  double* twiddles;    // twiddle table of this stage's pass
+  T* twiddles;         // twiddle table of this stage's pass
 };
+using PrimMrStage = PrimMrStageT<double>;
+using PrimMrStageS = PrimMrStageT<float>;
 
-struct Pow2Spec;
-
-// A DFT spec of one length (double precision; the single-precision record
-// has the same fields with a float `scale`).
-struct alignas(64) PrimDftSpec {
+// A DFT spec of one length.
+template <class T>
+struct alignas(64) PrimDftSpecT {
   int32_t kind;
   int32_t length;
   int32_t scale_fwd;
   int32_t scale_bwd;
-  double scale;
+  T scale;
   int32_t hint;
   int32_t work_size;  // bytes, 64 of alignment slack included; 0: none
   int32_t pow2_flag;
   int32_t real_mr_flag;
   int32_t bluestein_length;
   void* direct_table;
-  double* real_fwd_twiddles;
-  double* real_bwd_twiddles;
-  double* chirp;
-  double* chirp_filter;
-  Pow2Spec* pow2_spec;
-  PrimDftSpec* bluestein_spec;
+  T* real_fwd_twiddles;
+  T* real_bwd_twiddles;
+  T* chirp;
+  T* chirp_filter;
+  typename PrimPrecRecords<T>::P2* pow2_spec;
+  typename PrimPrecRecords<T>::Dft* bluestein_spec;
   int32_t mr_flag;
   int32_t deepest_stage;
   int32_t* perm;
-  PrimMrStage stages[kPrimMaxStages];
+  PrimMrStageT<T> stages[kPrimMaxStages];
 };
+struct PrimDftSpec : PrimDftSpecT<double> {};
+struct PrimDftSpecS : PrimDftSpecT<float> {};
 static_assert(__builtin_offsetof(PrimDftSpec, kind) == 0 && __builtin_offsetof(PrimDftSpec, length) == 4,
+              "kind word, then length: the drivers read them there");
+static_assert(__builtin_offsetof(PrimDftSpecS, kind) == 0 && __builtin_offsetof(PrimDftSpecS, length) == 4,
               "kind word, then length: the drivers read them there");
 
 // A power-of-two spec of 2^order points.
-struct alignas(64) Pow2Spec {
+template <class T>
+struct alignas(64) Pow2SpecT {
   int32_t kind;
   int32_t order;
   int32_t fwd_scaled;
   int32_t bwd_scaled;
-  double scale;
+  T scale;
   int32_t hint;
   int32_t work_size;   // net bytes; the size query adds 64 when positive
   int32_t owns_block;  // 1 once complete: the free releases the block
   void* block;
   int32_t* bitrev_table;
-  double* incache_twiddles;
-  double* real_fwd_twiddles;
-  double* real_bwd_twiddles;
-  double* level_twiddles[3];  // out-of-cache orders, outermost level first
+  T* incache_twiddles;
+  T* real_fwd_twiddles;
+  T* real_bwd_twiddles;
+  T* level_twiddles[3];  // out-of-cache orders, outermost level first
 };
+struct Pow2Spec : Pow2SpecT<double> {};
+struct Pow2SpecS : Pow2SpecT<float> {};
 
 // The first 32-bit words of a spec's record: kind, then (DFT specs) length.
 inline const int32_t* prim_spec_words(const void* spec) {
@@ -166,6 +194,8 @@ extern const PrimCodeletTableD prim_codelets_d;
 // stage records and returns 1; 0 (nothing written) for a length without one,
 // for split specs, and for real specs of odd m.
 int32_t prim_dft_pick_factors_d(PrimDftSpec* spec, int32_t m);
+// The same with the single-precision table (five rows differ).
+int32_t prim_dft_pick_factors_s(PrimDftSpecS* spec, int32_t m);
 #endif
 
 // ---- power-of-two specs (complex and split, double) ----
@@ -195,6 +225,28 @@ int32_t prim_p2_exec_r_bwd_perm_d(const double* in, double* out, const Pow2Spec*
 int32_t prim_p2_exec_r_bwd_ccs_d(const double* in, double* out, const Pow2Spec* spec, void* work);
 int32_t prim_p2_free_r_d(Pow2Spec* spec);
 
+// ---- power-of-two specs, single precision (kinds 4, 5, 6) ----
+
+// The same operations on complex floats and floats.
+int32_t prim_p2_init_c_s(Pow2SpecS** out, int32_t order, int32_t flag, int32_t hint);
+int32_t prim_p2_init_split_s(Pow2SpecS** out, int32_t order, int32_t flag, int32_t hint);
+int32_t prim_p2_init_r_s(Pow2SpecS** out, int32_t order, int32_t flag, int32_t hint);
+int32_t prim_p2_get_size_c_s(const Pow2SpecS* spec, int32_t* size);
+int32_t prim_p2_get_size_split_s(const Pow2SpecS* spec, int32_t* size);
+int32_t prim_p2_get_size_r_s(const Pow2SpecS* spec, int32_t* size);
+int32_t prim_p2_exec_c_fwd_s(const float* in, float* out, const Pow2SpecS* spec, void* work);
+int32_t prim_p2_exec_c_bwd_s(const float* in, float* out, const Pow2SpecS* spec, void* work);
+int32_t prim_p2_exec_split_fwd_s(const float* in_re, const float* in_im, float* out_re, float* out_im,
+                                 const Pow2SpecS* spec, void* work);
+int32_t prim_p2_exec_split_bwd_s(const float* in_re, const float* in_im, float* out_re, float* out_im,
+                                 const Pow2SpecS* spec, void* work);
+int32_t prim_p2_exec_r_fwd_s(const float* in, float* out, const Pow2SpecS* spec, void* work);
+int32_t prim_p2_exec_r_bwd_perm_s(const float* in, float* out, const Pow2SpecS* spec, void* work);
+int32_t prim_p2_exec_r_bwd_ccs_s(const float* in, float* out, const Pow2SpecS* spec, void* work);
+int32_t prim_p2_free_c_s(Pow2SpecS* spec);
+int32_t prim_p2_free_split_s(Pow2SpecS* spec);
+int32_t prim_p2_free_r_s(Pow2SpecS* spec);
+
 // ---- mixed-radix plan and drivers ----
 
 // Completes the plan whose radices the init wrote; sets work_size.
@@ -209,6 +261,9 @@ void prim_mr_exec_split_bwd_d(const PrimDftSpec* spec, const double* in_re, cons
 // Factorises n into the stage records by the level's rule (the cofactor
 // limit follows the parity of n); false when n is unfactorable.
 bool prim_dft_factorise_d(PrimDftSpec* spec, int32_t n);
+// The single-precision rule: trial divisors to 49, cofactor limit 150 when n
+// is divisible by 4 and 50 otherwise, 2 and 3 fused only for n twice odd.
+bool prim_dft_factorise_s(PrimDftSpecS* spec, int32_t n);
 
 // ---- real-data mixed-radix engine (odd lengths) ----
 
@@ -242,5 +297,22 @@ int32_t prim_bluestein_exec_split_d(const PrimDftSpec* spec, const double* in_re
 // Odd real lengths: n reals to the unscaled PERM spectrum, and back.
 int32_t prim_bluestein_exec_r_fwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work);
 int32_t prim_bluestein_exec_r_bwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work);
+
+// ---- single precision: recombination of even real lengths, Bluestein ----
+
+float* prim_make_real_twiddles_fwd_s(int32_t n, const float* roots);
+float* prim_make_real_twiddles_bwd_s(int32_t n, const float* roots);
+void prim_real_postprocess_s(float* data, int32_t h, const float* table);
+void prim_real_preprocess_s(const float* src, float* dst, int32_t h, const float* table);
+// The nested spec of length m is made with prim_dft_init_c_s and driven by
+// prim_dft_exec_c_fwd_s / _bwd_s; the work area is 8m bytes + the nested
+// work size + 64.
+int32_t prim_bluestein_init_s(PrimDftSpecS* spec, int32_t n, const float* roots, int32_t m);
+int32_t prim_bluestein_exec_c_s(const PrimDftSpecS* spec, const float* in, float* out, int32_t n,
+                                int32_t direction, void* work);
+int32_t prim_bluestein_exec_split_s(const PrimDftSpecS* spec, const float* in_re, const float* in_im,
+                                    float* out_re, float* out_im, int32_t direction, void* work);
+int32_t prim_bluestein_exec_r_fwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work);
+int32_t prim_bluestein_exec_r_bwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work);
 
 }  // namespace pelx::PELX_LEVEL_NS

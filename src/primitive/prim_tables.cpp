@@ -1,6 +1,8 @@
 // Roots-of-unity and direct-DFT tables of the primitive FFT layer, double
-// precision (one copy per level). Trigonometric values come from the C
-// runtime's double-precision cos and sin.
+// and single precision (one copy per level). Trigonometric values come from
+// the C runtime's double-precision cos and sin; single-precision tables round
+// each computed value to float and mirror the rounded values, so both
+// precisions keep the same exact symmetries.
 #include "src/primitive/prim_tables.h"
 
 #include <math.h>
@@ -16,26 +18,28 @@ constexpr double kTwoPi = 6.283185307179586;
 
 // Byte counts are formed in 64 bits; prim_malloc refuses what exceeds the
 // layer's 32-bit block size.
-double* table_block(int64_t bytes) { return static_cast<double*>(prim_malloc(bytes)); }
+template <class T>
+T* table_block(int64_t bytes) {
+  return static_cast<T*>(prim_malloc(bytes));
+}
 
-}  // namespace
-
-double* prim_make_twiddles_d(int32_t n) {
+template <class T>
+T* make_twiddles(int32_t n) {
   if (n <= 0) return nullptr;
-  double* t = table_block(16 * static_cast<int64_t>(n));
+  T* t = table_block<T>(2 * static_cast<int64_t>(sizeof(T)) * n);
   if (t == nullptr) return nullptr;
   const int64_t len = n;
   const double a = kTwoPi / static_cast<double>(n);
-  auto re = [t](int64_t k) -> double& { return t[2 * k]; };
-  auto im = [t](int64_t k) -> double& { return t[2 * k + 1]; };
+  auto re = [t](int64_t k) -> T& { return t[2 * k]; };
+  auto im = [t](int64_t k) -> T& { return t[2 * k + 1]; };
 
   // Computed entries: up to a half turn for odd n, a quarter turn for n = 2
   // (mod 4), an eighth of a turn for n divisible by 4.
   const int64_t computed = len % 2 != 0 ? len / 2 : len % 4 == 2 ? len / 4 : len / 8;
   for (int64_t k = 0; k <= computed; ++k) {
     const double angle = static_cast<double>(k) * a;
-    re(k) = cos(angle);
-    im(k) = -sin(angle);
+    re(k) = static_cast<T>(cos(angle));
+    im(k) = static_cast<T>(-sin(angle));
   }
   // The rest by reflection, each entry from one computed or reflected before.
   if (len % 4 == 0) {
@@ -59,9 +63,10 @@ double* prim_make_twiddles_d(int32_t n) {
   return t;
 }
 
-double* prim_make_direct_table_d(int32_t r, const double* roots, int32_t m) {
+template <class T>
+T* make_direct_table(int32_t r, const T* roots, int32_t m) {
   if (r <= 0) return nullptr;
-  double* t = table_block(prim_direct_table_bytes(r));
+  T* t = table_block<T>(prim_direct_table_bytes<T>(r));
   if (t == nullptr) return nullptr;
   const int64_t stride = m / r;
   for (int64_t k = 0; k < r; ++k) {
@@ -69,13 +74,13 @@ double* prim_make_direct_table_d(int32_t r, const double* roots, int32_t m) {
     t[2 * k + 1] = roots[2 * k * stride + 1];
   }
   if constexpr (kDirectTableHasMatrix) {
-    double* matrix = t + 2 * static_cast<int64_t>(r);
+    T* matrix = t + 2 * static_cast<int64_t>(r);
     for (int64_t i = 0; i < r; ++i) {
       for (int64_t j = 0; j < r; ++j) {
         // The exponent i*j is taken whole, not reduced modulo r.
         const double angle = (kTwoPi * static_cast<double>(i * j)) / static_cast<double>(r);
-        matrix[2 * (i * r + j)] = cos(angle);
-        matrix[2 * (i * r + j) + 1] = -sin(angle);
+        matrix[2 * (i * r + j)] = static_cast<T>(cos(angle));
+        matrix[2 * (i * r + j) + 1] = static_cast<T>(-sin(angle));
       }
     }
   } else {
@@ -86,6 +91,17 @@ double* prim_make_direct_table_d(int32_t r, const double* roots, int32_t m) {
     }
   }
   return t;
+}
+
+}  // namespace
+
+double* prim_make_twiddles_d(int32_t n) { return make_twiddles<double>(n); }
+float* prim_make_twiddles_s(int32_t n) { return make_twiddles<float>(n); }
+double* prim_make_direct_table_d(int32_t r, const double* roots, int32_t m) {
+  return make_direct_table<double>(r, roots, m);
+}
+float* prim_make_direct_table_s(int32_t r, const float* roots, int32_t m) {
+  return make_direct_table<float>(r, roots, m);
 }
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -17,6 +17,10 @@
 //  - at the AVX-512 levels the r-by-r DFT matrix, row-major, entry (i, j) =
 //    (cos t, -sin t) with t = 2*pi*(i*j)/r, i*j not reduced; 16r(r+1) bytes.
 //
+// Single precision: the same tables with float entries (8 bytes a root),
+// each computed root evaluated in double and rounded; the direct table is
+// 16r bytes (roots and index) or 8r(r+1) bytes (roots and matrix).
+//
 // Both tables are prim_malloc blocks owned by the caller (prim_free).
 #pragma once
 
@@ -30,30 +34,47 @@ namespace pelx::PELX_LEVEL_NS {
 // rather than the exponent index.
 inline constexpr bool kDirectTableHasMatrix = PELX_LEVEL >= 6;
 
-// Bytes of a direct table of length r (r >= 1), in 64 bits.
+// Bytes of a direct table of length r (r >= 1) with elements of T, in 64
+// bits.
+template <class T = double>
 inline int64_t prim_direct_table_bytes(int64_t r) {
-  return kDirectTableHasMatrix ? 16 * r * (r + 1) : 24 * r;
+  const int64_t entry = 2 * static_cast<int64_t>(sizeof(T));
+  return kDirectTableHasMatrix ? entry * r * (r + 1) : entry * r + 8 * r;
 }
 
 // The exponent index of a direct table of length r (128/256-bit levels).
-inline const int32_t* prim_direct_table_index(const double* table, int32_t r) {
+template <class T>
+inline const int32_t* prim_direct_table_index(const T* table, int32_t r) {
   return reinterpret_cast<const int32_t*>(table + 2 * static_cast<int64_t>(r));
 }
 
 // The DFT matrix of a direct table of length r (AVX-512 levels): r rows of r
-// complex doubles.
-inline const double* prim_direct_table_matrix(const double* table, int32_t r) {
+// complex values.
+template <class T>
+inline const T* prim_direct_table_matrix(const T* table, int32_t r) {
   return table + 2 * static_cast<int64_t>(r);
 }
 
 // The roots table of n; null when n <= 0, when 16n bytes exceed the layer's
 // 32-bit block size, or when the allocation fails.
 double* prim_make_twiddles_d(int32_t n);
+float* prim_make_twiddles_s(int32_t n);
 
 // The direct table of length r from the roots table of length m, m a multiple
 // of r (entry k is roots[k * (m / r)]); the roots table stays the caller's.
 // Null when r <= 0, when the table exceeds the layer's 32-bit block size, or
 // when the allocation fails.
 double* prim_make_direct_table_d(int32_t r, const double* roots, int32_t m);
+float* prim_make_direct_table_s(int32_t r, const float* roots, int32_t m);
+
+// The two precisions under one name, for code templated on the element type.
+inline double* prim_make_twiddles(int32_t n, double*) { return prim_make_twiddles_d(n); }
+inline float* prim_make_twiddles(int32_t n, float*) { return prim_make_twiddles_s(n); }
+inline double* prim_make_direct_table(int32_t r, const double* roots, int32_t m) {
+  return prim_make_direct_table_d(r, roots, m);
+}
+inline float* prim_make_direct_table(int32_t r, const float* roots, int32_t m) {
+  return prim_make_direct_table_s(r, roots, m);
+}
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -57,6 +57,43 @@ PELX_TEST_DECLARE_COPY(0) PELX_TEST_DECLARE_COPY(2) PELX_TEST_DECLARE_COPY(3) PE
 PELX_TEST_DECLARE_COPY(5)
 #undef PELX_TEST_DECLARE_COPY
 
+// The single-precision tables, direct DFT and factorisation of each level.
+#define PELX_TEST_DECLARE_LEAF_S(code)                                                                     \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                             \
+  float* prim_make_twiddles_s(int32_t);                                                                    \
+  float* prim_make_direct_table_s(int32_t, const float*, int32_t);                                         \
+  void prim_direct_exec_c_s(const float*, float*, int32_t, int32_t, const float*, void*);                  \
+  void prim_direct_exec_split_s(const float*, const float*, float*, float*, int32_t, int32_t, const float*, \
+                                void*);                                                                    \
+  void prim_direct_exec_r_fwd_s(const float*, float*, int32_t, const float*, void*);                       \
+  void prim_direct_exec_r_bwd_s(const float*, float*, int32_t, const float*, void*);                       \
+  }
+PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_LEAF_S)
+#undef PELX_TEST_DECLARE_LEAF_S
+
+// The spec record has one layout at every level: read it through the generic
+// level's declaration; the factorisations are each level's own.
+#define PELX_LEVEL 0
+#define PELX_LEVEL_NS l0
+#include "src/primitive/prim_spec.h"
+#undef PELX_LEVEL_NS
+#undef PELX_LEVEL
+#define PELX_TEST_DECLARE_FACTORS_S(code)                               \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                          \
+  struct PrimDftSpec;                                                   \
+  struct PrimDftSpecS;                                                  \
+  bool prim_dft_factorise_s(PrimDftSpecS*, int32_t);                    \
+  bool prim_dft_factorise_d(PrimDftSpec*, int32_t);                     \
+  }
+PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_FACTORS_S)
+#undef PELX_TEST_DECLARE_FACTORS_S
+#define PELX_TEST_DECLARE_PICK_S(code)                                  \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                          \
+  int32_t prim_dft_pick_factors_s(PrimDftSpecS*, int32_t);              \
+  }
+PELX_TEST_DECLARE_PICK_S(6) PELX_TEST_DECLARE_PICK_S(7)
+#undef PELX_TEST_DECLARE_PICK_S
+
 namespace pelx {
 namespace {
 
@@ -790,6 +827,291 @@ TEST_P(LeafAtLevel, CopyWordsCopiesExactlyItsBytes) {
       }
     }
   }
+}
+
+
+// ---- single precision ----
+
+using Cf = std::complex<float>;
+using FactorS = bool (*)(l0::PrimDftSpecS*, int32_t);
+using FactorD = bool (*)(l0::PrimDftSpec*, int32_t);
+using PickS = int32_t (*)(l0::PrimDftSpecS*, int32_t);
+
+// Calls a level's function on the record through the generic level's type
+// (every level lays it out alike).
+template <class LevelSpec, class Spec, class Result, Result (*F)(LevelSpec*, int32_t)>
+Result on_record(Spec* spec, int32_t n) {
+  return F(reinterpret_cast<LevelSpec*>(spec), n);
+}
+
+struct LevelS {
+  int code;
+  ServiceContext** context;
+  int32_t (*acquire)(ServiceContext**, int32_t, void*, void*);
+  void (*release)();
+  void (*free)(void*);
+  float* (*make_twiddles)(int32_t);
+  float* (*make_direct_table)(int32_t, const float*, int32_t);
+  void (*direct_c)(const float*, float*, int32_t, int32_t, const float*, void*);
+  void (*direct_split)(const float*, const float*, float*, float*, int32_t, int32_t, const float*, void*);
+  void (*direct_r_fwd)(const float*, float*, int32_t, const float*, void*);
+  void (*direct_r_bwd)(const float*, float*, int32_t, const float*, void*);
+  double* (*make_twiddles_d)(int32_t);
+  FactorS factorise;
+  FactorD factorise_d;
+  PickS pick;  // null below the AVX-512 levels
+
+  bool avx512() const { return code >= 6; }
+  int32_t direct_max_complex() const { return avx512() ? 75 : 50; }
+  int32_t direct_max_real_odd() const { return avx512() ? 100 : 50; }
+};
+
+#define PELX_TEST_LEVEL_S(code, pick)                                                                         \
+  LevelS {                                                                                                    \
+    code, &l##code::svc_context, l##code::svc_ctx_acquire, l##code::svc_ctx_release, l##code::prim_free,      \
+        l##code::prim_make_twiddles_s, l##code::prim_make_direct_table_s, l##code::prim_direct_exec_c_s,      \
+        l##code::prim_direct_exec_split_s, l##code::prim_direct_exec_r_fwd_s, l##code::prim_direct_exec_r_bwd_s, \
+        l##code::prim_make_twiddles_d,                                                                        \
+        on_record<l##code::PrimDftSpecS, l0::PrimDftSpecS, bool, l##code::prim_dft_factorise_s>,              \
+        on_record<l##code::PrimDftSpec, l0::PrimDftSpec, bool, l##code::prim_dft_factorise_d>, pick          \
+  }
+const LevelS kLevelsS[] = {
+    PELX_TEST_LEVEL_S(0, nullptr), PELX_TEST_LEVEL_S(2, nullptr), PELX_TEST_LEVEL_S(3, nullptr),
+    PELX_TEST_LEVEL_S(4, nullptr), PELX_TEST_LEVEL_S(5, nullptr), PELX_TEST_LEVEL_S(6, (on_record<l6::PrimDftSpecS, l0::PrimDftSpecS, int32_t, l6::prim_dft_pick_factors_s>)),
+    PELX_TEST_LEVEL_S(7, (on_record<l7::PrimDftSpecS, l0::PrimDftSpecS, int32_t, l7::prim_dft_pick_factors_s>)),
+};
+#undef PELX_TEST_LEVEL_S
+
+void PrintTo(const LevelS& level, std::ostream* os) { *os << "level " << level.code; }
+std::string level_s_name(const ::testing::TestParamInfo<LevelS>& info) {
+  return "L" + std::to_string(info.param.code);
+}
+
+class SingleLeafAtLevel : public ::testing::TestWithParam<LevelS> {
+ protected:
+  void SetUp() override {
+    if (!test::host_supports_level(GetParam().code)) GTEST_SKIP() << "host cannot run this level";
+    ASSERT_EQ(GetParam().acquire(GetParam().context, kSvcCtxHeap, nullptr, nullptr), kSvcCtxOk);
+    acquired_ = true;
+  }
+  void TearDown() override {
+    if (acquired_) GetParam().release();
+  }
+  const LevelS& L() const { return GetParam(); }
+
+  struct Tables {
+    const LevelS* level;
+    float* roots = nullptr;
+    float* direct = nullptr;
+    ~Tables() {
+      level->free(direct);
+      level->free(roots);
+    }
+  };
+  void make_tables(int32_t n, Tables* t) const {
+    t->level = &L();
+    t->roots = L().make_twiddles(n);
+    ASSERT_NE(t->roots, nullptr);
+    t->direct = L().make_direct_table(n, t->roots, n);
+    ASSERT_NE(t->direct, nullptr);
+  }
+
+  bool acquired_ = false;
+};
+
+INSTANTIATE_TEST_SUITE_P(Levels, SingleLeafAtLevel, ::testing::ValuesIn(kLevelsS), level_s_name);
+
+// Every entry is the double table's entry rounded to float, so the exact
+// values and symmetries carry over; n = 4 gives the four exact roots.
+TEST_P(SingleLeafAtLevel, RootsTableIsTheDoubleTableRounded) {
+  {
+    Tables t;
+    ASSERT_NO_FATAL_FAILURE(make_tables(4, &t));
+    const float expect[8] = {1.0f, -0.0f, 0.0f, -1.0f, -1.0f, -0.0f, 0.0f, 1.0f};
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(same_bits(t.roots[i], expect[i])) << "i " << i;
+  }
+  for (int32_t n : {1, 3, 6, 17, 40, 100, 1000, 4095}) {
+    float* s = L().make_twiddles(n);
+    double* d = L().make_twiddles_d(n);
+    ASSERT_TRUE(s != nullptr && d != nullptr);
+    for (int32_t i = 0; i < 2 * n; ++i) {
+      ASSERT_TRUE(same_bits(s[i], static_cast<float>(d[i]))) << "n " << n << " i " << i;
+    }
+    L().free(s);
+    L().free(d);
+  }
+  EXPECT_EQ(L().make_twiddles(0), nullptr);
+}
+
+TEST_P(SingleLeafAtLevel, DirectTableLayout) {
+  const int32_t r = 5, m = 15;
+  float* roots = L().make_twiddles(m);
+  ASSERT_NE(roots, nullptr);
+  float* t = L().make_direct_table(r, roots, m);
+  ASSERT_NE(t, nullptr);
+  for (int32_t k = 0; k < r; ++k) {
+    EXPECT_TRUE(same_bits(t[2 * k], roots[2 * k * 3]) && same_bits(t[2 * k + 1], roots[2 * k * 3 + 1]));
+  }
+  if (L().avx512()) {
+    // Row 1 of the r-by-r matrix holds the roots, within rounding.
+    const float* row1 = t + 2 * r + 2 * r;
+    for (int32_t k = 0; k < 2 * r; ++k) EXPECT_NEAR(row1[k], t[k], 1e-7f) << "k " << k;
+  } else {
+    const int32_t* index = reinterpret_cast<const int32_t*>(t + 2 * r);
+    for (int32_t c = 0; c < 2 * r; ++c) EXPECT_EQ(index[c], 2 * (c % r)) << "c " << c;
+  }
+  L().free(t);
+  L().free(roots);
+}
+
+std::vector<Cf> random_input_s(int32_t n, uint64_t seed) {
+  const std::vector<Cd> d = random_input(n, seed);
+  std::vector<Cf> x(n);
+  for (int32_t j = 0; j < n; ++j) x[j] = Cf(static_cast<float>(d[j].real()), static_cast<float>(d[j].imag()));
+  return x;
+}
+std::vector<cld> reference_s(const std::vector<Cf>& x, int32_t sign) {
+  std::vector<Cd> d(x.size());
+  for (size_t j = 0; j < x.size(); ++j) d[j] = Cd(x[j].real(), x[j].imag());
+  return reference(d, sign);
+}
+
+TEST_P(SingleLeafAtLevel, DirectComplexMatchesReferenceEveryLength) {
+  for (int32_t n = 1; n <= L().direct_max_complex(); ++n) {
+    Tables tables;
+    ASSERT_NO_FATAL_FAILURE(make_tables(n, &tables));
+    const std::vector<Cf> x = random_input_s(n, 300 + n);
+    std::vector<Cf> fwd_out;
+    for (int32_t sign : {1, -1}) {
+      SCOPED_TRACE(testing::Message() << "n " << n << " sign " << sign);
+      // The work area of 8n bytes ends at a guard page.
+      test::GuardedBuffer<float> work(2 * static_cast<size_t>(n), 16);
+      std::vector<Cf> out(n);
+      L().direct_c(reinterpret_cast<const float*>(x.data()), reinterpret_cast<float*>(out.data()), n, sign,
+                   tables.direct, work.data());
+      ASSERT_TRUE(work.canaries_intact());
+      const std::vector<cld> ref = reference_s(x, sign);
+      EXPECT_TRUE(test::within_bound(out.data(), ref.data(), n, n, kDirectErrorConstant));
+
+      std::vector<Cf> inplace = x;
+      L().direct_c(reinterpret_cast<const float*>(inplace.data()), reinterpret_cast<float*>(inplace.data()), n,
+                   sign, tables.direct, work.data());
+      std::vector<float> re(n), im(n);
+      for (int32_t j = 0; j < n; ++j) {
+        re[j] = x[j].real();
+        im[j] = x[j].imag();
+      }
+      L().direct_split(re.data(), im.data(), re.data(), im.data(), n, sign, tables.direct, work.data());
+      for (int32_t k = 0; k < n; ++k) {
+        ASSERT_TRUE(same_bits(inplace[k].real(), out[k].real()) && same_bits(inplace[k].imag(), out[k].imag()))
+            << "in place, k " << k;
+        ASSERT_TRUE(same_bits(re[k], out[k].real()) && same_bits(im[k], out[k].imag())) << "split, k " << k;
+      }
+      if (sign == 1) {
+        fwd_out = out;
+      } else {
+        for (int32_t k = 0; k < n; ++k) {
+          const Cf f = fwd_out[(n - k) % n];
+          ASSERT_TRUE(same_bits(out[k].real(), f.real()) && same_bits(out[k].imag(), f.imag())) << "k " << k;
+        }
+      }
+    }
+  }
+}
+
+TEST_P(SingleLeafAtLevel, DirectRealMatchesReferenceAndRoundTrips) {
+  for (int32_t n = 1; n <= L().direct_max_real_odd(); n += 2) {
+    SCOPED_TRACE(testing::Message() << "n " << n);
+    Tables tables;
+    ASSERT_NO_FATAL_FAILURE(make_tables(n, &tables));
+    const std::vector<Cf> c = random_input_s(n, 900 + n);
+    std::vector<float> x(n);
+    std::vector<Cf> xc(n);
+    for (int32_t j = 0; j < n; ++j) {
+      x[j] = c[j].real();
+      xc[j] = Cf(x[j], 0.0f);
+    }
+    std::vector<float> work(n + 4), y(n);
+    L().direct_r_fwd(x.data(), y.data(), n, tables.direct, work.data());
+    // PERM order: R0, R1, I1, ...: compare as complex values 0 .. (n-1)/2.
+    const std::vector<cld> ref = reference_s(xc, 1);
+    const int32_t half = (n + 1) / 2;
+    std::vector<Cf> got(half);
+    got[0] = Cf(y[0], 0.0f);
+    for (int32_t k = 1; k < half; ++k) got[k] = Cf(y[2 * k - 1], y[2 * k]);
+    EXPECT_TRUE(test::within_bound(got.data(), ref.data(), half, n, kDirectErrorConstant));
+
+    std::vector<float> back(n);
+    L().direct_r_bwd(y.data(), back.data(), n, tables.direct, work.data());
+    std::vector<cld> expect(n);
+    std::vector<Cf> backc(n);
+    for (int32_t j = 0; j < n; ++j) {
+      expect[j] = cld(x[j]) * static_cast<long double>(n);
+      backc[j] = Cf(back[j], 0.0f);
+    }
+    EXPECT_TRUE(test::within_bound(backc.data(), expect.data(), n, n, kDirectErrorConstant));
+  }
+}
+
+// The radices a factorisation writes, stage 0 first; empty when n is
+// unfactorable.
+template <class Spec, class Fn>
+std::vector<int32_t> radices_of(Fn fn, int32_t n, int32_t kind) {
+  Spec spec;
+  std::memset(static_cast<void*>(&spec), 0, sizeof spec);
+  spec.kind = kind;
+  if (!fn(&spec, n)) return {};
+  std::vector<int32_t> r;
+  for (int32_t i = 0; i <= spec.deepest_stage + 1; ++i) r.push_back(spec.stages[i].radix);
+  return r;
+}
+
+TEST_P(SingleLeafAtLevel, FactorisationWorkedValues) {
+  using R = std::vector<int32_t>;
+  struct Case {
+    int32_t n;
+    R narrow, wide;  // 128/256-bit levels, AVX-512 levels
+  };
+  R pow3_17(17, 3);
+  const Case cases[] = {
+      {18, {6, 3}, {2, 3, 3}},
+      {30, {6, 5}, {2, 3, 5}},
+      {24, {2, 4, 3}, {2, 4, 3}},
+      {72, {2, 4, 3, 3}, {2, 4, 3, 3}},
+      {144, {4, 4, 3, 3}, {4, 4, 3, 3}},
+      {51, {3, 17}, {3, 17}},
+      {212, {4, 53}, {4, 53}},
+      {106, {}, {2, 53}},
+      {2401, {7, 7, 7, 7}, {7, 7, 7, 7}},
+      {129140163, pow3_17, pow3_17},
+      {53, {}, {}},
+      {2 * 61, {}, {2, 61}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(radices_of<l0::PrimDftSpecS>(L().factorise, c.n, l0::PRIM_KIND_DFT_C_S), L().avx512() ? c.wide : c.narrow)
+        << "n " << c.n;
+  }
+  // Double precision keeps its own rule: 24 = 6 * 4, 106 = 2 * 53 at every level.
+  if (!L().avx512()) {
+    EXPECT_EQ(radices_of<l0::PrimDftSpec>(L().factorise_d, 24, l0::PRIM_KIND_DFT_C_D), (R{6, 4}));
+    EXPECT_EQ(radices_of<l0::PrimDftSpec>(L().factorise_d, 106, l0::PRIM_KIND_DFT_C_D), (R{2, 53}));
+  }
+}
+
+TEST_P(SingleLeafAtLevel, PreferredFactorisationsOfTheWideLevels) {
+  if (L().pick == nullptr) GTEST_SKIP() << "no preferred table at this level";
+  using R = std::vector<int32_t>;
+  const std::pair<int32_t, R> rows[] = {
+      {24, {3, 8}}, {144, {6, 3, 8}}, {250, {5, 10, 5}}, {288, {6, 3, 16}}, {320, {5, 4, 16}},
+      {480, {6, 10, 8}}, {1458, {2, 9, 9, 9}}, {4116, {7, 7, 12, 7}}, {25, {}}, {106, {}},
+  };
+  for (const auto& [n, want] : rows) {
+    EXPECT_EQ(radices_of<l0::PrimDftSpecS>(L().pick, n, l0::PRIM_KIND_DFT_C_S), want) << "n " << n;
+  }
+  // Split kinds never take a row; real kinds only for even lengths.
+  EXPECT_TRUE(radices_of<l0::PrimDftSpecS>(L().pick, 24, l0::PRIM_KIND_DFT_SPLIT_S).empty());
+  EXPECT_TRUE(radices_of<l0::PrimDftSpecS>(L().pick, 27, l0::PRIM_KIND_DFT_R_S).empty());
+  EXPECT_EQ(radices_of<l0::PrimDftSpecS>(L().pick, 144, l0::PRIM_KIND_DFT_R_S), (R{6, 3, 8}));
 }
 
 }  // namespace
