@@ -14,71 +14,75 @@ namespace pelx::PELX_LEVEL_NS {
 
 namespace {
 
-#define PELX_MRX_K(name) (Fwd ? name##_fwd : name##_bwd)
+// The forward or backward kernel of a name, as a pointer of type Fn (the
+// name covers both precisions).
+#define PELX_MRX_K(Fn, name) (Fwd ? static_cast<Fn>(name##_fwd) : static_cast<Fn>(name##_bwd))
 
 // The dedicated kernels of each radix, null where the generic kernel runs.
-template <bool Fwd>
-MrxFirstPassFn own_first(int32_t r) {
+template <class T, bool Fwd>
+MrxFirstPassFnT<T> own_first(int32_t r) {
+  using Fn = MrxFirstPassFnT<T>;
   switch (r) {
 #if PELX_LEVEL >= 6
     case 9:
-      return PELX_MRX_K(mrx_first_pass_r9);
+      return PELX_MRX_K(Fn, mrx_first_pass_r9);
     case 12:
-      return PELX_MRX_K(mrx_first_pass_r12);
+      return PELX_MRX_K(Fn, mrx_first_pass_r12);
     case 14:
-      return PELX_MRX_K(mrx_first_pass_r14);
+      return PELX_MRX_K(Fn, mrx_first_pass_r14);
 #else
     case 2:
-      return PELX_MRX_K(mrx_first_pass_r2);
+      return PELX_MRX_K(Fn, mrx_first_pass_r2);
     case 4:
-      return PELX_MRX_K(mrx_first_pass_r4);
+      return PELX_MRX_K(Fn, mrx_first_pass_r4);
 #endif
     case 3:
-      return PELX_MRX_K(mrx_first_pass_r3);
+      return PELX_MRX_K(Fn, mrx_first_pass_r3);
     case 5:
-      return PELX_MRX_K(mrx_first_pass_r5);
+      return PELX_MRX_K(Fn, mrx_first_pass_r5);
     case 6:
-      return PELX_MRX_K(mrx_first_pass_r6);
+      return PELX_MRX_K(Fn, mrx_first_pass_r6);
     case 7:
-      return PELX_MRX_K(mrx_first_pass_r7);
+      return PELX_MRX_K(Fn, mrx_first_pass_r7);
     case 8:
-      return PELX_MRX_K(mrx_first_pass_r8);
+      return PELX_MRX_K(Fn, mrx_first_pass_r8);
     case 11:
-      return PELX_MRX_K(mrx_first_pass_r11);
+      return PELX_MRX_K(Fn, mrx_first_pass_r11);
     case 13:
-      return PELX_MRX_K(mrx_first_pass_r13);
+      return PELX_MRX_K(Fn, mrx_first_pass_r13);
     case 16:
-      return PELX_MRX_K(mrx_first_pass_r16);
+      return PELX_MRX_K(Fn, mrx_first_pass_r16);
     default:
       return nullptr;
   }
 }
 
-template <bool Fwd>
-MrxSplitFirstPassFn own_split_first(int32_t r) {
+template <class T, bool Fwd>
+MrxSplitFirstPassFnT<T> own_split_first(int32_t r) {
+  using Fn = MrxSplitFirstPassFnT<T>;
   switch (r) {
 #if PELX_LEVEL < 6
     case 2:
-      return PELX_MRX_K(mrx_split_first_pass_r2);
+      return PELX_MRX_K(Fn, mrx_split_first_pass_r2);
     case 4:
-      return PELX_MRX_K(mrx_split_first_pass_r4);
+      return PELX_MRX_K(Fn, mrx_split_first_pass_r4);
     case 6:
-      return PELX_MRX_K(mrx_split_first_pass_r6);
+      return PELX_MRX_K(Fn, mrx_split_first_pass_r6);
     case 8:
-      return PELX_MRX_K(mrx_split_first_pass_r8);
+      return PELX_MRX_K(Fn, mrx_split_first_pass_r8);
     case 16:
-      return PELX_MRX_K(mrx_split_first_pass_r16);
+      return PELX_MRX_K(Fn, mrx_split_first_pass_r16);
 #endif
     case 3:
-      return PELX_MRX_K(mrx_split_first_pass_r3);
+      return PELX_MRX_K(Fn, mrx_split_first_pass_r3);
     case 5:
-      return PELX_MRX_K(mrx_split_first_pass_r5);
+      return PELX_MRX_K(Fn, mrx_split_first_pass_r5);
     case 7:
-      return PELX_MRX_K(mrx_split_first_pass_r7);
+      return PELX_MRX_K(Fn, mrx_split_first_pass_r7);
     case 11:
-      return PELX_MRX_K(mrx_split_first_pass_r11);
+      return PELX_MRX_K(Fn, mrx_split_first_pass_r11);
     case 13:
-      return PELX_MRX_K(mrx_split_first_pass_r13);
+      return PELX_MRX_K(Fn, mrx_split_first_pass_r13);
     default:
       return nullptr;
   }
@@ -86,23 +90,24 @@ MrxSplitFirstPassFn own_split_first(int32_t r) {
 
 // The split drivers keep the generic pass for the radices whose dedicated
 // twiddle kernels only the AVX-512 complex drivers call.
-template <bool Fwd>
-MrxTwiddlePassFn own_twiddle(int32_t r, bool split_driver) {
+template <class T, bool Fwd>
+MrxTwiddlePassFnT<T> own_twiddle(int32_t r, bool split_driver) {
+  using Fn = MrxTwiddlePassFnT<T>;
   switch (r) {
     case 2:
-      return PELX_MRX_K(mrx_twiddle_pass_r2);
+      return PELX_MRX_K(Fn, mrx_twiddle_pass_r2);
     case 3:
-      return PELX_MRX_K(mrx_twiddle_pass_r3);
+      return PELX_MRX_K(Fn, mrx_twiddle_pass_r3);
     case 4:
-      return PELX_MRX_K(mrx_twiddle_pass_r4);
+      return PELX_MRX_K(Fn, mrx_twiddle_pass_r4);
     case 5:
-      return PELX_MRX_K(mrx_twiddle_pass_r5);
+      return PELX_MRX_K(Fn, mrx_twiddle_pass_r5);
     case 7:
-      return PELX_MRX_K(mrx_twiddle_pass_r7);
+      return PELX_MRX_K(Fn, mrx_twiddle_pass_r7);
     case 11:
-      return PELX_MRX_K(mrx_twiddle_pass_r11);
+      return PELX_MRX_K(Fn, mrx_twiddle_pass_r11);
     case 13:
-      return PELX_MRX_K(mrx_twiddle_pass_r13);
+      return PELX_MRX_K(Fn, mrx_twiddle_pass_r13);
     default:
       break;
   }
@@ -110,21 +115,21 @@ MrxTwiddlePassFn own_twiddle(int32_t r, bool split_driver) {
   if (!split_driver) {
     switch (r) {
       case 6:
-        return PELX_MRX_K(mrx_twiddle_pass_r6);
+        return PELX_MRX_K(Fn, mrx_twiddle_pass_r6);
       case 8:
-        return PELX_MRX_K(mrx_twiddle_pass_r8);
+        return PELX_MRX_K(Fn, mrx_twiddle_pass_r8);
       case 9:
-        return PELX_MRX_K(mrx_twiddle_pass_r9);
+        return PELX_MRX_K(Fn, mrx_twiddle_pass_r9);
       case 10:
-        return PELX_MRX_K(mrx_twiddle_pass_r10);
+        return PELX_MRX_K(Fn, mrx_twiddle_pass_r10);
       case 12:
-        return PELX_MRX_K(mrx_twiddle_pass_r12);
+        return PELX_MRX_K(Fn, mrx_twiddle_pass_r12);
       case 14:
-        return PELX_MRX_K(mrx_twiddle_pass_r14);
+        return PELX_MRX_K(Fn, mrx_twiddle_pass_r14);
       case 15:
-        return PELX_MRX_K(mrx_twiddle_pass_r15);
+        return PELX_MRX_K(Fn, mrx_twiddle_pass_r15);
       case 16:
-        return PELX_MRX_K(mrx_twiddle_pass_r16);
+        return PELX_MRX_K(Fn, mrx_twiddle_pass_r16);
       default:
         break;
     }
@@ -135,23 +140,24 @@ MrxTwiddlePassFn own_twiddle(int32_t r, bool split_driver) {
   return nullptr;
 }
 
-template <bool Fwd>
-MrxSplitLastPassFn own_split_last(int32_t r) {
+template <class T, bool Fwd>
+MrxSplitLastPassFnT<T> own_split_last(int32_t r) {
+  using Fn = MrxSplitLastPassFnT<T>;
   switch (r) {
     case 2:
-      return PELX_MRX_K(mrx_split_last_pass_r2);
+      return PELX_MRX_K(Fn, mrx_split_last_pass_r2);
     case 3:
-      return PELX_MRX_K(mrx_split_last_pass_r3);
+      return PELX_MRX_K(Fn, mrx_split_last_pass_r3);
     case 4:
-      return PELX_MRX_K(mrx_split_last_pass_r4);
+      return PELX_MRX_K(Fn, mrx_split_last_pass_r4);
     case 5:
-      return PELX_MRX_K(mrx_split_last_pass_r5);
+      return PELX_MRX_K(Fn, mrx_split_last_pass_r5);
     case 7:
-      return PELX_MRX_K(mrx_split_last_pass_r7);
+      return PELX_MRX_K(Fn, mrx_split_last_pass_r7);
     case 11:
-      return PELX_MRX_K(mrx_split_last_pass_r11);
+      return PELX_MRX_K(Fn, mrx_split_last_pass_r11);
     case 13:
-      return PELX_MRX_K(mrx_split_last_pass_r13);
+      return PELX_MRX_K(Fn, mrx_split_last_pass_r13);
     default:
       return nullptr;
   }
@@ -159,26 +165,33 @@ MrxSplitLastPassFn own_split_last(int32_t r) {
 
 // Input of a (sub-)transform: interleaved (re points at the data, im unused)
 // or split arrays; offsets count elements.
+template <class T>
 struct Input {
-  const double* re;
-  const double* im;
+  const T* re;
+  const T* im;
 };
 
 // Output of stage 0's pass.
+template <class T>
 struct Output {
-  double* re;  // interleaved: the data
-  double* im;  // split only
+  T* re;  // interleaved: the data
+  T* im;  // split only
 };
 
-template <bool Fwd, bool Split>
+template <class T, bool Fwd, bool Split>
 class Driver {
+  using Spec = typename PrimPrecRecords<T>::Dft;
+  using In = Input<T>;
+  using Out = Output<T>;
+  static constexpr int64_t kLimit = MrxPrec<T>::kIterativeLimit;
+
  public:
-  Driver(const PrimDftSpec* spec, double* scratch)
+  Driver(const Spec* spec, T* scratch)
       : spec_(spec), st_(spec->stages), d_(spec->deepest_stage), scratch_(scratch) {}
 
-  void exec(Input in, Output out, double* w) const {
+  void exec(In in, Out out, T* w) const {
     const int64_t n = int64_t{st_[0].radix} * st_[0].sub_length;
-    if (d_ != 0 && n <= kPrimMrThreshold) {
+    if (d_ != 0 && n <= kLimit) {
       iterative(in, w, 0, &out);
       return;
     }
@@ -194,9 +207,9 @@ class Driver {
 
   // The sub-transform rooted at depth k (1 <= k <= D) of the input at src,
   // into its m[k-1] places of the work array at dst.
-  void stage(int32_t k, Input src, double* dst) const {
-    const PrimMrStage& s = st_[k];
-    if (int64_t{s.radix} * s.sub_length > kPrimMrThreshold || k == d_) {
+  void stage(int32_t k, In src, T* dst) const {
+    const PrimMrStageT<T>& s = st_[k];
+    if (int64_t{s.radix} * s.sub_length > kLimit || k == d_) {
       if (k == d_) {
         first(src, dst, 1);
       } else {
@@ -211,73 +224,82 @@ class Driver {
   }
 
  private:
-  static Input shift(Input x, int64_t e) {
-    return Split ? Input{x.re + e, x.im + e} : Input{x.re + 2 * e, nullptr};
+  static In shift(In x, int64_t e) {
+    return Split ? In{x.re + e, x.im + e} : In{x.re + 2 * e, nullptr};
   }
 
   // The first pass of the plan's first-pass radix m[D] into dst, `groups`
   // groups of R[D] butterflies through the group offsets.
-  void first(Input src, double* dst, int32_t groups) const {
-    const PrimMrStage& s = st_[d_];
+  void first(In src, T* dst, int32_t groups) const {
+    const PrimMrStageT<T>& s = st_[d_];
     const int32_t r = s.sub_length, l = s.radix;
     const int32_t* perm = spec_->perm;
     const void* trig = st_[d_ + 1].trig_table;
     if constexpr (Split) {
-      if (MrxSplitFirstPassFn k = own_split_first<Fwd>(r)) {
+      if (MrxSplitFirstPassFnT<T> k = own_split_first<T, Fwd>(r)) {
         k(src.re, src.im, s.stride, dst, l, groups, perm);
         return;
       }
       for (int64_t g = 0; g < groups; ++g) {
-        PELX_MRX_K(mrx_split_first_pass_generic)
+        PELX_MRX_K(MrxGenericSplitFirstPassFnT<T>, mrx_split_first_pass_generic)
         (src.re + perm[g], src.im + perm[g], s.stride, dst + 2 * g * l * r, r, l, trig, scratch_);
       }
     } else {
-      if (MrxFirstPassFn k = own_first<Fwd>(r)) {
+      if (MrxFirstPassFnT<T> k = own_first<T, Fwd>(r)) {
         k(src.re, s.stride, dst, l, groups, perm);
         return;
       }
       for (int64_t g = 0; g < groups; ++g) {
-        PELX_MRX_K(mrx_first_pass_generic)
+        PELX_MRX_K(MrxGenericFirstPassFnT<T>, mrx_first_pass_generic)
         (src.re + 2 * int64_t{perm[g]}, s.stride, dst + 2 * g * l * r, r, l, trig, scratch_);
       }
     }
   }
 
   // Stage i's twiddle pass in place over `count` blocks at dst.
-  void twiddle(int32_t i, double* dst, int32_t count) const {
-    const PrimMrStage& s = st_[i];
-    if (MrxTwiddlePassFn k = own_twiddle<Fwd>(s.radix, Split)) {
+  void twiddle(int32_t i, T* dst, int32_t count) const {
+    const PrimMrStageT<T>& s = st_[i];
+    if (MrxTwiddlePassFnT<T> k = own_twiddle<T, Fwd>(s.radix, Split)) {
       k(dst, dst, s.sub_length, count, s.twiddles);
       return;
     }
     for (int64_t b = 0; b < count; ++b) {
-      double* block = dst + 2 * b * s.radix * s.sub_length;
-      PELX_MRX_K(mrx_twiddle_pass_generic)
+      T* block = dst + 2 * b * s.radix * s.sub_length;
+      PELX_MRX_K(MrxGenericTwiddlePassFnT<T>, mrx_twiddle_pass_generic)
       (block, block, s.radix, s.sub_length, s.trig_table, s.twiddles, scratch_);
     }
   }
 
   // Stage 0's pass from the work array to the output.
-  void last(const double* w, Output out) const {
-    const PrimMrStage& s = st_[0];
+  void last(const T* w, Out out) const {
+    const PrimMrStageT<T>& s = st_[0];
     if constexpr (Split) {
-      if (MrxSplitLastPassFn k = own_split_last<Fwd>(s.radix)) {
+      if (MrxSplitLastPassFnT<T> k = own_split_last<T, Fwd>(s.radix)) {
         k(w, out.re, out.im, s.sub_length, s.twiddles);
       } else {
-        PELX_MRX_K(mrx_split_last_pass_generic)
+        PELX_MRX_K(MrxGenericSplitLastPassFnT<T>, mrx_split_last_pass_generic)
         (w, out.re, out.im, s.radix, s.sub_length, s.trig_table, s.twiddles, scratch_);
       }
     } else {
       const int64_t n = int64_t{s.radix} * s.sub_length;
-      const bool convert = kMrxPairSplit && n % 2 == 0;
-      if (MrxTwiddlePassFn k = own_twiddle<Fwd>(s.radix, false)) {
+      // The work array is blocked exactly when the last pass's legs are
+      // (which for the plans built here is when n is a multiple of the
+      // block width).
+      const bool convert = mrx_layout_width<T>(s.sub_length) > 1;
+      if (MrxTwiddlePassFnT<T> k = own_twiddle<T, Fwd>(s.radix, false)) {
         // Count 0 makes the kernel write its one block interleaved.
         k(w, out.re, s.sub_length, convert ? 0 : 1, s.twiddles);
         return;
       }
-      PELX_MRX_K(mrx_twiddle_pass_generic)
+      PELX_MRX_K(MrxGenericTwiddlePassFnT<T>, mrx_twiddle_pass_generic)
       (w, out.re, s.radix, s.sub_length, s.trig_table, s.twiddles, scratch_);
-      if (convert) to_interleaved(out.re, n / 2);
+      if (convert) {
+        if constexpr (sizeof(T) == 4) {
+          mrx_interleave_quads_s(out.re, static_cast<int32_t>(n));
+        } else {
+          to_interleaved(out.re, n / 2);
+        }
+      }
     }
   }
 
@@ -298,7 +320,7 @@ class Driver {
 
   // The iterative sequence over stages D down to k, working in dst; with
   // `out`, stage 0's pass writes there.
-  void iterative(Input src, double* dst, int32_t k, const Output* out) const {
+  void iterative(In src, T* dst, int32_t k, const Out* out) const {
     first(src, dst, st_[d_].count);
     for (int32_t i = d_; i >= k; --i) {
       if (out != nullptr && i == 0) {
@@ -310,89 +332,104 @@ class Driver {
   }
 
   // One child sub-transform, through the level's named stage function.
-  void stage_fn(int32_t k, Input src, double* dst) const;
+  void stage_fn(int32_t k, In src, T* dst) const;
 
-  const PrimDftSpec* spec_;
-  const PrimMrStage* st_;
+  const Spec* spec_;
+  const PrimMrStageT<T>* st_;
   int32_t d_;
-  double* scratch_;
+  T* scratch_;
 };
 
 #undef PELX_MRX_K
 
 // The first 64-byte boundary at or after p.
-double* align64(void* p) {
+template <class T>
+T* align64(T* p) {
   const uintptr_t a = reinterpret_cast<uintptr_t>(p);
-  return reinterpret_cast<double*>((a + 63) & ~uintptr_t{63});
+  return reinterpret_cast<T*>((a + 63) & ~uintptr_t{63});
 }
 
 // In place the work array takes the buffer's first 16 N bytes and the scratch
 // follows; out of place the output is the work array and the scratch starts
 // the buffer.
-template <bool Fwd>
-void exec_c(const PrimDftSpec* spec, const double* in, double* out, void* work) {
+template <class T, bool Fwd>
+void exec_c(const typename PrimPrecRecords<T>::Dft* spec, const T* in, T* out, void* work) {
   const int64_t n = int64_t{spec->stages[0].radix} * spec->stages[0].sub_length;
-  double* w = in == out ? static_cast<double*>(work) : out;
-  double* scratch = in == out ? align64(static_cast<double*>(work) + 2 * n) : static_cast<double*>(work);
-  Driver<Fwd, false>(spec, scratch).exec(Input{in, nullptr}, Output{out, nullptr}, w);
+  T* w = in == out ? static_cast<T*>(work) : out;
+  T* scratch = in == out ? align64(static_cast<T*>(work) + 2 * n) : static_cast<T*>(work);
+  Driver<T, Fwd, false>(spec, scratch).exec(Input<T>{in, nullptr}, Output<T>{out, nullptr}, w);
 }
 
 // The work array is always the buffer's first 16 N bytes.
-template <bool Fwd>
-void exec_split(const PrimDftSpec* spec, const double* in_re, const double* in_im, double* out_re,
-                double* out_im, void* work) {
+template <class T, bool Fwd>
+void exec_split(const typename PrimPrecRecords<T>::Dft* spec, const T* in_re, const T* in_im, T* out_re,
+                T* out_im, void* work) {
   const int64_t n = int64_t{spec->stages[0].radix} * spec->stages[0].sub_length;
-  double* w = static_cast<double*>(work);
-  Driver<Fwd, true>(spec, align64(w + 2 * n)).exec(Input{in_re, in_im}, Output{out_re, out_im}, w);
+  T* w = static_cast<T*>(work);
+  Driver<T, Fwd, true>(spec, align64(w + 2 * n)).exec(Input<T>{in_re, in_im}, Output<T>{out_re, out_im}, w);
 }
 
 }  // namespace
 
 // The recursive stage functions: the sub-transform at depth k into out, in
 // the work-array order, with the generic kernels' scratch.
-void prim_mr_stage_c_fwd_d(const PrimDftSpec* spec, const double* in, double* out, int32_t k,
-                           double* scratch) {
-  Driver<true, false>(spec, scratch).stage(k, Input{in, nullptr}, out);
-}
-void prim_mr_stage_c_bwd_d(const PrimDftSpec* spec, const double* in, double* out, int32_t k,
-                           double* scratch) {
-  Driver<false, false>(spec, scratch).stage(k, Input{in, nullptr}, out);
-}
-void prim_mr_stage_split_fwd_d(const PrimDftSpec* spec, const double* re_in, const double* im_in, double* out,
-                               int32_t k, double* scratch) {
-  Driver<true, true>(spec, scratch).stage(k, Input{re_in, im_in}, out);
-}
-void prim_mr_stage_split_bwd_d(const PrimDftSpec* spec, const double* re_in, const double* im_in, double* out,
-                               int32_t k, double* scratch) {
-  Driver<false, true>(spec, scratch).stage(k, Input{re_in, im_in}, out);
-}
+#define PELX_MRX_STAGE_FNS(sfx, T, Spec)                                                                  \
+  void prim_mr_stage_c_fwd_##sfx(const Spec* spec, const T* in, T* out, int32_t k, T* scratch) {          \
+    Driver<T, true, false>(spec, scratch).stage(k, Input<T>{in, nullptr}, out);                          \
+  }                                                                                                       \
+  void prim_mr_stage_c_bwd_##sfx(const Spec* spec, const T* in, T* out, int32_t k, T* scratch) {          \
+    Driver<T, false, false>(spec, scratch).stage(k, Input<T>{in, nullptr}, out);                         \
+  }                                                                                                       \
+  void prim_mr_stage_split_fwd_##sfx(const Spec* spec, const T* re_in, const T* im_in, T* out, int32_t k, \
+                                     T* scratch) {                                                        \
+    Driver<T, true, true>(spec, scratch).stage(k, Input<T>{re_in, im_in}, out);                          \
+  }                                                                                                       \
+  void prim_mr_stage_split_bwd_##sfx(const Spec* spec, const T* re_in, const T* im_in, T* out, int32_t k, \
+                                     T* scratch) {                                                        \
+    Driver<T, false, true>(spec, scratch).stage(k, Input<T>{re_in, im_in}, out);                         \
+  }
+PELX_MRX_STAGE_FNS(d, double, PrimDftSpec)
+PELX_MRX_STAGE_FNS(s, float, PrimDftSpecS)
+#undef PELX_MRX_STAGE_FNS
 
 namespace {
 
-template <bool Fwd, bool Split>
-void Driver<Fwd, Split>::stage_fn(int32_t k, Input src, double* dst) const {
-  if constexpr (Split) {
-    (Fwd ? prim_mr_stage_split_fwd_d : prim_mr_stage_split_bwd_d)(spec_, src.re, src.im, dst, k, scratch_);
+template <class T, bool Fwd, bool Split>
+void Driver<T, Fwd, Split>::stage_fn(int32_t k, In src, T* dst) const {
+  if constexpr (sizeof(T) == 4) {
+    if constexpr (Split) {
+      (Fwd ? prim_mr_stage_split_fwd_s : prim_mr_stage_split_bwd_s)(spec_, src.re, src.im, dst, k, scratch_);
+    } else {
+      (Fwd ? prim_mr_stage_c_fwd_s : prim_mr_stage_c_bwd_s)(spec_, src.re, dst, k, scratch_);
+    }
   } else {
-    (Fwd ? prim_mr_stage_c_fwd_d : prim_mr_stage_c_bwd_d)(spec_, src.re, dst, k, scratch_);
+    if constexpr (Split) {
+      (Fwd ? prim_mr_stage_split_fwd_d : prim_mr_stage_split_bwd_d)(spec_, src.re, src.im, dst, k, scratch_);
+    } else {
+      (Fwd ? prim_mr_stage_c_fwd_d : prim_mr_stage_c_bwd_d)(spec_, src.re, dst, k, scratch_);
+    }
   }
 }
 
 }  // namespace
 
-void prim_mr_exec_c_fwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work) {
-  exec_c<true>(spec, in, out, work);
-}
-void prim_mr_exec_c_bwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work) {
-  exec_c<false>(spec, in, out, work);
-}
-void prim_mr_exec_split_fwd_d(const PrimDftSpec* spec, const double* in_re, const double* in_im,
-                              double* out_re, double* out_im, void* work) {
-  exec_split<true>(spec, in_re, in_im, out_re, out_im, work);
-}
-void prim_mr_exec_split_bwd_d(const PrimDftSpec* spec, const double* in_re, const double* in_im,
-                              double* out_re, double* out_im, void* work) {
-  exec_split<false>(spec, in_re, in_im, out_re, out_im, work);
-}
+#define PELX_MRX_EXEC_FNS(sfx, T, Spec)                                                                \
+  void prim_mr_exec_c_fwd_##sfx(const Spec* spec, const T* in, T* out, void* work) {                    \
+    exec_c<T, true>(spec, in, out, work);                                                               \
+  }                                                                                                     \
+  void prim_mr_exec_c_bwd_##sfx(const Spec* spec, const T* in, T* out, void* work) {                    \
+    exec_c<T, false>(spec, in, out, work);                                                              \
+  }                                                                                                     \
+  void prim_mr_exec_split_fwd_##sfx(const Spec* spec, const T* in_re, const T* in_im, T* out_re,        \
+                                    T* out_im, void* work) {                                            \
+    exec_split<T, true>(spec, in_re, in_im, out_re, out_im, work);                                      \
+  }                                                                                                     \
+  void prim_mr_exec_split_bwd_##sfx(const Spec* spec, const T* in_re, const T* in_im, T* out_re,        \
+                                    T* out_im, void* work) {                                            \
+    exec_split<T, false>(spec, in_re, in_im, out_re, out_im, work);                                     \
+  }
+PELX_MRX_EXEC_FNS(d, double, PrimDftSpec)
+PELX_MRX_EXEC_FNS(s, float, PrimDftSpecS)
+#undef PELX_MRX_EXEC_FNS
 
 }  // namespace pelx::PELX_LEVEL_NS

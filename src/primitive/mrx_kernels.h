@@ -3,9 +3,15 @@
 // order of the work array they read and write.
 //
 // Work array: N complex values. At the AVX-512 levels it is interleaved
-// {re, im}. At the 128/256-bit levels it is interleaved for odd N and, for
-// even N, in PairSplitBlock order: the two consecutive values k, k+1 (k even)
-// as {re k, re k+1, im k, im k+1} in 32 bytes.
+// {re, im}. At the 128/256-bit levels, in double precision, it is
+// interleaved for odd N and, for even N, in PairSplitBlock order: the two
+// consecutive values k, k+1 (k even) as {re k, re k+1, im k, im k+1} in 32
+// bytes; in single precision it is interleaved unless N is a multiple of 4,
+// and then in QuadSplitBlock order: values k .. k+3 (k a multiple of 4) as
+// their four real parts, then their four imaginary parts, in 32 bytes.
+//
+// Every kernel exists in both precisions under one name (overloads on
+// double* and float*).
 #pragma once
 
 #include <stdint.h>
@@ -14,9 +20,32 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-// Whether the work array is PairSplitBlock-ordered wherever the leg distance
-// (or a first pass's radix) is even.
-inline constexpr bool kMrxPairSplit = PELX_LEVEL < 6;
+// The work-array order of each precision: a block of `width` consecutive
+// complex values is held as their `width` real parts, then their `width`
+// imaginary parts, wherever the leg distance (or a first pass's radix) is a
+// multiple of the width; otherwise, and wherever the width is 1, the values
+// are interleaved. Double precision: PairSplitBlocks (width 2) at the
+// 128/256-bit levels. Single precision: QuadSplitBlocks (width 4) there. The
+// AVX-512 levels are interleaved in both precisions.
+template <class T>
+struct MrxPrec;
+template <>
+struct MrxPrec<double> {
+  static constexpr int64_t kWidth = PELX_LEVEL < 6 ? 2 : 1;
+  // Blocks above this many points run depth first.
+  static constexpr int64_t kIterativeLimit = PELX_LEVEL >= 6 ? 2000 : 500;
+};
+template <>
+struct MrxPrec<float> {
+  static constexpr int64_t kWidth = PELX_LEVEL < 6 ? 4 : 1;
+  static constexpr int64_t kIterativeLimit = 2000;
+};
+
+// The block width of the work array for leg distance (or first-pass radix) m.
+template <class T>
+constexpr int64_t mrx_layout_width(int64_t m) {
+  return m % MrxPrec<T>::kWidth == 0 ? MrxPrec<T>::kWidth : 1;
+}
 
 // ---- twiddle-table forms ----
 //
@@ -28,35 +57,70 @@ enum class MrxTwiddleForm : int32_t {
   PairSplitQ0,     // the same with q = 0 .. R-1
   FourColumn,      // 64-byte rows of four columns, q = 1 .. R-1, zero-filled
   SkipFirstPairs,  // column 0 not stored; pairs (2k+1, 2k+2) from slot R-1
+  // Single precision:
+  QuadSplit,       // column quads (4t .. 4t+3), q = 1 .. R-1, QuadSplitBlocks
+  QuadSplitQ0,     // the same with q = 0 .. R-1
+  Pairs,           // column pairs (2t, 2t+1) interleaved, q = 1 .. R-1
+  SkipFirstPairsInterleaved,  // column 0 not stored; pairs (2t+1, 2t+2) interleaved
+  EightColumn,     // 64-byte rows of eight columns, q = 1 .. R-1, zero-filled
 };
 
 // The form of a stage of radix r and leg distance m: `real_plan` for plans of
 // the real-data engine of odd lengths.
+template <class T = double>
 constexpr MrxTwiddleForm mrx_twiddle_form(int32_t r, int64_t m, bool real_plan) {
-  if (PELX_LEVEL >= 6) {
-    if (real_plan) {
-      if (r == 3 || r == 5) return MrxTwiddleForm::FourColumn;
-      return r <= 13 ? MrxTwiddleForm::PerColumn : MrxTwiddleForm::PerColumnQ0;
+  if constexpr (sizeof(T) == 4) {
+    if (PELX_LEVEL >= 6) {
+      if (real_plan) {
+        if (r == 3 || r == 5) return MrxTwiddleForm::EightColumn;
+        return r <= 13 ? MrxTwiddleForm::PerColumn : MrxTwiddleForm::PerColumnQ0;
+      }
+      return r <= 16 ? MrxTwiddleForm::EightColumn : MrxTwiddleForm::PerColumnQ0;
     }
-    return r <= 16 ? MrxTwiddleForm::FourColumn : MrxTwiddleForm::PerColumnQ0;
+    if (r > 13) return m % 4 == 0 ? MrxTwiddleForm::QuadSplitQ0 : MrxTwiddleForm::PerColumnQ0;
+    if (m % 4 == 0) return MrxTwiddleForm::QuadSplit;
+    if (m % 2 == 0) return MrxTwiddleForm::Pairs;
+    return real_plan ? MrxTwiddleForm::PerColumn : MrxTwiddleForm::SkipFirstPairsInterleaved;
+  } else {
+    if (PELX_LEVEL >= 6) {
+      if (real_plan) {
+        if (r == 3 || r == 5) return MrxTwiddleForm::FourColumn;
+        return r <= 13 ? MrxTwiddleForm::PerColumn : MrxTwiddleForm::PerColumnQ0;
+      }
+      return r <= 16 ? MrxTwiddleForm::FourColumn : MrxTwiddleForm::PerColumnQ0;
+    }
+    const bool even = m % 2 == 0;
+    if (r > 13) return even ? MrxTwiddleForm::PairSplitQ0 : MrxTwiddleForm::PerColumnQ0;
+    if (even) return MrxTwiddleForm::PairSplit;
+    // The SSE radix-3 and radix-5 kernels take column 0 of an odd leg distance
+    // without twiddles.
+    if (PELX_LEVEL <= 3 && !real_plan && (r == 3 || r == 5)) return MrxTwiddleForm::SkipFirstPairs;
+    return MrxTwiddleForm::PerColumn;
   }
-  const bool even = m % 2 == 0;
-  if (r > 13) return even ? MrxTwiddleForm::PairSplitQ0 : MrxTwiddleForm::PerColumnQ0;
-  if (even) return MrxTwiddleForm::PairSplit;
-  // The SSE radix-3 and radix-5 kernels take column 0 of an odd leg distance
-  // without twiddles.
-  if (PELX_LEVEL <= 3 && !real_plan && (r == 3 || r == 5)) return MrxTwiddleForm::SkipFirstPairs;
-  return MrxTwiddleForm::PerColumn;
 }
 
-// Bytes of a stage's twiddle table.
+// Bytes of a stage's twiddle table (64-bit: never wraps for plan sizes).
+template <class T = double>
 constexpr int64_t mrx_twiddle_bytes(MrxTwiddleForm form, int64_t r, int64_t m) {
-  return form == MrxTwiddleForm::FourColumn ? r * 64 * ((m + 7) / 4) : r * m * 16;
+  if (form == MrxTwiddleForm::FourColumn) return r * 64 * ((m + 7) / 4);
+  if (form == MrxTwiddleForm::EightColumn) return r * 64 * ((m + 7) / 8);
+  return r * m * 2 * static_cast<int64_t>(sizeof(T));
 }
 
-// Position, in doubles, of the real part of tw(j, q) in a table of the form,
-// and the distance of its imaginary part. Column 0 of SkipFirstPairs and
-// branch 0 of the forms without q = 0 are not stored (they are 1).
+// Whether a form stores branch q = 0, and whether it stores column j.
+constexpr bool mrx_twiddle_has_q0(MrxTwiddleForm form) {
+  return form == MrxTwiddleForm::PerColumnQ0 || form == MrxTwiddleForm::PairSplitQ0 ||
+         form == MrxTwiddleForm::QuadSplitQ0;
+}
+constexpr bool mrx_twiddle_has_column(MrxTwiddleForm form, int64_t j) {
+  return j != 0 ||
+         (form != MrxTwiddleForm::SkipFirstPairs && form != MrxTwiddleForm::SkipFirstPairsInterleaved);
+}
+
+// Position, in elements of the table's type, of the real part of tw(j, q) in
+// a table of the form, and the distance of its imaginary part. Column 0 of
+// the SkipFirst forms and branch 0 of the forms without q = 0 are not stored
+// (they are 1).
 inline int64_t mrx_twiddle_pos(MrxTwiddleForm form, int64_t r, int64_t j, int64_t q, int64_t* im_step) {
   *im_step = 1;
   switch (form) {
@@ -75,43 +139,76 @@ inline int64_t mrx_twiddle_pos(MrxTwiddleForm form, int64_t r, int64_t j, int64_
     case MrxTwiddleForm::SkipFirstPairs:
       *im_step = 2;
       return 2 * (r - 1) + 4 * (((j - 1) >> 1) * (r - 1) + q - 1) + ((j - 1) & 1);
+    case MrxTwiddleForm::QuadSplit:
+      *im_step = 4;
+      return 8 * ((j >> 2) * (r - 1) + q - 1) + (j & 3);
+    case MrxTwiddleForm::QuadSplitQ0:
+      *im_step = 4;
+      return 8 * ((j >> 2) * r + q) + (j & 3);
+    case MrxTwiddleForm::Pairs:
+      return 2 * (2 * ((j >> 1) * (r - 1) + q - 1) + (j & 1));
+    case MrxTwiddleForm::SkipFirstPairsInterleaved: {
+      const int64_t odd = j - ((j - 1) & 1);  // the odd column of j's pair
+      return 2 * ((r - 1) * odd + 2 * (q - 1) + (j - odd));
+    }
+    case MrxTwiddleForm::EightColumn:
+      return 2 * ((j >> 3) * 8 * (r - 1) + 8 * (q - 1) + (j & 7));
   }
   return 0;
 }
 
 // ---- kernel types (strides, offsets, leg distances in elements) ----
+//
+// Each kernel exists for double and for float data under one name.
 
-using MrxFirstPassFn = void (*)(const double* in, int32_t stride, double* out, int32_t l, int32_t ngroups,
-                                const int32_t* perm);
-using MrxTwiddlePassFn = void (*)(const double* in, double* out, int32_t m, int32_t count,
-                                  const double* twiddles);
-using MrxGenericFirstPassFn = void (*)(const double* in, int32_t stride, double* out, int32_t r, int32_t l,
-                                       const void* trig, double* scratch);
-using MrxGenericTwiddlePassFn = void (*)(const double* in, double* out, int32_t r, int32_t m,
-                                         const void* trig, const double* twiddles, double* scratch);
-using MrxSplitFirstPassFn = void (*)(const double* re_in, const double* im_in, int32_t stride, double* out,
-                                     int32_t l, int32_t ngroups, const int32_t* perm);
-using MrxSplitLastPassFn = void (*)(const double* in, double* re_out, double* im_out, int32_t m,
-                                    const double* twiddles);
-using MrxGenericSplitFirstPassFn = void (*)(const double* re_in, const double* im_in, int32_t stride,
-                                            double* out, int32_t r, int32_t l, const void* trig,
-                                            double* scratch);
-using MrxGenericSplitLastPassFn = void (*)(const double* in, double* re_out, double* im_out, int32_t r,
-                                           int32_t m, const void* trig, const double* twiddles,
-                                           double* scratch);
+template <class T>
+using MrxFirstPassFnT = void (*)(const T* in, int32_t stride, T* out, int32_t l, int32_t ngroups,
+                                 const int32_t* perm);
+template <class T>
+using MrxTwiddlePassFnT = void (*)(const T* in, T* out, int32_t m, int32_t count, const T* twiddles);
+template <class T>
+using MrxSplitFirstPassFnT = void (*)(const T* re_in, const T* im_in, int32_t stride, T* out, int32_t l,
+                                      int32_t ngroups, const int32_t* perm);
+template <class T>
+using MrxSplitLastPassFnT = void (*)(const T* in, T* re_out, T* im_out, int32_t m, const T* twiddles);
+template <class T>
+using MrxGenericFirstPassFnT = void (*)(const T* in, int32_t stride, T* out, int32_t r, int32_t l,
+                                        const void* trig, T* scratch);
+template <class T>
+using MrxGenericTwiddlePassFnT = void (*)(const T* in, T* out, int32_t r, int32_t m, const void* trig,
+                                          const T* twiddles, T* scratch);
+template <class T>
+using MrxGenericSplitFirstPassFnT = void (*)(const T* re_in, const T* im_in, int32_t stride, T* out,
+                                             int32_t r, int32_t l, const void* trig, T* scratch);
+template <class T>
+using MrxGenericSplitLastPassFnT = void (*)(const T* in, T* re_out, T* im_out, int32_t r, int32_t m,
+                                            const void* trig, const T* twiddles, T* scratch);
 
-#define PELX_MRX_PAIR(name, type) \
-  void name##_fwd type;           \
+using MrxFirstPassFn = MrxFirstPassFnT<double>;
+using MrxTwiddlePassFn = MrxTwiddlePassFnT<double>;
+using MrxGenericFirstPassFn = MrxGenericFirstPassFnT<double>;
+using MrxGenericTwiddlePassFn = MrxGenericTwiddlePassFnT<double>;
+using MrxSplitFirstPassFn = MrxSplitFirstPassFnT<double>;
+using MrxSplitLastPassFn = MrxSplitLastPassFnT<double>;
+using MrxGenericSplitFirstPassFn = MrxGenericSplitFirstPassFnT<double>;
+using MrxGenericSplitLastPassFn = MrxGenericSplitLastPassFnT<double>;
+
+#define PELX_MRX_PAIR1(name, T, type) \
+  void name##_fwd type;               \
   void name##_bwd type;
-#define PELX_MRX_FIRST(r) \
-  PELX_MRX_PAIR(mrx_first_pass_r##r, (const double*, int32_t, double*, int32_t, int32_t, const int32_t*))
-#define PELX_MRX_TWIDDLE(r) \
-  PELX_MRX_PAIR(mrx_twiddle_pass_r##r, (const double*, double*, int32_t, int32_t, const double*))
-#define PELX_MRX_SPLIT_FIRST(r)            \
-  PELX_MRX_PAIR(mrx_split_first_pass_r##r, \
-                (const double*, const double*, int32_t, double*, int32_t, int32_t, const int32_t*))
-#define PELX_MRX_SPLIT_LAST(r) \
-  PELX_MRX_PAIR(mrx_split_last_pass_r##r, (const double*, double*, double*, int32_t, const double*))
+#define PELX_MRX_FIRST(r) PELX_MRX_FIRST_T(r, double) PELX_MRX_FIRST_T(r, float)
+#define PELX_MRX_FIRST_T(r, T) \
+  PELX_MRX_PAIR1(mrx_first_pass_r##r, T, (const T*, int32_t, T*, int32_t, int32_t, const int32_t*))
+#define PELX_MRX_TWIDDLE(r) PELX_MRX_TWIDDLE_T(r, double) PELX_MRX_TWIDDLE_T(r, float)
+#define PELX_MRX_TWIDDLE_T(r, T) \
+  PELX_MRX_PAIR1(mrx_twiddle_pass_r##r, T, (const T*, T*, int32_t, int32_t, const T*))
+#define PELX_MRX_SPLIT_FIRST(r) PELX_MRX_SPLIT_FIRST_T(r, double) PELX_MRX_SPLIT_FIRST_T(r, float)
+#define PELX_MRX_SPLIT_FIRST_T(r, T)         \
+  PELX_MRX_PAIR1(mrx_split_first_pass_r##r, T, \
+                 (const T*, const T*, int32_t, T*, int32_t, int32_t, const int32_t*))
+#define PELX_MRX_SPLIT_LAST(r) PELX_MRX_SPLIT_LAST_T(r, double) PELX_MRX_SPLIT_LAST_T(r, float)
+#define PELX_MRX_SPLIT_LAST_T(r, T) \
+  PELX_MRX_PAIR1(mrx_split_last_pass_r##r, T, (const T*, T*, T*, int32_t, const T*))
 
 // First passes.
 PELX_MRX_FIRST(3)
@@ -172,20 +269,31 @@ PELX_MRX_SPLIT_LAST(11)
 PELX_MRX_SPLIT_LAST(13)
 
 // Generic-radix kernels (radix r, its MrxTrigTable from the plan).
-PELX_MRX_PAIR(mrx_first_pass_generic,
-              (const double*, int32_t, double*, int32_t, int32_t, const void*, double*))
-PELX_MRX_PAIR(mrx_twiddle_pass_generic,
-              (const double*, double*, int32_t, int32_t, const void*, const double*, double*))
-PELX_MRX_PAIR(mrx_split_first_pass_generic,
-              (const double*, const double*, int32_t, double*, int32_t, int32_t, const void*, double*))
-PELX_MRX_PAIR(mrx_split_last_pass_generic,
-              (const double*, double*, double*, int32_t, int32_t, const void*, const double*, double*))
+#define PELX_MRX_GENERIC_T(T)                                                                             \
+  PELX_MRX_PAIR1(mrx_first_pass_generic, T, (const T*, int32_t, T*, int32_t, int32_t, const void*, T*))  \
+  PELX_MRX_PAIR1(mrx_twiddle_pass_generic, T,                                                             \
+                 (const T*, T*, int32_t, int32_t, const void*, const T*, T*))                             \
+  PELX_MRX_PAIR1(mrx_split_first_pass_generic, T,                                                         \
+                 (const T*, const T*, int32_t, T*, int32_t, int32_t, const void*, T*))                    \
+  PELX_MRX_PAIR1(mrx_split_last_pass_generic, T,                                                          \
+                 (const T*, T*, T*, int32_t, int32_t, const void*, const T*, T*))
+PELX_MRX_GENERIC_T(double)
+PELX_MRX_GENERIC_T(float)
+#undef PELX_MRX_GENERIC_T
 
+// QuadSplitBlock order to interleaved order in place, n values (a multiple
+// of 4): the single-precision drivers' conversion after a generic last pass.
+void mrx_interleave_quads_s(float* data, int32_t n);
+
+#undef PELX_MRX_SPLIT_LAST_T
 #undef PELX_MRX_SPLIT_LAST
+#undef PELX_MRX_SPLIT_FIRST_T
 #undef PELX_MRX_SPLIT_FIRST
+#undef PELX_MRX_TWIDDLE_T
 #undef PELX_MRX_TWIDDLE
+#undef PELX_MRX_FIRST_T
 #undef PELX_MRX_FIRST
-#undef PELX_MRX_PAIR
+#undef PELX_MRX_PAIR1
 
 // ---- the drivers' recursive stage functions ----
 
@@ -193,6 +301,13 @@ PELX_MRX_PAIR(mrx_split_last_pass_generic,
 // at `in` (interleaved, or the two split arrays) into its places of the work
 // array at `out`; `scratch` is the generic kernels' area.
 struct PrimDftSpec;
+struct PrimDftSpecS;
+void prim_mr_stage_c_fwd_s(const PrimDftSpecS* spec, const float* in, float* out, int32_t k, float* scratch);
+void prim_mr_stage_c_bwd_s(const PrimDftSpecS* spec, const float* in, float* out, int32_t k, float* scratch);
+void prim_mr_stage_split_fwd_s(const PrimDftSpecS* spec, const float* re_in, const float* im_in, float* out,
+                               int32_t k, float* scratch);
+void prim_mr_stage_split_bwd_s(const PrimDftSpecS* spec, const float* re_in, const float* im_in, float* out,
+                               int32_t k, float* scratch);
 void prim_mr_stage_c_fwd_d(const PrimDftSpec* spec, const double* in, double* out, int32_t k,
                            double* scratch);
 void prim_mr_stage_c_bwd_d(const PrimDftSpec* spec, const double* in, double* out, int32_t k,

@@ -8,6 +8,7 @@
 
 #include "src/primitive/mrx_kernels.h"
 #include "src/primitive/prim_spec.h"
+#include "src/primitive/prim_tables.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -16,9 +17,21 @@ namespace {
 // The 128/256-bit kernels want the even factor in the first pass: a leading
 // 2 or 4 absorbs the four after it (8, 16), unless it is a 6, and the
 // leading even radix then changes place with the last one.
-void reorder_radices(PrimDftSpec* spec) {
-  PrimMrStage* st = spec->stages;
+//
+// In single precision the work array of a length divisible by 4 is held in
+// QuadSplitBlocks, which needs every leg distance divisible by 4. A list
+// that fused its 2 with a 3 into a 6 although 4s follow (6, 4, ...: the
+// length is then divisible by 8) would give a first pass of 6 below 4s;
+// such a list is taken apart into 8 (the 2 with the first 4) and 3, with the
+// same number of records.
+template <class T>
+void reorder_radices(PrimDftSpecT<T>* spec) {
+  PrimMrStageT<T>* st = spec->stages;
   int32_t d = spec->deepest_stage;
+  if (MrxPrec<T>::kWidth == 4 && st[0].radix == 6 && st[1].radix == 4) {
+    st[0].radix = 8;
+    st[1].radix = 3;
+  }
   int32_t r0 = st[0].radix;
   if (st[1].radix == 4 && r0 == 6) {
     st[0].radix = st[d + 1].radix;
@@ -39,9 +52,10 @@ void reorder_radices(PrimDftSpec* spec) {
 }
 
 // Fills the twiddle table of a stage: tw(j, q) = roots[j * q * step].
-void fill_twiddles(double* tw, MrxTwiddleForm form, int64_t r, int64_t m, const double* roots, int64_t step) {
-  const bool with_q0 = form == MrxTwiddleForm::PerColumnQ0 || form == MrxTwiddleForm::PairSplitQ0;
-  const int64_t first_column = form == MrxTwiddleForm::SkipFirstPairs ? 1 : 0;
+template <class T>
+void fill_twiddles(T* tw, MrxTwiddleForm form, int64_t r, int64_t m, const T* roots, int64_t step) {
+  const bool with_q0 = mrx_twiddle_has_q0(form);
+  const int64_t first_column = mrx_twiddle_has_column(form, 0) ? 0 : 1;
   for (int64_t j = first_column; j < m; ++j) {
     for (int64_t q = with_q0 ? 0 : 1; q < r; ++q) {
       int64_t im_step = 1;
@@ -53,10 +67,11 @@ void fill_twiddles(double* tw, MrxTwiddleForm form, int64_t r, int64_t m, const 
   }
 }
 
-}  // namespace
-
-int32_t prim_mr_init_d(PrimDftSpec* spec, int32_t n, const double* roots, int32_t m_roots) {
-  PrimMrStage* st = spec->stages;
+// The plan of either precision.
+template <class T>
+int32_t mr_init(PrimDftSpecT<T>* spec, int32_t n, const T* roots, int32_t m_roots) {
+  constexpr int64_t kLimit = MrxPrec<T>::kIterativeLimit;
+  PrimMrStageT<T>* st = spec->stages;
   if (!kPrimWideLevel) reorder_radices(spec);
   const int32_t d = spec->deepest_stage;
   const bool real_plan = spec->real_mr_flag != 0;
@@ -79,7 +94,7 @@ int32_t prim_mr_init_d(PrimDftSpec* spec, int32_t n, const double* roots, int32_
     st[i].count = static_cast<int32_t>(count);
     if (r % 2 == 1 && r >= 15) {
       if (last_table == nullptr || last_radix != r) {
-        last_table = prim_make_direct_table_d(r, roots, m_roots);
+        last_table = prim_make_direct_table(r, roots, m_roots);
         if (last_table == nullptr) return PRIM_STATUS_NO_MEMORY;
         last_radix = r;
       }
@@ -90,26 +105,31 @@ int32_t prim_mr_init_d(PrimDftSpec* spec, int32_t n, const double* roots, int32_
       // The first pass's table; it does not become the last one built.
       void* table = last_table != nullptr && last_radix == len
                         ? last_table
-                        : prim_make_direct_table_d(static_cast<int32_t>(len), roots, m_roots);
+                        : prim_make_direct_table(static_cast<int32_t>(len), roots, m_roots);
       if (table == nullptr) return PRIM_STATUS_NO_MEMORY;
       st[d + 1].trig_table = table;
       if (len > e) e = len;
     }
-    const MrxTwiddleForm form = mrx_twiddle_form(r, len, real_plan);
-    const int64_t bytes = mrx_twiddle_bytes(form, r, len);
-    double* tw = static_cast<double*>(prim_malloc(bytes));
+    const MrxTwiddleForm form = mrx_twiddle_form<T>(r, len, real_plan);
+    const int64_t bytes = mrx_twiddle_bytes<T>(form, r, len);
+    T* tw = static_cast<T*>(prim_malloc(bytes));
     if (tw == nullptr) return PRIM_STATUS_NO_MEMORY;
-    if (form == MrxTwiddleForm::FourColumn) memset(tw, 0, static_cast<size_t>(bytes));
+    if (form == MrxTwiddleForm::FourColumn || form == MrxTwiddleForm::EightColumn) {
+      memset(tw, 0, static_cast<size_t>(bytes));
+    }
     fill_twiddles(tw, form, r, len, roots, k_step * st[i].stride);
-    if (!kPrimWideLevel && r > 13 && len % 2 == 0 && 2 * int64_t{r} > e) e = 2 * int64_t{r};
+    // A generic pass over a blocked work array holds a whole block row of
+    // its columns in the scratch area.
+    const int64_t width = mrx_layout_width<T>(len);
+    if (r > 13 && width > 1 && width * r > e) e = width * r;
     st[i].twiddles = tw;
     if (i == d) break;
-    count = int64_t{r} * len > kPrimMrThreshold ? 1 : count * r;
+    count = int64_t{r} * len > kLimit ? 1 : count * r;
   }
 
   // The work array of n values and the generic kernels' scratch of e, plus
   // two roundings up to 64 bytes; a size beyond 32 bits is refused.
-  const int64_t work = (int64_t{n} + e) * 16 + 128;
+  const int64_t work = (int64_t{n} + e) * 2 * static_cast<int64_t>(sizeof(T)) + 128;
   if (work > INT32_MAX) return PRIM_STATUS_NO_MEMORY;
   spec->work_size = static_cast<int32_t>(work);
 
@@ -132,6 +152,15 @@ int32_t prim_mr_init_d(PrimDftSpec* spec, int32_t n, const double* roots, int32_
   }
   spec->perm = perm;
   return PRIM_STATUS_OK;
+}
+
+}  // namespace
+
+int32_t prim_mr_init_d(PrimDftSpec* spec, int32_t n, const double* roots, int32_t m_roots) {
+  return mr_init<double>(spec, n, roots, m_roots);
+}
+int32_t prim_mr_init_s(PrimDftSpecS* spec, int32_t n, const float* roots, int32_t m_roots) {
+  return mr_init<float>(spec, n, roots, m_roots);
 }
 
 }  // namespace pelx::PELX_LEVEL_NS

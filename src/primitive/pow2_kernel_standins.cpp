@@ -54,6 +54,15 @@ void root_from_sine(int64_t e, int32_t order, const T* sine, int32_t sine_order,
 // src (which may be dst).
 template <class T>
 void bitrev(const T* sre, const T* sim, T* re, T* im, int64_t step, int64_t n) {  // PELX_STANDIN
+  if ((sre == re) != (sim == im)) {
+    // One part in place, the other not (split data): bring the other part
+    // to its output first, then permute both in place.
+    const T* s = sre == re ? sim : sre;
+    T* d = sre == re ? im : re;
+    for (int64_t i = 0; i < n; ++i) d[i * step] = s[i * step];
+    sre = re;
+    sim = im;
+  }
   if (sre != re) {
     for (int64_t i = 0, j = 0; i < n; ++i) {
       const T a = sre[i * step], b = sim[i * step];

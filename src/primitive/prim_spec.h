@@ -257,6 +257,15 @@ void prim_mr_exec_split_fwd_d(const PrimDftSpec* spec, const double* in_re, cons
                               double* out_im, void* work);
 void prim_mr_exec_split_bwd_d(const PrimDftSpec* spec, const double* in_re, const double* in_im, double* out_re,
                               double* out_im, void* work);
+// The same in single precision (blocks of at most 2000 points run
+// iteratively at every level).
+int32_t prim_mr_init_s(PrimDftSpecS* spec, int32_t n, const float* roots, int32_t m);
+void prim_mr_exec_c_fwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work);
+void prim_mr_exec_c_bwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work);
+void prim_mr_exec_split_fwd_s(const PrimDftSpecS* spec, const float* in_re, const float* in_im, float* out_re,
+                              float* out_im, void* work);
+void prim_mr_exec_split_bwd_s(const PrimDftSpecS* spec, const float* in_re, const float* in_im, float* out_re,
+                              float* out_im, void* work);
 
 // Factorises n into the stage records by the level's rule (the cofactor
 // limit follows the parity of n); false when n is unfactorable.
