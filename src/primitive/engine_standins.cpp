@@ -1,6 +1,6 @@
 // Scalar stand-ins (one copy per level) for the engines behind the primitive
-// layer's front: the codelets of lengths 1 to 16 and the real-data
-// mixed-radix engine of odd lengths. Each
+// layer's front, in double and single precision: the codelets of lengths 1
+// to 16 and the real-data mixed-radix engine of odd lengths. Each
 // keeps the arguments, statuses, scaling behaviour, fields and work sizes of
 // the engine it stands for and computes
 // its values by plain scalar code; every definition is tagged PELX_STANDIN.
@@ -43,9 +43,11 @@ void root_of(int64_t m, int64_t n, double* c_out, double* s_out) {  // PELX_STAN
 // at a stride, from a table of the n forward roots (cos, -sin) pairs. `sign`
 // -1 forward, +1 backward. The input is read whole before out is written when
 // `copy` holds room for 2n doubles; sums run in blocks of about sqrt(n) terms
-// to keep their rounding error small.
-void dft_by_roots(int64_t n, const double* xr, const double* xi, int64_t istep, double* yr, double* yi,
-                  int64_t ostep, int sign, const double* roots, double* copy, double scale) {  // PELX_STANDIN
+// to keep their rounding error small. T is the element type of the data
+// (double or float); the sums run in double.
+template <class T>
+void dft_by_roots(int64_t n, const T* xr, const T* xi, int64_t istep, T* yr, T* yi, int64_t ostep, int sign,
+                  const double* roots, double* copy, double scale) {  // PELX_STANDIN
   for (int64_t j = 0; j < n; ++j) {
     copy[2 * j] = xr[j * istep];
     copy[2 * j + 1] = xi[j * istep];
@@ -70,15 +72,15 @@ void dft_by_roots(int64_t n, const double* xr, const double* xi, int64_t istep, 
       sum_re += part_re;
       sum_im += part_im;
     }
-    yr[k * ostep] = sum_re * scale;
-    yi[k * ostep] = sum_im * scale;
+    yr[k * ostep] = static_cast<T>(sum_re * scale);
+    yi[k * ostep] = static_cast<T>(sum_im * scale);
   }
 }
 
 // ---- codelets of lengths 1 to 16 ----
 
-void small_dft(int n, const double* xr, const double* xi, int step, double* yr, double* yi, int sign,
-               double scale) {  // PELX_STANDIN
+template <class T>
+void small_dft(int n, const T* xr, const T* xi, int step, T* yr, T* yi, int sign, double scale) {  // PELX_STANDIN
   double roots[32], copy[32];
   for (int m = 0; m < n; ++m) {
     double c, s;
@@ -89,22 +91,21 @@ void small_dft(int n, const double* xr, const double* xi, int step, double* yr, 
   dft_by_roots(n, xr, xi, step, yr, yi, step, sign, roots, copy, scale);
 }
 
-template <int N, int Sign>
-void cdl_c(const double* in, double* out) {  // PELX_STANDIN
-  small_dft(N, in, in + 1, 2, out, out + 1, Sign, 1.0);
+template <class T, int N, int Sign>
+void cdl_c(const T* in, T* out) {  // PELX_STANDIN
+  small_dft<T>(N, in, in + 1, 2, out, out + 1, Sign, 1.0);
 }
-template <int N, int Sign>
-void cdl_c_scaled(const double* in, double* out, double scale) {  // PELX_STANDIN
-  small_dft(N, in, in + 1, 2, out, out + 1, Sign, scale);
+template <class T, int N, int Sign>
+void cdl_c_scaled(const T* in, T* out, T scale) {  // PELX_STANDIN
+  small_dft<T>(N, in, in + 1, 2, out, out + 1, Sign, scale);
 }
-template <int N, int Sign>
-void cdl_split(const double* in_re, const double* in_im, double* out_re, double* out_im) {  // PELX_STANDIN
-  small_dft(N, in_re, in_im, 1, out_re, out_im, Sign, 1.0);
+template <class T, int N, int Sign>
+void cdl_split(const T* in_re, const T* in_im, T* out_re, T* out_im) {  // PELX_STANDIN
+  small_dft<T>(N, in_re, in_im, 1, out_re, out_im, Sign, 1.0);
 }
-template <int N, int Sign>
-void cdl_split_scaled(const double* in_re, const double* in_im, double* out_re, double* out_im,
-                      double scale) {  // PELX_STANDIN
-  small_dft(N, in_re, in_im, 1, out_re, out_im, Sign, scale);
+template <class T, int N, int Sign>
+void cdl_split_scaled(const T* in_re, const T* in_im, T* out_re, T* out_im, T scale) {  // PELX_STANDIN
+  small_dft<T>(N, in_re, in_im, 1, out_re, out_im, Sign, scale);
 }
 
 }  // namespace
@@ -115,7 +116,8 @@ namespace {
 
 // Forward: n reals to PERM order (even n: R0, R(n/2), R1, I1, ...; odd n:
 // R0, R1, I1, ...), times scale.
-void small_real_fwd(int n, const double* in, double* out, double scale) {  // PELX_STANDIN
+template <class T>
+void small_real_fwd(int n, const T* in, T* out, double scale) {  // PELX_STANDIN
   double x[16];
   for (int j = 0; j < n; ++j) x[j] = in[j];
   for (int k = 0; 2 * k <= n; ++k) {
@@ -127,19 +129,20 @@ void small_real_fwd(int n, const double* in, double* out, double scale) {  // PE
       im -= x[j] * s;
     }
     if (k == 0) {
-      out[0] = re * scale;
+      out[0] = static_cast<T>(re * scale);
     } else if (2 * k == n) {
-      out[1] = re * scale;
+      out[1] = static_cast<T>(re * scale);
     } else {
       const int base = n % 2 == 0 ? 2 * k : 2 * k - 1;
-      out[base] = re * scale;
-      out[base + 1] = im * scale;
+      out[base] = static_cast<T>(re * scale);
+      out[base + 1] = static_cast<T>(im * scale);
     }
   }
 }
 
 // Backward: a PERM spectrum to the n samples, times scale.
-void small_real_bwd(int n, const double* in, double* out, double scale) {  // PELX_STANDIN
+template <class T>
+void small_real_bwd(int n, const T* in, T* out, double scale) {  // PELX_STANDIN
   double spec[16];
   for (int j = 0; j < n; ++j) spec[j] = in[j];
   for (int j = 0; j < n; ++j) {
@@ -151,20 +154,20 @@ void small_real_bwd(int n, const double* in, double* out, double scale) {  // PE
       root_of((int64_t{j} * k) % n, n, &c, &s);
       sum += 2.0 * (spec[base] * c - spec[base + 1] * s);
     }
-    out[j] = sum * scale;
+    out[j] = static_cast<T>(sum * scale);
   }
 }
 
-template <int N, int Sign>
-void cdl_r(const double* in, double* out) {  // PELX_STANDIN
+template <class T, int N, int Sign>
+void cdl_r(const T* in, T* out) {  // PELX_STANDIN
   if (Sign < 0) {
     small_real_fwd(N, in, out, 1.0);
   } else {
     small_real_bwd(N, in, out, 1.0);
   }
 }
-template <int N, int Sign>
-void cdl_r_scaled(const double* in, double* out, double scale) {  // PELX_STANDIN
+template <class T, int N, int Sign>
+void cdl_r_scaled(const T* in, T* out, T scale) {  // PELX_STANDIN
   if (Sign < 0) {
     small_real_fwd(N, in, out, scale);
   } else {
@@ -174,19 +177,21 @@ void cdl_r_scaled(const double* in, double* out, double scale) {  // PELX_STANDI
 
 }  // namespace
 
-#define PELX_CODELET_ROW(fn, sign)                                                                             \
-  {nullptr,       fn<1, sign>,  fn<2, sign>,  fn<3, sign>,  fn<4, sign>,  fn<5, sign>,  fn<6, sign>,            \
-   fn<7, sign>,   fn<8, sign>,  fn<9, sign>,  fn<10, sign>, fn<11, sign>, fn<12, sign>, fn<13, sign>,           \
-   fn<14, sign>,  fn<15, sign>, fn<16, sign>}
+#define PELX_CODELET_ROW(T, fn, sign)                                                                       \
+  {nullptr,          fn<T, 1, sign>,  fn<T, 2, sign>,  fn<T, 3, sign>,  fn<T, 4, sign>,  fn<T, 5, sign>,       \
+   fn<T, 6, sign>,   fn<T, 7, sign>,  fn<T, 8, sign>,  fn<T, 9, sign>,  fn<T, 10, sign>, fn<T, 11, sign>,      \
+   fn<T, 12, sign>,  fn<T, 13, sign>, fn<T, 14, sign>, fn<T, 15, sign>, fn<T, 16, sign>}
+#define PELX_CODELET_TABLE(T)                                                                   \
+  {PELX_CODELET_ROW(T, cdl_c_scaled, -1),     PELX_CODELET_ROW(T, cdl_c, -1),                  \
+   PELX_CODELET_ROW(T, cdl_c_scaled, 1),      PELX_CODELET_ROW(T, cdl_c, 1),                   \
+   PELX_CODELET_ROW(T, cdl_split_scaled, -1), PELX_CODELET_ROW(T, cdl_split, -1),              \
+   PELX_CODELET_ROW(T, cdl_split_scaled, 1),  PELX_CODELET_ROW(T, cdl_split, 1),               \
+   PELX_CODELET_ROW(T, cdl_r_scaled, -1),     PELX_CODELET_ROW(T, cdl_r, -1),                  \
+   PELX_CODELET_ROW(T, cdl_r_scaled, 1),      PELX_CODELET_ROW(T, cdl_r, 1)}
 
-const PrimCodeletTableD prim_codelets_d = {  // PELX_STANDIN
-    PELX_CODELET_ROW(cdl_c_scaled, -1),     PELX_CODELET_ROW(cdl_c, -1),
-    PELX_CODELET_ROW(cdl_c_scaled, 1),      PELX_CODELET_ROW(cdl_c, 1),
-    PELX_CODELET_ROW(cdl_split_scaled, -1), PELX_CODELET_ROW(cdl_split, -1),
-    PELX_CODELET_ROW(cdl_split_scaled, 1),  PELX_CODELET_ROW(cdl_split, 1),
-    PELX_CODELET_ROW(cdl_r_scaled, -1),     PELX_CODELET_ROW(cdl_r, -1),
-    PELX_CODELET_ROW(cdl_r_scaled, 1),      PELX_CODELET_ROW(cdl_r, 1),
-};
+const PrimCodeletTableD prim_codelets_d = PELX_CODELET_TABLE(double);  // PELX_STANDIN
+const PrimCodeletTableS prim_codelets_s = PELX_CODELET_TABLE(float);   // PELX_STANDIN
+#undef PELX_CODELET_TABLE
 #undef PELX_CODELET_ROW
 
 // ---- real-data mixed-radix engine (odd lengths) ----
@@ -208,7 +213,8 @@ void root_at(const double* roots, int64_t e, int64_t n, double* c, double* ms) {
 
 // The forward real DFT of the n reals x to PERM order (odd n), from the n
 // roots; sums in blocks of about sqrt(n) terms.
-void real_dft_fwd(const double* x, double* out, int64_t n, const double* roots) {  // PELX_STANDIN
+template <class T>
+void real_dft_fwd(const T* x, T* out, int64_t n, const double* roots) {  // PELX_STANDIN
   int64_t block = 8;
   while (block * block < n) block *= 2;
   for (int64_t k = 0; 2 * k < n; ++k) {
@@ -220,8 +226,8 @@ void real_dft_fwd(const double* x, double* out, int64_t n, const double* roots) 
       for (int64_t j = j0; j < end; ++j) {
         double c, ms;
         root_at(roots, e, n, &c, &ms);
-        pre += x[j] * c;
-        pim += x[j] * ms;
+        pre += static_cast<double>(x[j]) * c;
+        pim += static_cast<double>(x[j]) * ms;
         e += k;
         if (e >= n) e -= n;
       }
@@ -229,16 +235,17 @@ void real_dft_fwd(const double* x, double* out, int64_t n, const double* roots) 
       im += pim;
     }
     if (k == 0) {
-      out[0] = re;
+      out[0] = static_cast<T>(re);
     } else {
-      out[2 * k - 1] = re;
-      out[2 * k] = im;
+      out[2 * k - 1] = static_cast<T>(re);
+      out[2 * k] = static_cast<T>(im);
     }
   }
 }
 
 // The backward real DFT of an odd-length PERM spectrum s to n samples.
-void real_dft_bwd(const double* s, double* out, int64_t n, const double* roots) {  // PELX_STANDIN
+template <class T>
+void real_dft_bwd(const T* s, T* out, int64_t n, const double* roots) {  // PELX_STANDIN
   int64_t block = 8;
   while (block * block < n) block *= 2;
   for (int64_t j = 0; j < n; ++j) {
@@ -249,36 +256,51 @@ void real_dft_bwd(const double* s, double* out, int64_t n, const double* roots) 
       for (int64_t k = k0; k < k0 + block && 2 * k < n; ++k) {
         double c, ms;
         root_at(roots, e, n, &c, &ms);
-        part += s[2 * k - 1] * c + s[2 * k] * ms;
+        part += static_cast<double>(s[2 * k - 1]) * c + static_cast<double>(s[2 * k]) * ms;
         e += j;
         if (e >= n) e -= n;
       }
       sum += part;
     }
-    out[j] = s[0] + 2.0 * sum;
+    out[j] = static_cast<T>(s[0] + 2.0 * sum);
   }
 }
 
-}  // namespace
-
-// The plan keeps no roots of its own: the stand-in makes them per call (or,
-// without memory for them, computes each one). The work buffer holds the
-// input copy.
-void mrx_real_fwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work) {  // PELX_STANDIN
+// The plan keeps no roots of its own: the stand-in makes them per call, in
+// double for both precisions (or, without memory for them, computes each
+// one). The work buffer holds the input copy.
+template <class T>
+void real_fwd(const PrimDftSpecT<T>* spec, const T* in, T* out, void* work) {  // PELX_STANDIN
   const int64_t n = spec->length;
-  double* x = static_cast<double*>(work);
-  memcpy(x, in, static_cast<size_t>(8 * n));
+  T* x = static_cast<T*>(work);
+  memcpy(x, in, static_cast<size_t>(n) * sizeof(T));
   double* roots = prim_make_twiddles_d(static_cast<int32_t>(n));
   real_dft_fwd(x, out, n, roots);
   prim_free(roots);
 }
-void mrx_real_bwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work) {  // PELX_STANDIN
+template <class T>
+void real_bwd(const PrimDftSpecT<T>* spec, const T* in, T* out, void* work) {  // PELX_STANDIN
   const int64_t n = spec->length;
-  double* s = static_cast<double*>(work);
-  memcpy(s, in, static_cast<size_t>(8 * n));
+  T* s = static_cast<T*>(work);
+  memcpy(s, in, static_cast<size_t>(n) * sizeof(T));
   double* roots = prim_make_twiddles_d(static_cast<int32_t>(n));
   real_dft_bwd(s, out, n, roots);
   prim_free(roots);
+}
+
+}  // namespace
+
+void mrx_real_fwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work) {  // PELX_STANDIN
+  real_fwd<double>(spec, in, out, work);
+}
+void mrx_real_bwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work) {  // PELX_STANDIN
+  real_bwd<double>(spec, in, out, work);
+}
+void mrx_real_fwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work) {  // PELX_STANDIN
+  real_fwd<float>(spec, in, out, work);
+}
+void mrx_real_bwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work) {  // PELX_STANDIN
+  real_bwd<float>(spec, in, out, work);
 }
 
 }  // namespace pelx::PELX_LEVEL_NS

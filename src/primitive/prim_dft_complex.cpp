@@ -1,13 +1,15 @@
 // The front of the primitive FFT layer for complex and split-complex data in
-// double precision (one copy per level): the layer's aligned allocation, the
-// spec initialisation that chooses the method once (codelets up to 16 points,
-// a nested power-of-two spec, a mixed-radix plan, the direct DFT of short
-// unfactorable lengths, Bluestein's method), the size queries, the executes
-// and the release.
+// both precisions (one copy per level; written once as templates on the
+// element type T, with the per-precision services and bounds in PrimFront):
+// the spec initialisation that chooses the method once (codelets up to 16
+// points, a nested power-of-two spec, a mixed-radix plan, the direct DFT of
+// short unfactorable lengths, Bluestein's method), the size queries, the
+// executes and the release.
 #include <math.h>
 #include <stdint.h>
 
 #include "src/primitive/prim_api.h"
+#include "src/primitive/prim_front.h"
 #include "src/primitive/prim_spec.h"
 #include "src/service/service_context.h"
 
@@ -15,7 +17,11 @@ namespace pelx::PELX_LEVEL_NS {
 
 // ---- release ----
 
-void prim_dft_release_d(PrimDftSpec* spec) {
+namespace {
+
+template <class T>
+void release(PrimDftSpecT<T>* spec) {
+  using F = PrimFront<T>;
   if (spec == nullptr) return;
   prim_free(spec->direct_table);
   prim_free(spec->real_fwd_twiddles);
@@ -23,10 +29,10 @@ void prim_dft_release_d(PrimDftSpec* spec) {
   prim_free(spec->chirp);
   prim_free(spec->chirp_filter);
   prim_free(spec->perm);
-  PrimDftSpec* nested = spec->bluestein_spec;
-  if (nested != nullptr && nested->kind == PRIM_KIND_DFT_C_D) {
-    if (nested->pow2_spec != nullptr) prim_p2_free_c_d(nested->pow2_spec);
-    prim_dft_release_d(nested);
+  typename F::Spec* nested = spec->bluestein_spec;
+  if (nested != nullptr && nested->kind == F::kKindC) {
+    if (nested->pow2_spec != nullptr) F::p2_free_c(nested->pow2_spec);
+    release<T>(nested);
   }
   if (spec->mr_flag != 0) {
     void* last = nullptr;
@@ -43,23 +49,31 @@ void prim_dft_release_d(PrimDftSpec* spec) {
   prim_free(spec);
 }
 
+}  // namespace
+
+void prim_dft_release_d(PrimDftSpec* spec) { release<double>(spec); }
+void prim_dft_release_s(PrimDftSpecS* spec) { release<float>(spec); }
+
 namespace {
 
 enum class Storage { Complex, Split };
 
+template <class T>
 int32_t kind_of(Storage storage) {
-  return storage == Storage::Complex ? PRIM_KIND_DFT_C_D : PRIM_KIND_DFT_SPLIT_D;
+  return storage == Storage::Complex ? PrimFront<T>::kKindC : PrimFront<T>::kKindSplit;
 }
 
-void free_spec(PrimDftSpec* spec, Storage storage) {
+template <class T>
+void free_spec(typename PrimFront<T>::Spec* spec, Storage storage) {
+  using F = PrimFront<T>;
   if (spec->pow2_spec != nullptr) {
     if (storage == Storage::Complex) {
-      prim_p2_free_c_d(spec->pow2_spec);
+      F::p2_free_c(spec->pow2_spec);
     } else {
-      prim_p2_free_split_d(spec->pow2_spec);
+      F::p2_free_split(spec->pow2_spec);
     }
   }
-  prim_dft_release_d(spec);
+  F::release(spec);
 }
 
 // Factorisation into the stage records. At the 128/256-bit levels a leading
@@ -117,13 +131,16 @@ bool factorise(Spec* spec, int32_t n) {
   return true;
 }
 
+template <class T>
 int32_t init_spec(void** out, int32_t n, int32_t flag, int32_t hint, Storage storage) {
+  using F = PrimFront<T>;
+  using Spec = typename F::Spec;
   if (out == nullptr) return PRIM_STATUS_NULL;
   if (n <= 0) return PRIM_STATUS_BAD_LENGTH;
-  PrimDftSpec* spec = static_cast<PrimDftSpec*>(prim_malloc(sizeof(PrimDftSpec)));
+  Spec* spec = static_cast<Spec*>(prim_malloc(sizeof(Spec)));
   if (spec == nullptr) return PRIM_STATUS_NO_MEMORY;
-  prim_zero_bytes(spec, static_cast<int32_t>(sizeof(PrimDftSpec)));
-  spec->kind = kind_of(storage);
+  prim_zero_bytes(spec, static_cast<int32_t>(sizeof(Spec)));
+  spec->kind = kind_of<T>(storage);
   spec->length = n;
   spec->hint = hint;
 
@@ -132,14 +149,14 @@ int32_t init_spec(void** out, int32_t n, int32_t flag, int32_t hint, Storage sto
     case POW2_INIT_SCALE_NONE: break;
     case POW2_INIT_SCALE_SQRT:
       spec->scale_fwd = spec->scale_bwd = 1;
-      spec->scale = 1.0 / sqrt(static_cast<double>(n));
+      spec->scale = prim_front_scale_of<T>(flag, n);
       break;
-    case POW2_INIT_SCALE_FWD: spec->scale_fwd = 1; spec->scale = 1.0 / static_cast<double>(n); break;
-    case POW2_INIT_SCALE_BWD: spec->scale_bwd = 1; spec->scale = 1.0 / static_cast<double>(n); break;
+    case POW2_INIT_SCALE_FWD: spec->scale_fwd = 1; spec->scale = prim_front_scale_of<T>(flag, n); break;
+    case POW2_INIT_SCALE_BWD: spec->scale_bwd = 1; spec->scale = prim_front_scale_of<T>(flag, n); break;
     default: status = PRIM_STATUS_BAD_FLAG; break;
   }
   if (status != PRIM_STATUS_OK) {
-    free_spec(spec, storage);
+    free_spec<T>(spec, storage);
     return status;
   }
 
@@ -153,73 +170,76 @@ int32_t init_spec(void** out, int32_t n, int32_t flag, int32_t hint, Storage sto
     spec->pow2_flag = 1;
     const int32_t order = __builtin_ctz(static_cast<uint32_t>(n));
     if (storage == Storage::Complex) {
-      status = prim_p2_init_c_d(&spec->pow2_spec, order, flag, hint);
-      if (status == PRIM_STATUS_OK) status = prim_p2_get_size_c_d(spec->pow2_spec, &spec->work_size);
+      status = F::p2_init_c(&spec->pow2_spec, order, flag, hint);
+      if (status == PRIM_STATUS_OK) status = F::p2_get_size_c(spec->pow2_spec, &spec->work_size);
     } else {
-      status = prim_p2_init_split_d(&spec->pow2_spec, order, flag, hint);
-      if (status == PRIM_STATUS_OK) status = prim_p2_get_size_split_d(spec->pow2_spec, &spec->work_size);
+      status = F::p2_init_split(&spec->pow2_spec, order, flag, hint);
+      if (status == PRIM_STATUS_OK) status = F::p2_get_size_split(spec->pow2_spec, &spec->work_size);
     }
     if (status != PRIM_STATUS_OK) {
-      free_spec(spec, storage);
+      free_spec<T>(spec, storage);
       return status;
     }
     *out = spec;
     return PRIM_STATUS_OK;
   }
 
-  if (n >= (1 << 26)) {
-    free_spec(spec, storage);
+  if (n >= F::kLengthBound) {
+    free_spec<T>(spec, storage);
     return PRIM_STATUS_BAD_LENGTH;
   }
-  double* roots = prim_make_twiddles_d(n);
+  T* roots = F::make_roots(n);
   if (roots == nullptr) {
-    free_spec(spec, storage);
+    free_spec<T>(spec, storage);
     return PRIM_STATUS_NO_MEMORY;
   }
 
   bool planned = false;
 #if PELX_LEVEL >= 6
-  planned = prim_dft_pick_factors_d(spec, n) != 0;
+  planned = F::pick_factors(spec, n) != 0;
 #endif
-  if (!planned) planned = factorise<double>(spec, n);
+  if (!planned) planned = F::factorise(spec, n);
 
   if (planned) {
     spec->mr_flag = 1;
-    status = prim_mr_init_d(spec, n, roots, n);
-  } else if (n <= kPrimDirectCutD) {
-    spec->direct_table = prim_make_direct_table_d(n, roots, n);
+    status = F::mr_init(spec, n, roots, n);
+  } else if (n <= F::kDirectMaxComplex) {
+    spec->direct_table = prim_make_direct_table(n, roots, n);
     if (spec->direct_table == nullptr) {
       status = PRIM_STATUS_NO_MEMORY;
     } else {
-      spec->work_size = 16 * n + 64;
+      // One copy of the n complex values, plus the alignment slack.
+      spec->work_size = static_cast<int32_t>(2 * static_cast<int64_t>(sizeof(T)) * n + 64);
     }
-  } else if (n < (1 << 25)) {
-    status = prim_bluestein_init_d(spec, n, roots, n);
+  } else if (n < F::kBluesteinBound) {
+    status = F::bluestein_init(spec, n, roots, n);
   } else {
     status = PRIM_STATUS_BAD_LENGTH;
   }
   prim_free(roots);
   if (status != PRIM_STATUS_OK) {
-    free_spec(spec, storage);
+    free_spec<T>(spec, storage);
     return status;
   }
   *out = spec;
   return PRIM_STATUS_OK;
 }
 
+template <class T>
 int32_t get_size(const void* spec, int32_t* size, int32_t kind) {
   if (spec == nullptr || size == nullptr) return PRIM_STATUS_NULL;
-  const PrimDftSpec* s = static_cast<const PrimDftSpec*>(spec);
+  const auto* s = static_cast<const typename PrimFront<T>::Spec*>(spec);
   if (s->kind != kind) return PRIM_STATUS_WRONG_KIND;
   *size = s->work_size;
   return PRIM_STATUS_OK;
 }
 
+template <class T>
 int32_t free_checked(void* spec, Storage storage) {
   if (spec == nullptr) return PRIM_STATUS_NULL;
-  PrimDftSpec* s = static_cast<PrimDftSpec*>(spec);
-  if (s->kind != kind_of(storage)) return PRIM_STATUS_WRONG_KIND;
-  free_spec(s, storage);
+  auto* s = static_cast<typename PrimFront<T>::Spec*>(spec);
+  if (s->kind != kind_of<T>(storage)) return PRIM_STATUS_WRONG_KIND;
+  free_spec<T>(s, storage);
   return PRIM_STATUS_OK;
 }
 
@@ -233,7 +253,8 @@ class WorkBuffer {
   WorkBuffer& operator=(const WorkBuffer&) = delete;
   ~WorkBuffer() { prim_free(owned_); }
 
-  bool take(const PrimDftSpec* spec, void* work) {
+  template <class Spec>
+  bool take(const Spec* spec, void* work) {
     if (spec->work_size <= 0) return true;
     if (work != nullptr) {
       ptr_ = reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(work) + 63) & ~uintptr_t{63});
@@ -250,22 +271,25 @@ class WorkBuffer {
   void* owned_ = nullptr;
 };
 
+template <class T>
 int32_t exec_complex(const void* in, void* out, const void* spec, void* work, bool forward) {
+  using F = PrimFront<T>;
   if (spec == nullptr) return PRIM_STATUS_NULL;
-  const PrimDftSpec* s = static_cast<const PrimDftSpec*>(spec);
-  if (s->kind != PRIM_KIND_DFT_C_D) return PRIM_STATUS_WRONG_KIND;
+  const auto* s = static_cast<const typename F::Spec*>(spec);
+  if (s->kind != F::kKindC) return PRIM_STATUS_WRONG_KIND;
   if (in == nullptr || out == nullptr) return PRIM_STATUS_NULL;
-  const double* x = static_cast<const double*>(in);
-  double* y = static_cast<double*>(out);
+  const T* x = static_cast<const T*>(in);
+  T* y = static_cast<T*>(out);
   const int32_t n = s->length;
   const bool scaled = (forward ? s->scale_fwd : s->scale_bwd) != 0;
   const int32_t direction = forward ? 1 : -1;
 
   if (n <= 16) {
+    const auto& cdl = F::codelets();
     if (scaled) {
-      (forward ? prim_codelets_d.c_fwd_scaled : prim_codelets_d.c_bwd_scaled)[n](x, y, s->scale);
+      (forward ? cdl.c_fwd_scaled : cdl.c_bwd_scaled)[n](x, y, s->scale);
     } else {
-      (forward ? prim_codelets_d.c_fwd : prim_codelets_d.c_bwd)[n](x, y);
+      (forward ? cdl.c_fwd : cdl.c_bwd)[n](x, y);
     }
     return PRIM_STATUS_OK;
   }
@@ -276,40 +300,42 @@ int32_t exec_complex(const void* in, void* out, const void* spec, void* work, bo
 
   // The method is the one the init built: the table or plan the spec holds.
   if (s->pow2_flag != 0) {
-    return forward ? prim_p2_exec_c_fwd_d(x, y, s->pow2_spec, w) : prim_p2_exec_c_bwd_d(x, y, s->pow2_spec, w);
+    return forward ? F::p2_c_fwd(x, y, s->pow2_spec, w) : F::p2_c_bwd(x, y, s->pow2_spec, w);
   }
   int32_t status = PRIM_STATUS_OK;
   if (s->mr_flag != 0) {
     if (forward) {
-      prim_mr_exec_c_fwd_d(s, x, y, w);
+      F::mr_c_fwd(s, x, y, w);
     } else {
-      prim_mr_exec_c_bwd_d(s, x, y, w);
+      F::mr_c_bwd(s, x, y, w);
     }
   } else if (s->direct_table != nullptr) {
-    prim_direct_exec_c_d(x, y, n, direction, static_cast<const double*>(s->direct_table), w);
+    F::direct_c(x, y, n, direction, s->direct_table, w);
   } else {
-    status = prim_bluestein_exec_c_d(s, x, y, n, direction, w);
+    status = F::bluestein_c(s, x, y, n, direction, w);
   }
-  if (status == PRIM_STATUS_OK && scaled) prim_scale_d(s->scale, y, 2 * n);
+  if (status == PRIM_STATUS_OK && scaled) F::scale(s->scale, y, 2 * n);
   return status;
 }
 
-int32_t exec_split(const double* in_re, const double* in_im, double* out_re, double* out_im, const void* spec,
-                   void* work, bool forward) {
+template <class T>
+int32_t exec_split(const T* in_re, const T* in_im, T* out_re, T* out_im, const void* spec, void* work,
+                   bool forward) {
+  using F = PrimFront<T>;
   if (spec == nullptr) return PRIM_STATUS_NULL;
-  const PrimDftSpec* s = static_cast<const PrimDftSpec*>(spec);
-  if (s->kind != PRIM_KIND_DFT_SPLIT_D) return PRIM_STATUS_WRONG_KIND;
+  const auto* s = static_cast<const typename F::Spec*>(spec);
+  if (s->kind != F::kKindSplit) return PRIM_STATUS_WRONG_KIND;
   if (in_re == nullptr || in_im == nullptr || out_re == nullptr || out_im == nullptr) return PRIM_STATUS_NULL;
   const int32_t n = s->length;
   const bool scaled = (forward ? s->scale_fwd : s->scale_bwd) != 0;
   const int32_t direction = forward ? 1 : -1;
 
   if (n <= 16) {
+    const auto& cdl = F::codelets();
     if (scaled) {
-      (forward ? prim_codelets_d.split_fwd_scaled : prim_codelets_d.split_bwd_scaled)[n](in_re, in_im, out_re,
-                                                                                         out_im, s->scale);
+      (forward ? cdl.split_fwd_scaled : cdl.split_bwd_scaled)[n](in_re, in_im, out_re, out_im, s->scale);
     } else {
-      (forward ? prim_codelets_d.split_fwd : prim_codelets_d.split_bwd)[n](in_re, in_im, out_re, out_im);
+      (forward ? cdl.split_fwd : cdl.split_bwd)[n](in_re, in_im, out_re, out_im);
     }
     return PRIM_STATUS_OK;
   }
@@ -319,25 +345,24 @@ int32_t exec_split(const double* in_re, const double* in_im, double* out_re, dou
   void* w = buffer.get();
 
   if (s->pow2_flag != 0) {
-    return forward ? prim_p2_exec_split_fwd_d(in_re, in_im, out_re, out_im, s->pow2_spec, w)
-                   : prim_p2_exec_split_bwd_d(in_re, in_im, out_re, out_im, s->pow2_spec, w);
+    return forward ? F::p2_split_fwd(in_re, in_im, out_re, out_im, s->pow2_spec, w)
+                   : F::p2_split_bwd(in_re, in_im, out_re, out_im, s->pow2_spec, w);
   }
   int32_t status = PRIM_STATUS_OK;
   if (s->mr_flag != 0) {
     if (forward) {
-      prim_mr_exec_split_fwd_d(s, in_re, in_im, out_re, out_im, w);
+      F::mr_split_fwd(s, in_re, in_im, out_re, out_im, w);
     } else {
-      prim_mr_exec_split_bwd_d(s, in_re, in_im, out_re, out_im, w);
+      F::mr_split_bwd(s, in_re, in_im, out_re, out_im, w);
     }
   } else if (s->direct_table != nullptr) {
-    prim_direct_exec_split_d(in_re, in_im, out_re, out_im, n, direction, static_cast<const double*>(s->direct_table),
-                             w);
+    F::direct_split(in_re, in_im, out_re, out_im, n, direction, s->direct_table, w);
   } else {
-    status = prim_bluestein_exec_split_d(s, in_re, in_im, out_re, out_im, direction, w);
+    status = F::bluestein_split(s, in_re, in_im, out_re, out_im, direction, w);
   }
   if (status == PRIM_STATUS_OK && scaled) {
-    prim_scale_d(s->scale, out_re, n);
-    prim_scale_d(s->scale, out_im, n);
+    F::scale(s->scale, out_re, n);
+    F::scale(s->scale, out_im, n);
   }
   return status;
 }
@@ -410,31 +435,63 @@ int32_t prim_dft_pick_factors_s(PrimDftSpecS* spec, int32_t m) { return pick_fac
 // ---- entry points ----
 
 int32_t prim_dft_init_c_d(void** spec, int32_t n, int32_t scale_flag, int32_t hint) {
-  return init_spec(spec, n, scale_flag, hint, Storage::Complex);
+  return init_spec<double>(spec, n, scale_flag, hint, Storage::Complex);
 }
 int32_t prim_dft_init_split_d(void** spec, int32_t n, int32_t scale_flag, int32_t hint) {
-  return init_spec(spec, n, scale_flag, hint, Storage::Split);
+  return init_spec<double>(spec, n, scale_flag, hint, Storage::Split);
 }
-int32_t prim_dft_get_size_c_d(const void* spec, int32_t* size) { return get_size(spec, size, PRIM_KIND_DFT_C_D); }
+int32_t prim_dft_get_size_c_d(const void* spec, int32_t* size) {
+  return get_size<double>(spec, size, PRIM_KIND_DFT_C_D);
+}
 int32_t prim_dft_get_size_split_d(const void* spec, int32_t* size) {
-  return get_size(spec, size, PRIM_KIND_DFT_SPLIT_D);
+  return get_size<double>(spec, size, PRIM_KIND_DFT_SPLIT_D);
 }
-int32_t prim_dft_free_c_d(void* spec) { return free_checked(spec, Storage::Complex); }
-int32_t prim_dft_free_split_d(void* spec) { return free_checked(spec, Storage::Split); }
+int32_t prim_dft_free_c_d(void* spec) { return free_checked<double>(spec, Storage::Complex); }
+int32_t prim_dft_free_split_d(void* spec) { return free_checked<double>(spec, Storage::Split); }
 
 int32_t prim_dft_exec_c_fwd_d(const void* in, void* out, const void* spec, void* work) {
-  return exec_complex(in, out, spec, work, true);
+  return exec_complex<double>(in, out, spec, work, true);
 }
 int32_t prim_dft_exec_c_bwd_d(const void* in, void* out, const void* spec, void* work) {
-  return exec_complex(in, out, spec, work, false);
+  return exec_complex<double>(in, out, spec, work, false);
 }
 int32_t prim_dft_exec_split_fwd_d(const double* in_re, const double* in_im, double* out_re, double* out_im,
                                   const void* spec, void* work) {
-  return exec_split(in_re, in_im, out_re, out_im, spec, work, true);
+  return exec_split<double>(in_re, in_im, out_re, out_im, spec, work, true);
 }
 int32_t prim_dft_exec_split_bwd_d(const double* in_re, const double* in_im, double* out_re, double* out_im,
                                   const void* spec, void* work) {
-  return exec_split(in_re, in_im, out_re, out_im, spec, work, false);
+  return exec_split<double>(in_re, in_im, out_re, out_im, spec, work, false);
+}
+
+int32_t prim_dft_init_c_s(void** spec, int32_t n, int32_t scale_flag, int32_t hint) {
+  return init_spec<float>(spec, n, scale_flag, hint, Storage::Complex);
+}
+int32_t prim_dft_init_split_s(void** spec, int32_t n, int32_t scale_flag, int32_t hint) {
+  return init_spec<float>(spec, n, scale_flag, hint, Storage::Split);
+}
+int32_t prim_dft_get_size_c_s(const void* spec, int32_t* size) {
+  return get_size<float>(spec, size, PRIM_KIND_DFT_C_S);
+}
+int32_t prim_dft_get_size_split_s(const void* spec, int32_t* size) {
+  return get_size<float>(spec, size, PRIM_KIND_DFT_SPLIT_S);
+}
+int32_t prim_dft_free_c_s(void* spec) { return free_checked<float>(spec, Storage::Complex); }
+int32_t prim_dft_free_split_s(void* spec) { return free_checked<float>(spec, Storage::Split); }
+
+int32_t prim_dft_exec_c_fwd_s(const void* in, void* out, const void* spec, void* work) {
+  return exec_complex<float>(in, out, spec, work, true);
+}
+int32_t prim_dft_exec_c_bwd_s(const void* in, void* out, const void* spec, void* work) {
+  return exec_complex<float>(in, out, spec, work, false);
+}
+int32_t prim_dft_exec_split_fwd_s(const float* in_re, const float* in_im, float* out_re, float* out_im,
+                                  const void* spec, void* work) {
+  return exec_split<float>(in_re, in_im, out_re, out_im, spec, work, true);
+}
+int32_t prim_dft_exec_split_bwd_s(const float* in_re, const float* in_im, float* out_re, float* out_im,
+                                  const void* spec, void* work) {
+  return exec_split<float>(in_re, in_im, out_re, out_im, spec, work, false);
 }
 
 }  // namespace pelx::PELX_LEVEL_NS

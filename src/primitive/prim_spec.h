@@ -48,9 +48,6 @@ inline constexpr int32_t PRIM_STATUS_WRONG_KIND = PRIM_WRONG_KIND;
 // ---- per-level limits of the method choice ----
 
 inline constexpr bool kPrimWideLevel = PELX_LEVEL >= 6;  // the two AVX-512 levels
-// Unfactorable lengths up to this run the direct DFT (double precision);
-// longer ones Bluestein's method. The init and the executes share it.
-inline constexpr int32_t kPrimDirectCutD = kPrimWideLevel ? 75 : 90;
 // Largest power-of-two order of the complex and split power-of-two specs.
 inline constexpr int32_t kPrimP2OrderLimitD = kPrimWideLevel ? 26 : 27;
 // Largest power-of-two order of the real power-of-two specs.
@@ -158,36 +155,50 @@ inline const int32_t* prim_spec_words(const void* spec) {
 // Releases a DFT spec and what it owns except its power-of-two spec; null is
 // ignored.
 void prim_dft_release_d(PrimDftSpec* spec);
+void prim_dft_release_s(PrimDftSpecS* spec);
 
 // ---- codelets of lengths 1 to 16 (one table per level and precision) ----
 
-using CodeletC = void (*)(const double* in, double* out);
-using CodeletCScaled = void (*)(const double* in, double* out, double scale);
-using CodeletSplit = void (*)(const double* in_re, const double* in_im, double* out_re, double* out_im);
-using CodeletSplitScaled = void (*)(const double* in_re, const double* in_im, double* out_re, double* out_im,
-                                    double scale);
-// Real data: forward n reals to the PERM-ordered spectrum, backward the
-// PERM-ordered spectrum to n reals; in and out may be the same array.
-using CodeletR = void (*)(const double* in, double* out);
-using CodeletRScaled = void (*)(const double* in, double* out, double scale);
+template <class T>
+struct PrimCodeletTypes {
+  using C = void (*)(const T* in, T* out);
+  using CScaled = void (*)(const T* in, T* out, T scale);
+  using Split = void (*)(const T* in_re, const T* in_im, T* out_re, T* out_im);
+  using SplitScaled = void (*)(const T* in_re, const T* in_im, T* out_re, T* out_im, T scale);
+  // Real data: forward n reals to the PERM-ordered spectrum, backward the
+  // PERM-ordered spectrum to n reals; in and out may be the same array.
+  using R = void (*)(const T* in, T* out);
+  using RScaled = void (*)(const T* in, T* out, T scale);
+};
+using CodeletC = PrimCodeletTypes<double>::C;
+using CodeletCScaled = PrimCodeletTypes<double>::CScaled;
+using CodeletSplit = PrimCodeletTypes<double>::Split;
+using CodeletSplitScaled = PrimCodeletTypes<double>::SplitScaled;
+using CodeletR = PrimCodeletTypes<double>::R;
+using CodeletRScaled = PrimCodeletTypes<double>::RScaled;
 
 // Each signature in its own sub-tables; entry n serves length n (entry 0 is
 // empty).
-struct PrimCodeletTableD {
-  CodeletCScaled c_fwd_scaled[17];
-  CodeletC c_fwd[17];
-  CodeletCScaled c_bwd_scaled[17];
-  CodeletC c_bwd[17];
-  CodeletSplitScaled split_fwd_scaled[17];
-  CodeletSplit split_fwd[17];
-  CodeletSplitScaled split_bwd_scaled[17];
-  CodeletSplit split_bwd[17];
-  CodeletRScaled r_fwd_scaled[17];
-  CodeletR r_fwd[17];
-  CodeletRScaled r_bwd_scaled[17];
-  CodeletR r_bwd[17];
+template <class T>
+struct PrimCodeletTableT {
+  using Types = PrimCodeletTypes<T>;
+  typename Types::CScaled c_fwd_scaled[17];
+  typename Types::C c_fwd[17];
+  typename Types::CScaled c_bwd_scaled[17];
+  typename Types::C c_bwd[17];
+  typename Types::SplitScaled split_fwd_scaled[17];
+  typename Types::Split split_fwd[17];
+  typename Types::SplitScaled split_bwd_scaled[17];
+  typename Types::Split split_bwd[17];
+  typename Types::RScaled r_fwd_scaled[17];
+  typename Types::R r_fwd[17];
+  typename Types::RScaled r_bwd_scaled[17];
+  typename Types::R r_bwd[17];
 };
+using PrimCodeletTableD = PrimCodeletTableT<double>;
+using PrimCodeletTableS = PrimCodeletTableT<float>;
 extern const PrimCodeletTableD prim_codelets_d;
+extern const PrimCodeletTableS prim_codelets_s;
 
 #if PELX_LEVEL >= 6
 // AVX-512 levels: writes the preferred factorisation of length m into the
@@ -280,6 +291,8 @@ bool prim_dft_factorise_s(PrimDftSpecS* spec, int32_t n);
 // work is 64-aligned of the spec's work size; in place allowed.
 void mrx_real_fwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work);
 void mrx_real_bwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work);
+void mrx_real_fwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work);
+void mrx_real_bwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work);
 
 // ---- recombination of even real lengths over a half-length complex DFT ----
 

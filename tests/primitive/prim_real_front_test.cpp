@@ -1,5 +1,5 @@
-// White-box tests of the primitive layer's real-data front (double
-// precision): the method each length gets, the spec fields and work sizes of
+// White-box tests of the primitive layer's real-data front (double and
+// single precision): the method each length gets, the spec fields and work sizes of
 // each method, the statuses of the init, size query, free and executes, the
 // three forward orders and two backward orders in and out of place under
 // every scale flag, and allocation failures. Every level's copy runs at
@@ -10,6 +10,7 @@
 #include <complex>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -41,6 +42,16 @@
     int32_t prim_dft_exec_r_fwd_ccs_d(const void*, void*, const void*, void*);  \
     int32_t prim_dft_exec_r_bwd_perm_d(const void*, void*, const void*, void*); \
     int32_t prim_dft_exec_r_bwd_ccs_d(const void*, void*, const void*, void*);  \
+    int32_t prim_dft_init_r_s(void**, int32_t, int32_t, int32_t);               \
+    int32_t prim_dft_init_c_s(void**, int32_t, int32_t, int32_t);               \
+    int32_t prim_dft_get_size_r_s(const void*, int32_t*);                       \
+    int32_t prim_dft_free_r_s(void*);                                           \
+    int32_t prim_dft_free_c_s(void*);                                           \
+    int32_t prim_dft_exec_r_fwd_perm_s(const void*, void*, const void*, void*); \
+    int32_t prim_dft_exec_r_fwd_pack_s(const void*, void*, const void*, void*); \
+    int32_t prim_dft_exec_r_fwd_ccs_s(const void*, void*, const void*, void*);  \
+    int32_t prim_dft_exec_r_bwd_perm_s(const void*, void*, const void*, void*); \
+    int32_t prim_dft_exec_r_bwd_ccs_s(const void*, void*, const void*, void*);  \
   }
 PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_REAL_FRONT)
 #undef PELX_TEST_DECLARE_REAL_FRONT
@@ -56,29 +67,41 @@ using SizeFn = int32_t (*)(const void*, int32_t*);
 using FreeFn = int32_t (*)(void*);
 using ExecFn = int32_t (*)(const void*, void*, const void*, void*);
 
+// One precision's real front at one level (with the complex init and free
+// for the kind checks).
+struct RealFront {
+  InitFn init, init_c;
+  SizeFn size;
+  FreeFn free_r, free_c;
+  ExecFn fwd_perm, fwd_pack, fwd_ccs, bwd_perm, bwd_ccs;
+};
+
 struct Level {
   int code;
   ServiceContext** context;
   int32_t (*acquire)(ServiceContext**, int32_t, void*, void*);
   void (*release)();
-  InitFn init, init_c;
-  SizeFn size;
-  FreeFn free_r, free_c;
-  ExecFn fwd_perm, fwd_pack, fwd_ccs, bwd_perm, bwd_ccs;
+  RealFront d, s;
   bool wide() const { return code >= 6; }
 };
 
-#define PELX_TEST_LEVEL(code)                                                                        \
-  Level {                                                                                            \
-    code, &l##code::svc_context, l##code::svc_ctx_acquire, l##code::svc_ctx_release,                 \
-        l##code::prim_dft_init_r_d, l##code::prim_dft_init_c_d, l##code::prim_dft_get_size_r_d,      \
-        l##code::prim_dft_free_r_d, l##code::prim_dft_free_c_d, l##code::prim_dft_exec_r_fwd_perm_d, \
-        l##code::prim_dft_exec_r_fwd_pack_d, l##code::prim_dft_exec_r_fwd_ccs_d,                     \
-        l##code::prim_dft_exec_r_bwd_perm_d, l##code::prim_dft_exec_r_bwd_ccs_d                      \
+#define PELX_TEST_FRONT(code, sfx)                                                                      \
+  RealFront {                                                                                           \
+    l##code::prim_dft_init_r_##sfx, l##code::prim_dft_init_c_##sfx, l##code::prim_dft_get_size_r_##sfx, \
+        l##code::prim_dft_free_r_##sfx, l##code::prim_dft_free_c_##sfx,                                \
+        l##code::prim_dft_exec_r_fwd_perm_##sfx, l##code::prim_dft_exec_r_fwd_pack_##sfx,               \
+        l##code::prim_dft_exec_r_fwd_ccs_##sfx, l##code::prim_dft_exec_r_bwd_perm_##sfx,                \
+        l##code::prim_dft_exec_r_bwd_ccs_##sfx                                                          \
+  }
+#define PELX_TEST_LEVEL(code)                                                                           \
+  Level {                                                                                               \
+    code, &l##code::svc_context, l##code::svc_ctx_acquire, l##code::svc_ctx_release,                    \
+        PELX_TEST_FRONT(code, d), PELX_TEST_FRONT(code, s)                                              \
   }
 const Level kLevels[] = {PELX_TEST_LEVEL(0), PELX_TEST_LEVEL(2), PELX_TEST_LEVEL(3), PELX_TEST_LEVEL(4),
                          PELX_TEST_LEVEL(5), PELX_TEST_LEVEL(6), PELX_TEST_LEVEL(7)};
 #undef PELX_TEST_LEVEL
+#undef PELX_TEST_FRONT
 
 void PrintTo(const Level& level, std::ostream* os) { *os << "level " << level.code; }
 std::string level_param_name(const ::testing::TestParamInfo<Level>& info) {
@@ -115,7 +138,8 @@ const char* method_name(Method m) {
   }
 }
 
-Method method_of(const Spec* s) {
+template <class S>
+Method method_of(const S* s) {
   if (s->pow2_flag != 0) return Method::Pow2;
   if (s->mr_flag != 0) return Method::Plan;
   if (s->direct_table != nullptr) return Method::Direct;
@@ -148,6 +172,46 @@ const LengthCase kLengths[] = {
     {4913, Method::Plan, Method::Plan},  // 17^3
 };
 
+// Single precision: odd direct cut 50 below the AVX-512 levels and 100 at
+// them; half cut 50 and 75; cofactors above 50 refused below them unless the
+// length is divisible by 4.
+const LengthCase kLengthsSingle[] = {
+    {1, Method::Codelet, Method::Codelet},
+    {7, Method::Codelet, Method::Codelet},
+    {16, Method::Codelet, Method::Codelet},
+    {17, Method::Direct, Method::Direct},
+    {30, Method::Codelet, Method::Codelet},  // half 15
+    {32, Method::Pow2, Method::Pow2},
+    {33, Method::Plan, Method::Plan},        // 3 * 11, odd plan
+    {34, Method::Direct, Method::Direct},    // half 17
+    {53, Method::Bluestein, Method::Direct},
+    {97, Method::Bluestein, Method::Direct},
+    {101, Method::Bluestein, Method::Bluestein},
+    {106, Method::Bluestein, Method::Direct},  // half 53
+    {120, Method::Plan, Method::Plan},
+    {212, Method::Bluestein, Method::Plan},  // half 106 = 2 * 53
+    {1000, Method::Plan, Method::Plan},
+    {4913, Method::Plan, Method::Plan},
+};
+
+// What differs between the precisions' tables.
+template <class T>
+struct Prec;
+template <>
+struct Prec<double> {
+  using S = Spec;
+  static constexpr int32_t kKindR = l0::PRIM_KIND_DFT_R_D;
+  static const RealFront& front(const Level& l) { return l.d; }
+  static std::vector<LengthCase> lengths() { return {std::begin(kLengths), std::end(kLengths)}; }
+};
+template <>
+struct Prec<float> {
+  using S = l0::PrimDftSpecS;
+  static constexpr int32_t kKindR = l0::PRIM_KIND_DFT_R_S;
+  static const RealFront& front(const Level& l) { return l.s; }
+  static std::vector<LengthCase> lengths() { return {std::begin(kLengthsSingle), std::end(kLengthsSingle)}; }
+};
+
 // The spectrum of real data in PERM, PACK or CCS order, from the full
 // spectrum X.
 enum class Order { Perm, Pack, Ccs };
@@ -169,13 +233,15 @@ std::vector<long double> in_order(Order order, int64_t n, const std::vector<cld>
 // Every length of the table reaches its method and gives the reference in
 // every forward order and from both backward orders, under every scale flag;
 // the flags take turns at in place / out of place and own / caller's work.
-TEST_P(RealFrontAtLevel, EveryMethodMatchesTheReference) {
-  const Level& l = GetParam();
+template <class T>
+void check_every_method(const Level& level) {
+  using P = Prec<T>;
+  const RealFront& l = P::front(level);
   const int32_t flags[] = {POW2_INIT_SCALE_FWD, POW2_INIT_SCALE_BWD, POW2_INIT_SCALE_SQRT,
                            POW2_INIT_SCALE_NONE};
-  for (const LengthCase& c : kLengths) {
+  for (const LengthCase& c : P::lengths()) {
     const int64_t n = c.n;
-    const auto x = test::convert<double>(test::random_real(n, 5 + n));
+    const auto x = test::convert<T>(test::random_real(n, 5 + n));
     const auto ref_x = test::convert<long double>(x);
     std::vector<cld> X(n);
     test::reference_real_forward({n}, ref_x.data(), X.data());
@@ -186,13 +252,13 @@ TEST_P(RealFrontAtLevel, EveryMethodMatchesTheReference) {
                    (in_place ? " in place" : " out of place") + (caller_work ? " caller's work" : ""));
       void* spec = nullptr;
       ASSERT_EQ(l.init(&spec, static_cast<int32_t>(n), flag, 3), PRIM_OK);
-      const Spec* s = static_cast<const Spec*>(spec);
+      const auto* s = static_cast<const typename P::S*>(spec);
       EXPECT_EQ(reinterpret_cast<uintptr_t>(spec) % 64, 0u);
-      EXPECT_EQ(s->kind, l0::PRIM_KIND_DFT_R_D);
+      EXPECT_EQ(s->kind, P::kKindR);
       EXPECT_EQ(s->length, n);
       EXPECT_EQ(s->hint, 3);
       const Method method = method_of(s);
-      EXPECT_EQ(method, l.wide() ? c.wide : c.narrow) << method_name(method);
+      EXPECT_EQ(method, level.wide() ? c.wide : c.narrow) << method_name(method);
       EXPECT_EQ(s->real_mr_flag, method == Method::Plan && n % 2 == 1 ? 1 : 0);
       const bool recombined = n % 2 == 0 && n > 16 && method != Method::Pow2;
       EXPECT_EQ(s->real_fwd_twiddles != nullptr, recombined);
@@ -225,38 +291,95 @@ TEST_P(RealFrontAtLevel, EveryMethodMatchesTheReference) {
         const size_t values = exact.size();
         std::vector<long double> expected(exact);
         for (long double& v : expected) v *= fwd_factor;
-        std::vector<double> buf(x), out(values, -7.0);
-        buf.resize(values > buf.size() ? values : buf.size(), -7.0);
-        double* dst = in_place ? buf.data() : out.data();
+        std::vector<T> buf(x), out(values, T(-7));
+        buf.resize(values > buf.size() ? values : buf.size(), T(-7));
+        T* dst = in_place ? buf.data() : out.data();
         ASSERT_EQ(o.fwd(buf.data(), dst, spec, work), PRIM_OK);
         EXPECT_TRUE(test::within_bound(dst, expected.data(), values, n));
         if (o.order == Order::Ccs) {  // stored zeros stay exact under scaling
-          EXPECT_EQ(dst[1], 0.0);
+          EXPECT_EQ(dst[1], T(0));
           if (n % 2 == 0) {
-            EXPECT_EQ(dst[n + 1], 0.0);
+            EXPECT_EQ(dst[n + 1], T(0));
           }
         }
         if (o.bwd == nullptr) continue;
         // Backward from the exact spectrum: n times x, times the factor.
-        std::vector<double> spectrum(values), back(n, -7.0);
-        for (size_t i = 0; i < values; ++i) spectrum[i] = static_cast<double>(exact[i]);
+        std::vector<T> spectrum(values), back(n, T(-7));
+        for (size_t i = 0; i < values; ++i) spectrum[i] = static_cast<T>(exact[i]);
         if (o.order == Order::Ccs) {  // imaginary parts zero by symmetry are never read
-          spectrum[1] = std::numeric_limits<double>::quiet_NaN();
-          if (n % 2 == 0) spectrum[n + 1] = std::numeric_limits<double>::quiet_NaN();
+          spectrum[1] = std::numeric_limits<T>::quiet_NaN();
+          if (n % 2 == 0) spectrum[n + 1] = std::numeric_limits<T>::quiet_NaN();
         }
         std::vector<long double> want(n);
         for (int64_t j = 0; j < n; ++j) want[j] = ref_x[j] * n * bwd_factor;
-        double* bdst = in_place ? spectrum.data() : back.data();
+        T* bdst = in_place ? spectrum.data() : back.data();
         ASSERT_EQ(o.bwd(spectrum.data(), bdst, spec, work), PRIM_OK);
         EXPECT_TRUE(test::within_bound(bdst, want.data(), n, n));
         if (in_place && o.order == Order::Ccs && n % 2 == 0) {  // positions n and n+1 keep what they held
-          EXPECT_EQ(spectrum[n], static_cast<double>(exact[n]));
+          EXPECT_EQ(spectrum[n], static_cast<T>(exact[n]));
           EXPECT_TRUE(std::isnan(spectrum[n + 1]));
         }
       }
       EXPECT_EQ(l.free_r(spec), PRIM_OK);
     }
   }
+}
+
+TEST_P(RealFrontAtLevel, EveryMethodMatchesTheReference) {
+  check_every_method<double>(GetParam());
+  check_every_method<float>(GetParam());
+}
+
+// Single precision: its kinds, plans, direct sizes 8h + 64 and 4n + 64, and
+// its length bound 2^27.
+TEST_P(RealFrontAtLevel, SinglePrecisionPlansSizesAndStatuses) {
+  const Level& level = GetParam();
+  const RealFront& l = level.s;
+  using SpecS = l0::PrimDftSpecS;
+  const struct {
+    int32_t n, narrow, wide;  // -1: not checked
+  } sizes[] = {{30, 0, 0}, {34, 200, 200}, {17, 132, 132}, {97, -1, 452}, {106, -1, 488}};
+  for (const auto& z : sizes) {
+    const int32_t want = level.wide() ? z.wide : z.narrow;
+    if (want < 0) continue;
+    void* spec = nullptr;
+    ASSERT_EQ(l.init(&spec, z.n, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+    int32_t size = -1;
+    EXPECT_EQ(l.size(spec, &size), PRIM_OK);
+    EXPECT_EQ(size, want) << "n = " << z.n;
+    EXPECT_EQ(l.free_r(spec), PRIM_OK);
+  }
+  // An odd plan marks itself real; Bluestein nests a single-precision
+  // complex spec.
+  void* spec = nullptr;
+  ASSERT_EQ(l.init(&spec, 33, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+  EXPECT_EQ(static_cast<const SpecS*>(spec)->mr_flag, 1);
+  EXPECT_EQ(static_cast<const SpecS*>(spec)->real_mr_flag, 1);
+  EXPECT_EQ(l.free_r(spec), PRIM_OK);
+  ASSERT_EQ(l.init(&spec, 101, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+  ASSERT_NE(static_cast<const SpecS*>(spec)->bluestein_spec, nullptr);
+  EXPECT_EQ(static_cast<const SpecS*>(spec)->bluestein_spec->kind, l0::PRIM_KIND_DFT_C_S);
+  EXPECT_EQ(l.free_r(spec), PRIM_OK);
+
+  void* const sentinel = reinterpret_cast<void*>(uintptr_t{0x40});
+  spec = sentinel;
+  EXPECT_EQ(l.init(nullptr, 0, POW2_INIT_SCALE_NONE, 0), PRIM_NULL_POINTER);
+  EXPECT_EQ(l.init(&spec, 1, 3, 0), PRIM_BAD_SCALE_FLAG);
+  EXPECT_EQ(l.init(&spec, (1 << 27) + 2, POW2_INIT_SCALE_NONE, 0), PRIM_BAD_LENGTH);
+  EXPECT_EQ(l.init(&spec, 1 << 30, POW2_INIT_SCALE_NONE, 0), PRIM_ORDER_TOO_LARGE);
+  EXPECT_EQ(spec, sentinel) << "a failed init writes no spec";
+  // The precisions' real specs are of different kinds.
+  void *r_s = nullptr, *r_d = nullptr;
+  ASSERT_EQ(l.init(&r_s, 20, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+  ASSERT_EQ(level.d.init(&r_d, 20, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+  double a[64] = {}, b[64] = {};
+  EXPECT_EQ(l.fwd_ccs(a, b, r_d, nullptr), PRIM_WRONG_KIND);
+  EXPECT_EQ(level.d.bwd_perm(a, b, r_s, nullptr), PRIM_WRONG_KIND);
+  EXPECT_EQ(level.d.free_r(r_s), PRIM_WRONG_KIND);
+  EXPECT_EQ(l.free_c(r_s), PRIM_WRONG_KIND);
+  EXPECT_EQ(l.free_r(r_d), PRIM_WRONG_KIND);
+  EXPECT_EQ(l.free_r(r_s), PRIM_OK);
+  EXPECT_EQ(level.d.free_r(r_d), PRIM_OK);
 }
 
 // Radices after the plan init (stage 0 first) and the worked work sizes.
@@ -277,7 +400,7 @@ TEST_P(RealFrontAtLevel, PlansAndWorkSizes) {
   for (const auto& p : plans) {
     SCOPED_TRACE("n = " + std::to_string(p.n));
     void* spec = nullptr;
-    ASSERT_EQ(l.init(&spec, p.n, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+    ASSERT_EQ(l.d.init(&spec, p.n, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
     const Spec* s = static_cast<const Spec*>(spec);
     const std::vector<int32_t>& want = l.wide() ? p.wide : p.narrow;
     if (want.empty()) {
@@ -291,7 +414,7 @@ TEST_P(RealFrontAtLevel, PlansAndWorkSizes) {
       EXPECT_EQ(got, want);
       EXPECT_EQ(s->real_mr_flag, p.n % 2);
     }
-    EXPECT_EQ(l.free_r(spec), PRIM_OK);
+    EXPECT_EQ(l.d.free_r(spec), PRIM_OK);
   }
 
   const struct {
@@ -306,11 +429,11 @@ TEST_P(RealFrontAtLevel, PlansAndWorkSizes) {
     const int32_t want = l.wide() ? z.wide : z.narrow;
     if (want < 0) continue;
     void* spec = nullptr;
-    ASSERT_EQ(l.init(&spec, z.n, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+    ASSERT_EQ(l.d.init(&spec, z.n, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
     int32_t size = -1;
-    EXPECT_EQ(l.size(spec, &size), PRIM_OK);
+    EXPECT_EQ(l.d.size(spec, &size), PRIM_OK);
     EXPECT_EQ(size, want) << "n = " << z.n;
-    EXPECT_EQ(l.free_r(spec), PRIM_OK);
+    EXPECT_EQ(l.d.free_r(spec), PRIM_OK);
   }
 }
 
@@ -319,28 +442,28 @@ TEST_P(RealFrontAtLevel, StatusesComeInTheirOrder) {
   const Level& l = GetParam();
   void* const sentinel = reinterpret_cast<void*>(uintptr_t{0x40});
   void* spec = sentinel;
-  EXPECT_EQ(l.init(nullptr, 0, POW2_INIT_SCALE_NONE, 0), PRIM_NULL_POINTER);
-  EXPECT_EQ(l.init(&spec, 0, POW2_INIT_SCALE_NONE, 0), PRIM_BAD_LENGTH);
-  EXPECT_EQ(l.init(&spec, -5, 99, 0), PRIM_BAD_LENGTH);
-  for (int32_t flag : {0, 3, 16}) EXPECT_EQ(l.init(&spec, 1, flag, 0), PRIM_BAD_SCALE_FLAG);
-  EXPECT_EQ(l.init(&spec, (1 << 26) + 2, POW2_INIT_SCALE_NONE, 0), PRIM_BAD_LENGTH);
-  EXPECT_EQ(l.init(&spec, l.wide() ? 1 << 27 : 1 << 29, POW2_INIT_SCALE_NONE, 0), PRIM_ORDER_TOO_LARGE);
+  EXPECT_EQ(l.d.init(nullptr, 0, POW2_INIT_SCALE_NONE, 0), PRIM_NULL_POINTER);
+  EXPECT_EQ(l.d.init(&spec, 0, POW2_INIT_SCALE_NONE, 0), PRIM_BAD_LENGTH);
+  EXPECT_EQ(l.d.init(&spec, -5, 99, 0), PRIM_BAD_LENGTH);
+  for (int32_t flag : {0, 3, 16}) EXPECT_EQ(l.d.init(&spec, 1, flag, 0), PRIM_BAD_SCALE_FLAG);
+  EXPECT_EQ(l.d.init(&spec, (1 << 26) + 2, POW2_INIT_SCALE_NONE, 0), PRIM_BAD_LENGTH);
+  EXPECT_EQ(l.d.init(&spec, l.wide() ? 1 << 27 : 1 << 29, POW2_INIT_SCALE_NONE, 0), PRIM_ORDER_TOO_LARGE);
   EXPECT_EQ(spec, sentinel) << "a failed init writes no spec";
 
   void *r = nullptr, *c = nullptr;
-  ASSERT_EQ(l.init(&r, 12, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
-  ASSERT_EQ(l.init_c(&c, 12, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+  ASSERT_EQ(l.d.init(&r, 12, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+  ASSERT_EQ(l.d.init_c(&c, 12, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
   int32_t size = 77;
-  EXPECT_EQ(l.size(nullptr, &size), PRIM_NULL_POINTER);
-  EXPECT_EQ(l.size(r, nullptr), PRIM_NULL_POINTER);
-  EXPECT_EQ(l.size(c, &size), PRIM_WRONG_KIND);
+  EXPECT_EQ(l.d.size(nullptr, &size), PRIM_NULL_POINTER);
+  EXPECT_EQ(l.d.size(r, nullptr), PRIM_NULL_POINTER);
+  EXPECT_EQ(l.d.size(c, &size), PRIM_WRONG_KIND);
   EXPECT_EQ(size, 77);
-  EXPECT_EQ(l.free_r(nullptr), PRIM_NULL_POINTER);
-  EXPECT_EQ(l.free_r(c), PRIM_WRONG_KIND);
-  EXPECT_EQ(l.free_c(r), PRIM_WRONG_KIND);
+  EXPECT_EQ(l.d.free_r(nullptr), PRIM_NULL_POINTER);
+  EXPECT_EQ(l.d.free_r(c), PRIM_WRONG_KIND);
+  EXPECT_EQ(l.d.free_c(r), PRIM_WRONG_KIND);
 
   double a[32] = {}, b[32] = {};
-  for (ExecFn fn : {l.fwd_perm, l.fwd_pack, l.fwd_ccs, l.bwd_perm, l.bwd_ccs}) {
+  for (ExecFn fn : {l.d.fwd_perm, l.d.fwd_pack, l.d.fwd_ccs, l.d.bwd_perm, l.d.bwd_ccs}) {
     EXPECT_EQ(fn(a, b, nullptr, nullptr), PRIM_NULL_POINTER);
     EXPECT_EQ(fn(nullptr, b, c, nullptr), PRIM_WRONG_KIND);  // kind before data
     EXPECT_EQ(fn(a, nullptr, r, nullptr), PRIM_NULL_POINTER);
@@ -349,11 +472,11 @@ TEST_P(RealFrontAtLevel, StatusesComeInTheirOrder) {
   for (double v : b) EXPECT_EQ(v, 0.0);
   // Lengths up to 16 never look at the work pointer.
   a[0] = 1;
-  EXPECT_EQ(l.fwd_ccs(a, b, r, reinterpret_cast<void*>(uintptr_t{1})), PRIM_OK);
+  EXPECT_EQ(l.d.fwd_ccs(a, b, r, reinterpret_cast<void*>(uintptr_t{1})), PRIM_OK);
   EXPECT_EQ(b[12], 1.0);
   EXPECT_EQ(b[13], 0.0);
-  EXPECT_EQ(l.free_r(r), PRIM_OK);
-  EXPECT_EQ(l.free_c(c), PRIM_OK);
+  EXPECT_EQ(l.d.free_r(r), PRIM_OK);
+  EXPECT_EQ(l.d.free_c(c), PRIM_OK);
 }
 
 // The orders of the worked examples, n = 8 and n = 7, and the smallest
@@ -361,31 +484,31 @@ TEST_P(RealFrontAtLevel, StatusesComeInTheirOrder) {
 TEST_P(RealFrontAtLevel, SmallOrdersAreExact) {
   const Level& l = GetParam();
   void* spec = nullptr;
-  ASSERT_EQ(l.init(&spec, 2, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+  ASSERT_EQ(l.d.init(&spec, 2, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
   const double x2[2] = {3.0, 5.0};
   double y[4] = {-1, -1, -1, -1};
-  ASSERT_EQ(l.fwd_ccs(x2, y, spec, nullptr), PRIM_OK);
+  ASSERT_EQ(l.d.fwd_ccs(x2, y, spec, nullptr), PRIM_OK);
   EXPECT_EQ(y[0], 8.0);
   EXPECT_EQ(y[1], 0.0);
   EXPECT_EQ(y[2], -2.0);
   EXPECT_EQ(y[3], 0.0);
   const double ccs2[4] = {8.0, NAN, -2.0, NAN};
-  ASSERT_EQ(l.bwd_ccs(ccs2, y, spec, nullptr), PRIM_OK);
+  ASSERT_EQ(l.d.bwd_ccs(ccs2, y, spec, nullptr), PRIM_OK);
   EXPECT_EQ(y[0], 6.0);
   EXPECT_EQ(y[1], 10.0);
-  EXPECT_EQ(l.free_r(spec), PRIM_OK);
+  EXPECT_EQ(l.d.free_r(spec), PRIM_OK);
 
   // An input of ones: R_0 = n, everything else 0, in all three orders.
   for (int32_t n : {7, 8, 20, 21}) {
-    ASSERT_EQ(l.init(&spec, n, POW2_INIT_SCALE_FWD, 0), PRIM_OK);
+    ASSERT_EQ(l.d.init(&spec, n, POW2_INIT_SCALE_FWD, 0), PRIM_OK);
     std::vector<double> ones(n, 1.0), out(n + 2, -1.0);
-    for (ExecFn fn : {l.fwd_perm, l.fwd_pack, l.fwd_ccs}) {
+    for (ExecFn fn : {l.d.fwd_perm, l.d.fwd_pack, l.d.fwd_ccs}) {
       ASSERT_EQ(fn(ones.data(), out.data(), spec, nullptr), PRIM_OK);
       EXPECT_NEAR(out[0], 1.0, 1e-15) << "n = " << n;
-      const int32_t values = fn == l.fwd_ccs ? 2 * (n / 2) + 2 : n;
+      const int32_t values = fn == l.d.fwd_ccs ? 2 * (n / 2) + 2 : n;
       for (int32_t i = 1; i < values; ++i) EXPECT_NEAR(out[i], 0.0, 1e-15) << "n = " << n << " i = " << i;
     }
-    EXPECT_EQ(l.free_r(spec), PRIM_OK);
+    EXPECT_EQ(l.d.free_r(spec), PRIM_OK);
   }
 }
 
@@ -416,28 +539,28 @@ TEST_P(RealFrontInArena, AllocationFailuresAreReported) {
   const Level& l = GetParam();
   void* spec = nullptr;
   record_.general.offset = INT32_MAX - 64;
-  EXPECT_EQ(l.init(&spec, 34, POW2_INIT_SCALE_NONE, 0), PRIM_NO_MEMORY);
+  EXPECT_EQ(l.d.init(&spec, 34, POW2_INIT_SCALE_NONE, 0), PRIM_NO_MEMORY);
   EXPECT_EQ(spec, nullptr);
 
   // An execute that must take its own work buffer and cannot: -9, out
   // untouched; with the caller's buffer it runs.
   record_.general.offset = 0;
-  ASSERT_EQ(l.init(&spec, 34, POW2_INIT_SCALE_FWD, 0), PRIM_OK);
+  ASSERT_EQ(l.d.init(&spec, 34, POW2_INIT_SCALE_FWD, 0), PRIM_OK);
   int32_t size = 0;
-  ASSERT_EQ(l.size(spec, &size), PRIM_OK);
+  ASSERT_EQ(l.d.size(spec, &size), PRIM_OK);
   ASSERT_EQ(size, 336);
   std::vector<double> in(34, 1.0), out(36, 7.0);
   const int32_t saved = record_.general.offset;
   record_.general.offset = INT32_MAX - 64;
-  for (ExecFn fn : {l.fwd_perm, l.fwd_ccs, l.bwd_perm, l.bwd_ccs}) {
+  for (ExecFn fn : {l.d.fwd_perm, l.d.fwd_ccs, l.d.bwd_perm, l.d.bwd_ccs}) {
     EXPECT_EQ(fn(in.data(), out.data(), spec, nullptr), PRIM_NO_MEMORY);
     for (double v : out) EXPECT_EQ(v, 7.0);
   }
   std::vector<unsigned char> work(static_cast<size_t>(size));
-  EXPECT_EQ(l.fwd_ccs(in.data(), out.data(), spec, work.data()), PRIM_OK);
+  EXPECT_EQ(l.d.fwd_ccs(in.data(), out.data(), spec, work.data()), PRIM_OK);
   EXPECT_NEAR(out[0], 1.0, 1e-15);  // the sum of 34 ones, divided by 34
   record_.general.offset = saved;
-  EXPECT_EQ(l.free_r(spec), PRIM_OK);
+  EXPECT_EQ(l.d.free_r(spec), PRIM_OK);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RealFrontInArena, ::testing::ValuesIn(kLevels), level_param_name);
