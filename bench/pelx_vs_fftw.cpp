@@ -11,8 +11,8 @@
 // allocator replacements the library looks up when it is loaded (the four
 // u_*_dll symbols below; the executable exports them).
 //
-// While pelx's 1-D transforms are (partly still) direct O(n^2) DFTs, its shapes beyond
-// PELX_BENCH_MAX_POINTS points (default 65536) are skipped; FFTW runs them all.
+// pelx shapes beyond PELX_BENCH_MAX_POINTS points (default 2^23, which covers
+// every shape) are skipped, to keep quick runs quick; FFTW runs them all.
 //
 // Usual Google Benchmark options apply (--benchmark_filter=REGEX,
 // --benchmark_min_time=SECONDS, --benchmark_format=console|json, ...); with
@@ -186,7 +186,7 @@ std::vector<Shape> all_shapes() {
   return shapes;
 }
 
-int64_t g_max_points = 65536;  // PELX_BENCH_MAX_POINTS
+int64_t g_max_points = int64_t{1} << 23;  // PELX_BENCH_MAX_POINTS
 
 // ---- buffers ----------------------------------------------------------------
 
@@ -430,8 +430,7 @@ std::unique_ptr<PelxCase> make_pelx_case(const Shape& s) {
 void bench_pelx(benchmark::State& state, const Shape& s) {
   if (s.points() > g_max_points) {
     const std::string why = std::to_string(s.points()) +
-                            " points > PELX_BENCH_MAX_POINTS=" + std::to_string(g_max_points) +
-                            " (skipped while O(n^2) stand-ins are in place)";
+                            " points > PELX_BENCH_MAX_POINTS=" + std::to_string(g_max_points);
     state.SkipWithError(why.c_str());
     return;
   }
