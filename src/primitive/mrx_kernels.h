@@ -193,6 +193,20 @@ using MrxSplitLastPassFn = MrxSplitLastPassFnT<double>;
 using MrxGenericSplitFirstPassFn = MrxGenericSplitFirstPassFnT<double>;
 using MrxGenericSplitLastPassFn = MrxGenericSplitLastPassFnT<double>;
 
+// The dedicated pass kernels of this level, by family and radix: the one
+// list both the declarations here and the definitions use.
+#if PELX_LEVEL >= 6
+#define PELX_MRX_FIRST_RADICES(X) X(3) X(5) X(6) X(7) X(8) X(11) X(13) X(16) X(9) X(12) X(14)
+#define PELX_MRX_TWIDDLE_RADICES(X) \
+  X(2) X(3) X(4) X(5) X(7) X(11) X(13) X(6) X(8) X(9) X(10) X(12) X(14) X(15) X(16)
+#define PELX_MRX_SPLIT_FIRST_RADICES(X) X(3) X(5) X(7) X(11) X(13)
+#else
+#define PELX_MRX_FIRST_RADICES(X) X(3) X(5) X(6) X(7) X(8) X(11) X(13) X(16) X(2) X(4)
+#define PELX_MRX_TWIDDLE_RADICES(X) X(2) X(3) X(4) X(5) X(7) X(11) X(13)
+#define PELX_MRX_SPLIT_FIRST_RADICES(X) X(3) X(5) X(7) X(11) X(13) X(2) X(4) X(6) X(8) X(16)
+#endif
+#define PELX_MRX_SPLIT_LAST_RADICES(X) X(2) X(3) X(4) X(5) X(7) X(11) X(13)
+
 #define PELX_MRX_PAIR1(name, T, type) \
   void name##_fwd type;               \
   void name##_bwd type;
@@ -210,63 +224,10 @@ using MrxGenericSplitLastPassFn = MrxGenericSplitLastPassFnT<double>;
 #define PELX_MRX_SPLIT_LAST_T(r, T) \
   PELX_MRX_PAIR1(mrx_split_last_pass_r##r, T, (const T*, T*, T*, int32_t, const T*))
 
-// First passes.
-PELX_MRX_FIRST(3)
-PELX_MRX_FIRST(5)
-PELX_MRX_FIRST(6)
-PELX_MRX_FIRST(7)
-PELX_MRX_FIRST(8)
-PELX_MRX_FIRST(11)
-PELX_MRX_FIRST(13)
-PELX_MRX_FIRST(16)
-#if PELX_LEVEL >= 6
-PELX_MRX_FIRST(9)
-PELX_MRX_FIRST(12)
-PELX_MRX_FIRST(14)
-#else
-PELX_MRX_FIRST(2)
-PELX_MRX_FIRST(4)
-#endif
-
-// Twiddle passes.
-PELX_MRX_TWIDDLE(2)
-PELX_MRX_TWIDDLE(3)
-PELX_MRX_TWIDDLE(4)
-PELX_MRX_TWIDDLE(5)
-PELX_MRX_TWIDDLE(7)
-PELX_MRX_TWIDDLE(11)
-PELX_MRX_TWIDDLE(13)
-#if PELX_LEVEL >= 6
-PELX_MRX_TWIDDLE(6)
-PELX_MRX_TWIDDLE(8)
-PELX_MRX_TWIDDLE(9)
-PELX_MRX_TWIDDLE(10)
-PELX_MRX_TWIDDLE(12)
-PELX_MRX_TWIDDLE(14)
-PELX_MRX_TWIDDLE(15)
-PELX_MRX_TWIDDLE(16)
-#endif
-
-// Split first and last passes.
-PELX_MRX_SPLIT_FIRST(3)
-PELX_MRX_SPLIT_FIRST(5)
-PELX_MRX_SPLIT_FIRST(7)
-PELX_MRX_SPLIT_FIRST(11)
-PELX_MRX_SPLIT_FIRST(13)
-#if PELX_LEVEL < 6
-PELX_MRX_SPLIT_FIRST(2)
-PELX_MRX_SPLIT_FIRST(4)
-PELX_MRX_SPLIT_FIRST(6)
-PELX_MRX_SPLIT_FIRST(8)
-PELX_MRX_SPLIT_FIRST(16)
-#endif
-PELX_MRX_SPLIT_LAST(2)
-PELX_MRX_SPLIT_LAST(3)
-PELX_MRX_SPLIT_LAST(4)
-PELX_MRX_SPLIT_LAST(5)
-PELX_MRX_SPLIT_LAST(7)
-PELX_MRX_SPLIT_LAST(11)
-PELX_MRX_SPLIT_LAST(13)
+PELX_MRX_FIRST_RADICES(PELX_MRX_FIRST)
+PELX_MRX_TWIDDLE_RADICES(PELX_MRX_TWIDDLE)
+PELX_MRX_SPLIT_FIRST_RADICES(PELX_MRX_SPLIT_FIRST)
+PELX_MRX_SPLIT_LAST_RADICES(PELX_MRX_SPLIT_LAST)
 
 // Generic-radix kernels (radix r, its MrxTrigTable from the plan).
 #define PELX_MRX_GENERIC_T(T)                                                                             \
