@@ -290,7 +290,10 @@ TEST(ComplexLimits, SplitStorageOfTwoDimensionsIsNotImplemented) {
 // With verbose mode on, each commit writes one description line.
 TEST(VerboseDescriptionDeathTest, CommitWritesTheDescriptionLine) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string path = ::testing::TempDir() + "pelx_verbose_description.txt";
+  // One file per level: the runner starts this binary once per level, in
+  // parallel (the death-test child re-runs this line, so no process id).
+  const char* level = getenv("QRX_DEBUG_CPU_TYPE");
+  const std::string path = ::testing::TempDir() + "pelx_verbose_description_" + (level ? level : "auto") + ".txt";
   std::remove(path.c_str());
   auto commit_two = [&] {
     setenv("QRX_VERBOSE", "1", 1);
@@ -315,6 +318,7 @@ TEST(VerboseDescriptionDeathTest, CommitWritesTheDescriptionLine) {
   EXPECT_NE(text.find("QRX_VERBOSE FFT: MAIN_DESC | dci64:1:1 | THR_LIMIT = 1 |"), std::string::npos) << text;
   EXPECT_NE(text.find("FFT: MAIN_DESC | sco/8:4:4x4:1:1*10:64:64 | F/B SCALE = 1/0.015625 |"), std::string::npos)
       << text;
+  std::remove(path.c_str());
 }
 
 }  // namespace
