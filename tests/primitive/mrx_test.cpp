@@ -20,6 +20,7 @@
 #include "src/service/service_context.h"
 #include "src/simd/levels.h"
 #include "tests/support/error_metric.h"
+#include "tests/support/level_fixture.h"
 #include "tests/support/levels.h"
 #include "tests/support/reference_dft.h"
 
@@ -105,18 +106,7 @@ std::string level_param_name(const ::testing::TestParamInfo<Level>& info) {
   return "L" + std::to_string(info.param.code);
 }
 
-class MrxAtLevel : public ::testing::TestWithParam<Level> {
- protected:
-  void SetUp() override {
-    if (!test::host_supports_level(GetParam().code)) GTEST_SKIP() << "host cannot run this level";
-    ASSERT_EQ(GetParam().acquire(GetParam().context, kSvcCtxHeap, nullptr, nullptr), kSvcCtxOk);
-    acquired_ = true;
-  }
-  void TearDown() override {
-    if (acquired_) GetParam().release();
-  }
-  bool acquired_ = false;
-};
+class MrxAtLevel : public test::LevelContextTest<Level> {};
 
 using Ints = std::vector<int32_t>;
 
@@ -440,18 +430,7 @@ class PlanS {
   int32_t status_ = -1;
 };
 
-class MrxSingleAtLevel : public ::testing::TestWithParam<LevelS> {
- protected:
-  void SetUp() override {
-    if (!test::host_supports_level(GetParam().code)) GTEST_SKIP() << "host cannot run this level";
-    ASSERT_EQ(GetParam().acquire(GetParam().context, kSvcCtxHeap, nullptr, nullptr), kSvcCtxOk);
-    acquired_ = true;
-  }
-  void TearDown() override {
-    if (acquired_) GetParam().release();
-  }
-  bool acquired_ = false;
-};
+class MrxSingleAtLevel : public test::LevelContextTest<LevelS> {};
 
 // Worked single-precision plans from their factor lists: records R[0] ..
 // R[D+1]; m, s and c of stages 0 .. D; the group offsets; the work size.

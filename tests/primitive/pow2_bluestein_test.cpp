@@ -18,6 +18,7 @@
 #include "src/service/service_context.h"
 #include "src/simd/levels.h"
 #include "tests/support/error_metric.h"
+#include "tests/support/level_fixture.h"
 #include "tests/support/levels.h"
 #include "tests/support/reference_dft.h"
 
@@ -153,18 +154,7 @@ const Level kLevels[] = {PELX_TEST_LEVEL(0, kSse),  PELX_TEST_LEVEL(2, kSse),  P
 void PrintTo(const Level& level, std::ostream* os) { *os << "level " << level.code; }
 std::string level_name(const ::testing::TestParamInfo<Level>& info) { return "L" + std::to_string(info.param.code); }
 
-class Pow2Bluestein : public ::testing::TestWithParam<Level> {
- protected:
-  void SetUp() override {
-    if (!test::host_supports_level(GetParam().code)) GTEST_SKIP() << "host cannot run this level";
-    ASSERT_EQ(GetParam().acquire(GetParam().context, kSvcCtxHeap, nullptr, nullptr), kSvcCtxOk);
-    acquired_ = true;
-  }
-  void TearDown() override {
-    if (acquired_) GetParam().release();
-  }
-  bool acquired_ = false;
-};
+class Pow2Bluestein : public test::LevelContextTest<Level> {};
 
 // Reference spectra, computed once per length and shared by the levels.
 struct Case {

@@ -19,6 +19,7 @@
 #include "src/service/service_context.h"
 #include "src/simd/levels.h"
 #include "tests/support/error_metric.h"
+#include "tests/support/level_fixture.h"
 #include "tests/support/levels.h"
 #include "tests/support/reference_dft.h"
 
@@ -118,18 +119,7 @@ std::string level_param_name(const ::testing::TestParamInfo<Level>& info) {
   return "L" + std::to_string(info.param.code);
 }
 
-class FrontAtLevel : public ::testing::TestWithParam<Level> {
- protected:
-  void SetUp() override {
-    if (!test::host_supports_level(GetParam().code)) GTEST_SKIP() << "host cannot run this level";
-    ASSERT_EQ(GetParam().acquire(GetParam().context, kSvcCtxHeap, nullptr, nullptr), kSvcCtxOk);
-    acquired_ = true;
-  }
-  void TearDown() override {
-    if (acquired_) GetParam().release();
-  }
-  bool acquired_ = false;
-};
+class FrontAtLevel : public test::LevelContextTest<Level> {};
 
 enum class Method { Codelet, Pow2, Plan, Direct, Bluestein };
 

@@ -20,6 +20,7 @@
 #include "src/service/service_context.h"
 #include "src/simd/levels.h"
 #include "tests/support/error_metric.h"
+#include "tests/support/level_fixture.h"
 #include "tests/support/levels.h"
 #include "tests/support/reference_dft.h"
 
@@ -146,18 +147,7 @@ const Prim<T>& prim_of(const Level& level) {
 }
 
 // Runs with the level's service context acquired (heap mode).
-class StandinAtLevel : public ::testing::TestWithParam<Level> {
- protected:
-  void SetUp() override {
-    if (!test::host_supports_level(GetParam().code)) GTEST_SKIP() << "host cannot run this level";
-    ASSERT_EQ(GetParam().acquire(GetParam().context, kSvcCtxHeap, nullptr, nullptr), kSvcCtxOk);
-    acquired_ = true;
-  }
-  void TearDown() override {
-    if (acquired_) GetParam().release();
-  }
-  bool acquired_ = false;
-};
+class StandinAtLevel : public test::LevelContextTest<Level> {};
 
 std::string level_param_name(const ::testing::TestParamInfo<Level>& info) {
   return "L" + std::to_string(info.param.code);
