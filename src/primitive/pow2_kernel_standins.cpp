@@ -422,50 +422,9 @@ PELX_P2_INCACHE(double, d)  // PELX_STANDIN
 PELX_P2_INCACHE(float, s)   // PELX_STANDIN
 #undef PELX_P2_INCACHE
 
-// ---- out-of-cache engine ----
+// ---- the order-17 path ----
 
 namespace {
-
-// Fills w with the len/2 roots of len (as forward roots of n at stride n/len).
-template <class T>
-void stage_roots(const typename Prec<T>::Spec* spec, int32_t order, int64_t len, T* w) {  // PELX_STANDIN
-  const int32_t f = (order + 1) / 2;
-  const int64_t mask = (int64_t{1} << f) - 1, stride = (int64_t{1} << order) / len;
-  const T* ft = spec->incache_twiddles;
-  const T* ct = spec->level_twiddles[0];
-  for (int64_t j = 0; j < len / 2; ++j) {
-    const int64_t e = j * stride;
-    const T fr = ft[2 * (e & mask)], fi = ft[2 * (e & mask) + 1];
-    const T cr = ct[2 * (e >> f)], ci = ct[2 * (e >> f) + 1];
-    w[2 * j] = fr * cr - fi * ci;
-    w[2 * j + 1] = fr * ci + fi * cr;
-  }
-}
-
-template <class T>
-void large(const typename Prec<T>::Spec* spec, const T* sre, const T* sim, T* re, T* im, int64_t step,
-           int32_t order, void* work, int sign) {  // PELX_STANDIN
-  const int64_t n = int64_t{1} << order;
-  constexpr int64_t kBlock = 4096;
-  T* w = static_cast<T*>(work);
-  bitrev(sre, sim, re, im, step, n);
-  stage_roots(spec, order, kBlock, w);
-  for (int64_t b = 0; b < n; b += kBlock) {
-    for (int64_t len = 2; len <= kBlock; len *= 2) {
-      stage(re + b * step, im + b * step, step, kBlock, len, w, kBlock / len, sign);
-    }
-  }
-  for (int64_t len = 2 * kBlock; len <= n; len *= 2) {
-    stage_roots(spec, order, len, w);
-    stage(re, im, step, n, len, w, 1, sign);
-  }
-  if ((sign < 0 ? spec->fwd_scaled : spec->bwd_scaled) != 0) {
-    for (int64_t k = 0; k < n; ++k) {
-      re[k * step] *= spec->scale;
-      im[k * step] *= spec->scale;
-    }
-  }
-}
 
 // Every butterfly stage over n values already in bit-reversed order, with
 // the in-cache table of the n roots.
@@ -476,61 +435,7 @@ void stages_only(T* re, T* im, int64_t step, int64_t n, const T* tw, int sign) {
 
 }  // namespace
 
-#define PELX_P2_LARGE(T, Spec, sfx)                                                                          \
-  void pow2_large_fwd_##sfx(const Spec* spec, const T* in, T* out, int32_t order, void* work) {               \
-    large<T>(spec, in, in + 1, out, out + 1, 2, order, work, -1);                                             \
-  }                                                                                                          \
-  void pow2_large_bwd_##sfx(const Spec* spec, const T* in, T* out, int32_t order, void* work) {               \
-    large<T>(spec, in, in + 1, out, out + 1, 2, order, work, 1);                                              \
-  }                                                                                                          \
-  void pow2_large_split_fwd_##sfx(const Spec* spec, const T* in_re, const T* in_im, T* out_re, T* out_im,     \
-                                  int32_t order, void* work) {                                               \
-    large<T>(spec, in_re, in_im, out_re, out_im, 1, order, work, -1);                                         \
-  }                                                                                                          \
-  void pow2_large_split_bwd_##sfx(const Spec* spec, const T* in_re, const T* in_im, T* out_re, T* out_im,     \
-                                  int32_t order, void* work) {                                               \
-    large<T>(spec, in_re, in_im, out_re, out_im, 1, order, work, 1);                                          \
-  }
-PELX_P2_LARGE(double, Pow2Spec, d)  // PELX_STANDIN
-PELX_P2_LARGE(float, Pow2SpecS, s)  // PELX_STANDIN
-#undef PELX_P2_LARGE
 
-// ---- the order-17 path ----
-
-void pow2_bitrev_inplace_e8(void* data, int64_t n, const int32_t*) {  // PELX_STANDIN
-  float* d = static_cast<float*>(data);
-  bitrev<float>(d, d + 1, d, d + 1, 2, n);
-}
-void pow2_bitrev_copy_e8(const void* src, void* dst, int64_t n, const int32_t*) {  // PELX_STANDIN
-  const float* s = static_cast<const float*>(src);
-  float* d = static_cast<float*>(dst);
-  bitrev<float>(s, s + 1, d, d + 1, 2, n);
-}
-// 4-byte elements: the stand-in pairs each with itself as its "imaginary"
-// lane, so one permutation moves it once.
-void pow2_bitrev_inplace_e4(void* data, int64_t n, const int32_t*) {  // PELX_STANDIN
-  float* d = static_cast<float*>(data);
-  for (int64_t i = 1, j = 0; i < n; ++i) {
-    int64_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) {
-      const float t = d[i];
-      d[i] = d[j];
-      d[j] = t;
-    }
-  }
-}
-void pow2_bitrev_copy_e4(const void* src, void* dst, int64_t n, const int32_t*) {  // PELX_STANDIN
-  const float* s = static_cast<const float*>(src);
-  float* d = static_cast<float*>(dst);
-  for (int64_t i = 0, j = 0; i < n; ++i) {
-    d[j] = s[i];
-    int64_t bit = n >> 1;
-    for (; bit > 0 && (j & bit); bit >>= 1) j ^= bit;
-    j |= bit;
-  }
-}
 void pow2_large_column_fwd_s(float* data, int64_t n, const float* tw, void*, int32_t) {  // PELX_STANDIN
   stages_only(data, data + 1, 2, n, tw, -1);
 }
