@@ -46,18 +46,18 @@ void bitrev(const T* sre, const T* sim, T* re, T* im, int64_t step, int64_t n) {
 
 }  // namespace
 
-void pow2_bitrev_inplace_e8(void* data, int64_t n, const int32_t*) {  // PELX_STANDIN
+void pow2_bitrev_inplace_e8(void* data, int32_t n, const int32_t*) {  // PELX_STANDIN
   float* d = static_cast<float*>(data);
   bitrev<float>(d, d + 1, d, d + 1, 2, n);
 }
-void pow2_bitrev_copy_e8(const void* src, void* dst, int64_t n, const int32_t*) {  // PELX_STANDIN
+void pow2_bitrev_copy_e8(const void* src, void* dst, int32_t n, const int32_t*) {  // PELX_STANDIN
   const float* s = static_cast<const float*>(src);
   float* d = static_cast<float*>(dst);
   bitrev<float>(s, s + 1, d, d + 1, 2, n);
 }
 // 4-byte elements: the stand-in pairs each with itself as its "imaginary"
 // lane, so one permutation moves it once.
-void pow2_bitrev_inplace_e4(void* data, int64_t n, const int32_t*) {  // PELX_STANDIN
+void pow2_bitrev_inplace_e4(void* data, int32_t n, const int32_t*) {  // PELX_STANDIN
   float* d = static_cast<float*>(data);
   for (int64_t i = 1, j = 0; i < n; ++i) {
     int64_t bit = n >> 1;
@@ -70,7 +70,7 @@ void pow2_bitrev_inplace_e4(void* data, int64_t n, const int32_t*) {  // PELX_ST
     }
   }
 }
-void pow2_bitrev_copy_e4(const void* src, void* dst, int64_t n, const int32_t*) {  // PELX_STANDIN
+void pow2_bitrev_copy_e4(const void* src, void* dst, int32_t n, const int32_t*) {  // PELX_STANDIN
   const float* s = static_cast<const float*>(src);
   float* d = static_cast<float*>(dst);
   for (int64_t i = 0, j = 0; i < n; ++i) {

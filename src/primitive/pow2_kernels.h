@@ -135,15 +135,10 @@ void pow2_large_split_fwd_s(const Pow2SpecS* spec, const float* in_re, const flo
 void pow2_large_split_bwd_s(const Pow2SpecS* spec, const float* in_re, const float* in_im, float* out_re,
                             float* out_im, int32_t order, void* work);
 
-// The order-17 path: bit reversal of n elements of 8 bytes (complex floats)
-// or 4 bytes (floats), in place or as a copy, by the spec's bit-reversal
-// table; then every butterfly stage over the bit-reversed data in place:
-// the column kernels (SSE2, SSSE3; `natural` 1 asks for natural order at
-// data) or the first pass of the out-of-cache engine (AVX-512).
-void pow2_bitrev_inplace_e8(void* data, int64_t n, const int32_t* table);
-void pow2_bitrev_copy_e8(const void* src, void* dst, int64_t n, const int32_t* table);
-void pow2_bitrev_inplace_e4(void* data, int64_t n, const int32_t* table);
-void pow2_bitrev_copy_e4(const void* src, void* dst, int64_t n, const int32_t* table);
+// The order-17 path: the bit reversal (below), then every butterfly stage
+// over the bit-reversed data in place: the column kernels (SSE2, SSSE3;
+// `natural` 1 asks for natural order at data) or the first pass of the
+// out-of-cache engine (AVX-512).
 void pow2_large_column_fwd_s(float* data, int64_t n, const float* twiddles, void* work, int32_t natural);
 void pow2_large_column_bwd_s(float* data, int64_t n, const float* twiddles, void* work, int32_t natural);
 void pow2_large_column_split_fwd_s(float* re, float* im, int64_t n, const float* twiddles, void* work);
@@ -157,6 +152,55 @@ void pow2_real_post_fwd_s(float* data, int64_t m, int32_t step, const float* tab
 void pow2_real_pre_bwd_s(const float* in, float* out, int64_t m, int32_t step, const float* table);
 
 int32_t prim_conj_c_s(const float* src, float* dst, int32_t len);
+
+// ---- bit reversal and block movement ----
+
+// The split-form swap-pair list (128-bit and 256-bit levels): the block
+// offsets of 2^(order-2b) tiles of 2^b x 2^b elements, then the list over
+// 2b - 2 bits; returns the first 64-byte boundary after it. The two-argument
+// pow2_build_swap_pairs above is the whole form (a list over order - 2 bits).
+void* pow2_build_swap_pairs(int32_t order, int32_t b, void* dest);
+
+// Bit-reversal permutations of n elements of 4 (e4), 8 (e8, e8_d) or 16
+// (e16) bytes: element i goes to rev(i). The 128-bit and 256-bit levels read
+// the bit-reversal table of order log2(n) (n = 8 or n >= 16); the AVX-512
+// levels the whole-form swap-pair list of that order.
+void pow2_bitrev_inplace_e4(void* data, int32_t n, const int32_t* table);
+void pow2_bitrev_inplace_e8(void* data, int32_t n, const int32_t* table);
+void pow2_bitrev_inplace_e16(void* data, int32_t n, const int32_t* table);
+void pow2_bitrev_copy_e4(const void* src, void* dst, int32_t n, const int32_t* table);
+void pow2_bitrev_copy_e8(const void* src, void* dst, int32_t n, const int32_t* table);
+void pow2_bitrev_copy_e16(const void* src, void* dst, int32_t n, const int32_t* table);
+#if PELX_LEVEL <= 5
+void pow2_bitrev_inplace_e8_d(void* data, int32_t n, const int32_t* table);
+void pow2_bitrev_copy_e8_d(const void* src, void* dst, int32_t n, const int32_t* table);
+// Reversal inside a gathered tile of n = 2^(2b) elements, by the list part
+// of a split-form swap-pair list (over 2b - 2 bits).
+void pow2_bitrev_tile_e4(void* data, int32_t n, const int32_t* list);
+void pow2_bitrev_tile_e8(void* data, int32_t n, const int32_t* list);
+void pow2_bitrev_tile_e16(void* data, int32_t n, const int32_t* list);
+void pow2_bitrev_tile_e8_d(void* data, int32_t n, const int32_t* list);
+// Exchange-list reversals over a swap-pair list of log2(n) - 2 bits.
+void pow2_bitrev_swap_inplace_e4(void* data, int32_t n, const int32_t* list);
+void pow2_bitrev_swap_inplace_e8(void* data, int32_t n, const int32_t* list);
+void pow2_bitrev_swap_copy_e4(const void* src, void* dst, int32_t n, const int32_t* list);
+void pow2_bitrev_swap_copy_e8(const void* src, void* dst, int32_t n, const int32_t* list);
+
+// Block movement of the out-of-cache engines: R rows of L elements (16
+// bytes double, 8 bytes single), rows S elements apart in the data, back to
+// back in the buffer. The scatter with interleave != 0 turns the split
+// groups of the buffer into interleaved complex values; the split forms
+// gather from and scatter to the two arrays of split data, counting reals.
+void pow2_gather_block_d(const double* data, double* buffer, int32_t S, int32_t R, int32_t L);
+void pow2_gather_block_s(const float* data, float* buffer, int32_t S, int32_t R, int32_t L);
+void pow2_scatter_block_d(double* data, const double* buffer, int32_t S, int32_t R, int32_t L, int32_t interleave);
+void pow2_scatter_block_s(float* data, const float* buffer, int32_t S, int32_t R, int32_t L, int32_t interleave);
+void pow2_gather_block_split_d(const double* re, const double* im, double* buffer, int32_t S, int32_t R,
+                               int32_t L);
+void pow2_gather_block_split_s(const float* re, const float* im, float* buffer, int32_t S, int32_t R, int32_t L);
+void pow2_scatter_block_split_d(double* re, double* im, const double* buffer, int32_t S, int32_t R, int32_t L);
+void pow2_scatter_block_split_s(float* re, float* im, const float* buffer, int32_t S, int32_t R, int32_t L);
+#endif
 
 // ---- a service of the Bluestein set-up ----
 

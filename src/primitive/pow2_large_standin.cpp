@@ -21,10 +21,6 @@ struct Prec<float> {
   using Spec = Pow2SpecS;
 };
 
-void* next64(const void* p, int64_t bytes) {  // PELX_STANDIN
-  const uintptr_t a = reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(bytes);
-  return reinterpret_cast<void*>((a + 63) & ~uintptr_t{63});
-}
 // Permutes n complex values (re, im at a step) into bit-reversed order, from
 // src (which may be dst).
 template <class T>
