@@ -75,6 +75,62 @@ void stage(T* re, T* im, int64_t step, int64_t span, int64_t len, const T* tw, i
   }
 }
 
+int64_t round64(int64_t bytes) { return (bytes + 63) / 64 * 64; }
+
+void* next64(const void* p, int64_t bytes) {  // PELX_STANDIN
+  const uintptr_t a = reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(bytes);
+  return reinterpret_cast<void*>((a + 63) & ~uintptr_t{63});
+}
+
+// The root w(e) = (cos 2*pi*e/N, -sin 2*pi*e/N), 0 <= e < N = 2^order, from a
+// quarter-wave sine table of order sine_order >= order.
+template <class T>
+void root_from_sine(int64_t e, int32_t order, const T* sine, int32_t sine_order, T* re,
+                    T* im) {  // PELX_STANDIN
+  const int64_t big = int64_t{1} << sine_order, q = big / 4;
+  const int64_t x = e << (sine_order - order);
+  const int64_t quadrant = x / q, r = x - quadrant * q;
+  T c, s;
+  switch (quadrant) {
+    case 0: s = sine[r]; c = sine[q - r]; break;
+    case 1: s = sine[q - r]; c = -sine[r]; break;
+    case 2: s = -sine[r]; c = -sine[q - r]; break;
+    default: s = -sine[q - r]; c = sine[r]; break;
+  }
+  *re = c;
+  *im = -s;
+}
+
+// Out-of-cache tables of the stand-in: a fine table of the first 2^f roots
+// and a coarse table of every 2^f-th root (f = ceil(order / 2)); the work
+// buffer holds the roots of one stage (n/2 complex values).
+template <class T>
+void large_sizes(int32_t order, int64_t* table_bytes, int64_t* scratch_bytes, int64_t* work_bytes) {  // PELX_STANDIN
+  const int32_t f = (order + 1) / 2;
+  constexpr int64_t e = 2 * sizeof(T);
+  *table_bytes = round64(e * (int64_t{1} << f)) + round64(e * (int64_t{1} << (order - f))) + 64;
+  *scratch_bytes = 0;
+  *work_bytes = e / 2 * (int64_t{1} << order);
+}
+
+template <class T>
+void* build_large(typename Prec<T>::Spec* spec, int32_t order, const T* sine, int32_t sine_order,
+                  void* area) {  // PELX_STANDIN
+  const int32_t f = (order + 1) / 2;
+  const int64_t fine = int64_t{1} << f, coarse = int64_t{1} << (order - f);
+  constexpr int64_t e = 2 * sizeof(T);
+  T* ft = static_cast<T*>(next64(area, 0));
+  T* ct = static_cast<T*>(next64(ft, e * fine));
+  for (int64_t k = 0; k < fine; ++k) root_from_sine(k, order, sine, sine_order, &ft[2 * k], &ft[2 * k + 1]);
+  for (int64_t c = 0; c < coarse; ++c) root_from_sine(c * fine, order, sine, sine_order, &ct[2 * c], &ct[2 * c + 1]);
+  spec->incache_twiddles = ft;
+  spec->level_twiddles[0] = ct;
+  int64_t table = 0, scratch = 0, work = 0;
+  large_sizes<T>(order, &table, &scratch, &work);
+  spec->work_size = static_cast<int32_t>(work);
+  return next64(ct, e * coarse);
+}
+
 // Fills w with the len/2 roots of len (as forward roots of n at stride n/len).
 template <class T>
 void stage_roots(const typename Prec<T>::Spec* spec, int32_t order, int64_t len, T* w) {  // PELX_STANDIN
@@ -136,5 +192,22 @@ void large(const typename Prec<T>::Spec* spec, const T* sre, const T* sim, T* re
 PELX_P2_LARGE(double, Pow2Spec, d)  // PELX_STANDIN
 PELX_P2_LARGE(float, Pow2SpecS, s)  // PELX_STANDIN
 #undef PELX_P2_LARGE
+
+void pow2_compute_large_sizes(int32_t order, int64_t* table_bytes, int64_t* scratch_bytes,
+                              int64_t* work_bytes) {  // PELX_STANDIN
+  large_sizes<double>(order, table_bytes, scratch_bytes, work_bytes);
+}
+void pow2_compute_large_sizes_s(int32_t order, int64_t* table_bytes, int64_t* scratch_bytes,
+                                int64_t* work_bytes) {  // PELX_STANDIN
+  large_sizes<float>(order, table_bytes, scratch_bytes, work_bytes);
+}
+void* pow2_build_large_tables(Pow2Spec* spec, int32_t order, const double* sine, int32_t sine_order, void* area,
+                              void*) {  // PELX_STANDIN
+  return build_large<double>(spec, order, sine, sine_order, area);
+}
+void* pow2_build_large_tables_s(Pow2SpecS* spec, int32_t order, const float* sine, int32_t sine_order, void* area,
+                                void*) {  // PELX_STANDIN
+  return build_large<float>(spec, order, sine, sine_order, area);
+}
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -141,7 +141,8 @@ struct alignas(64) Pow2SpecT {
   T* incache_twiddles;
   T* real_fwd_twiddles;
   T* real_bwd_twiddles;
-  T* level_twiddles[3];  // out-of-cache orders, outermost level first
+  T* level_twiddles[3];      // out-of-cache orders: column twiddles or multipliers, by split depth
+  T* level_fft_twiddles[3];  // AVX-512 out-of-cache orders: column transform tables, by split depth
 };
 struct Pow2Spec : Pow2SpecT<double> {};
 struct Pow2SpecS : Pow2SpecT<float> {};
