@@ -369,8 +369,10 @@ void* pow2_build_real_twiddles_bwd_s(int32_t order, const float* sine, int32_t s
                                     const T* tw, const int32_t*, void*) {                                    \
     fft_by_table(in_re, in_im, out_re, out_im, 1, n, tw, 1);                                                  \
   }
+#if !PELX_POW2_INCACHE_ENGINE
 PELX_P2_INCACHE(double, d)  // PELX_STANDIN
 PELX_P2_INCACHE(float, s)   // PELX_STANDIN
+#endif
 #undef PELX_P2_INCACHE
 
 // ---- the order-17 path ----
