@@ -1,26 +1,21 @@
 // Scalar stand-ins (one copy per level) for the engines behind the
-// power-of-two specs of both precisions (templates on the element type T): the codelets of orders 0 to 6, the
-// table builders, the in-cache kernels, the out-of-cache engine and the real
-// passes. Each keeps the arguments, results and table sizes of the engine it
-// stands for; the transforms are an iterative radix-2 FFT (O(n log n)), the
-// out-of-cache one running its first stages block by block. Every definition
+// power-of-two specs of both precisions (templates on the element type T): the
+// codelets of orders 0 to 6, the in-cache kernels, the order-17 stage passes
+// and the real passes. Each keeps the arguments and results of the engine it
+// stands for and reads the tables of pow2_tables.cpp in their own layouts;
+// the transforms are an iterative radix-2 FFT (O(n log n)). Every definition
 // is tagged PELX_STANDIN.
 #include <math.h>
 #include <stdint.h>
-#include <string.h>
 
 #include <utility>
 
 #include "src/primitive/pow2_kernels.h"
+#include "src/primitive/pow2_plan.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
 namespace {
-
-void* next64(const void* p, int64_t bytes) {  // PELX_STANDIN
-  const uintptr_t a = reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(bytes);
-  return reinterpret_cast<void*>((a + 63) & ~uintptr_t{63});
-}
 
 // sin(2*pi*j/n) for 0 <= j <= n/4, each from an angle of at most pi/4.
 double quarter_sine(int64_t j, int64_t n) {  // PELX_STANDIN
@@ -216,158 +211,131 @@ const Pow2CodeletTableS pow2_codelets_s =  // PELX_STANDIN
     make_codelets<float, kPow2CodeletCountS, 6>(std::make_index_sequence<kPow2CodeletCountS>(),
                                                 std::make_index_sequence<6>());
 
-// ---- tables ----
+// ---- readers of the table builders' layouts ----
 
 namespace {
 
-// What differs between the precisions' tables.
+// What differs between the precisions' recombination tables.
 template <class T>
 struct Prec;
 template <>
 struct Prec<double> {
-  using Spec = Pow2Spec;
   static constexpr int32_t kTwoPartOrder = kPow2RealTwoPartOrderD;
-  static constexpr int32_t kFineBits = 9;  // fine real table: 512 entries
+  static constexpr int64_t kFine = 512;  // fine real table: 512 entries
 };
 template <>
 struct Prec<float> {
-  using Spec = Pow2SpecS;
   static constexpr int32_t kTwoPartOrder = kPow2RealTwoPartOrderS;
-  static constexpr int32_t kFineBits = 10;  // fine real table: 1024 entries
+  static constexpr int64_t kFine = 1024;  // fine real table: 1024 entries
 };
 
-template <class T>
-struct SineTable1024 {
-  T v[257];
-  SineTable1024() {  // PELX_STANDIN
-    for (int64_t j = 0; j <= 256; ++j) v[j] = static_cast<T>(quarter_sine(j, 1024));
-  }
-};
-
-template <class T>
-T* build_sine(int32_t order, T* dest) {  // PELX_STANDIN
-  const int64_t n = int64_t{1} << order;
-  for (int64_t j = 0; j <= n / 4; ++j) dest[j] = static_cast<T>(quarter_sine(j, n));
-  return static_cast<T*>(next64(dest, int64_t{sizeof(T)} * (n / 4 + 1)));
-}
-
-// n forward roots and a spare copy of root 0.
-template <class T>
-void* build_twiddles(int32_t order, const T* sine, int32_t sine_order, void* dest) {  // PELX_STANDIN
-  const int64_t n = int64_t{1} << order;
-  T* t = static_cast<T*>(dest);
-  for (int64_t e = 0; e < n; ++e) root_from_sine(e, order, sine, sine_order, &t[2 * e], &t[2 * e + 1]);
-  t[2 * n] = T{1};
-  t[2 * n + 1] = T{0};
-  return next64(dest, 2 * int64_t{sizeof(T)} * n);
-}
-
-// Real tables: the raw roots w(k) of the real length, k < n/4, in one
-// table, or from the two-part order on as 2^b fine roots and 2^(order-2-b)
-// coarse ones (b the precision's fine bits).
-template <class T>
-void* real_table(int32_t order, const T* sine, int32_t sine_order, void* dest) {  // PELX_STANDIN
-  const int64_t n = int64_t{1} << order;
-  constexpr int64_t e = 2 * sizeof(T);
-  T* t = static_cast<T*>(dest);
-  if (order < Prec<T>::kTwoPartOrder) {
-    for (int64_t k = 0; k < n / 4; ++k) root_from_sine(k, order, sine, sine_order, &t[2 * k], &t[2 * k + 1]);
-    return next64(dest, e * (n / 4));
-  }
-  constexpr int64_t fine = int64_t{1} << Prec<T>::kFineBits;
-  const int64_t coarse = int64_t{1} << (order - 2 - Prec<T>::kFineBits);
-  for (int64_t k = 0; k < fine; ++k) root_from_sine(k, order, sine, sine_order, &t[2 * k], &t[2 * k + 1]);
-  for (int64_t c = 0; c < coarse; ++c) {
-    root_from_sine(fine * c, order, sine, sine_order, &t[2 * fine + 2 * c], &t[2 * fine + 2 * c + 1]);
-  }
-  return next64(dest, e * (fine + coarse));
-}
-
-// Root w(k) of the real length 2m from a real table.
-template <class T>
-void real_root(const T* t, int64_t m, int64_t k, T* re, T* im) {  // PELX_STANDIN
+int32_t log2_of(int64_t n) {  // PELX_STANDIN
   int32_t order = 0;
-  while ((int64_t{1} << order) < 2 * m) ++order;
-  if (order < Prec<T>::kTwoPartOrder) {
-    *re = t[2 * k];
-    *im = t[2 * k + 1];
+  while ((int64_t{1} << order) < n) ++order;
+  return order;
+}
+
+// The n/2 roots w(e) = exp(-2*pi*i*e/n), e < n/2, interleaved in work, from
+// the in-cache twiddle table of n points. Its last section (span n, radix
+// R) holds w(r*j) in slot r = 1 .. R-1 for j < n/R: slot 1 gives every
+// e < n/8, slot 2 at j = n/16 (slot 1 at j = n/8 when R = 4) gives e = n/8,
+// and the other roots follow by octant symmetry (copies with sign flips).
+template <class T>
+const T* roots_from_twiddles(const T* tw, int64_t n, void* work) {  // PELX_STANDIN
+  const Pow2StagePlan plan = pow2_stage_plan<T>(log2_of(n));
+  const T* section = tw;
+  int64_t off = plan.bits[0];
+  for (int32_t s = 1; s + 1 < plan.count; ++s) {
+    off += plan.bits[s];
+    const int64_t h = int64_t{1} << off;
+    section += pow2_section_elements(h, plan.bits[s]) + pow2_section_padding<T>(h);
+  }
+  const int32_t bits = plan.bits[plan.count - 1];
+  const int64_t radix = int64_t{1} << bits, w = pow2_record_width<T>(n, bits);
+  T* out = static_cast<T*>(work);
+  const auto slot = [&](int64_t r, int64_t j, int64_t e) {
+    const T* rec = section + (j / w) * (radix - 1) * 2 * w + (r - 1) * 2 * w;
+    out[2 * e] = rec[j % w];
+    out[2 * e + 1] = rec[w + j % w];
+  };
+  const int64_t eighth = n / 8, quarter = n / 4;
+  for (int64_t e = 0; e < eighth; ++e) slot(1, e, e);
+  if (radix == 8) {
+    slot(2, n / 16, eighth);
+  } else {
+    slot(1, eighth, eighth);
+  }
+  for (int64_t e = eighth + 1; e <= quarter; ++e) {  // w(e) = -i * conj(w(n/4 - e))
+    out[2 * e] = -out[2 * (quarter - e) + 1];
+    out[2 * e + 1] = -out[2 * (quarter - e)];
+  }
+  for (int64_t e = quarter + 1; e < n / 2; ++e) {  // w(e) = -i * w(e - n/4)
+    out[2 * e] = out[2 * (e - quarter) + 1];
+    out[2 * e + 1] = -out[2 * (e - quarter)];
+  }
+  return out;
+}
+
+// Entry k (1 <= k < 2m/4) of a recombination table of the real length 2m:
+// (0.5 cos, 0.5 - 0.5 sin) of the root w(k) for the forward table (fwd),
+// (cos, -sin) for the backward one. The one-level forms store those values
+// (pair blocks; interleaved at the AVX-512 levels); the two-level form
+// stores the plain roots of the fine k (pair blocks) and, from byte 8192,
+// of every kFine-th k, and k = c * kFine + r is coarse c times fine r.
+template <class T>
+void real_entry(const T* t, int64_t m, int64_t k, bool fwd, T* x, T* y) {  // PELX_STANDIN
+  if (kPow2PlanWide) {
+    *x = t[2 * (k - 1)];
+    *y = t[2 * (k - 1) + 1];
     return;
   }
-  constexpr int32_t b = Prec<T>::kFineBits;
-  constexpr int64_t fine = int64_t{1} << b;
-  const T fr = t[2 * (k & (fine - 1))], fi = t[2 * (k & (fine - 1)) + 1];
-  const T cr = t[2 * fine + 2 * (k >> b)], ci = t[2 * fine + 2 * (k >> b) + 1];
-  *re = fr * cr - fi * ci;
-  *im = fr * ci + fi * cr;
+  const auto pair = [](const T* blocks, int64_t kk, T* px, T* py) {
+    const int64_t b = (kk - 1) / 2, lane = (kk - 1) % 2;
+    if constexpr (sizeof(T) == 8) {  // the two real parts, then the two imaginary parts
+      *px = blocks[4 * b + lane];
+      *py = blocks[4 * b + 2 + lane];
+    } else {  // k = 2b+2 first, then k = 2b+1
+      *px = blocks[4 * b + 2 - 2 * lane];
+      *py = blocks[4 * b + 3 - 2 * lane];
+    }
+  };
+  if (log2_of(2 * m) < Prec<T>::kTwoPartOrder) {
+    pair(t, k, x, y);
+    return;
+  }
+  constexpr int64_t fine = Prec<T>::kFine;
+  const int64_t c = (k - 1) / fine;
+  T fr, fi;
+  pair(t, k - c * fine, &fr, &fi);
+  const T cr = t[2 * fine + 2 * c], ci = t[2 * fine + 2 * c + 1];
+  const T wr = fr * cr - fi * ci, wi = fr * ci + fi * cr;
+  if (fwd) {
+    *x = T(0.5) * wr;
+    *y = T(0.5) + T(0.5) * wi;
+  } else {
+    *x = wr;
+    *y = wi;
+  }
 }
 
 }  // namespace
 
-const double* pow2_sine_table_d() {  // PELX_STANDIN
-  static const SineTable1024<double> table;
-  return table.v;
-}
-const float* pow2_sine_table_s() {  // PELX_STANDIN
-  static const SineTable1024<float> table;
-  return table.v;
-}
-double* pow2_build_sine_table_d(int32_t order, double* dest) { return build_sine(order, dest); }  // PELX_STANDIN
-float* pow2_build_sine_table_s(int32_t order, float* dest) { return build_sine(order, dest); }     // PELX_STANDIN
-
-// The stand-in kernels reverse bits themselves; the table holds the
-// reversed quarter indices, 4 * reverse(i), and a 0 at index n/4.
-void* pow2_build_bitrev_table(int32_t order, void* dest) {  // PELX_STANDIN
-  const int64_t q = order >= 2 ? (int64_t{1} << order) / 4 : 1;
-  int32_t* t = static_cast<int32_t*>(dest);
-  for (int64_t i = 0, j = 0; i < q; ++i) {
-    t[i] = static_cast<int32_t>(4 * j);
-    int64_t bit = q >> 1;
-    for (; bit > 0 && (j & bit); bit >>= 1) j ^= bit;
-    j |= bit;
-  }
-  t[q] = 0;
-  return next64(dest, 4 * (q + 1));
-}
-// The stand-in permutations reverse bits themselves: the swap-pair form
-// keeps the size of the ordinary table.
-void* pow2_build_swap_pairs(int32_t order, void* dest) { return pow2_build_bitrev_table(order, dest); }  // PELX_STANDIN
-
-void* pow2_build_twiddles(int32_t order, const double* sine, int32_t sine_order, void* dest) {  // PELX_STANDIN
-  return build_twiddles(order, sine, sine_order, dest);
-}
-void* pow2_build_twiddles_s(int32_t order, const float* sine, int32_t sine_order, void* dest) {  // PELX_STANDIN
-  return build_twiddles(order, sine, sine_order, dest);
-}
-
-void* pow2_build_real_twiddles_fwd(int32_t order, const double* sine, int32_t sine_order, void* dest) {  // PELX_STANDIN
-  return real_table(order, sine, sine_order, dest);
-}
-void* pow2_build_real_twiddles_bwd(int32_t order, const double* sine, int32_t sine_order, void* dest) {  // PELX_STANDIN
-  return real_table(order, sine, sine_order, dest);
-}
-void* pow2_build_real_twiddles_fwd_s(int32_t order, const float* sine, int32_t sine_order, void* dest) {  // PELX_STANDIN
-  return real_table(order, sine, sine_order, dest);
-}
-void* pow2_build_real_twiddles_bwd_s(int32_t order, const float* sine, int32_t sine_order, void* dest) {  // PELX_STANDIN
-  return real_table(order, sine, sine_order, dest);
-}
-
 // ---- in-cache kernels ----
 
 #define PELX_P2_INCACHE(T, sfx)                                                                              \
-  void pow2_incache_fwd_##sfx(const T* in, T* out, int64_t n, const T* tw, const int32_t*, void*) {           \
-    fft_by_table(in, in + 1, out, out + 1, 2, n, tw, -1);                                                     \
+  void pow2_incache_fwd_##sfx(const T* in, T* out, int64_t n, const T* tw, const int32_t*, void* work) {      \
+    fft_by_table(in, in + 1, out, out + 1, 2, n, roots_from_twiddles(tw, n, work), -1);                       \
   }                                                                                                          \
-  void pow2_incache_bwd_##sfx(const T* in, T* out, int64_t n, const T* tw, const int32_t*, void*) {           \
-    fft_by_table(in, in + 1, out, out + 1, 2, n, tw, 1);                                                      \
+  void pow2_incache_bwd_##sfx(const T* in, T* out, int64_t n, const T* tw, const int32_t*, void* work) {      \
+    fft_by_table(in, in + 1, out, out + 1, 2, n, roots_from_twiddles(tw, n, work), 1);                        \
   }                                                                                                          \
   void pow2_incache_split_fwd_##sfx(const T* in_re, const T* in_im, T* out_re, T* out_im, int64_t n,          \
-                                    const T* tw, const int32_t*, void*) {                                    \
-    fft_by_table(in_re, in_im, out_re, out_im, 1, n, tw, -1);                                                 \
+                                    const T* tw, const int32_t*, void* work) {                               \
+    fft_by_table(in_re, in_im, out_re, out_im, 1, n, roots_from_twiddles(tw, n, work), -1);                   \
   }                                                                                                          \
   void pow2_incache_split_bwd_##sfx(const T* in_re, const T* in_im, T* out_re, T* out_im, int64_t n,          \
-                                    const T* tw, const int32_t*, void*) {                                    \
-    fft_by_table(in_re, in_im, out_re, out_im, 1, n, tw, 1);                                                  \
+                                    const T* tw, const int32_t*, void* work) {                               \
+    fft_by_table(in_re, in_im, out_re, out_im, 1, n, roots_from_twiddles(tw, n, work), 1);                    \
   }
 #if !PELX_POW2_INCACHE_ENGINE
 PELX_P2_INCACHE(double, d)  // PELX_STANDIN
@@ -380,38 +348,39 @@ PELX_P2_INCACHE(float, s)   // PELX_STANDIN
 namespace {
 
 // Every butterfly stage over n values already in bit-reversed order, with
-// the in-cache table of the n roots.
+// the roots read from the in-cache twiddle table into the work area.
 template <class T>
-void stages_only(T* re, T* im, int64_t step, int64_t n, const T* tw, int sign) {  // PELX_STANDIN
-  for (int64_t len = 2; len <= n; len *= 2) stage(re, im, step, n, len, tw, n / len, sign);
+void stages_only(T* re, T* im, int64_t step, int64_t n, const T* tw, void* work, int sign) {  // PELX_STANDIN
+  const T* roots = roots_from_twiddles(tw, n, work);
+  for (int64_t len = 2; len <= n; len *= 2) stage(re, im, step, n, len, roots, n / len, sign);
 }
 
 }  // namespace
 
 
-void pow2_large_column_fwd_s(float* data, int64_t n, const float* tw, void*, int32_t) {  // PELX_STANDIN
-  stages_only(data, data + 1, 2, n, tw, -1);
+void pow2_large_column_fwd_s(float* data, int64_t n, const float* tw, void* work, int32_t) {  // PELX_STANDIN
+  stages_only(data, data + 1, 2, n, tw, work, -1);
 }
-void pow2_large_column_bwd_s(float* data, int64_t n, const float* tw, void*, int32_t) {  // PELX_STANDIN
-  stages_only(data, data + 1, 2, n, tw, 1);
+void pow2_large_column_bwd_s(float* data, int64_t n, const float* tw, void* work, int32_t) {  // PELX_STANDIN
+  stages_only(data, data + 1, 2, n, tw, work, 1);
 }
-void pow2_large_column_split_fwd_s(float* re, float* im, int64_t n, const float* tw, void*) {  // PELX_STANDIN
-  stages_only(re, im, 1, n, tw, -1);
+void pow2_large_column_split_fwd_s(float* re, float* im, int64_t n, const float* tw, void* work) {  // PELX_STANDIN
+  stages_only(re, im, 1, n, tw, work, -1);
 }
-void pow2_large_column_split_bwd_s(float* re, float* im, int64_t n, const float* tw, void*) {  // PELX_STANDIN
-  stages_only(re, im, 1, n, tw, 1);
+void pow2_large_column_split_bwd_s(float* re, float* im, int64_t n, const float* tw, void* work) {  // PELX_STANDIN
+  stages_only(re, im, 1, n, tw, work, 1);
 }
-void pow2_large_first_pass_s(float* data, int64_t n, const float* tw, void*) {  // PELX_STANDIN
-  stages_only(data, data + 1, 2, n, tw, -1);
+void pow2_large_first_pass_s(float* data, int64_t n, const float* tw, void* work) {  // PELX_STANDIN
+  stages_only(data, data + 1, 2, n, tw, work, -1);
 }
-void pow2_large_first_pass_bwd_s(float* data, int64_t n, const float* tw, void*) {  // PELX_STANDIN
-  stages_only(data, data + 1, 2, n, tw, 1);
+void pow2_large_first_pass_bwd_s(float* data, int64_t n, const float* tw, void* work) {  // PELX_STANDIN
+  stages_only(data, data + 1, 2, n, tw, work, 1);
 }
-void pow2_large_first_pass_split_s(float* re, float* im, int64_t n, const float* tw, void*) {  // PELX_STANDIN
-  stages_only(re, im, 1, n, tw, -1);
+void pow2_large_first_pass_split_s(float* re, float* im, int64_t n, const float* tw, void* work) {  // PELX_STANDIN
+  stages_only(re, im, 1, n, tw, work, -1);
 }
-void pow2_large_first_pass_split_bwd_s(float* re, float* im, int64_t n, const float* tw, void*) {  // PELX_STANDIN
-  stages_only(re, im, 1, n, tw, 1);
+void pow2_large_first_pass_split_bwd_s(float* re, float* im, int64_t n, const float* tw, void* work) {  // PELX_STANDIN
+  stages_only(re, im, 1, n, tw, work, 1);
 }
 
 // ---- real passes ----
@@ -421,9 +390,8 @@ namespace {
 template <class T>
 void real_post(T* d, int64_t m, const T* table) {  // PELX_STANDIN
   for (int64_t k = 1; 2 * k < m; ++k) {
-    T wr, wi;
-    real_root(table, m, k, &wr, &wi);
-    const T a = T(0.5) * wr, b = T(0.5) + T(0.5) * wi;
+    T a, b;
+    real_entry(table, m, k, true, &a, &b);
     const T pr = d[2 * k], pi = d[2 * k + 1], qr = d[2 * (m - k)], qi = d[2 * (m - k) + 1];
     const T dd = pr - qr, s = pi + qi;
     const T t1 = a * s + b * dd, t2 = b * s - a * dd;
@@ -444,7 +412,7 @@ void real_pre(const T* in, T* out, int64_t m, const T* table) {  // PELX_STANDIN
   }
   for (int64_t k = 1; 2 * k < m; ++k) {
     T c, s;
-    real_root(table, m, k, &c, &s);
+    real_entry(table, m, k, false, &c, &s);
     const T pr = in[2 * k], pi = in[2 * k + 1], qr = in[2 * (m - k)], qi = in[2 * (m - k) + 1];
     const T dd = pr - qr, ss = pi + qi;
     const T t1 = s * dd - c * ss, t2 = s * ss + c * dd;

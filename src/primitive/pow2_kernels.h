@@ -61,7 +61,8 @@ void* pow2_build_twiddles(int32_t order, const double* sine, int32_t sine_order,
 // scratch pow2_build_large_tables needs, and of the work buffer.
 void pow2_compute_large_sizes(int32_t order, int64_t* table_bytes, int64_t* scratch_bytes, int64_t* work_bytes);
 // Builds the out-of-cache tables at area; sets incache_twiddles,
-// level_twiddles and work_size of spec; returns the 64-aligned end.
+// level_twiddles (and at the AVX-512 levels level_fft_twiddles) and
+// work_size of spec; returns the 64-aligned end.
 void* pow2_build_large_tables(Pow2Spec* spec, int32_t order, const double* sine, int32_t sine_order, void* area,
                               void* scratch);
 // First real order whose recombination tables take the two-part form (a
@@ -111,7 +112,7 @@ void pow2_real_pre_bwd_d(const double* in, double* out, int64_t m, int32_t step,
 const float* pow2_sine_table_s();
 float* pow2_build_sine_table_s(int32_t order, float* dest);
 // In-cache twiddle table of floats: returns the first 64-byte boundary
-// after 8 * 2^order + 8 bytes.
+// after 8 * 2^order bytes.
 void* pow2_build_twiddles_s(int32_t order, const float* sine, int32_t sine_order, void* dest);
 // The bit-reversal table of the order as a list of swap pairs (the
 // AVX-512 levels' order-17 path); returns the first 64-byte boundary after it.
@@ -205,6 +206,13 @@ void pow2_gather_block_split_d(const double* re, const double* im, double* buffe
 void pow2_gather_block_split_s(const float* re, const float* im, float* buffer, int32_t S, int32_t R, int32_t L);
 void pow2_scatter_block_split_d(double* re, double* im, const double* buffer, int32_t S, int32_t R, int32_t L);
 void pow2_scatter_block_split_s(float* re, float* im, const float* buffer, int32_t S, int32_t R, int32_t L);
+#endif
+
+#if PELX_LEVEL <= 3
+// CPUID leaf-2 cache descriptors and their sizes: two-byte entries
+// {descriptor, code}, size (code >> 4) << ((code & 15) + 18) bytes, largest
+// first, ended by a 0 descriptor.
+extern const uint8_t pow2_cache_descriptor_table[];
 #endif
 
 // ---- a service of the Bluestein set-up ----

@@ -1,213 +1,247 @@
 // Scalar stand-in (one copy per level) for the out-of-cache power-of-two
-// engine of both precisions: a bit reversal and radix-2 stages, the first
-// stages run block by block. Every definition is tagged PELX_STANDIN.
+// engine of both precisions. It runs on the real out-of-cache tables and
+// within the spec's work size: the bit reversal of the whole order through
+// the spec's permutation table with the permutation kernels, then radix-2
+// stages whose roots are computed here (it does not read the column
+// twiddles), then the scale of the direction. Every definition is tagged
+// PELX_STANDIN.
 #include <math.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "src/primitive/pow2_kernels.h"
+#include "src/primitive/pow2_split.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
 namespace {
+
+// Roots of one stage kept in the work area (as complex doubles).
+constexpr int64_t kFineRoots = 512;
+
+// The smallest work size of any out-of-cache order holds the fine roots.
+template <class T>
+constexpr bool work_holds_fine_roots() {  // PELX_STANDIN
+  for (int32_t o = kPow2Large<T>.first_order; o <= kPow2Large<T>.largest_order; ++o) {
+    if (pow2_large_sizes<T>(o).work_bytes < 16 * kFineRoots) return false;
+  }
+  return true;
+}
+static_assert(work_holds_fine_roots<double>() && work_holds_fine_roots<float>(),
+              "the stand-in keeps its fine roots in the work area");
 
 template <class T>
 struct Prec;
 template <>
 struct Prec<double> {
   using Spec = Pow2Spec;
+#if PELX_LEVEL <= 5
+  static constexpr auto complex_inplace = pow2_bitrev_inplace_e16;  // PELX_STANDIN
+  static constexpr auto complex_copy = pow2_bitrev_copy_e16;        // PELX_STANDIN
+  static constexpr auto array_inplace = pow2_bitrev_inplace_e8_d;   // PELX_STANDIN
+  static constexpr auto complex_tile = pow2_bitrev_tile_e16;        // PELX_STANDIN
+  static constexpr auto array_tile = pow2_bitrev_tile_e8_d;         // PELX_STANDIN
+  static constexpr auto gather = pow2_gather_block_d;               // PELX_STANDIN
+  static constexpr auto scatter = pow2_scatter_block_d;             // PELX_STANDIN
+#else
+  static constexpr auto complex_inplace = pow2_bitrev_inplace_e16;  // PELX_STANDIN
+  static constexpr auto complex_copy = pow2_bitrev_copy_e16;        // PELX_STANDIN
+  static constexpr auto array_inplace = pow2_bitrev_inplace_e8;     // PELX_STANDIN
+#endif
 };
 template <>
 struct Prec<float> {
   using Spec = Pow2SpecS;
+  static constexpr auto complex_inplace = pow2_bitrev_inplace_e8;  // PELX_STANDIN
+  static constexpr auto complex_copy = pow2_bitrev_copy_e8;        // PELX_STANDIN
+  static constexpr auto array_inplace = pow2_bitrev_inplace_e4;    // PELX_STANDIN
+#if PELX_LEVEL <= 5
+  static constexpr auto complex_tile = pow2_bitrev_tile_e8;  // PELX_STANDIN
+  static constexpr auto array_tile = pow2_bitrev_tile_e4;    // PELX_STANDIN
+  static constexpr auto gather = pow2_gather_block_s;        // PELX_STANDIN
+  static constexpr auto scatter = pow2_scatter_block_s;      // PELX_STANDIN
+#endif
 };
 
-// Permutes n complex values (re, im at a step) into bit-reversed order, from
-// src (which may be dst).
+#if PELX_LEVEL <= 5
+// Tiles of the split-form permutation: 2^b rows of 2^b elements, rows
+// 2^(order-b) elements apart, tile i starting at element i * 2^b. An element
+// is `scalars_per_unit` scalars (2: a complex value; 1: a value of a split
+// array); the block kernels count units of two scalars. The partner of tile
+// i starts at element offsets[i]; the reversal inside a gathered tile runs
+// on `kernel`.
 template <class T>
-void bitrev(const T* sre, const T* sim, T* re, T* im, int64_t step, int64_t n) {  // PELX_STANDIN
-  if ((sre == re) != (sim == im)) {
-    // One part in place, the other not (split data): bring the other part
-    // to its output first, then permute both in place.
-    const T* s = sre == re ? sim : sre;
-    T* d = sre == re ? im : re;
-    for (int64_t i = 0; i < n; ++i) d[i * step] = s[i * step];
-    sre = re;
-    sim = im;
+struct Tiles {  // PELX_STANDIN
+  int32_t order, b;
+  int64_t scalars_per_unit;
+  const int32_t* offsets;  // block-offset table, then the list
+  void (*kernel)(void*, int32_t, const int32_t*);
+
+  int64_t count() const { return int64_t{1} << (order - 2 * b); }
+  const int32_t* list() const { return offsets + count(); }
+  // Block geometry in units of two scalars.
+  int32_t stride() const { return static_cast<int32_t>(((int64_t{1} << (order - b)) * scalars_per_unit) / 2); }
+  int32_t rows() const { return 1 << b; }
+  int32_t row_units() const { return static_cast<int32_t>(((int64_t{1} << b) * scalars_per_unit) / 2); }
+  int64_t start(int64_t element) const { return element * scalars_per_unit; }
+
+  void take(const T* data, int64_t element, T* buf) const {  // PELX_STANDIN
+    Prec<T>::gather(data + start(element), buf, stride(), rows(), row_units());
+    kernel(buf, 1 << (2 * b), list());
   }
-  if (sre != re) {
-    for (int64_t i = 0, j = 0; i < n; ++i) {
-      const T a = sre[i * step], b = sim[i * step];
-      re[j * step] = a;
-      im[j * step] = b;
-      int64_t bit = n >> 1;
-      for (; bit > 0 && (j & bit); bit >>= 1) j ^= bit;
-      j |= bit;
+  void give(T* data, int64_t element, const T* buf) const {  // PELX_STANDIN
+    Prec<T>::scatter(data + start(element), buf, stride(), rows(), row_units(), 0);
+  }
+  // In place: each pair of partner tiles is exchanged once, at its smaller
+  // index; the work area holds both.
+  void inplace(T* data, T* work) const {  // PELX_STANDIN
+    T* b0 = work;
+    T* b1 = work + (int64_t{1} << (2 * b)) * scalars_per_unit;
+    for (int64_t i = 0; i < count(); ++i) {
+      const int64_t mine = i << b, other = offsets[i];
+      if (other < mine) continue;
+      take(data, mine, b0);
+      if (other != mine) {
+        take(data, other, b1);
+        give(data, mine, b1);
+      }
+      give(data, other, b0);
+    }
+  }
+  void copy(const T* src, T* dst, T* work) const {  // PELX_STANDIN
+    for (int64_t i = 0; i < count(); ++i) {
+      take(src, i << b, work);
+      give(dst, offsets[i], work);
+    }
+  }
+};
+#endif
+
+// Bit reversal of n = 2^order complex values from in to out (in == out: in
+// place).
+template <class T>
+void permute_complex(const typename Prec<T>::Spec* spec, const T* in, T* out, int32_t order,
+                     void* work) {  // PELX_STANDIN
+  const int32_t n = static_cast<int32_t>(int64_t{1} << order);
+#if PELX_LEVEL <= 5
+  if (order >= kPow2TileOrder<T>) {
+    const Tiles<T> tiles{order, kPow2TileWidth<T>, 2, spec->bitrev_table, Prec<T>::complex_tile};
+    if (in == out) {
+      tiles.inplace(out, static_cast<T*>(work));
+    } else {
+      tiles.copy(in, out, static_cast<T*>(work));
     }
     return;
   }
-  for (int64_t i = 1, j = 0; i < n; ++i) {
-    int64_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) {
-      T t = re[i * step]; re[i * step] = re[j * step]; re[j * step] = t;
-      t = im[i * step]; im[i * step] = im[j * step]; im[j * step] = t;
-    }
-  }
-}
-// One radix-2 stage of span len over [0, span): twiddle j is tw[2 * j * tstride]
-// (forward roots; conjugated when sign > 0).
-template <class T>
-void stage(T* re, T* im, int64_t step, int64_t span, int64_t len, const T* tw, int64_t tstride,
-           int sign) {  // PELX_STANDIN
-  const int64_t half = len / 2;
-  for (int64_t b = 0; b < span; b += len) {
-    for (int64_t j = 0; j < half; ++j) {
-      const T c = tw[2 * j * tstride];
-      const T s = sign < 0 ? tw[2 * j * tstride + 1] : -tw[2 * j * tstride + 1];
-      const int64_t p = (b + j) * step, q = (b + j + half) * step;
-      const T tr = re[q] * c - im[q] * s, ti = re[q] * s + im[q] * c;
-      re[q] = re[p] - tr;
-      im[q] = im[p] - ti;
-      re[p] += tr;
-      im[p] += ti;
-    }
+#else
+  (void)work;
+#endif
+  if (in == out) {
+    Prec<T>::complex_inplace(out, n, spec->bitrev_table);
+  } else {
+    Prec<T>::complex_copy(in, out, n, spec->bitrev_table);
   }
 }
 
-int64_t round64(int64_t bytes) { return (bytes + 63) / 64 * 64; }
-
-void* next64(const void* p, int64_t bytes) {  // PELX_STANDIN
-  const uintptr_t a = reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(bytes);
-  return reinterpret_cast<void*>((a + 63) & ~uintptr_t{63});
-}
-
-// The root w(e) = (cos 2*pi*e/N, -sin 2*pi*e/N), 0 <= e < N = 2^order, from a
-// quarter-wave sine table of order sine_order >= order.
+// Bit reversal of one split array of 2^order values: copied to out first
+// when it is not in place.
 template <class T>
-void root_from_sine(int64_t e, int32_t order, const T* sine, int32_t sine_order, T* re,
-                    T* im) {  // PELX_STANDIN
-  const int64_t big = int64_t{1} << sine_order, q = big / 4;
-  const int64_t x = e << (sine_order - order);
-  const int64_t quadrant = x / q, r = x - quadrant * q;
-  T c, s;
-  switch (quadrant) {
-    case 0: s = sine[r]; c = sine[q - r]; break;
-    case 1: s = sine[q - r]; c = -sine[r]; break;
-    case 2: s = -sine[r]; c = -sine[q - r]; break;
-    default: s = -sine[q - r]; c = sine[r]; break;
-  }
-  *re = c;
-  *im = -s;
-}
-
-// Out-of-cache tables of the stand-in: a fine table of the first 2^f roots
-// and a coarse table of every 2^f-th root (f = ceil(order / 2)); the work
-// buffer holds the roots of one stage (n/2 complex values).
-template <class T>
-void large_sizes(int32_t order, int64_t* table_bytes, int64_t* scratch_bytes, int64_t* work_bytes) {  // PELX_STANDIN
-  const int32_t f = (order + 1) / 2;
-  constexpr int64_t e = 2 * sizeof(T);
-  *table_bytes = round64(e * (int64_t{1} << f)) + round64(e * (int64_t{1} << (order - f))) + 64;
-  *scratch_bytes = 0;
-  *work_bytes = e / 2 * (int64_t{1} << order);
-}
-
-template <class T>
-void* build_large(typename Prec<T>::Spec* spec, int32_t order, const T* sine, int32_t sine_order,
-                  void* area) {  // PELX_STANDIN
-  const int32_t f = (order + 1) / 2;
-  const int64_t fine = int64_t{1} << f, coarse = int64_t{1} << (order - f);
-  constexpr int64_t e = 2 * sizeof(T);
-  T* ft = static_cast<T*>(next64(area, 0));
-  T* ct = static_cast<T*>(next64(ft, e * fine));
-  for (int64_t k = 0; k < fine; ++k) root_from_sine(k, order, sine, sine_order, &ft[2 * k], &ft[2 * k + 1]);
-  for (int64_t c = 0; c < coarse; ++c) root_from_sine(c * fine, order, sine, sine_order, &ct[2 * c], &ct[2 * c + 1]);
-  spec->incache_twiddles = ft;
-  spec->level_twiddles[0] = ct;
-  int64_t table = 0, scratch = 0, work = 0;
-  large_sizes<T>(order, &table, &scratch, &work);
-  spec->work_size = static_cast<int32_t>(work);
-  return next64(ct, e * coarse);
-}
-
-// Fills w with the len/2 roots of len (as forward roots of n at stride n/len).
-template <class T>
-void stage_roots(const typename Prec<T>::Spec* spec, int32_t order, int64_t len, T* w) {  // PELX_STANDIN
-  const int32_t f = (order + 1) / 2;
-  const int64_t mask = (int64_t{1} << f) - 1, stride = (int64_t{1} << order) / len;
-  const T* ft = spec->incache_twiddles;
-  const T* ct = spec->level_twiddles[0];
-  for (int64_t j = 0; j < len / 2; ++j) {
-    const int64_t e = j * stride;
-    const T fr = ft[2 * (e & mask)], fi = ft[2 * (e & mask) + 1];
-    const T cr = ct[2 * (e >> f)], ci = ct[2 * (e >> f) + 1];
-    w[2 * j] = fr * cr - fi * ci;
-    w[2 * j + 1] = fr * ci + fi * cr;
-  }
-}
-
-template <class T>
-void large(const typename Prec<T>::Spec* spec, const T* sre, const T* sim, T* re, T* im, int64_t step,
-           int32_t order, void* work, int sign) {  // PELX_STANDIN
+void permute_array(const typename Prec<T>::Spec* spec, const T* in, T* out, int32_t order,
+                   void* work) {  // PELX_STANDIN
   const int64_t n = int64_t{1} << order;
-  constexpr int64_t kBlock = 4096;
-  T* w = static_cast<T*>(work);
-  bitrev(sre, sim, re, im, step, n);
-  stage_roots(spec, order, kBlock, w);
-  for (int64_t b = 0; b < n; b += kBlock) {
-    for (int64_t len = 2; len <= kBlock; len *= 2) {
-      stage(re + b * step, im + b * step, step, kBlock, len, w, kBlock / len, sign);
+  if (in != out) memcpy(out, in, static_cast<size_t>(n) * sizeof(T));
+#if PELX_LEVEL <= 5
+  if (order >= kPow2TileOrder<T>) {
+    const Tiles<T> tiles{order, kPow2TileWidth<T>, 1, spec->bitrev_table, Prec<T>::array_tile};
+    tiles.inplace(out, static_cast<T*>(work));
+    return;
+  }
+#else
+  (void)work;
+#endif
+  Prec<T>::array_inplace(out, static_cast<int32_t>(n), spec->bitrev_table);
+}
+
+// Radix-2 stages over bit-reversed data (re, im at a step), roots
+// exp(sign*2*pi*i*j/len): for the first stages all len/2 roots of a stage
+// in the fine table; from len/2 > 512 on each root as the product of a fine
+// root (the low 9 bits of j) and a coarse root per 512 (computed per run).
+template <class T>
+void stages(T* re, T* im, int64_t step, int32_t order, double* fine, int sign) {  // PELX_STANDIN
+  constexpr double kTwoPi = 6.28318530717958647692528676655900577;
+  const int64_t n = int64_t{1} << order;
+  for (int64_t len = 2; len <= n; len *= 2) {
+    const int64_t half = len / 2, nf = half < kFineRoots ? half : kFineRoots;
+    const double unit = kTwoPi / static_cast<double>(len);
+    for (int64_t j = 0; j < nf; ++j) {
+      fine[2 * j] = cos(unit * static_cast<double>(j));
+      fine[2 * j + 1] = sign * sin(unit * static_cast<double>(j));
+    }
+    for (int64_t hi = 0; hi < half; hi += nf) {
+      const double cr = cos(unit * static_cast<double>(hi)), ci = sign * sin(unit * static_cast<double>(hi));
+      for (int64_t base = 0; base < n; base += len) {
+        for (int64_t lo = 0; lo < nf; ++lo) {
+          const double fr = fine[2 * lo], fi = fine[2 * lo + 1];
+          const T wr = static_cast<T>(fr * cr - fi * ci), wi = static_cast<T>(fr * ci + fi * cr);
+          const int64_t p = (base + hi + lo) * step, q = p + half * step;
+          const T tr = re[q] * wr - im[q] * wi, ti = re[q] * wi + im[q] * wr;
+          re[q] = re[p] - tr;
+          im[q] = im[p] - ti;
+          re[p] += tr;
+          im[p] += ti;
+        }
+      }
     }
   }
-  for (int64_t len = 2 * kBlock; len <= n; len *= 2) {
-    stage_roots(spec, order, len, w);
-    stage(re, im, step, n, len, w, 1, sign);
+}
+
+template <class T>
+void scale_all(const typename Prec<T>::Spec* spec, T* re, T* im, int64_t step, int32_t order,
+               int sign) {  // PELX_STANDIN
+  if ((sign < 0 ? spec->fwd_scaled : spec->bwd_scaled) == 0) return;
+  const int64_t n = int64_t{1} << order;
+  for (int64_t k = 0; k < n; ++k) {
+    re[k * step] *= spec->scale;
+    im[k * step] *= spec->scale;
   }
-  if ((sign < 0 ? spec->fwd_scaled : spec->bwd_scaled) != 0) {
-    for (int64_t k = 0; k < n; ++k) {
-      re[k * step] *= spec->scale;
-      im[k * step] *= spec->scale;
-    }
-  }
+}
+
+template <class T>
+void large_complex(const typename Prec<T>::Spec* spec, const T* in, T* out, int32_t order, void* work,
+                   int sign) {  // PELX_STANDIN
+  permute_complex<T>(spec, in, out, order, work);
+  stages<T>(out, out + 1, 2, order, static_cast<double*>(work), sign);
+  scale_all<T>(spec, out, out + 1, 2, order, sign);
+}
+
+template <class T>
+void large_split(const typename Prec<T>::Spec* spec, const T* in_re, const T* in_im, T* out_re, T* out_im,
+                 int32_t order, void* work, int sign) {  // PELX_STANDIN
+  permute_array<T>(spec, in_re, out_re, order, work);
+  permute_array<T>(spec, in_im, out_im, order, work);
+  stages<T>(out_re, out_im, 1, order, static_cast<double*>(work), sign);
+  scale_all<T>(spec, out_re, out_im, 1, order, sign);
 }
 
 }  // namespace
 
 #define PELX_P2_LARGE(T, Spec, sfx)                                                                          \
   void pow2_large_fwd_##sfx(const Spec* spec, const T* in, T* out, int32_t order, void* work) {               \
-    large<T>(spec, in, in + 1, out, out + 1, 2, order, work, -1);                                             \
+    large_complex<T>(spec, in, out, order, work, -1);                                                         \
   }                                                                                                          \
   void pow2_large_bwd_##sfx(const Spec* spec, const T* in, T* out, int32_t order, void* work) {               \
-    large<T>(spec, in, in + 1, out, out + 1, 2, order, work, 1);                                              \
+    large_complex<T>(spec, in, out, order, work, 1);                                                          \
   }                                                                                                          \
   void pow2_large_split_fwd_##sfx(const Spec* spec, const T* in_re, const T* in_im, T* out_re, T* out_im,     \
                                   int32_t order, void* work) {                                               \
-    large<T>(spec, in_re, in_im, out_re, out_im, 1, order, work, -1);                                         \
+    large_split<T>(spec, in_re, in_im, out_re, out_im, order, work, -1);                                      \
   }                                                                                                          \
   void pow2_large_split_bwd_##sfx(const Spec* spec, const T* in_re, const T* in_im, T* out_re, T* out_im,     \
                                   int32_t order, void* work) {                                               \
-    large<T>(spec, in_re, in_im, out_re, out_im, 1, order, work, 1);                                          \
+    large_split<T>(spec, in_re, in_im, out_re, out_im, order, work, 1);                                       \
   }
 PELX_P2_LARGE(double, Pow2Spec, d)  // PELX_STANDIN
 PELX_P2_LARGE(float, Pow2SpecS, s)  // PELX_STANDIN
 #undef PELX_P2_LARGE
-
-void pow2_compute_large_sizes(int32_t order, int64_t* table_bytes, int64_t* scratch_bytes,
-                              int64_t* work_bytes) {  // PELX_STANDIN
-  large_sizes<double>(order, table_bytes, scratch_bytes, work_bytes);
-}
-void pow2_compute_large_sizes_s(int32_t order, int64_t* table_bytes, int64_t* scratch_bytes,
-                                int64_t* work_bytes) {  // PELX_STANDIN
-  large_sizes<float>(order, table_bytes, scratch_bytes, work_bytes);
-}
-void* pow2_build_large_tables(Pow2Spec* spec, int32_t order, const double* sine, int32_t sine_order, void* area,
-                              void*) {  // PELX_STANDIN
-  return build_large<double>(spec, order, sine, sine_order, area);
-}
-void* pow2_build_large_tables_s(Pow2SpecS* spec, int32_t order, const float* sine, int32_t sine_order, void* area,
-                                void*) {  // PELX_STANDIN
-  return build_large<float>(spec, order, sine, sine_order, area);
-}
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -228,6 +228,8 @@ int32_t p2_init(typename Prec<T>::Spec** out, int32_t order, int32_t flag, int32
     if (large) {
       int64_t table = 0, work = 0;
       P::large_sizes(c, &table, &large_scratch, &work);
+      // Negative counts: an order the level does not take out of cache.
+      if (table < 0 || large_scratch < 0 || work < 0) return PRIM_STATUS_BAD_ORDER;
       tables += table;
     } else if (complex_tables) {
       tables += P::incache_bytes(int64_t{1} << c);

@@ -1,0 +1,112 @@
+// The level side of the in-cache kernel tests, compiled once per level like
+// the library's own per-level sources: it builds the tables of an order as
+// the power-of-two specs do (bit-reversal table, then the twiddles from the
+// static quarter-wave sine table of 1024 points up to order 10 and from a
+// sine table of the order's own length above) and calls the level's
+// kernels. Deliberately free of GoogleTest and of the C++ library templates:
+// a per-level object may only define symbols of its own level namespace.
+#include "tests/primitive/pow2_incache_checks.h"
+
+#include <stdint.h>
+
+#include "src/primitive/pow2_kernels.h"
+
+namespace pelx::PELX_LEVEL_NS {
+
+namespace {
+
+int64_t round64(int64_t bytes) { return (bytes + 63) / 64 * 64; }
+
+// The three parts of the table area, in this order.
+struct TableLayout {
+  int64_t sine;    // the sine table of orders above 10, else 0
+  int64_t bitrev;  // n/4 + 1 entries
+  int64_t twiddles;
+};
+
+TableLayout layout_of(int32_t order, int32_t single) {
+  const int64_t n = int64_t{1} << order;
+  const int64_t elem = single != 0 ? 4 : 8;
+  TableLayout t;
+  t.sine = order > 10 ? round64(elem * (n / 4 + 1)) : 0;
+  t.bitrev = round64(4 * (n / 4 + 1));
+  // n complex values of the precision, and one spare.
+  t.twiddles = round64(2 * elem * (n + 1));
+  return t;
+}
+
+}  // namespace
+
+int32_t pow2_incache_check_engine() { return PELX_POW2_INCACHE_ENGINE; }
+
+int64_t pow2_incache_check_table_bytes(int32_t order, int32_t single) {
+  const TableLayout t = layout_of(order, single);
+  return t.sine + t.bitrev + t.twiddles;
+}
+
+int32_t pow2_incache_check_build(int32_t order, int32_t single, void* area, const void** twiddles,
+                                 const int32_t** bitrev) {
+  const TableLayout t = layout_of(order, single);
+  unsigned char* const base = static_cast<unsigned char*>(area);
+  unsigned char* const end = base + t.sine + t.bitrev + t.twiddles;
+  unsigned char* const table = base + t.sine;
+  unsigned char* tw = nullptr;
+  if (single != 0) {
+    const float* sine = pow2_sine_table_s();
+    int32_t sine_order = 10;
+    if (order > 10) {
+      pow2_build_sine_table_s(order, reinterpret_cast<float*>(base));
+      sine = reinterpret_cast<const float*>(base);
+      sine_order = order;
+    }
+    tw = static_cast<unsigned char*>(pow2_build_bitrev_table(order, table));
+    if (tw < table || tw + t.twiddles > end) return -1;
+    pow2_build_twiddles_s(order, sine, sine_order, tw);
+  } else {
+    const double* sine = pow2_sine_table_d();
+    int32_t sine_order = 10;
+    if (order > 10) {
+      pow2_build_sine_table_d(order, reinterpret_cast<double*>(base));
+      sine = reinterpret_cast<const double*>(base);
+      sine_order = order;
+    }
+    tw = static_cast<unsigned char*>(pow2_build_bitrev_table(order, table));
+    if (tw < table || tw + t.twiddles > end) return -1;
+    pow2_build_twiddles(order, sine, sine_order, tw);
+  }
+  *twiddles = tw;
+  *bitrev = reinterpret_cast<const int32_t*>(table);
+  return 0;
+}
+
+void pow2_incache_check_run(int32_t family, int32_t forward, const void* src_re, const void* src_im,
+                            void* dst_re, void* dst_im, int64_t n, const void* twiddles,
+                            const int32_t* bitrev, void* work) {
+  switch (family) {
+    case kPow2IncacheComplexD:
+      (forward != 0 ? pow2_incache_fwd_d : pow2_incache_bwd_d)(
+          static_cast<const double*>(src_re), static_cast<double*>(dst_re), n,
+          static_cast<const double*>(twiddles), bitrev, work);
+      break;
+    case kPow2IncacheSplitD:
+      (forward != 0 ? pow2_incache_split_fwd_d : pow2_incache_split_bwd_d)(
+          static_cast<const double*>(src_re), static_cast<const double*>(src_im),
+          static_cast<double*>(dst_re), static_cast<double*>(dst_im), n, static_cast<const double*>(twiddles),
+          bitrev, work);
+      break;
+    case kPow2IncacheComplexS:
+      (forward != 0 ? pow2_incache_fwd_s : pow2_incache_bwd_s)(
+          static_cast<const float*>(src_re), static_cast<float*>(dst_re), n,
+          static_cast<const float*>(twiddles), bitrev, work);
+      break;
+    case kPow2IncacheSplitS:
+      (forward != 0 ? pow2_incache_split_fwd_s : pow2_incache_split_bwd_s)(
+          static_cast<const float*>(src_re), static_cast<const float*>(src_im), static_cast<float*>(dst_re),
+          static_cast<float*>(dst_im), n, static_cast<const float*>(twiddles), bitrev, work);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace pelx::PELX_LEVEL_NS

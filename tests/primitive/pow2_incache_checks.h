@@ -1,0 +1,40 @@
+// Per-level entry points of the in-cache power-of-two kernel tests: each
+// level's copy builds the tables of an order the way the power-of-two specs
+// do and calls that level's kernels. The level-neutral driver
+// (pow2_incache_test.cpp) owns the data and compares the results.
+#pragma once
+
+#include <stdint.h>
+
+#include "src/simd/levels.h"
+
+namespace pelx {
+
+// The kernel families: storage and precision.
+enum Pow2IncacheFamily : int32_t {
+  kPow2IncacheComplexD = 0,
+  kPow2IncacheSplitD = 1,
+  kPow2IncacheComplexS = 2,
+  kPow2IncacheSplitS = 3,
+};
+
+#define PELX_DECLARE_POW2_INCACHE_CHECKS(code)                                                               \
+  namespace PELX_LEVEL_NAMESPACE(code) {                                                                     \
+    /* 1 where the level's in-cache kernels are the vector engine, 0 where the scalar stand-ins serve. */    \
+    int32_t pow2_incache_check_engine();                                                                     \
+    /* Bytes of the table area of an order in one precision: the sine table of orders above 10, the          \
+       bit-reversal table and the twiddle table. */                                                          \
+    int64_t pow2_incache_check_table_bytes(int32_t order, int32_t single);                                   \
+    /* Builds the tables of the order at area (64-byte aligned, table_bytes long); 0 on success, -1 when the \
+       builders' layout does not fit the area (nothing past it is written then). */                          \
+    int32_t pow2_incache_check_build(int32_t order, int32_t single, void* area, const void** twiddles,       \
+                                     const int32_t** bitrev);                                                \
+    /* Calls the family's kernel of the direction; src_im and dst_im are ignored by the complex families. */ \
+    void pow2_incache_check_run(int32_t family, int32_t forward, const void* src_re, const void* src_im,     \
+                                void* dst_re, void* dst_im, int64_t n, const void* twiddles,                 \
+                                const int32_t* bitrev, void* work);                                          \
+  }
+PELX_FOR_EACH_LEVEL(PELX_DECLARE_POW2_INCACHE_CHECKS)
+#undef PELX_DECLARE_POW2_INCACHE_CHECKS
+
+}  // namespace pelx

@@ -1,0 +1,616 @@
+// The in-cache power-of-two kernels (complex and split, double and single,
+// forward and backward) of every level the host runs, driven through the
+// per-level entry points of pow2_incache_checks.cpp: agreement with the
+// long-double reference, exact results, bit identities over placements,
+// work areas, directions and the three 128-bit levels, and writes outside
+// the arrays.
+#include <gtest/gtest.h>
+
+#include <complex>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "tests/primitive/pow2_incache_checks.h"
+#include "tests/support/error_metric.h"
+#include "tests/support/guarded_buffer.h"
+#include "tests/support/levels.h"
+#include "tests/support/reference_dft.h"
+
+namespace pelx {
+namespace {
+
+using test::cld;
+using Family = Pow2IncacheFamily;
+
+// ---- the levels' entry points ----
+
+struct LevelApi {
+  int level;
+  int32_t (*engine)();
+  int64_t (*table_bytes)(int32_t, int32_t);
+  int32_t (*build)(int32_t, int32_t, void*, const void**, const int32_t**);
+  void (*run)(int32_t, int32_t, const void*, const void*, void*, void*, int64_t, const void*, const int32_t*,
+              void*);
+};
+
+const LevelApi kApis[] = {
+#define PELX_POW2_INCACHE_API_ENTRY(code)                        \
+  {code, &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_engine, \
+   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_table_bytes,  \
+   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_build,        \
+   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_run},
+    PELX_FOR_EACH_LEVEL(PELX_POW2_INCACHE_API_ENTRY)
+#undef PELX_POW2_INCACHE_API_ENTRY
+};
+
+const LevelApi& api_of(int level) {
+  for (const LevelApi& a : kApis)
+    if (a.level == level) return a;
+  return kApis[0];
+}
+
+bool is_single(Family f) { return f == kPow2IncacheComplexS || f == kPow2IncacheSplitS; }
+bool is_split(Family f) { return f == kPow2IncacheSplitD || f == kPow2IncacheSplitS; }
+bool is_sse_level(int level) { return level <= 3; }
+
+const char* family_name(Family f) {
+  switch (f) {
+    case kPow2IncacheComplexD:
+      return "ComplexD";
+    case kPow2IncacheSplitD:
+      return "SplitD";
+    case kPow2IncacheComplexS:
+      return "ComplexS";
+    default:
+      return "SplitS";
+  }
+}
+
+// The vector width that lets a complex kernel take dst as its work area.
+uintptr_t vector_bytes(int level) { return level <= 3 ? 16 : level <= 5 ? 32 : 64; }
+
+// The orders the executes send to the kernels of a level and precision
+// (single order 17 reaches the kernels at SSE4.2 only, but the three SSE
+// levels share one body that accepts it), after the smaller orders the
+// kernels accept although no caller sends them. n = 8, which has no
+// twiddle table, only where the vector engine serves (the stand-ins derive
+// their roots from the table).
+std::vector<int> orders_of(Family f, int level, bool engine) {
+  const bool single = is_single(f);
+  int lo = 7, hi = 16;
+  std::vector<int> extra;
+  if (is_sse_level(level)) {
+    lo = 6;
+    hi = single ? 17 : 16;
+    extra = engine ? std::vector<int>{3, 4, 5} : std::vector<int>{4, 5};
+  } else if (level <= 5) {
+    hi = single ? 18 : 17;
+    extra = single ? std::vector<int>{6} : std::vector<int>{4, 5, 6};
+  } else if (single) {
+    lo = 8;  // the AVX-512 levels: never run here
+  }
+  std::vector<int> orders = extra;
+  for (int k = lo; k <= hi; ++k) orders.push_back(k);
+  return orders;
+}
+
+// The orders of the costlier checks: every order up to 13 (which covers
+// every change of path: first-stage forms, blocked stages, last-stage
+// access forms) and the largest, which uses the whole work area.
+std::vector<int> sampled_orders(Family f, int level, bool engine) {
+  std::vector<int> orders;
+  const std::vector<int> all = orders_of(f, level, engine);
+  for (int order : all)
+    if (order <= 13 || order == all.back()) orders.push_back(order);
+  return orders;
+}
+
+// ---- data ----
+
+// n complex values as separate real and imaginary parts.
+template <class T>
+struct Signal {
+  std::vector<T> re, im;
+};
+
+template <class T>
+Signal<T> signal_of(const std::vector<cld>& v) {
+  Signal<T> s;
+  for (const cld& z : v) {
+    s.re.push_back(static_cast<T>(z.real()));
+    s.im.push_back(static_cast<T>(z.imag()));
+  }
+  return s;
+}
+
+template <class T>
+std::vector<std::complex<T>> complex_of(const Signal<T>& s) {
+  std::vector<std::complex<T>> v(s.re.size());
+  for (size_t k = 0; k < v.size(); ++k) v[k] = {s.re[k], s.im[k]};
+  return v;
+}
+
+// The test input of an order: uniform in [-1, 1), exact in both precisions.
+const std::vector<cld>& input_of(int order) {
+  static std::map<int, std::vector<cld>> cache;
+  auto it = cache.find(order);
+  if (it == cache.end())
+    it = cache.emplace(order, test::random_complex(size_t{1} << order, 0x9e3779b9u + order)).first;
+  return it->second;
+}
+
+// Its long-double transform in the direction (shared by both precisions).
+const std::vector<cld>& reference_of(int order, bool forward) {
+  static std::map<std::pair<int, bool>, std::vector<cld>> cache;
+  const auto key = std::make_pair(order, forward);
+  auto it = cache.find(key);
+  if (it == cache.end()) {
+    it = cache.emplace(key, test::reference_dft({int64_t{1} << order}, input_of(order), forward ? -1 : 1))
+             .first;
+  }
+  return it->second;
+}
+
+template <class T>
+uint64_t bits_of(T v) {
+  if constexpr (sizeof(T) == 4) {
+    uint32_t b;
+    std::memcpy(&b, &v, 4);
+    return b;
+  } else {
+    uint64_t b;
+    std::memcpy(&b, &v, 8);
+    return b;
+  }
+}
+
+// A value with every digit its precision holds.
+template <class T>
+std::string show(T v) {
+  char text[40];
+  std::snprintf(text, sizeof text, sizeof(T) == 4 ? "%.9g" : "%.17g", static_cast<double>(v));
+  return text;
+}
+
+template <class T>
+std::string show(T re, T im) {
+  return "(" + show(re) + ", " + show(im) + ")";
+}
+
+// "" when a and b hold the same bits everywhere (with sign_of_zero false,
+// +0 and -0 count as equal), else the first position that differs.
+template <class T>
+std::string first_difference(const Signal<T>& got, const Signal<T>& want, bool sign_of_zero = true) {
+  auto same = [&](T a, T b) { return bits_of(a) == bits_of(b) || (!sign_of_zero && a == 0 && b == 0); };
+  for (size_t k = 0; k < want.re.size(); ++k) {
+    if (!same(got.re[k], want.re[k]) || !same(got.im[k], want.im[k])) {
+      return "first difference at position " + std::to_string(k) + ": got " + show(got.re[k], got.im[k]) +
+             ", want " + show(want.re[k], want.im[k]);
+    }
+  }
+  return "";
+}
+
+// ---- memory the kernels see ----
+
+constexpr unsigned char kPadByte = 0xA5;
+constexpr unsigned char kWorkByte = 0x5A;
+constexpr unsigned char kFreshOutputByte = 0xFF;  // a NaN in both precisions
+
+// count values of T at a byte offset from a 64-byte boundary, the last
+// value against a guard page (to within the 64-byte alignment of the
+// mapping); the offset bytes hold a pattern.
+template <class T>
+class Array {
+ public:
+  Array(size_t count, size_t offset) : buf_(count * sizeof(T) + offset, 64), offset_(offset) {
+    std::memset(buf_.data(), kPadByte, offset_);
+  }
+  T* data() { return reinterpret_cast<T*>(buf_.data() + offset_); }
+  bool intact() const {
+    if (!buf_.canaries_intact()) return false;
+    for (size_t i = 0; i < offset_; ++i)
+      if (buf_[i] != kPadByte) return false;
+    return true;
+  }
+
+ private:
+  test::GuardedBuffer<unsigned char> buf_;
+  size_t offset_;
+};
+
+// The two tables of an order at one level, in a guarded area, with a copy
+// to prove that the kernels only read them.
+class Tables {
+ public:
+  Tables(const LevelApi& api, int order, bool single)
+      : area_(static_cast<size_t>(api.table_bytes(order, single ? 1 : 0)), 64) {
+    ok_ =
+        api.build(order, single ? 1 : 0, area_.data(), &twiddles_, &bitrev_) == 0 && area_.canaries_intact();
+    copy_.assign(area_.begin(), area_.end());
+  }
+  bool ok() const { return ok_; }
+  const void* twiddles() const { return twiddles_; }
+  const int32_t* bitrev() const { return bitrev_; }
+  bool unchanged() const {
+    return area_.canaries_intact() && std::memcmp(area_.data(), copy_.data(), copy_.size()) == 0;
+  }
+
+ private:
+  test::GuardedBuffer<unsigned char> area_;
+  std::vector<unsigned char> copy_;
+  const void* twiddles_ = nullptr;
+  const int32_t* bitrev_ = nullptr;
+  bool ok_ = false;
+};
+
+// Where the arrays of a call lie: byte offsets from 64-byte boundaries of
+// the source and output (real and imaginary arrays of the split forms; the
+// complex forms use the real ones only) and whether the call is in place.
+struct Placement {
+  const char* name;
+  bool in_place;
+  size_t src_re, src_im, dst_re, dst_im;
+};
+
+constexpr Placement kAligned{"out of place, all aligned", false, 0, 0, 0, 0};
+
+// Offsets of 8 bytes are one double, or one complex float; 16 bytes keep
+// 128-bit alignment but break 256-bit alignment.
+const Placement kPlacements[] = {
+    {"in place, aligned", true, 0, 0, 0, 0},
+    {"in place, 8 bytes off", true, 8, 8, 8, 8},
+    {"in place, 4 bytes off", true, 4, 4, 4, 4},
+    {"src 8 bytes off", false, 8, 8, 0, 0},
+    {"dst 8 bytes off", false, 0, 0, 8, 8},
+    {"src 4 and dst 12 bytes off", false, 4, 4, 12, 12},
+    {"src and dst 16 bytes off", false, 16, 16, 16, 16},
+    {"dst 16 bytes off", false, 0, 0, 16, 16},
+    // Split forms: one array of a pair off, the other aligned.
+    {"src_im alone 8 bytes off", false, 0, 8, 0, 0},
+    {"dst_re alone 8 bytes off", false, 0, 0, 8, 0},
+    {"dst_im alone 16 bytes off", false, 0, 0, 0, 16},
+    {"in place, im alone 8 bytes off", true, 0, 8, 0, 8},
+};
+
+// Placements the family can express: offsets that are multiples of its
+// real type, one offset per array for the complex forms.
+bool applies(const Placement& p, Family f) {
+  const size_t elem = is_single(f) ? 4 : 8;
+  if (p.src_re % elem != 0 || p.src_im % elem != 0 || p.dst_re % elem != 0 || p.dst_im % elem != 0)
+    return false;
+  return is_split(f) || (p.src_re == p.src_im && p.dst_re == p.dst_im);
+}
+
+struct Ctx {
+  const LevelApi* api;
+  Family family;
+  int level;
+  bool engine;
+};
+
+// The result of one call and what went wrong around it ("" when nothing).
+template <class T>
+struct Outcome {
+  Signal<T> out;
+  std::string fault;
+};
+
+// One kernel call on x. Checks that nothing outside the arrays was written,
+// that an out-of-place call left its input alone and, where the vector
+// engine serves a complex kernel out of place with a vector-aligned dst,
+// that the work area was not touched. no_tables passes null tables and work.
+template <class T>
+Outcome<T> run(const Ctx& c, const Tables& t, bool forward, const Signal<T>& x, const Placement& p,
+               bool no_tables = false) {
+  const size_t n = x.re.size();
+  const bool split = is_split(c.family);
+  const size_t count = split ? n : 2 * n;
+  std::unique_ptr<Array<T>> src_re = std::make_unique<Array<T>>(count, p.src_re);
+  std::unique_ptr<Array<T>> src_im = split ? std::make_unique<Array<T>>(n, p.src_im) : nullptr;
+  std::unique_ptr<Array<T>> dst_re, dst_im;
+  if (!p.in_place) {
+    dst_re = std::make_unique<Array<T>>(count, p.dst_re);
+    std::memset(dst_re->data(), kFreshOutputByte, count * sizeof(T));
+    if (split) {
+      dst_im = std::make_unique<Array<T>>(n, p.dst_im);
+      std::memset(dst_im->data(), kFreshOutputByte, n * sizeof(T));
+    }
+  }
+  if (split) {
+    std::memcpy(src_re->data(), x.re.data(), n * sizeof(T));
+    std::memcpy(src_im->data(), x.im.data(), n * sizeof(T));
+  } else {
+    for (size_t k = 0; k < n; ++k) {
+      src_re->data()[2 * k] = x.re[k];
+      src_re->data()[2 * k + 1] = x.im[k];
+    }
+  }
+  Array<T>* out_re = p.in_place ? src_re.get() : dst_re.get();
+  Array<T>* out_im = !split ? nullptr : p.in_place ? src_im.get() : dst_im.get();
+
+  const size_t work_bytes = 2 * sizeof(T) * n;
+  Array<unsigned char> work(work_bytes, 0);
+  std::memset(work.data(), kWorkByte, work_bytes);
+
+  c.api->run(c.family, forward ? 1 : 0, src_re->data(), split ? src_im->data() : nullptr, out_re->data(),
+             split ? out_im->data() : nullptr, static_cast<int64_t>(n), no_tables ? nullptr : t.twiddles(),
+             no_tables ? nullptr : t.bitrev(), no_tables ? nullptr : work.data());
+
+  Outcome<T> r;
+  auto fault = [&r](const char* what) { r.fault += r.fault.empty() ? what : std::string("; ") + what; };
+  if (!src_re->intact() || (src_im && !src_im->intact()))
+    fault("bytes before or after a source array written");
+  if ((dst_re && !dst_re->intact()) || (dst_im && !dst_im->intact()))
+    fault("bytes before or after an output array written");
+  if (!work.intact()) fault("bytes before or after the work area written");
+  if (!p.in_place) {
+    bool same = true;
+    for (size_t k = 0; k < n && same; ++k) {
+      const T re = split ? src_re->data()[k] : src_re->data()[2 * k];
+      const T im = split ? src_im->data()[k] : src_re->data()[2 * k + 1];
+      same = bits_of(re) == bits_of(x.re[k]) && bits_of(im) == bits_of(x.im[k]);
+    }
+    if (!same) fault("input of an out-of-place call changed");
+  }
+  const bool dst_is_work =
+      !split && !p.in_place && reinterpret_cast<uintptr_t>(out_re->data()) % vector_bytes(c.level) == 0;
+  if (c.engine && dst_is_work && !no_tables) {
+    for (size_t i = 0; i < work_bytes; ++i) {
+      if (work.data()[i] != kWorkByte) {
+        fault("work area written although the call needs none (out of place into a vector-aligned dst)");
+        break;
+      }
+    }
+  }
+  r.out.re.resize(n);
+  r.out.im.resize(n);
+  for (size_t k = 0; k < n; ++k) {
+    r.out.re[k] = split ? out_re->data()[k] : out_re->data()[2 * k];
+    r.out.im[k] = split ? out_im->data()[k] : out_re->data()[2 * k + 1];
+  }
+  return r;
+}
+
+std::string what(int order, bool forward) {
+  return "order " + std::to_string(order) + ", " + (forward ? "forward" : "backward");
+}
+
+// ---- the checks, per family and level ----
+
+class Pow2InCache : public ::testing::TestWithParam<std::tuple<Family, int>> {
+ protected:
+  void SetUp() override {
+    c_.family = std::get<0>(GetParam());
+    c_.level = std::get<1>(GetParam());
+    if (!test::host_supports_level(c_.level)) {
+      GTEST_SKIP() << test::level_label(c_.level) << ": this processor cannot run it";
+    }
+    c_.api = &api_of(c_.level);
+    c_.engine = c_.api->engine() != 0;
+  }
+  template <class Body>
+  void in_precision(Body&& body) {
+    if (is_single(c_.family)) {
+      body.template operator()<float>();
+    } else {
+      body.template operator()<double>();
+    }
+  }
+  Ctx c_{};
+};
+
+// Every order, both directions, against the long-double reference, with
+// the relative L2 error within 5 u log2(n); backward after forward gives n
+// times the input within twice that; the tables stay as built.
+TEST_P(Pow2InCache, MatchesReferenceAndRoundTrips) {
+  in_precision([this]<class T>() {
+    for (int order : orders_of(c_.family, c_.level, c_.engine)) {
+      const Tables t(*c_.api, order, is_single(c_.family));
+      ASSERT_TRUE(t.ok()) << "order " << order << ": the table builders' layout does not fit the area";
+      const size_t n = size_t{1} << order;
+      const Signal<T> x = signal_of<T>(input_of(order));
+      Signal<T> spectrum;
+      for (bool forward : {true, false}) {
+        SCOPED_TRACE(what(order, forward));
+        Outcome<T> r = run(c_, t, forward, x, kAligned);
+        EXPECT_EQ(r.fault, "");
+        const std::vector<std::complex<T>> got = complex_of(r.out);
+        EXPECT_TRUE(test::within_bound(got.data(), reference_of(order, forward).data(), n, n));
+        if (forward) spectrum = std::move(r.out);
+      }
+      SCOPED_TRACE("order " + std::to_string(order) + ", backward of forward");
+      const Outcome<T> back = run(c_, t, false, spectrum, kAligned);
+      std::vector<cld> scaled(n);
+      for (size_t k = 0; k < n; ++k) scaled[k] = static_cast<long double>(n) * input_of(order)[k];
+      const std::vector<std::complex<T>> got = complex_of(back.out);
+      EXPECT_TRUE(test::within_bound(got.data(), scaled.data(), n, n, 10.0));
+      EXPECT_TRUE(t.unchanged()) << "order " << order << ": a kernel wrote into its tables";
+    }
+  });
+}
+
+// An impulse at 0 gives exactly 1 everywhere; a constant c gives exactly
+// n c at 0 and zeros elsewhere (both follow from the operations: sums of
+// equal values, differences that cancel exactly, products of zeros, and the
+// twiddle of angle 0 stored as cos 1 and -sin -0). Zeros may be -0.
+TEST_P(Pow2InCache, ImpulseAndConstantAreExact) {
+  in_precision([this]<class T>() {
+    for (int order : sampled_orders(c_.family, c_.level, c_.engine)) {
+      const Tables t(*c_.api, order, is_single(c_.family));
+      ASSERT_TRUE(t.ok()) << "order " << order;
+      const size_t n = size_t{1} << order;
+      Signal<T> impulse{std::vector<T>(n, T(0)), std::vector<T>(n, T(0))};
+      impulse.re[0] = 1;
+      const Signal<T> constant{std::vector<T>(n, T(0.75)), std::vector<T>(n, T(-0.5))};
+      for (bool forward : {true, false}) {
+        SCOPED_TRACE(what(order, forward));
+        const Outcome<T> a = run(c_, t, forward, impulse, kAligned);
+        EXPECT_EQ(a.fault, "");
+        for (size_t k = 0; k < n; ++k) {
+          if (a.out.re[k] != 1 || a.out.im[k] != 0) {
+            ADD_FAILURE() << "impulse at 0: position " << k << " is " << show(a.out.re[k], a.out.im[k])
+                          << ", want exactly (1, 0)";
+            break;
+          }
+        }
+        const Outcome<T> b = run(c_, t, forward, constant, kAligned);
+        EXPECT_EQ(b.fault, "");
+        const T nr = T(0.75) * static_cast<T>(n), ni = T(-0.5) * static_cast<T>(n);
+        EXPECT_TRUE(b.out.re[0] == nr && b.out.im[0] == ni)
+            << "constant: position 0 is " << show(b.out.re[0], b.out.im[0]) << ", want exactly "
+            << show(nr, ni);
+        for (size_t k = 1; k < n; ++k) {
+          if (b.out.re[k] != 0 || b.out.im[k] != 0) {
+            ADD_FAILURE() << "constant: position " << k << " is " << show(b.out.re[k], b.out.im[k])
+                          << ", want exactly 0";
+            break;
+          }
+        }
+      }
+    }
+  });
+}
+
+// In place, misaligned source or output (by a real, a complex value, or 16
+// bytes; one array of a split pair alone), dst as the work area or the
+// separate work area: the same bits as the aligned out-of-place call.
+// Nothing outside the arrays is written, an out-of-place input stays, and
+// (vector engine) an aligned out-of-place complex call leaves `work` alone.
+// The largest order takes only the in-place and the misaligned-output
+// calls.
+TEST_P(Pow2InCache, PlacementAndWorkAreaLeaveBitsUnchanged) {
+  in_precision([this]<class T>() {
+    for (int order : sampled_orders(c_.family, c_.level, c_.engine)) {
+      const Tables t(*c_.api, order, is_single(c_.family));
+      ASSERT_TRUE(t.ok()) << "order " << order;
+      const Signal<T> x = signal_of<T>(input_of(order));
+      for (bool forward : {true, false}) {
+        SCOPED_TRACE(what(order, forward));
+        const Outcome<T> base = run(c_, t, forward, x, kAligned);
+        EXPECT_EQ(base.fault, "") << kAligned.name;
+        for (const Placement& p : kPlacements) {
+          if (!applies(p, c_.family)) continue;
+          if (order > 13 && std::strcmp(p.name, "in place, aligned") != 0 &&
+              std::strcmp(p.name, "dst 8 bytes off") != 0) {
+            continue;
+          }
+          const Outcome<T> r = run(c_, t, forward, x, p);
+          EXPECT_EQ(r.fault, "") << p.name;
+          EXPECT_EQ(first_difference(r.out, base.out), "") << p.name << " against " << kAligned.name;
+        }
+      }
+    }
+  });
+}
+
+// The backward kernel mirrors the forward one operation by operation, so
+// backward(conj x) = conj(forward x) bit for bit (rounding is symmetric;
+// the sign of an exact zero may differ, which random data never produce at
+// the outputs and which is not compared).
+TEST_P(Pow2InCache, BackwardOfConjugateIsConjugateOfForward) {
+  in_precision([this]<class T>() {
+    for (int order : sampled_orders(c_.family, c_.level, c_.engine)) {
+      SCOPED_TRACE("order " + std::to_string(order));
+      const Tables t(*c_.api, order, is_single(c_.family));
+      ASSERT_TRUE(t.ok());
+      const Signal<T> x = signal_of<T>(input_of(order));
+      Signal<T> xc = x;
+      for (T& v : xc.im) v = -v;
+      Signal<T> want = run(c_, t, true, x, kAligned).out;
+      for (T& v : want.im) v = -v;
+      const Outcome<T> got = run(c_, t, false, xc, kAligned);
+      EXPECT_EQ(first_difference(got.out, want, false), "");
+    }
+  });
+}
+
+// The 128-bit kernels take n = 8 without tables and work area: null
+// pointers for all three give the bits of the call with them, in place and
+// out of place. (The stand-ins read the twiddle table at every n.)
+TEST_P(Pow2InCache, EightPointsNeedNoTablesNorWork) {
+  if (!is_sse_level(c_.level)) GTEST_SKIP() << "n = 8 is a 128-bit kernels' length only";
+  if (!c_.engine) GTEST_SKIP() << "the scalar stand-ins still serve this level";
+  in_precision([this]<class T>() {
+    const Tables t(*c_.api, 3, is_single(c_.family));
+    ASSERT_TRUE(t.ok());
+    const Signal<T> x = signal_of<T>(input_of(3));
+    for (bool forward : {true, false}) {
+      SCOPED_TRACE(what(3, forward));
+      const Outcome<T> base = run(c_, t, forward, x, kAligned);
+      for (const Placement* p : {&kAligned, &kPlacements[0], &kPlacements[1]}) {
+        const Outcome<T> r = run(c_, t, forward, x, *p, true);
+        EXPECT_EQ(r.fault, "") << p->name;
+        EXPECT_EQ(first_difference(r.out, base.out), "") << p->name;
+      }
+    }
+  });
+}
+
+std::string case_name(const ::testing::TestParamInfo<std::tuple<Family, int>>& info) {
+  return std::string(family_name(std::get<0>(info.param))) + "_L" + std::to_string(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, Pow2InCache,
+                         ::testing::Combine(::testing::Values(kPow2IncacheComplexD, kPow2IncacheSplitD,
+                                                              kPow2IncacheComplexS, kPow2IncacheSplitS),
+                                            ::testing::Values(0, 2, 3, 4, 5, 6, 7)),
+                         case_name);
+
+// ---- the three 128-bit levels run one body ----
+
+class Pow2InCacheSse : public ::testing::TestWithParam<Family> {};
+
+// SSE2, SSSE3 and SSE4.2, each with the tables its own builders made: the
+// same bits in both directions (orders as sampled above).
+TEST_P(Pow2InCacheSse, ThreeLevelsAgreeBitForBit) {
+  for (int level : {2, 3}) {
+    if (!test::host_supports_level(level))
+      GTEST_SKIP() << test::level_label(level) << ": this processor cannot run it";
+  }
+  const Family family = GetParam();
+  const bool engines = api_of(0).engine() != 0 && api_of(2).engine() != 0 && api_of(3).engine() != 0;
+  auto body = [family, engines]<class T>() {
+    for (int order : sampled_orders(family, 0, engines)) {
+      for (bool forward : {true, false}) {
+        SCOPED_TRACE(what(order, forward));
+        const Signal<T> x = signal_of<T>(input_of(order));
+        Signal<T> first;
+        for (int level : {0, 2, 3}) {
+          const LevelApi& api = api_of(level);
+          const Ctx c{&api, family, level, api.engine() != 0};
+          const Tables t(api, order, is_single(family));
+          ASSERT_TRUE(t.ok()) << test::level_label(level);
+          Outcome<T> r = run(c, t, forward, x, kAligned);
+          if (level == 0) {
+            first = std::move(r.out);
+          } else {
+            EXPECT_EQ(first_difference(r.out, first), "") << test::level_label(level) << " against level 0";
+          }
+        }
+      }
+    }
+  };
+  if (is_single(family)) {
+    body.template operator()<float>();
+  } else {
+    body.template operator()<double>();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, Pow2InCacheSse,
+                         ::testing::Values(kPow2IncacheComplexD, kPow2IncacheSplitD, kPow2IncacheComplexS,
+                                           kPow2IncacheSplitS),
+                         [](const ::testing::TestParamInfo<Family>& info) {
+                           return family_name(info.param);
+                         });
+
+}  // namespace
+}  // namespace pelx
