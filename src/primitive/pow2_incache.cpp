@@ -1,3 +1,774 @@
-#include "src/simd/level.h"
+// The in-cache power-of-two kernels of the 128-bit and 256-bit levels (one
+// copy per level): transforms of n = 2^order complex values, interleaved or
+// split, double or single, forward or backward, unscaled, natural order out.
+//
+// One engine serves every kind. It runs an iterative decimation-in-time FFT
+// over bit-reversed input with the stages of the level's stage plan
+// (pow2_plan.h, the plan the twiddle builder lays its sections out by):
+//   - the first stage gathers its legs through the bit-reversal table, VL
+//     butterflies side by side (one per lane, on VL adjacent columns), and
+//     transposes their outputs into the work area's blocked split layout:
+//     blocks of W positions, W real parts then W imaginary parts (W the
+//     level's vector width). Where the first stage has fewer outputs than W
+//     (single precision at 256 bits: radix 4 against 8 lanes), the radix-4
+//     stage of span 4 is done in the same pass, per lane;
+//   - every later stage works on whole blocks, lane by lane, on the work
+//     area in place, the stages whose sub-transforms fit in 16 KB one block
+//     of the work area after the other;
+//   - the last stage writes the output in natural order and in the caller's
+//     storage.
+// Vectorising across lanes keeps each value's own operation sequence, so the
+// results do not depend on which lanes, loads or stores serve a value: the
+// alignment of the user arrays, in-place use and the choice of the work area
+// never change a bit. Twiddle products round both products at the SSE and
+// AVX levels; AVX2 fuses the second product with the sum or difference. The
+// rotations by -i and +i are exchanges of parts, never multiplications.
+#include <immintrin.h>
+#include <stdint.h>
 
-namespace pelx::PELX_LEVEL_NS {}  // namespace pelx::PELX_LEVEL_NS
+#include "src/primitive/pow2_kernels.h"
+#include "src/primitive/pow2_plan.h"
+#include "src/simd/vec.h"
+
+namespace pelx::PELX_LEVEL_NS {
+
+#if PELX_POW2_INCACHE_ENGINE
+
+namespace {
+
+#define PELX_P2_INLINE [[gnu::always_inline]] inline
+// Loops over legs, lanes and outputs: unrolled, so their values stay in registers.
+#define PELX_P2_UNROLL _Pragma("GCC unroll 16")
+
+// sqrt(1/2) as the kernels store it: one unit in the last place below the
+// nearest double, one unit above the nearest float.
+template <class T>
+inline constexpr T kHalfRoot = T(0.7071067811865475);
+template <>
+inline constexpr float kHalfRoot<float> = 0.70710683f;
+static_assert(__builtin_bit_cast(uint64_t, kHalfRoot<double>) == 0x3FE6A09E667F3BCCull,
+              "stored sqrt(1/2), double");
+static_assert(__builtin_bit_cast(uint32_t, kHalfRoot<float>) == 0x3F3504F4u, "stored sqrt(1/2), single");
+
+// Elements of a level-wide vector.
+template <class T>
+inline constexpr int kWidth = kVectorBytes / static_cast<int>(sizeof(T));
+
+// The forms of the radix-8 first stage and of the eight-point path.
+enum class Oct {
+  kButterfly,  // the twiddle stages' radix-8 butterfly (products by c, then sums)
+  kSumFirst,   // odd terms rotated as c (O + (-i) O): the sums, then the product by c
+  kPairs,      // c (u1 - u5) and c (u7 - u3) formed first and combined in pairs
+  kTable,      // eight-point path: every odd term times its tabled cos and -sin
+};
+
+// log2 of a power of two; x with its lowest `bits` bits reversed.
+constexpr int ilog2(int64_t x) {
+  int r = 0;
+  while ((int64_t{1} << r) < x) ++r;
+  return r;
+}
+constexpr int rev_bits(int x, int bits) {
+  int r = 0;
+  for (int i = 0; i < bits; ++i) r |= ((x >> i) & 1) << (bits - 1 - i);
+  return r;
+}
+
+// ---- complex vectors ----
+
+template <class T, int W>
+struct Cv {
+  V<T, W> re, im;
+};
+
+template <class T, int W>
+PELX_P2_INLINE Cv<T, W> operator+(Cv<T, W> a, Cv<T, W> b) {
+  return {a.re + b.re, a.im + b.im};
+}
+template <class T, int W>
+PELX_P2_INLINE Cv<T, W> operator-(Cv<T, W> a, Cv<T, W> b) {
+  return {a.re - b.re, a.im - b.im};
+}
+template <class T, int W>
+PELX_P2_INLINE Cv<T, W> scaled(V<T, W> c, Cv<T, W> a) {
+  return {c * a.re, c * a.im};
+}
+
+// a + r b and a - r b with r = -i forward and +i backward: exchanges of the
+// parts with a change of sign.
+template <bool Fwd, class T, int W>
+PELX_P2_INLINE Cv<T, W> add_rot(Cv<T, W> a, Cv<T, W> b) {
+  if constexpr (Fwd) {
+    return {a.re + b.im, a.im - b.re};
+  } else {
+    return {a.re - b.im, a.im + b.re};
+  }
+}
+template <bool Fwd, class T, int W>
+PELX_P2_INLINE Cv<T, W> sub_rot(Cv<T, W> a, Cv<T, W> b) {
+  if constexpr (Fwd) {
+    return {a.re - b.im, a.im + b.re};
+  } else {
+    return {a.re + b.im, a.im - b.re};
+  }
+}
+
+// x times the twiddle (wr, wi) = (cos, -sin), forward; times its conjugate
+// backward. AVX2 rounds the first product and fuses the second with the sum
+// or difference.
+template <bool Fwd, class T, int W>
+PELX_P2_INLINE Cv<T, W> twiddle(Cv<T, W> x, V<T, W> wr, V<T, W> wi) {
+  if constexpr (kHasFma) {
+    if constexpr (Fwd) {
+      return {fnmadd(wi, x.im, wr * x.re), fmadd(wi, x.re, wr * x.im)};
+    } else {
+      return {fmadd(wi, x.im, wr * x.re), fnmadd(wi, x.re, wr * x.im)};
+    }
+  } else {
+    if constexpr (Fwd) {
+      return {wr * x.re - wi * x.im, wr * x.im + wi * x.re};
+    } else {
+      return {wr * x.re + wi * x.im, wr * x.im - wi * x.re};
+    }
+  }
+}
+
+// ---- butterflies ----
+
+// Radix 4 on the legs in memory order (residue classes 0, 2, 1, 3); leg(m)
+// gives leg m.
+template <bool Fwd, class T, int W, class Leg>
+PELX_P2_INLINE void bfly4(const Leg& leg, Cv<T, W>* Y) {
+  const Cv<T, W> l0 = leg(0), l1 = leg(1), l2 = leg(2), l3 = leg(3);
+  const Cv<T, W> v = l0 + l1, u = l0 - l1, p = l2 + l3, q = l2 - l3;
+  Y[0] = v + p;
+  Y[2] = v - p;
+  Y[1] = add_rot<Fwd>(u, q);
+  Y[3] = sub_rot<Fwd>(u, q);
+}
+
+// Radix 8 on the legs in memory order (residue classes 0, 4, 2, 6, 1, 5, 3,
+// 7): two radix-4 halves and a radix-2 step whose odd terms are rotated by
+// the eighth roots, the products by c and -c taken first.
+template <bool Fwd, class T, int W, class Leg>
+PELX_P2_INLINE void bfly8(const Leg& leg, Cv<T, W>* Y) {
+  const V<T, W> c = V<T, W>::broadcast(kHalfRoot<T>), mc = V<T, W>::broadcast(-kHalfRoot<T>);
+  const Cv<T, W> l0 = leg(0), l1 = leg(1), l2 = leg(2), l3 = leg(3), l4 = leg(4), l5 = leg(5), l6 = leg(6),
+                 l7 = leg(7);
+  const Cv<T, W> a0 = l0 + l1, a1 = l0 - l1, a2 = l2 + l3, a3 = l2 - l3;
+  const Cv<T, W> a4 = l4 + l5, a5 = l4 - l5, a6 = l6 + l7, a7 = l6 - l7;
+  const Cv<T, W> b0 = a0 + a2, b2 = a0 - a2, b1 = add_rot<Fwd>(a1, a3), b3 = sub_rot<Fwd>(a1, a3);
+  const Cv<T, W> b4 = a4 + a6, b6 = a4 - a6, b5 = add_rot<Fwd>(a5, a7), b7 = sub_rot<Fwd>(a5, a7);
+  const Cv<T, W> d5 = scaled(c, b5), d7 = scaled(mc, b7);
+  const Cv<T, W> e5 = add_rot<Fwd>(d5, d5), e7 = sub_rot<Fwd>(d7, d7);
+  Y[0] = b0 + b4;
+  Y[4] = b0 - b4;
+  Y[2] = add_rot<Fwd>(b2, b6);
+  Y[6] = sub_rot<Fwd>(b2, b6);
+  Y[1] = b1 + e5;
+  Y[5] = b1 - e5;
+  Y[3] = b3 + e7;
+  Y[7] = b3 - e7;
+}
+
+// The eight-point DFT of x[0..7] (natural order) in the given form; the
+// twiddle stages' form is bfly8 on the legs in bit-reversed order.
+template <Oct F, bool Fwd, class T, int W>
+PELX_P2_INLINE void dft8(const Cv<T, W>* x, Cv<T, W>* Y) {
+  using X = Cv<T, W>;
+  using Vt = V<T, W>;
+  const Vt c = Vt::broadcast(kHalfRoot<T>), mc = Vt::broadcast(-kHalfRoot<T>);
+  if constexpr (F == Oct::kButterfly) {
+    bfly8<Fwd, T, W>([x](int m) { return x[rev_bits(m, 3)]; }, Y);
+  } else if constexpr (F == Oct::kPairs) {
+    const X s04 = x[0] + x[4], s26 = x[2] + x[6], s15 = x[1] + x[5], s37 = x[3] + x[7];
+    const X d0 = x[0] - x[4], d2 = x[2] - x[6];
+    const X p = scaled(c, x[1] - x[5]), q = scaled(c, x[7] - x[3]);
+    const X a = s04 + s26, b = s15 + s37, m = s04 - s26, nn = s15 - s37;
+    Y[0] = a + b;
+    Y[4] = a - b;
+    Y[2] = add_rot<Fwd>(m, nn);
+    Y[6] = sub_rot<Fwd>(m, nn);
+    const X ps = p + q, pd = p - q;
+    const X k1 = d0 + ps, k2 = d2 + pd, k3 = d0 - ps, k4 = d2 - pd;
+    Y[1] = add_rot<Fwd>(k1, k2);
+    Y[7] = sub_rot<Fwd>(k1, k2);
+    Y[3] = sub_rot<Fwd>(k3, k4);
+    Y[5] = add_rot<Fwd>(k3, k4);
+  } else {
+    const X s04 = x[0] + x[4], d04 = x[0] - x[4], s26 = x[2] + x[6], d26 = x[2] - x[6];
+    const X s15 = x[1] + x[5], d15 = x[1] - x[5], s37 = x[3] + x[7], d37 = x[3] - x[7];
+    const X E[4] = {s04 + s26, add_rot<Fwd>(d04, d26), s04 - s26, sub_rot<Fwd>(d04, d26)};
+    const X O[4] = {s15 + s37, add_rot<Fwd>(d15, d37), s15 - s37, sub_rot<Fwd>(d15, d37)};
+    if constexpr (F == Oct::kSumFirst) {
+      const X f1 = scaled(c, add_rot<Fwd>(O[1], O[1])), f3 = scaled(mc, sub_rot<Fwd>(O[3], O[3]));
+      Y[0] = E[0] + O[0];
+      Y[4] = E[0] - O[0];
+      Y[1] = E[1] + f1;
+      Y[5] = E[1] - f1;
+      Y[2] = add_rot<Fwd>(E[2], O[2]);
+      Y[6] = sub_rot<Fwd>(E[2], O[2]);
+      Y[3] = E[3] + f3;
+      Y[7] = E[3] - f3;
+    } else {
+      // cos and -sin of k pi/4, every product taken, those by 1 and 0 too.
+      const T cv[4] = {T(1), kHalfRoot<T>, T(0), -kHalfRoot<T>};
+      const T sv[4] = {T(0), -kHalfRoot<T>, T(-1), -kHalfRoot<T>};
+      PELX_P2_UNROLL
+      for (int k = 0; k < 4; ++k) {
+        const Vt wr = Vt::broadcast(cv[k]), wi = Vt::broadcast(sv[k]);
+        X t;
+        if constexpr (Fwd) {
+          t = {wr * O[k].re - wi * O[k].im, wr * O[k].im + wi * O[k].re};
+        } else {
+          t = {wr * O[k].re + wi * O[k].im, wr * O[k].im - wi * O[k].re};
+        }
+        Y[k] = E[k] + t;
+        Y[k + 4] = E[k] - t;
+      }
+    }
+  }
+}
+
+// ---- shuffles ----
+
+// Transpose of a VL x VL matrix held as VL row vectors: r[i][s] -> r[s][i].
+PELX_P2_INLINE void transpose(V<double, 2>* r) {
+  using N = V<double, 2>::native;
+  const __m128d a = (__m128d)r[0].v, b = (__m128d)r[1].v;
+  r[0].v = (N)_mm_unpacklo_pd(a, b);
+  r[1].v = (N)_mm_unpackhi_pd(a, b);
+}
+PELX_P2_INLINE void transpose(V<float, 4>* r) {
+  using N = V<float, 4>::native;
+  __m128 a = (__m128)r[0].v, b = (__m128)r[1].v, c = (__m128)r[2].v, d = (__m128)r[3].v;
+  _MM_TRANSPOSE4_PS(a, b, c, d);
+  r[0].v = (N)a;
+  r[1].v = (N)b;
+  r[2].v = (N)c;
+  r[3].v = (N)d;
+}
+#if PELX_LEVEL >= 4
+PELX_P2_INLINE void transpose(V<double, 4>* r) {
+  using N = V<double, 4>::native;
+  const __m256d t0 = _mm256_unpacklo_pd((__m256d)r[0].v, (__m256d)r[1].v);
+  const __m256d t1 = _mm256_unpackhi_pd((__m256d)r[0].v, (__m256d)r[1].v);
+  const __m256d t2 = _mm256_unpacklo_pd((__m256d)r[2].v, (__m256d)r[3].v);
+  const __m256d t3 = _mm256_unpackhi_pd((__m256d)r[2].v, (__m256d)r[3].v);
+  r[0].v = (N)_mm256_permute2f128_pd(t0, t2, 0x20);
+  r[1].v = (N)_mm256_permute2f128_pd(t1, t3, 0x20);
+  r[2].v = (N)_mm256_permute2f128_pd(t0, t2, 0x31);
+  r[3].v = (N)_mm256_permute2f128_pd(t1, t3, 0x31);
+}
+PELX_P2_INLINE void transpose(V<float, 8>* r) {
+  using N = V<float, 8>::native;
+  __m256 t[8], u[8];
+  PELX_P2_UNROLL
+  for (int i = 0; i < 4; ++i) {
+    t[2 * i] = _mm256_unpacklo_ps((__m256)r[2 * i].v, (__m256)r[2 * i + 1].v);
+    t[2 * i + 1] = _mm256_unpackhi_ps((__m256)r[2 * i].v, (__m256)r[2 * i + 1].v);
+  }
+  PELX_P2_UNROLL
+  for (int i = 0; i < 2; ++i) {
+    PELX_P2_UNROLL
+    for (int h = 0; h < 2; ++h) {
+      const __m256 a = t[4 * i + h], b = t[4 * i + 2 + h];
+      u[4 * i + 2 * h] = _mm256_shuffle_ps(a, b, 0x44);
+      u[4 * i + 2 * h + 1] = _mm256_shuffle_ps(a, b, 0xEE);
+    }
+  }
+  // u[0..3]: columns 0, 1, 2, 3 of rows 0-3 (low half) and columns 4-7
+  // (high half); u[4..7] the same of rows 4-7.
+  PELX_P2_UNROLL
+  for (int k = 0; k < 4; ++k) {
+    r[k].v = (N)_mm256_permute2f128_ps(u[k], u[4 + k], 0x20);
+    r[k + 4].v = (N)_mm256_permute2f128_ps(u[k], u[4 + k], 0x31);
+  }
+}
+#endif
+
+// VL interleaved complex values (a: the first half, b: the second) as real
+// and imaginary vectors; lane s of the result holds value
+// interleaved_lane<T, VL>(s) of the VL.
+template <class T, int VL>
+constexpr int interleaved_lane(int s) {
+  if constexpr (sizeof(T) == 8 && VL == 4) {
+    return (s & 1) * 2 + (s >> 1);  // 0, 2, 1, 3
+  } else if constexpr (sizeof(T) == 4 && VL == 8) {
+    return (s & 1) | ((s & 2) << 1) | ((s & 4) >> 1);  // 0, 1, 4, 5, 2, 3, 6, 7
+  } else {
+    return s;
+  }
+}
+PELX_P2_INLINE Cv<double, 2> deinterleave(V<double, 2> a, V<double, 2> b) {
+  using N = V<double, 2>::native;
+  return {{(N)_mm_unpacklo_pd((__m128d)a.v, (__m128d)b.v)}, {(N)_mm_unpackhi_pd((__m128d)a.v, (__m128d)b.v)}};
+}
+PELX_P2_INLINE Cv<float, 4> deinterleave(V<float, 4> a, V<float, 4> b) {
+  using N = V<float, 4>::native;
+  return {{(N)_mm_shuffle_ps((__m128)a.v, (__m128)b.v, 0x88)},
+          {(N)_mm_shuffle_ps((__m128)a.v, (__m128)b.v, 0xDD)}};
+}
+// Interleaves W complex values held as real and imaginary vectors into two
+// vectors, the first W/2 values and the last W/2.
+PELX_P2_INLINE void interleave(Cv<double, 2> y, V<double, 2>* out) {
+  using N = V<double, 2>::native;
+  out[0].v = (N)_mm_unpacklo_pd((__m128d)y.re.v, (__m128d)y.im.v);
+  out[1].v = (N)_mm_unpackhi_pd((__m128d)y.re.v, (__m128d)y.im.v);
+}
+PELX_P2_INLINE void interleave(Cv<float, 4> y, V<float, 4>* out) {
+  using N = V<float, 4>::native;
+  out[0].v = (N)_mm_unpacklo_ps((__m128)y.re.v, (__m128)y.im.v);
+  out[1].v = (N)_mm_unpackhi_ps((__m128)y.re.v, (__m128)y.im.v);
+}
+#if PELX_LEVEL >= 4
+PELX_P2_INLINE Cv<double, 4> deinterleave(V<double, 4> a, V<double, 4> b) {
+  using N = V<double, 4>::native;
+  return {{(N)_mm256_unpacklo_pd((__m256d)a.v, (__m256d)b.v)},
+          {(N)_mm256_unpackhi_pd((__m256d)a.v, (__m256d)b.v)}};
+}
+PELX_P2_INLINE Cv<float, 8> deinterleave(V<float, 8> a, V<float, 8> b) {
+  using N = V<float, 8>::native;
+  return {{(N)_mm256_shuffle_ps((__m256)a.v, (__m256)b.v, 0x88)},
+          {(N)_mm256_shuffle_ps((__m256)a.v, (__m256)b.v, 0xDD)}};
+}
+PELX_P2_INLINE void interleave(Cv<double, 4> y, V<double, 4>* out) {
+  using N = V<double, 4>::native;
+  const __m256d lo = _mm256_unpacklo_pd((__m256d)y.re.v, (__m256d)y.im.v);
+  const __m256d hi = _mm256_unpackhi_pd((__m256d)y.re.v, (__m256d)y.im.v);
+  out[0].v = (N)_mm256_permute2f128_pd(lo, hi, 0x20);
+  out[1].v = (N)_mm256_permute2f128_pd(lo, hi, 0x31);
+}
+PELX_P2_INLINE void interleave(Cv<float, 8> y, V<float, 8>* out) {
+  using N = V<float, 8>::native;
+  const __m256 lo = _mm256_unpacklo_ps((__m256)y.re.v, (__m256)y.im.v);
+  const __m256 hi = _mm256_unpackhi_ps((__m256)y.re.v, (__m256)y.im.v);
+  out[0].v = (N)_mm256_permute2f128_ps(lo, hi, 0x20);
+  out[1].v = (N)_mm256_permute2f128_ps(lo, hi, 0x31);
+}
+#endif
+
+// ---- data access ----
+
+// Element offset of work position p (a multiple of VL <= W) in the blocked
+// split layout of W-wide blocks.
+template <int W>
+constexpr int64_t block_offset(int64_t p) {
+  return 2 * (p & ~int64_t{W - 1}) + (p & (W - 1));
+}
+
+// The first stage's input: VL adjacent columns as one complex vector, lane s
+// holding column col + lane_col(s).
+template <class T, int VL, bool Complex>
+struct Source;
+template <class T, int VL>
+struct Source<T, VL, true> {
+  const T* p;
+  Source(const T* re, const T*) : p(re) {}
+  static constexpr int lane_col(int s) { return interleaved_lane<T, VL>(s); }
+  PELX_P2_INLINE Cv<T, VL> at(int64_t col) const {
+    return deinterleave(V<T, VL>::load(p + 2 * col), V<T, VL>::load(p + 2 * col + VL));
+  }
+};
+template <class T, int VL>
+struct Source<T, VL, false> {
+  const T* re;
+  const T* im;
+  Source(const T* re_in, const T* im_in) : re(re_in), im(im_in) {}
+  static constexpr int lane_col(int s) { return s; }
+  PELX_P2_INLINE Cv<T, VL> at(int64_t col) const {
+    return {V<T, VL>::load(re + col), V<T, VL>::load(im + col)};
+  }
+};
+
+// Where the last stage puts the W positions from pos on (pos a multiple of
+// W; the R outputs of one butterfly lie s positions apart).
+template <class T, int W, bool Complex>
+struct Sink;
+template <class T, int W>
+struct Sink<T, W, true> {
+  T* p;
+  PELX_P2_INLINE void put(int64_t pos, int64_t at, Cv<T, W> y) const {
+    V<T, W> two[2];
+    interleave(y, two);
+    two[0].store(p + 2 * (pos + at));
+    two[1].store(p + 2 * (pos + at) + W);
+  }
+};
+template <class T, int W>
+struct Sink<T, W, false> {
+  T* re;
+  T* im;
+  PELX_P2_INLINE void put(int64_t pos, int64_t at, Cv<T, W> y) const {
+    y.re.store(re + pos + at);
+    y.im.store(im + pos + at);
+  }
+};
+
+// ---- first stage ----
+
+// The column transforms of the first stage: kLegs legs n/kLegs columns
+// apart in (in(m) loads leg m), kOut outputs in natural order out.
+template <class T, int VL, bool Fwd>
+struct Col4 {
+  static constexpr int kLegs = 4, kOut = 4;
+  template <class In>
+  PELX_P2_INLINE void operator()(const In& in, Cv<T, VL>* y) const {
+    bfly4<Fwd, T, VL>([&in](int m) { return in(rev_bits(m, 2)); }, y);
+  }
+};
+template <class T, int VL, bool Fwd, Oct F>
+struct Col8 {
+  static constexpr int kLegs = 8, kOut = 8;
+  template <class In>
+  PELX_P2_INLINE void operator()(const In& in, Cv<T, VL>* y) const {
+    Cv<T, VL> x[8];
+    PELX_P2_UNROLL
+    for (int m = 0; m < 8; ++m) x[m] = in(m);
+    dft8<F, Fwd>(x, y);
+  }
+};
+// Radix 4 and the radix-4 stage of span 4 in one pass: the 16-point
+// sub-transform of legs n/16 columns apart, with the span-4 twiddles
+// broadcast over the lanes (tw[3 j + t]: slot t of position j).
+template <class T, int VL, bool Fwd>
+struct Col16 {
+  static constexpr int kLegs = 16, kOut = 16;
+  const Cv<T, VL>* tw;
+  template <class In>
+  PELX_P2_INLINE void operator()(const In& in, Cv<T, VL>* y) const {
+    Cv<T, VL> z[16];
+    PELX_P2_UNROLL
+    for (int m = 0; m < 4; ++m) {
+      const int r = rev_bits(m, 2);
+      bfly4<Fwd, T, VL>([&in, r](int i) { return in(r + 4 * rev_bits(i, 2)); }, z + 4 * m);
+    }
+    PELX_P2_UNROLL
+    for (int j = 0; j < 4; ++j) {
+      const Cv<T, VL>* w = tw + 3 * j;
+      Cv<T, VL> Y[4];
+      bfly4<Fwd, T, VL>(
+          [z, w, j](int m) {
+            if (m == 0) return z[j];
+            const Cv<T, VL>& t = w[rev_bits(m, 2) - 1];
+            return twiddle<Fwd>(z[4 * m + j], t.re, t.im);
+          },
+          Y);
+      PELX_P2_UNROLL
+      for (int q = 0; q < 4; ++q) y[4 * q + j] = Y[q];
+    }
+  }
+};
+
+// Runs the column transform over all n/kOut sub-transforms, VL at a time:
+// the lanes take VL adjacent columns j .. j + VL - 1, j = VL rev(k), so lane
+// l's outputs go to positions kOut k .. kOut k + kOut - 1 plus rev(l) n/VL.
+// Writes the work area (W-wide blocks) only.
+template <class T, int VL, int W, class Src, class ColT>
+void first_stage(const Src& src, T* work, int64_t n, const int32_t* bitrev, const ColT& col) {
+  using X = Cv<T, VL>;
+  constexpr int kOut = ColT::kOut, v = ilog2(VL);
+  constexpr int e = ilog2(kOut) - 2 + v;  // T[k << e] / 2 = rev(k) over order - log2(kOut VL) bits
+  const int64_t steps = n / (kOut * VL), leg = n / ColT::kLegs;
+  int64_t lane_off[VL];
+  PELX_P2_UNROLL
+  for (int s = 0; s < VL; ++s) lane_off[s] = 2 * rev_bits(Src::lane_col(s), v) * (n / VL);
+  for (int64_t k = 0; k < steps; ++k) {
+    const int64_t j = int64_t{VL / 2} * bitrev[k << e];
+    X y[kOut];
+    col([&src, j, leg](int m) { return src.at(j + m * leg); }, y);
+    T* out = work + 2 * kOut * k;
+    PELX_P2_UNROLL
+    for (int q0 = 0; q0 < kOut; q0 += VL) {
+      V<T, VL> re[VL], im[VL];
+      PELX_P2_UNROLL
+      for (int i = 0; i < VL; ++i) {
+        re[i] = y[q0 + i].re;
+        im[i] = y[q0 + i].im;
+      }
+      transpose(re);
+      transpose(im);
+      PELX_P2_UNROLL
+      for (int s = 0; s < VL; ++s) {
+        T* d = out + lane_off[s] + block_offset<W>(q0);
+        re[s].store_aligned(d);
+        im[s].store_aligned(d + W);
+      }
+    }
+  }
+}
+
+// ---- twiddle stages ----
+
+// One twiddle stage of radix R (4 or 8) and span s over the groups of the
+// work positions [lo, hi): legs s positions apart, each leg but the first
+// times its twiddle from the record of its W positions, the butterfly, the
+// outputs back in place, or through the sink when Last.
+template <int R, bool Last, bool Fwd, int W, class T, class SinkT>
+void twiddle_stage(T* work, int64_t lo, int64_t hi, int64_t s, const T* tw, const SinkT& sink) {
+  using X = Cv<T, W>;
+  using Vt = V<T, W>;
+  constexpr int kBits = R == 8 ? 3 : 2, kRecord = 2 * W * (R - 1);
+  const int64_t step = 2 * s;
+  for (int64_t g = lo; g < hi; g += R * s) {
+    T* p = work + 2 * g;
+    const T* rec = tw;
+    for (int64_t j = 0; j < s; j += W, p += 2 * W, rec += kRecord) {
+      X L[R];
+      L[0] = {Vt::load_aligned(p), Vt::load_aligned(p + W)};
+      PELX_P2_UNROLL
+      for (int m = 1; m < R; ++m) {
+        const T* w = rec + 2 * W * (rev_bits(m, kBits) - 1);
+        const X a = {Vt::load_aligned(p + m * step), Vt::load_aligned(p + m * step + W)};
+        L[m] = twiddle<Fwd>(a, Vt::load_aligned(w), Vt::load_aligned(w + W));
+      }
+      X Y[R];
+      const auto leg = [&L](int m) { return L[m]; };
+      if constexpr (R == 8) {
+        bfly8<Fwd, T, W>(leg, Y);
+      } else {
+        bfly4<Fwd, T, W>(leg, Y);
+      }
+      PELX_P2_UNROLL
+      for (int m = 0; m < R; ++m) {
+        if constexpr (Last) {
+          sink.put(g + j, m * s, Y[m]);
+        } else {
+          Y[m].re.store_aligned(p + m * step);
+          Y[m].im.store_aligned(p + m * step + W);
+        }
+      }
+    }
+  }
+}
+
+// The stage plans of orders 4 .. 18 (the largest in-cache order of any
+// level and precision) of the precision.
+constexpr int32_t kMaxOrder = 18;
+constexpr int64_t kMaxPoints = int64_t{1} << kMaxOrder;
+template <class T>
+struct PlanTable {
+  Pow2StagePlan plan[kMaxOrder + 1];
+};
+template <class T>
+constexpr PlanTable<T> make_plans() {
+  PlanTable<T> t{};
+  for (int32_t order = 4; order <= kMaxOrder; ++order) t.plan[order] = pow2_stage_plan<T>(order);
+  return t;
+}
+template <class T>
+inline constexpr PlanTable<T> kPlans = make_plans<T>();
+
+// Positions of the work area the early stages run on one block at a time:
+// 16 KB.
+template <class T>
+inline constexpr int64_t kBlockPositions = 16384 / (2 * static_cast<int64_t>(sizeof(T)));
+
+// The radix-8 first stage's form of the kind.
+template <class T, bool Complex>
+constexpr Oct first_oct() {
+  if constexpr (sizeof(T) == 8 && Complex) return kPow2PlanSse ? Oct::kSumFirst : Oct::kPairs;
+  return Oct::kButterfly;
+}
+
+// The transform of n >= 16 points on W-wide blocks (in_im unused for
+// interleaved input): the first stage (which may take the radix-4 stage of
+// span 4 along), the twiddle stages in plan order, the last stage into the
+// sink.
+template <class T, int W, bool Fwd, bool Complex>
+void transform(const T* in_re, const T* in_im, const Sink<T, W, Complex>& sink, int64_t n, const T* tw,
+               const int32_t* bitrev, T* work) {
+  constexpr int LW = kWidth<T>;  // lanes of the level, the width of the records after span 4
+  const int order = ilog2(n);
+  const Pow2StagePlan& plan = kPlans<T>.plan[order];
+  int stage = 1;
+  int64_t s;
+  if constexpr (W > 4 && sizeof(T) == 4) {
+    // Radix 4 and the radix-4 stage of span 4 per lane; twiddles broadcast.
+    constexpr int VL = W;
+    if (n >= 16 * VL) {
+      Cv<T, VL> b[12];
+      PELX_P2_UNROLL
+      for (int j = 0; j < 4; ++j) {
+        PELX_P2_UNROLL
+        for (int t = 0; t < 3; ++t) {
+          b[3 * j + t] = {V<T, VL>::broadcast(tw[8 * t + j]), V<T, VL>::broadcast(tw[8 * t + 4 + j])};
+        }
+      }
+      first_stage<T, VL, W>(Source<T, VL, Complex>(in_re, in_im), work, n, bitrev, Col16<T, VL, Fwd>{b});
+    } else {
+      Cv<T, 4> b[12];
+      PELX_P2_UNROLL
+      for (int j = 0; j < 4; ++j) {
+        PELX_P2_UNROLL
+        for (int t = 0; t < 3; ++t) {
+          b[3 * j + t] = {V<T, 4>::broadcast(tw[8 * t + j]), V<T, 4>::broadcast(tw[8 * t + 4 + j])};
+        }
+      }
+      first_stage<T, 4, W>(Source<T, 4, Complex>(in_re, in_im), work, n, bitrev, Col16<T, 4, Fwd>{b});
+    }
+    tw += pow2_section_elements(16, 2);
+    stage = 2;
+    s = 16;
+  } else {
+    if (plan.bits[0] == 2) {
+      first_stage<T, W, W>(Source<T, W, Complex>(in_re, in_im), work, n, bitrev, Col4<T, W, Fwd>{});
+      s = 4;
+    } else {
+      first_stage<T, W, W>(Source<T, W, Complex>(in_re, in_im), work, n, bitrev,
+                           Col8<T, W, Fwd, first_oct<T, Complex>()>{});
+      s = 8;
+    }
+  }
+  static_assert(LW >= W, "blocks no wider than the level's vectors");
+  // Sections of the stages after the first, in plan order.
+  const T* sect[16];
+  int64_t span[16];
+  {
+    const T* t = tw;
+    int64_t h = s;
+    for (int i = stage; i < plan.count; ++i) {
+      sect[i] = t;
+      span[i] = h;
+      h <<= plan.bits[i];
+      t += pow2_section_elements(h, plan.bits[i]) + pow2_section_padding<T>(h);
+    }
+  }
+  const int last = plan.count - 1;
+  // Early stages block by block, while their sub-transforms fit a block.
+  int early = stage;
+  while (early < last && (span[early] << plan.bits[early]) <= kBlockPositions<T>) ++early;
+  if (early > stage) {
+    const int64_t blk = n < kBlockPositions<T> ? n : kBlockPositions<T>;
+    for (int64_t lo = 0; lo < n; lo += blk) {
+      for (int i = stage; i < early; ++i) {
+        if (plan.bits[i] == 3) {
+          twiddle_stage<8, false, Fwd, W>(work, lo, lo + blk, span[i], sect[i], sink);
+        } else {
+          twiddle_stage<4, false, Fwd, W>(work, lo, lo + blk, span[i], sect[i], sink);
+        }
+      }
+    }
+  }
+  for (int i = early; i < last; ++i) {
+    if (plan.bits[i] == 3) {
+      twiddle_stage<8, false, Fwd, W>(work, 0, n, span[i], sect[i], sink);
+    } else {
+      twiddle_stage<4, false, Fwd, W>(work, 0, n, span[i], sect[i], sink);
+    }
+  }
+  if (plan.bits[last] == 3) {
+    twiddle_stage<8, true, Fwd, W>(work, 0, n, span[last], sect[last], sink);
+  } else {
+    twiddle_stage<4, true, Fwd, W>(work, 0, n, span[last], sect[last], sink);
+  }
+}
+
+// The eight-point form of the kind.
+template <class T, bool Complex>
+constexpr Oct eight_oct() {
+  if constexpr (sizeof(T) == 4) return Oct::kTable;
+  if constexpr (kPow2PlanSse) return Oct::kSumFirst;
+  return Complex ? Oct::kPairs : Oct::kButterfly;
+}
+
+// n = 8: every input loaded before the first store; no table, no work area.
+template <class T, bool Fwd, bool Complex>
+void eight_point(const T* re, const T* im, T* out_re, T* out_im, int64_t stride) {
+  using X = Cv<T, 1>;
+  X x[8], y[8];
+  PELX_P2_UNROLL
+  for (int k = 0; k < 8; ++k) x[k] = {{re[k * stride]}, {im[k * stride]}};
+  dft8<eight_oct<T, Complex>(), Fwd>(x, y);
+  PELX_P2_UNROLL
+  for (int k = 0; k < 8; ++k) {
+    out_re[k * stride] = y[k].re.v;
+    out_im[k * stride] = y[k].im.v;
+  }
+}
+
+// Block width of an order: the level's, except that at 256 bits single
+// precision below 64 points runs on 128-bit blocks (the tables of those
+// orders have the 128-bit layout).
+template <class T>
+constexpr bool narrow_blocks(int64_t n) {
+  return kWidth<T> == 8 && n < 64;
+}
+
+template <class T, bool Fwd>
+void complex_kernel(const T* src, T* dst, int64_t n, const T* tw, const int32_t* bitrev, void* work) {
+  if (n == 8) {
+    eight_point<T, Fwd, true>(src, src + 1, dst, dst + 1, 2);
+    return;
+  }
+  if (n < 16 || n > kMaxPoints) return;  // no such order reaches the kernels
+  // Out of place into an output aligned to the vector width, the output is
+  // the work area.
+  const bool own = src != dst && (reinterpret_cast<uintptr_t>(dst) & (kVectorBytes - 1)) == 0;
+  T* w = own ? dst : static_cast<T*>(work);
+  if constexpr (kWidth<T> == 8) {
+    if (narrow_blocks<T>(n)) {
+      transform<T, 4, Fwd, true>(src, nullptr, Sink<T, 4, true>{dst}, n, tw, bitrev, w);
+      return;
+    }
+  }
+  transform<T, kWidth<T>, Fwd, true>(src, nullptr, Sink<T, kWidth<T>, true>{dst}, n, tw, bitrev, w);
+}
+
+template <class T, bool Fwd>
+void split_kernel(const T* src_re, const T* src_im, T* dst_re, T* dst_im, int64_t n, const T* tw,
+                  const int32_t* bitrev, void* work) {
+  if (n == 8) {
+    eight_point<T, Fwd, false>(src_re, src_im, dst_re, dst_im, 1);
+    return;
+  }
+  if (n < 16 || n > kMaxPoints) return;  // no such order reaches the kernels
+  T* w = static_cast<T*>(work);
+  if constexpr (kWidth<T> == 8) {
+    if (narrow_blocks<T>(n)) {
+      transform<T, 4, Fwd, false>(src_re, src_im, Sink<T, 4, false>{dst_re, dst_im}, n, tw, bitrev, w);
+      return;
+    }
+  }
+  transform<T, kWidth<T>, Fwd, false>(src_re, src_im, Sink<T, kWidth<T>, false>{dst_re, dst_im}, n, tw,
+                                      bitrev, w);
+}
+
+}  // namespace
+
+void pow2_incache_fwd_d(const double* in, double* out, int64_t n, const double* twiddles,
+                        const int32_t* bitrev, void* work) {
+  complex_kernel<double, true>(in, out, n, twiddles, bitrev, work);
+}
+void pow2_incache_bwd_d(const double* in, double* out, int64_t n, const double* twiddles,
+                        const int32_t* bitrev, void* work) {
+  complex_kernel<double, false>(in, out, n, twiddles, bitrev, work);
+}
+void pow2_incache_split_fwd_d(const double* in_re, const double* in_im, double* out_re, double* out_im,
+                              int64_t n, const double* twiddles, const int32_t* bitrev, void* work) {
+  split_kernel<double, true>(in_re, in_im, out_re, out_im, n, twiddles, bitrev, work);
+}
+void pow2_incache_split_bwd_d(const double* in_re, const double* in_im, double* out_re, double* out_im,
+                              int64_t n, const double* twiddles, const int32_t* bitrev, void* work) {
+  split_kernel<double, false>(in_re, in_im, out_re, out_im, n, twiddles, bitrev, work);
+}
+void pow2_incache_fwd_s(const float* in, float* out, int64_t n, const float* twiddles, const int32_t* bitrev,
+                        void* work) {
+  complex_kernel<float, true>(in, out, n, twiddles, bitrev, work);
+}
+void pow2_incache_bwd_s(const float* in, float* out, int64_t n, const float* twiddles, const int32_t* bitrev,
+                        void* work) {
+  complex_kernel<float, false>(in, out, n, twiddles, bitrev, work);
+}
+void pow2_incache_split_fwd_s(const float* in_re, const float* in_im, float* out_re, float* out_im, int64_t n,
+                              const float* twiddles, const int32_t* bitrev, void* work) {
+  split_kernel<float, true>(in_re, in_im, out_re, out_im, n, twiddles, bitrev, work);
+}
+void pow2_incache_split_bwd_s(const float* in_re, const float* in_im, float* out_re, float* out_im, int64_t n,
+                              const float* twiddles, const int32_t* bitrev, void* work) {
+  split_kernel<float, false>(in_re, in_im, out_re, out_im, n, twiddles, bitrev, work);
+}
+
+#endif  // PELX_POW2_INCACHE_ENGINE
+
+}  // namespace pelx::PELX_LEVEL_NS

@@ -78,7 +78,7 @@ void* pow2_build_real_twiddles_bwd(int32_t order, const double* sine, int32_t si
 
 // 1 at the levels whose in-cache kernels are the vector engine
 // (pow2_incache.cpp), 0 where the scalar stand-ins serve.
-#define PELX_POW2_INCACHE_ENGINE 0
+#define PELX_POW2_INCACHE_ENGINE (PELX_LEVEL <= 5)
 
 
 void pow2_incache_fwd_d(const double* in, double* out, int64_t n, const double* twiddles, const int32_t* bitrev,
