@@ -326,31 +326,6 @@ int32_t p2_free(Spec* spec, int32_t kind) {
   return PRIM_STATUS_OK;
 }
 
-// The work buffer of an execute: the caller's from its first 64-byte
-// boundary, or an own block of work_size bytes (released by the owner).
-class WorkBuffer {
- public:
-  WorkBuffer(int32_t work_size, void* caller) : size_(work_size) {
-    if (size_ <= 0) return;
-    if (caller != nullptr) {
-      ptr_ = align64<void>(caller);
-    } else {
-      own_ = prim_malloc(size_);
-      ptr_ = own_;
-    }
-  }
-  ~WorkBuffer() { prim_free(own_); }
-  WorkBuffer(const WorkBuffer&) = delete;
-  WorkBuffer& operator=(const WorkBuffer&) = delete;
-  bool failed() const { return size_ > 0 && ptr_ == nullptr; }
-  void* get() const { return ptr_; }
-
- private:
-  int32_t size_;
-  void* ptr_ = nullptr;
-  void* own_ = nullptr;
-};
-
 template <class T>
 int32_t p2_exec_c(const T* in, T* out, const typename Prec<T>::Spec* spec, void* work, bool forward) {
   using P = Prec<T>;
@@ -370,7 +345,7 @@ int32_t p2_exec_c(const T* in, T* out, const typename Prec<T>::Spec* spec, void*
     }
     return PRIM_STATUS_OK;
   }
-  WorkBuffer w(spec->work_size, work);
+  PrimWorkBuffer w(spec->work_size, work);
   if (w.failed()) return PRIM_STATUS_NO_MEMORY;
   if (k <= cuts.incache) {
     (forward ? P::incache_fwd : P::incache_bwd)(in, out, n, spec->incache_twiddles, spec->bitrev_table, w.get());
@@ -403,7 +378,7 @@ int32_t p2_exec_split(const T* in_re, const T* in_im, T* out_re, T* out_im, cons
     }
     return PRIM_STATUS_OK;
   }
-  WorkBuffer w(spec->work_size, work);
+  PrimWorkBuffer w(spec->work_size, work);
   if (w.failed()) return PRIM_STATUS_NO_MEMORY;
   if (k <= cuts.incache) {
     (forward ? P::incache_split_fwd : P::incache_split_bwd)(in_re, in_im, out_re, out_im, n, spec->incache_twiddles,
@@ -468,7 +443,7 @@ int32_t p2r_fwd(const T* in, T* out, const typename Prec<T>::Spec* spec, void* w
     }
     return PRIM_STATUS_OK;
   }
-  WorkBuffer w(spec->work_size, work);
+  PrimWorkBuffer w(spec->work_size, work);
   if (w.failed()) return PRIM_STATUS_NO_MEMORY;
   half_transform<T>(spec, in, out, w.get(), true);
   const T a = out[0], b = out[1];
@@ -502,7 +477,7 @@ int32_t p2r_bwd(const T* in, T* out, const typename Prec<T>::Spec* spec, void* w
     }
     return PRIM_STATUS_OK;
   }
-  WorkBuffer w(spec->work_size, work);
+  PrimWorkBuffer w(spec->work_size, work);
   if (w.failed()) return PRIM_STATUS_NO_MEMORY;
   const T r0 = in[0], rh = ccs ? in[n] : in[1];
   out[0] = r0 + rh;

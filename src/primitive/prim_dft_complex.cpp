@@ -243,34 +243,6 @@ int32_t free_checked(void* spec, Storage storage) {
   return PRIM_STATUS_OK;
 }
 
-// The work buffer of an execute: none, the caller's aligned up to 64 bytes,
-// or one of the spec's work size taken here and given back by the
-// destructor.
-class WorkBuffer {
- public:
-  WorkBuffer() = default;
-  WorkBuffer(const WorkBuffer&) = delete;
-  WorkBuffer& operator=(const WorkBuffer&) = delete;
-  ~WorkBuffer() { prim_free(owned_); }
-
-  template <class Spec>
-  bool take(const Spec* spec, void* work) {
-    if (spec->work_size <= 0) return true;
-    if (work != nullptr) {
-      ptr_ = reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(work) + 63) & ~uintptr_t{63});
-      return true;
-    }
-    owned_ = prim_malloc(spec->work_size);
-    ptr_ = owned_;
-    return owned_ != nullptr;
-  }
-  void* get() const { return ptr_; }
-
- private:
-  void* ptr_ = nullptr;
-  void* owned_ = nullptr;
-};
-
 template <class T>
 int32_t exec_complex(const void* in, void* out, const void* spec, void* work, bool forward) {
   using F = PrimFront<T>;
@@ -294,8 +266,8 @@ int32_t exec_complex(const void* in, void* out, const void* spec, void* work, bo
     return PRIM_STATUS_OK;
   }
 
-  WorkBuffer buffer;
-  if (!buffer.take(s, work)) return PRIM_STATUS_NO_MEMORY;
+  PrimWorkBuffer buffer(s->work_size, work);
+  if (buffer.failed()) return PRIM_STATUS_NO_MEMORY;
   void* w = buffer.get();
 
   // The method is the one the init built: the table or plan the spec holds.
@@ -340,8 +312,8 @@ int32_t exec_split(const T* in_re, const T* in_im, T* out_re, T* out_im, const v
     return PRIM_STATUS_OK;
   }
 
-  WorkBuffer buffer;
-  if (!buffer.take(s, work)) return PRIM_STATUS_NO_MEMORY;
+  PrimWorkBuffer buffer(s->work_size, work);
+  if (buffer.failed()) return PRIM_STATUS_NO_MEMORY;
   void* w = buffer.get();
 
   if (s->pow2_flag != 0) {

@@ -42,34 +42,6 @@ int32_t fail(Spec* spec, T* roots, int32_t status) {
 
 bool is_pow2(int32_t n) { return (n & (n - 1)) == 0; }
 
-// The work buffer of an execute: none, the caller's aligned up to 64 bytes,
-// or one of the spec's work size taken here and given back by the
-// destructor.
-class WorkBuffer {
- public:
-  WorkBuffer() = default;
-  WorkBuffer(const WorkBuffer&) = delete;
-  WorkBuffer& operator=(const WorkBuffer&) = delete;
-  ~WorkBuffer() { prim_free(owned_); }
-
-  template <class Spec>
-  bool take(const Spec* spec, void* work) {
-    if (spec->work_size <= 0) return true;
-    if (work != nullptr) {
-      ptr_ = reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(work) + 63) & ~uintptr_t{63});
-      return true;
-    }
-    owned_ = prim_malloc(spec->work_size);
-    ptr_ = owned_;
-    return owned_ != nullptr;
-  }
-  void* get() const { return ptr_; }
-
- private:
-  void* ptr_ = nullptr;
-  void* owned_ = nullptr;
-};
-
 enum class FwdOrder { Perm, Pack, Ccs };
 enum class BwdOrder { Perm, Ccs };
 
@@ -128,8 +100,8 @@ int32_t forward_perm(const typename PrimFront<T>::Spec* s, const T* x, T* y, voi
     }
     return PRIM_STATUS_OK;
   }
-  WorkBuffer buffer;
-  if (!buffer.take(s, work)) return PRIM_STATUS_NO_MEMORY;
+  PrimWorkBuffer buffer(s->work_size, work);
+  if (buffer.failed()) return PRIM_STATUS_NO_MEMORY;
   void* w = buffer.get();
   if (s->pow2_flag != 0) return F::p2_r_fwd(x, y, s->pow2_spec, w);
 
@@ -213,8 +185,8 @@ int32_t exec_backward(const void* in, void* out, const void* spec, void* work, B
     return PRIM_STATUS_OK;
   }
 
-  WorkBuffer buffer;
-  if (!buffer.take(s, work)) return PRIM_STATUS_NO_MEMORY;
+  PrimWorkBuffer buffer(s->work_size, work);
+  if (buffer.failed()) return PRIM_STATUS_NO_MEMORY;
   void* w = buffer.get();
   if (s->pow2_flag != 0) {
     return ccs ? F::p2_r_bwd_ccs(x, y, s->pow2_spec, w) : F::p2_r_bwd_perm(x, y, s->pow2_spec, w);

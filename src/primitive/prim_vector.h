@@ -28,6 +28,34 @@ void* prim_malloc(int64_t size);
 // Gives a block of prim_malloc back; does nothing for null.
 void prim_free(void* p);
 
+// The work area of one execute: none when `size` is 0 or less, else the
+// caller's buffer from its first 64-byte boundary or, without one, a block
+// of `size` bytes taken here and given back by the destructor.
+class PrimWorkBuffer {
+ public:
+  PrimWorkBuffer(int32_t size, void* caller) {
+    if (size <= 0) return;
+    if (caller != nullptr) {
+      ptr_ = reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(caller) + 63) & ~uintptr_t{63});
+      return;
+    }
+    owned_ = prim_malloc(size);
+    ptr_ = owned_;
+    failed_ = owned_ == nullptr;
+  }
+  ~PrimWorkBuffer() { prim_free(owned_); }
+  PrimWorkBuffer(const PrimWorkBuffer&) = delete;
+  PrimWorkBuffer& operator=(const PrimWorkBuffer&) = delete;
+  // True when a block was needed and could not be had.
+  bool failed() const { return failed_; }
+  void* get() const { return ptr_; }
+
+ private:
+  void* ptr_ = nullptr;
+  void* owned_ = nullptr;
+  bool failed_ = false;
+};
+
 // ---- checked helpers ----
 
 // data[i] *= factor for i < len. A factor equal to 1 leaves the data as they
