@@ -8,43 +8,19 @@
 // supports.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "src/primitive/prim_status.h"
-#include "src/service/service_context.h"
-#include "src/simd/levels.h"
+#include "tests/primitive/prim_test_support.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/level_fixture.h"
-#include "tests/support/levels.h"
-#include "tests/support/reference_dft.h"
-
-// The spec record has one layout at every level: read it through the generic
-// level's declaration.
-#define PELX_LEVEL 0
-#define PELX_LEVEL_NS l0
-#include "src/primitive/prim_spec.h"
-#undef PELX_LEVEL_NS
-#undef PELX_LEVEL
-
-#define PELX_TEST_DECLARE_MRX(code)                                                                        \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                             \
-    int32_t prim_dft_init_c_d(void**, int32_t, int32_t, int32_t);                                          \
-    int32_t prim_dft_init_split_d(void**, int32_t, int32_t, int32_t);                                      \
-    int32_t prim_dft_free_c_d(void*);                                                                      \
-    int32_t prim_dft_free_split_d(void*);                                                                  \
-    int32_t prim_dft_exec_c_fwd_d(const void*, void*, const void*, void*);                                 \
-    int32_t prim_dft_exec_c_bwd_d(const void*, void*, const void*, void*);                                 \
-    int32_t prim_dft_exec_split_fwd_d(const double*, const double*, double*, double*, const void*, void*); \
-    int32_t prim_dft_exec_split_bwd_d(const double*, const double*, double*, double*, const void*, void*); \
-  }
-PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_MRX)
-#undef PELX_TEST_DECLARE_MRX
 
 // The single-precision plan and drivers, called directly.
 #define PELX_TEST_DECLARE_MRX_S(code)                                                                      \
@@ -57,7 +33,6 @@ PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_MRX)
     void prim_mr_exec_split_bwd_s(const PrimDftSpecS*, const float*, const float*, float*, float*, void*); \
     bool prim_dft_factorise_s(PrimDftSpecS*, int32_t);                                                     \
     float* prim_make_twiddles_s(int32_t);                                                                  \
-    void prim_free(void*);                                                                                 \
   }
 PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_MRX_S)
 #undef PELX_TEST_DECLARE_MRX_S
@@ -71,44 +46,121 @@ int32_t prim_dft_pick_factors_s(PrimDftSpecS*, int32_t);
 namespace pelx {
 namespace {
 
-using test::cld;
 using Spec = l0::PrimDftSpec;
-using InitFn = int32_t (*)(void**, int32_t, int32_t, int32_t);
-using FreeFn = int32_t (*)(void*);
-using ExecFn = int32_t (*)(const void*, void*, const void*, void*);
-using SplitFn = int32_t (*)(const double*, const double*, double*, double*, const void*, void*);
+using SpecS = l0::PrimDftSpecS;
+using Ints = std::vector<int32_t>;
 
-struct Level {
-  int code;
-  ServiceContext** context;
-  int32_t (*acquire)(ServiceContext**, int32_t, void*, void*);
-  void (*release)();
-  InitFn init_c, init_split;
-  FreeFn free_c, free_split;
-  ExecFn c_fwd, c_bwd;
-  SplitFn split_fwd, split_bwd;
-  bool wide() const { return code >= 6; }
+struct Level : test::LevelCore {
+  test::ComplexFront<double> d;
 };
 
-#define PELX_TEST_LEVEL(code)                                                                           \
-  Level {                                                                                               \
-    code, &l##code::svc_context, l##code::svc_ctx_acquire, l##code::svc_ctx_release,                    \
-        l##code::prim_dft_init_c_d, l##code::prim_dft_init_split_d, l##code::prim_dft_free_c_d,         \
-        l##code::prim_dft_free_split_d, l##code::prim_dft_exec_c_fwd_d, l##code::prim_dft_exec_c_bwd_d, \
-        l##code::prim_dft_exec_split_fwd_d, l##code::prim_dft_exec_split_bwd_d                          \
-  }
+#define PELX_TEST_LEVEL(code) \
+  Level { PELX_TEST_LEVEL_CORE(code), PELX_TEST_COMPLEX_FRONT(code, d) }
 const Level kLevels[] = {PELX_TEST_LEVEL(0), PELX_TEST_LEVEL(2), PELX_TEST_LEVEL(3), PELX_TEST_LEVEL(4),
                          PELX_TEST_LEVEL(5), PELX_TEST_LEVEL(6), PELX_TEST_LEVEL(7)};
 #undef PELX_TEST_LEVEL
 
 void PrintTo(const Level& level, std::ostream* os) { *os << "level " << level.code; }
-std::string level_param_name(const ::testing::TestParamInfo<Level>& info) {
-  return "L" + std::to_string(info.param.code);
-}
 
 class MrxAtLevel : public test::LevelContextTest<Level> {};
 
-using Ints = std::vector<int32_t>;
+// ---- checks of both precisions ----
+
+// A plan against its worked example (P: a case with the lists radices, m, s,
+// c, perm and the work size; an empty list is not checked): the radices of
+// records R[0] .. R[D+1]; m, s and c of stages 0 .. D, each with its twiddle
+// table and the last record without; the group offsets; the work size; and
+// the generic-radix table of every odd radix from 15 up.
+template <class S, class P>
+void expect_plan_fields(const S* s, const P& p) {
+  const int32_t d = s->deepest_stage;
+  Ints m, st, c, perm;
+  for (int32_t i = 0; i <= d; ++i) {
+    m.push_back(s->stages[i].sub_length);
+    st.push_back(s->stages[i].stride);
+    c.push_back(s->stages[i].count);
+    EXPECT_NE(s->stages[i].twiddles, nullptr);
+  }
+  EXPECT_EQ(s->stages[d + 1].twiddles, nullptr);
+  EXPECT_EQ(s->stages[d + 1].sub_length, 0);
+  for (int32_t g = 0; g < s->stages[d].count; ++g) perm.push_back(s->perm[g]);
+  const std::pair<const Ints&, Ints> lists[] = {
+      {p.radices, test::stage_radices(s)}, {p.m, m}, {p.s, st}, {p.c, c}, {p.perm, perm}};
+  for (const auto& [want, got] : lists) {
+    if (!want.empty()) {
+      EXPECT_EQ(got, want);
+    }
+  }
+  EXPECT_EQ(s->work_size, p.work);
+  for (int32_t i = 0; i <= d + 1; ++i) {
+    const int32_t r = s->stages[i].radix;
+    EXPECT_EQ(s->stages[i].trig_table != nullptr, r % 2 == 1 && r >= 15) << "record " << i;
+  }
+}
+
+// How a level's kernels read a stage's twiddle table: column j (0 .. m-1)
+// and row q of exp(-2 pi i j q / (R m)) in groups of `lanes` columns, the
+// real parts of a group before its imaginary parts (split) or each value's
+// parts side by side; row 0 stored or not (q0); column 0 stored apart
+// before the groups, which then start at column 1 (skip_first).
+struct TwiddleForm {
+  int64_t lanes;
+  bool split, q0, skip_first;
+  bool zero_padded;  // the lanes of the last group beyond m hold zeros
+};
+
+// Positions, in elements, of the real and imaginary parts of column j, row q.
+std::pair<int64_t, int64_t> twiddle_position(const TwiddleForm& f, int64_t r, int64_t j, int64_t q) {
+  const int64_t base = f.skip_first ? 2 * (r - 1) : 0, col = f.skip_first ? j - 1 : j;
+  const int64_t group = (col / f.lanes) * (f.q0 ? r : r - 1) + (f.q0 ? q : q - 1), lane = col % f.lanes;
+  if (f.split) {
+    const int64_t re = base + 2 * f.lanes * group + lane;
+    return {re, re + f.lanes};
+  }
+  const int64_t re = base + 2 * (f.lanes * group + lane);
+  return {re, re + 1};
+}
+
+template <class T>
+void expect_twiddles(const T* tw, int64_t r, int64_t m, const TwiddleForm& form, double tolerance) {
+  constexpr double kTwoPi = 6.283185307179586476925286766559;
+  if (form.zero_padded) {
+    for (int64_t j = m; j % form.lanes != 0; ++j) {
+      for (int64_t q = 1; q < r; ++q) EXPECT_EQ(tw[twiddle_position(form, r, j, q).first], T(0));
+    }
+  }
+  for (int64_t j = form.skip_first ? 1 : 0; j < m; ++j) {
+    for (int64_t q = form.q0 ? 0 : 1; q < r; ++q) {
+      const auto [re, im] = twiddle_position(form, r, j, q);
+      const double t = kTwoPi * static_cast<double>(j * q) / static_cast<double>(r * m);
+      EXPECT_NEAR(tw[re], std::cos(t), tolerance) << "j " << j << " q " << q;
+      EXPECT_NEAR(tw[im], -std::sin(t), tolerance) << "j " << j << " q " << q;
+    }
+  }
+}
+
+// One storage form of a case, forward and backward, in and out of place:
+// each result within `bound` (relative l2 error) of the reference.
+// interleaved(forward, src, dst) and split(forward, re, im, out_re, out_im)
+// make the calls.
+template <class T, class Interleaved, class Split>
+void expect_every_direction(const test::ReferenceCase<T>& ref, bool split, double bound,
+                            Interleaved interleaved, Split split_call) {
+  for (bool forward : {true, false}) {
+    for (bool in_place : {false, true}) {
+      SCOPED_TRACE("n = " + std::to_string(ref.x.size()) + (split ? " split" : " interleaved") +
+                   (forward ? " forward" : " backward") + (in_place ? " in place" : " out of place"));
+      const auto y = test::transform(
+          ref.x, split, in_place, [&](const T* src, T* dst) { interleaved(forward, src, dst); },
+          [&](const T* re, const T* im, T* out_re, T* out_im) {
+            split_call(forward, re, im, out_re, out_im);
+          });
+      EXPECT_LT(test::rel_l2_error(y.data(), (forward ? ref.fwd : ref.bwd).data(), ref.x.size()), bound);
+    }
+  }
+}
+
+// ---- double precision, through the front ----
 
 // The worked plans: records R[0] .. R[D+1]; m, s and c of stages 0 .. D;
 // the group offsets; the work size. An empty list is not checked.
@@ -159,129 +211,44 @@ TEST_P(MrxAtLevel, PlansFollowTheWorkedExamples) {
     for (bool split : {false, true}) {
       SCOPED_TRACE("n = " + std::to_string(p.n) + (split ? " split" : ""));
       void* spec = nullptr;
-      ASSERT_EQ((split ? l.init_split : l.init_c)(&spec, p.n, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+      ASSERT_EQ((split ? l.d.init_split : l.d.init_c)(&spec, p.n, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
       const Spec* s = static_cast<const Spec*>(spec);
       ASSERT_EQ(s->mr_flag, 1);
-      const int32_t d = s->deepest_stage;
-      Ints radices, m, st, c, perm;
-      for (int32_t i = 0; i <= d + 1; ++i) radices.push_back(s->stages[i].radix);
-      for (int32_t i = 0; i <= d; ++i) {
-        m.push_back(s->stages[i].sub_length);
-        st.push_back(s->stages[i].stride);
-        c.push_back(s->stages[i].count);
-        EXPECT_NE(s->stages[i].twiddles, nullptr);
-      }
-      EXPECT_EQ(s->stages[d + 1].twiddles, nullptr);
-      EXPECT_EQ(s->stages[d + 1].sub_length, 0);
-      for (int32_t g = 0; g < s->stages[d].count; ++g) perm.push_back(s->perm[g]);
-      if (!p.radices.empty()) {
-        EXPECT_EQ(radices, p.radices);
-      }
-      if (!p.m.empty()) {
-        EXPECT_EQ(m, p.m);
-      }
-      if (!p.s.empty()) {
-        EXPECT_EQ(st, p.s);
-      }
-      if (!p.c.empty()) {
-        EXPECT_EQ(c, p.c);
-      }
-      if (!p.perm.empty()) {
-        EXPECT_EQ(perm, p.perm);
-      }
-      EXPECT_EQ(s->work_size, p.work);
-      // Every odd radix from 15 up has its generic-radix table, shared with
-      // the table built last when the radix repeats.
-      for (int32_t i = 0; i <= d + 1; ++i) {
-        const int32_t r = s->stages[i].radix;
-        EXPECT_EQ(s->stages[i].trig_table != nullptr, r % 2 == 1 && r >= 15) << "record " << i;
-      }
+      expect_plan_fields(s, p);
+      // A repeated radix shares the table built last.
       if (p.n == 3468 || p.n == 4913) {
         EXPECT_EQ(s->stages[0].trig_table, s->stages[2].trig_table);
       }
       if (p.n == 4913) {
         EXPECT_EQ(s->stages[0].trig_table, s->stages[1].trig_table);
       }
-      EXPECT_EQ((split ? l.free_split : l.free_c)(spec), PRIM_OK);
+      EXPECT_EQ((split ? l.d.free_split : l.d.free_c)(spec), PRIM_OK);
     }
   }
 }
 
-// The twiddle tables hold exp(-2 pi i j q / (R m)) in the form the level's
-// kernels read. At the 128/256-bit levels: stage 0 of 120 (R 5, m 24) in
-// PairSplitBlocks without q = 0; stage 0 of 34 (R 17, m 2) with q = 0; stage
-// 0 of 51 (R 3, m 17) per column without q = 0 at AVX and AVX2, and in pairs
-// from column 1 on (column 0 not stored) at the SSE levels.
+// The twiddle tables in the form the level's kernels read. At the 128/256-bit
+// levels: stage 0 of 120 (R 5, m 24) in pairs of columns without q = 0;
+// stage 0 of 34 (R 17, m 2) with q = 0; stage 0 of 51 (R 3, m 17) per column
+// without q = 0 at AVX and AVX2, and in pairs from column 1 on at the SSE
+// levels.
 TEST_P(MrxAtLevel, TwiddleTablesHaveTheirKernelsForm) {
   const Level& l = GetParam();
   if (l.wide()) GTEST_SKIP() << "the AVX-512 forms are covered by the transforms";
-  constexpr double kTwoPi = 6.283185307179586476925286766559;
-  enum Form { Pairs, PairsQ0, Columns, SkipFirst };
+  const TwiddleForm pairs{2, true, false, false, false}, pairs_q0{2, true, true, false, false},
+      columns{1, true, false, false, false}, skip_first{2, true, false, true, false};
   const struct {
     int32_t n;
-    Form form;
-  } cases[] = {{120, Pairs}, {34, PairsQ0}, {51, l.code <= 3 ? SkipFirst : Columns}};
+    TwiddleForm form;
+  } cases[] = {{120, pairs}, {34, pairs_q0}, {51, l.code <= 3 ? skip_first : columns}};
   for (const auto& cs : cases) {
+    SCOPED_TRACE("n " + std::to_string(cs.n));
     void* spec = nullptr;
-    ASSERT_EQ(l.init_c(&spec, cs.n, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
-    const Spec* s = static_cast<const Spec*>(spec);
-    const int64_t r = s->stages[0].radix, m = s->stages[0].sub_length;
-    const double* tw = s->stages[0].twiddles;
-    for (int64_t j = cs.form == SkipFirst ? 1 : 0; j < m; ++j) {
-      for (int64_t q = cs.form == PairsQ0 ? 0 : 1; q < r; ++q) {
-        int64_t re = 0, im = 0;  // positions in doubles
-        switch (cs.form) {
-          case Pairs:
-            re = 4 * ((j / 2) * (r - 1) + q - 1) + j % 2;
-            im = re + 2;
-            break;
-          case PairsQ0:
-            re = 4 * ((j / 2) * r + q) + j % 2;
-            im = re + 2;
-            break;
-          case Columns:
-            re = 2 * (j * (r - 1) + q - 1);
-            im = re + 1;
-            break;
-          case SkipFirst:
-            re = 2 * (r - 1) + 4 * (((j - 1) / 2) * (r - 1) + q - 1) + (j - 1) % 2;
-            im = re + 2;
-            break;
-        }
-        const double t = kTwoPi * static_cast<double>(j * q) / static_cast<double>(r * m);
-        EXPECT_NEAR(tw[re], std::cos(t), 1e-15) << "n " << cs.n << " j " << j << " q " << q;
-        EXPECT_NEAR(tw[im], -std::sin(t), 1e-15) << "n " << cs.n << " j " << j << " q " << q;
-      }
-    }
-    EXPECT_EQ(l.free_c(spec), PRIM_OK);
+    ASSERT_EQ(l.d.init_c(&spec, cs.n, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+    const auto& st = static_cast<const Spec*>(spec)->stages[0];
+    expect_twiddles(st.twiddles, st.radix, st.sub_length, cs.form, 1e-15);
+    EXPECT_EQ(l.d.free_c(spec), PRIM_OK);
   }
-}
-
-// One transform through the spec: interleaved or split, in or out of place,
-// with the caller's (unaligned) work buffer of exactly the work size.
-std::vector<std::complex<double>> run(const Level& l, bool split, const void* spec, bool forward,
-                                      const std::vector<std::complex<double>>& x, bool in_place, void* work) {
-  const size_t n = x.size();
-  if (!split) {
-    std::vector<std::complex<double>> in = x, out(n, {7.0, 7.0});
-    void* dst = in_place ? static_cast<void*>(in.data()) : out.data();
-    EXPECT_EQ((forward ? l.c_fwd : l.c_bwd)(in.data(), dst, spec, work), PRIM_OK);
-    if (!in_place) {
-      EXPECT_EQ(in, x) << "out of place, the input stays";
-    }
-    return in_place ? in : out;
-  }
-  std::vector<double> re(n), im(n), out_re(n, 7.0), out_im(n, 7.0);
-  for (size_t i = 0; i < n; ++i) {
-    re[i] = x[i].real();
-    im[i] = x[i].imag();
-  }
-  double* dre = in_place ? re.data() : out_re.data();
-  double* dim = in_place ? im.data() : out_im.data();
-  EXPECT_EQ((forward ? l.split_fwd : l.split_bwd)(re.data(), im.data(), dre, dim, spec, work), PRIM_OK);
-  std::vector<std::complex<double>> y(n);
-  for (size_t i = 0; i < n; ++i) y[i] = {dre[i], dim[i]};
-  return y;
 }
 
 // Lengths reaching every route: two factors below and above the threshold
@@ -298,45 +265,36 @@ const int32_t kLengths[] = {34,   51,   66,   96,   120,  143,  289,  298,  385,
 TEST_P(MrxAtLevel, EveryRouteMatchesTheReference) {
   const Level& l = GetParam();
   for (int32_t n : kLengths) {
-    const auto x = test::convert<std::complex<double>>(test::random_complex(n, 5 + n));
-    const auto ref_in = test::convert<cld>(x);
-    std::vector<cld> ref_fwd(n), ref_bwd(n);
-    test::reference_dft_1d(n, ref_in.data(), ref_fwd.data(), -1);
-    test::reference_dft_1d(n, ref_in.data(), ref_bwd.data(), 1);
+    const test::ReferenceCase<double> ref = test::reference_case<double>(n, 5 + n);
     const double bound = test::error_bound(n, false);
     for (bool split : {false, true}) {
       void* spec = nullptr;
-      ASSERT_EQ((split ? l.init_split : l.init_c)(&spec, n, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+      ASSERT_EQ((split ? l.d.init_split : l.d.init_c)(&spec, n, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
       const Spec* s = static_cast<const Spec*>(spec);
-      if (s->mr_flag == 0) {  // not planned at this level (7387 at the AVX-512 levels)
-        EXPECT_EQ((split ? l.free_split : l.free_c)(spec), PRIM_OK);
-        continue;
+      if (s->mr_flag != 0) {  // else not planned at this level (7387 at the AVX-512 levels)
+        // The caller's (unaligned) work buffer of exactly the work size.
+        std::vector<unsigned char> work_bytes(static_cast<size_t>(s->work_size) + 1);
+        void* work = work_bytes.data() + 1;
+        expect_every_direction(
+            ref, split, bound,
+            [&](bool forward, const double* src, double* dst) {
+              EXPECT_EQ((forward ? l.d.c_fwd : l.d.c_bwd)(src, dst, spec, work), PRIM_OK);
+            },
+            [&](bool forward, const double* re, const double* im, double* out_re, double* out_im) {
+              EXPECT_EQ((forward ? l.d.split_fwd : l.d.split_bwd)(re, im, out_re, out_im, spec, work),
+                        PRIM_OK);
+            });
       }
-      std::vector<unsigned char> work(static_cast<size_t>(s->work_size) + 1);
-      for (bool forward : {true, false}) {
-        for (bool in_place : {false, true}) {
-          SCOPED_TRACE("n = " + std::to_string(n) + (split ? " split" : " interleaved") +
-                       (forward ? " forward" : " backward") + (in_place ? " in place" : " out of place"));
-          const auto y = run(l, split, spec, forward, x, in_place, work.data() + 1);
-          EXPECT_LT(test::rel_l2_error(y.data(), (forward ? ref_fwd : ref_bwd).data(), n), bound);
-        }
-      }
-      EXPECT_EQ((split ? l.free_split : l.free_c)(spec), PRIM_OK);
+      EXPECT_EQ((split ? l.d.free_split : l.d.free_c)(spec), PRIM_OK);
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, MrxAtLevel, ::testing::ValuesIn(kLevels), level_param_name);
+INSTANTIATE_TEST_SUITE_P(Levels, MrxAtLevel, ::testing::ValuesIn(kLevels), test::level_param_name<Level>);
 
-// ---- single precision ----
+// ---- single precision, the plan and drivers called directly ----
 
-using SpecS = l0::PrimDftSpecS;
-
-struct LevelS {
-  int code;
-  ServiceContext** context;
-  int32_t (*acquire)(ServiceContext**, int32_t, void*, void*);
-  void (*release)();
+struct LevelS : test::LevelCore {
   int32_t (*init)(void*, int32_t, const float*, int32_t);
   void (*c_fwd)(const void*, const float*, float*, void*);
   void (*c_bwd)(const void*, const float*, float*, void*);
@@ -346,7 +304,6 @@ struct LevelS {
   int32_t (*pick)(void*, int32_t);  // AVX-512 levels only
   float* (*roots)(int32_t);
   void (*free)(void*);
-  bool wide() const { return code >= 6; }
 };
 
 // The level's functions, their spec argument taken as void* (one record
@@ -355,18 +312,18 @@ template <class F>
 F erase(auto f) {
   return reinterpret_cast<F>(f);
 }
-#define PELX_TEST_LEVEL_S(code, pick)                                                                   \
-  LevelS {                                                                                             \
-    code, &l##code::svc_context, l##code::svc_ctx_acquire, l##code::svc_ctx_release,                   \
-        erase<int32_t (*)(void*, int32_t, const float*, int32_t)>(l##code::prim_mr_init_s),            \
-        erase<void (*)(const void*, const float*, float*, void*)>(l##code::prim_mr_exec_c_fwd_s),      \
-        erase<void (*)(const void*, const float*, float*, void*)>(l##code::prim_mr_exec_c_bwd_s),      \
-        erase<void (*)(const void*, const float*, const float*, float*, float*, void*)>(               \
-            l##code::prim_mr_exec_split_fwd_s),                                                        \
-        erase<void (*)(const void*, const float*, const float*, float*, float*, void*)>(               \
-            l##code::prim_mr_exec_split_bwd_s),                                                        \
-        erase<bool (*)(void*, int32_t)>(l##code::prim_dft_factorise_s), pick,                          \
-        l##code::prim_make_twiddles_s, l##code::prim_free                                              \
+#define PELX_TEST_LEVEL_S(code, pick)                                                                        \
+  LevelS {                                                                                                   \
+    PELX_TEST_LEVEL_CORE(code),                                                                              \
+        erase<int32_t (*)(void*, int32_t, const float*, int32_t)>(l##code::prim_mr_init_s),                  \
+        erase<void (*)(const void*, const float*, float*, void*)>(l##code::prim_mr_exec_c_fwd_s),            \
+        erase<void (*)(const void*, const float*, float*, void*)>(l##code::prim_mr_exec_c_bwd_s),            \
+        erase<void (*)(const void*, const float*, const float*, float*, float*, void*)>(                     \
+            l##code::prim_mr_exec_split_fwd_s),                                                              \
+        erase<void (*)(const void*, const float*, const float*, float*, float*, void*)>(                     \
+            l##code::prim_mr_exec_split_bwd_s),                                                              \
+        erase<bool (*)(void*, int32_t)>(l##code::prim_dft_factorise_s), pick, l##code::prim_make_twiddles_s, \
+        l##code::prim_free                                                                                   \
   }
 const LevelS kLevelsS[] = {
     PELX_TEST_LEVEL_S(0, nullptr),
@@ -379,9 +336,6 @@ const LevelS kLevelsS[] = {
 #undef PELX_TEST_LEVEL_S
 
 void PrintTo(const LevelS& level, std::ostream* os) { *os << "level " << level.code; }
-std::string level_s_param_name(const ::testing::TestParamInfo<LevelS>& info) {
-  return "L" + std::to_string(info.param.code);
-}
 
 // A zeroed spec record planned by the level's builder, released like the
 // spec release does (each twiddle table, each trig table once, the offsets).
@@ -484,7 +438,15 @@ const PlanCaseS kPlansS[] = {
     // every leg stays a multiple of 4.
     {120, false, {6, 4, 5}, {5, 3, 8}, {24, 8}, {1, 5}, {1, 5}, {0, 1, 2, 3, 4}, 1088},
     {240, true, {15, 16}, {15, 16}, {16}, {1}, {1}, {0}, 2168},
-    {2916, true, {6, 6, 9, 9}, {6, 6, 9, 9}, {486, 81, 9}, {1, 6, 36}, {1, 1, 6}, {0, 6, 12, 18, 24, 30}, 23456},
+    {2916,
+     true,
+     {6, 6, 9, 9},
+     {6, 6, 9, 9},
+     {486, 81, 9},
+     {1, 6, 36},
+     {1, 1, 6},
+     {0, 6, 12, 18, 24, 30},
+     23456},
     {1458, true, {2, 9, 9, 9}, {2, 9, 9, 9}, {729, 81, 9}, {1, 2, 18}, {1, 2, 18}, {}, 11792},
 };
 
@@ -496,32 +458,10 @@ TEST_P(MrxSingleAtLevel, PlansFollowTheWorkedExamples) {
     PlanS plan(l, p.n, p.list, false);
     ASSERT_EQ(plan.status(), PRIM_OK);
     const SpecS* s = plan.get();
-    const int32_t d = s->deepest_stage;
-    Ints radices, m, st, c, perm;
-    for (int32_t i = 0; i <= d + 1; ++i) radices.push_back(s->stages[i].radix);
-    for (int32_t i = 0; i <= d; ++i) {
-      m.push_back(s->stages[i].sub_length);
-      st.push_back(s->stages[i].stride);
-      c.push_back(s->stages[i].count);
-      EXPECT_NE(s->stages[i].twiddles, nullptr);
-    }
-    EXPECT_EQ(s->stages[d + 1].twiddles, nullptr);
-    EXPECT_EQ(s->stages[d + 1].sub_length, 0);
-    for (int32_t g = 0; g < s->stages[d].count; ++g) perm.push_back(s->perm[g]);
-    EXPECT_EQ(radices, p.radices);
-    EXPECT_EQ(m, p.m);
-    EXPECT_EQ(st, p.s);
-    EXPECT_EQ(c, p.c);
-    if (!p.perm.empty()) {
-      EXPECT_EQ(perm, p.perm);
-    }
-    EXPECT_EQ(s->work_size, p.work);
-    for (int32_t i = 0; i <= d + 1; ++i) {
-      const int32_t r = s->stages[i].radix;
-      EXPECT_EQ(s->stages[i].trig_table != nullptr, r % 2 == 1 && r >= 15) << "record " << i;
-    }
+    expect_plan_fields(s, p);
     // A table is shared with the record before it of the same radix,
     // the first-pass record included.
+    const int32_t d = s->deepest_stage;
     if (p.n == 867 || p.n == 361) {
       EXPECT_EQ(s->stages[d].trig_table, s->stages[d + 1].trig_table);
     }
@@ -529,33 +469,34 @@ TEST_P(MrxSingleAtLevel, PlansFollowTheWorkedExamples) {
       EXPECT_EQ(s->stages[0].trig_table, s->stages[2].trig_table);
     }
     if (p.n == 10000) {  // perm[5 d1 + d2] = 5 (d1 + 5 d2)
-      for (int32_t g = 0; g < 25; ++g) EXPECT_EQ(perm[g], 5 * (g / 5 + 5 * (g % 5))) << g;
+      for (int32_t g = 0; g < 25; ++g) EXPECT_EQ(s->perm[g], 5 * (g / 5 + 5 * (g % 5))) << g;
     }
   }
 }
 
-// The twiddle tables hold exp(-2 pi i j q / (R m)) (twice the angle's step
-// for an even real spec planning its half length) in the form the level's
-// kernels read; positions in floats.
+// The twiddle tables in the form the level's kernels read (twice the angle's
+// step for an even real spec planning its half length); positions in floats.
 TEST_P(MrxSingleAtLevel, TwiddleTablesHaveTheirKernelsForm) {
   const LevelS& l = GetParam();
-  constexpr double kTwoPi = 6.283185307179586476925286766559;
-  enum Form { Quad, QuadQ0, Pair, OddPair, Row, RowQ0, Octet };
+  const TwiddleForm quad{4, true, false, false, false}, quad_q0{4, true, true, false, false},
+      pair{2, false, false, false, false}, odd_pair{2, false, false, true, false},
+      row{1, false, false, false, false}, row_q0{1, false, true, false, false},
+      octet{8, false, false, false, true};
   const struct {
     int32_t n;
     Ints list;
     bool real_plan;
     int32_t roots_n;
     int32_t stage;
-    Form form;
+    TwiddleForm form;
     bool wide;
   } cases[] = {
-      {60, {4, 3, 5}, false, 0, 0, Quad, false},       {60, {4, 3, 5}, false, 120, 0, Quad, false},
-      {90, {6, 3, 5}, false, 0, 0, Pair, false},       {90, {6, 3, 5}, false, 0, 1, Pair, false},
-      {105, {3, 5, 7}, false, 0, 0, OddPair, false},   {105, {3, 5, 7}, true, 0, 0, Row, false},
-      {68, {4, 17}, false, 0, 0, QuadQ0, false},       {361, {19, 19}, false, 0, 0, RowQ0, false},
-      {240, {15, 16}, false, 0, 0, Octet, true},       {323, {17, 19}, false, 0, 0, RowQ0, true},
-      {105, {3, 5, 7}, true, 0, 0, Octet, true},       {105, {7, 5, 3}, true, 0, 0, Row, true},
+      {60, {4, 3, 5}, false, 0, 0, quad, false},      {60, {4, 3, 5}, false, 120, 0, quad, false},
+      {90, {6, 3, 5}, false, 0, 0, pair, false},      {90, {6, 3, 5}, false, 0, 1, pair, false},
+      {105, {3, 5, 7}, false, 0, 0, odd_pair, false}, {105, {3, 5, 7}, true, 0, 0, row, false},
+      {68, {4, 17}, false, 0, 0, quad_q0, false},     {361, {19, 19}, false, 0, 0, row_q0, false},
+      {240, {15, 16}, false, 0, 0, octet, true},      {323, {17, 19}, false, 0, 0, row_q0, true},
+      {105, {3, 5, 7}, true, 0, 0, octet, true},      {105, {7, 5, 3}, true, 0, 0, row, true},
   };
   for (const auto& cs : cases) {
     if (cs.wide != l.wide()) continue;
@@ -563,56 +504,7 @@ TEST_P(MrxSingleAtLevel, TwiddleTablesHaveTheirKernelsForm) {
     PlanS plan(l, cs.n, cs.list, cs.real_plan, cs.roots_n);
     ASSERT_EQ(plan.status(), PRIM_OK);
     const auto& st = plan.get()->stages[cs.stage];
-    const int64_t r = st.radix, m = st.sub_length;
-    const float* tw = st.twiddles;
-    const bool q0 = cs.form == QuadQ0 || cs.form == RowQ0;
-    if (cs.form == Octet) {  // lanes of the last group beyond m hold zeros
-      for (int64_t j = m; j % 8 != 0; ++j) {
-        for (int64_t q = 1; q < r; ++q) {
-          EXPECT_EQ(tw[2 * ((j / 8) * 8 * (r - 1) + 8 * (q - 1) + j % 8)], 0.0f);
-        }
-      }
-    }
-    for (int64_t j = cs.form == OddPair ? 1 : 0; j < m; ++j) {
-      for (int64_t q = q0 ? 0 : 1; q < r; ++q) {
-        int64_t re = 0, im = 0;
-        switch (cs.form) {
-          case Quad:
-            re = 8 * ((j / 4) * (r - 1) + q - 1) + j % 4;
-            im = re + 4;
-            break;
-          case QuadQ0:
-            re = 8 * ((j / 4) * r + q) + j % 4;
-            im = re + 4;
-            break;
-          case Pair:
-            re = 2 * (2 * ((j / 2) * (r - 1) + q - 1) + j % 2);
-            im = re + 1;
-            break;
-          case OddPair: {
-            const int64_t odd = j % 2 == 1 ? j : j - 1;
-            re = 2 * ((r - 1) * odd + 2 * (q - 1) + (j - odd));
-            im = re + 1;
-            break;
-          }
-          case Row:
-            re = 2 * (j * (r - 1) + q - 1);
-            im = re + 1;
-            break;
-          case RowQ0:
-            re = 2 * (j * r + q);
-            im = re + 1;
-            break;
-          case Octet:
-            re = 2 * ((j / 8) * 8 * (r - 1) + 8 * (q - 1) + j % 8);
-            im = re + 1;
-            break;
-        }
-        const double t = kTwoPi * static_cast<double>(j * q) / static_cast<double>(r * m);
-        EXPECT_NEAR(tw[re], std::cos(t), 2e-7) << "j " << j << " q " << q;
-        EXPECT_NEAR(tw[im], -std::sin(t), 2e-7) << "j " << j << " q " << q;
-      }
-    }
+    expect_twiddles(st.twiddles, st.radix, st.sub_length, cs.form, 2e-7);
   }
 }
 
@@ -627,9 +519,9 @@ TEST_P(MrxSingleAtLevel, EveryRouteMatchesTheReference) {
   const struct {
     int32_t n;
     Ints list;
-  } cases[] = {{18, {}},   {34, {}},   {45, {}},   {51, {}},   {60, {}},     {68, {}},    {90, {}},
-               {96, {}},   {105, {}},  {120, {}},  {210, {}},  {240, {}},    {289, {}},   {323, {}},
-               {361, {}},  {867, {}},  {1155, {}}, {2000, {}}, {2001, {}},   {2916, {}},  {3468, {}},
+  } cases[] = {{18, {}},   {34, {}},   {45, {}},    {51, {}},    {60, {}},        {68, {}},   {90, {}},
+               {96, {}},   {105, {}},  {120, {}},   {210, {}},   {240, {}},       {289, {}},  {323, {}},
+               {361, {}},  {867, {}},  {1155, {}},  {2000, {}},  {2001, {}},      {2916, {}}, {3468, {}},
                {4000, {}}, {6720, {}}, {10000, {}}, {15015, {}}, {120, {6, 4, 5}}};
   for (const auto& cs : cases) {
     const int32_t n = cs.n;
@@ -637,48 +529,25 @@ TEST_P(MrxSingleAtLevel, EveryRouteMatchesTheReference) {
     if (!plan.planned()) continue;  // not factored at this level
     ASSERT_EQ(plan.status(), PRIM_OK) << n;
     const SpecS* s = plan.get();
-    const auto x = test::convert<std::complex<float>>(test::random_complex(n, 11 + n));
-    const auto ref_in = test::convert<cld>(x);
-    std::vector<cld> ref_fwd(n), ref_bwd(n);
-    test::reference_dft_1d(n, ref_in.data(), ref_fwd.data(), -1);
-    test::reference_dft_1d(n, ref_in.data(), ref_bwd.data(), 1);
+    const test::ReferenceCase<float> ref = test::reference_case<float>(n, 11 + n);
     const double bound = test::error_bound(n, true, 8.0);
     std::unique_ptr<void, decltype(&std::free)> work(std::aligned_alloc(64, (s->work_size + 63) / 64 * 64),
                                                      &std::free);
     for (bool split : {false, true}) {
-      for (bool forward : {true, false}) {
-        for (bool in_place : {false, true}) {
-          SCOPED_TRACE("n = " + std::to_string(n) + (split ? " split" : " interleaved") +
-                       (forward ? " forward" : " backward") + (in_place ? " in place" : " out of place"));
-          std::vector<std::complex<float>> y(n);
-          if (!split) {
-            std::vector<std::complex<float>> in = x, out(n, {7.0f, 7.0f});
-            float* src = reinterpret_cast<float*>(in.data());
-            float* dst = in_place ? src : reinterpret_cast<float*>(out.data());
+      expect_every_direction(
+          ref, split, bound,
+          [&](bool forward, const float* src, float* dst) {
             (forward ? l.c_fwd : l.c_bwd)(s, src, dst, work.get());
-            if (!in_place) {
-              EXPECT_EQ(in, x) << "out of place, the input stays";
-            }
-            y = in_place ? in : out;
-          } else {
-            std::vector<float> re(n), im(n), out_re(n, 7.0f), out_im(n, 7.0f);
-            for (int32_t i = 0; i < n; ++i) {
-              re[i] = x[i].real();
-              im[i] = x[i].imag();
-            }
-            float* dre = in_place ? re.data() : out_re.data();
-            float* dim = in_place ? im.data() : out_im.data();
-            (forward ? l.split_fwd : l.split_bwd)(s, re.data(), im.data(), dre, dim, work.get());
-            for (int32_t i = 0; i < n; ++i) y[i] = {dre[i], dim[i]};
-          }
-          EXPECT_LT(test::rel_l2_error(y.data(), (forward ? ref_fwd : ref_bwd).data(), n), bound);
-        }
-      }
+          },
+          [&](bool forward, const float* re, const float* im, float* out_re, float* out_im) {
+            (forward ? l.split_fwd : l.split_bwd)(s, re, im, out_re, out_im, work.get());
+          });
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, MrxSingleAtLevel, ::testing::ValuesIn(kLevelsS), level_s_param_name);
+INSTANTIATE_TEST_SUITE_P(Levels, MrxSingleAtLevel, ::testing::ValuesIn(kLevelsS),
+                         test::level_param_name<LevelS>);
 
 }  // namespace
 }  // namespace pelx

@@ -1,7 +1,7 @@
 // White-box tests of the primitive layer's leaf pieces, at every level the
 // host runs: the 64-byte aligned blocks, the roots-of-unity and direct-DFT
-// tables, the direct DFT of short lengths (against the long-double reference)
-// and the checked vector helpers.
+// tables, the direct DFT of short lengths (against the long-double reference),
+// the checked vector helpers and the factorisations, in both precisions.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,44 +11,52 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-#include "src/service/service_context.h"
-#include "src/simd/levels.h"
+#include "tests/primitive/prim_test_support.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/guarded_buffer.h"
-#include "tests/support/levels.h"
-#include "tests/support/reference_dft.h"
+#include "tests/support/level_fixture.h"
 
 // Each level's copies of the functions under test (the per-level headers can
-// only be included by sources built for one level).
-#define PELX_TEST_DECLARE_LEAF(code)                                                              \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                    \
-  void* prim_malloc(int64_t);                                                                     \
-  void prim_free(void*);                                                                          \
-  double* prim_make_twiddles_d(int32_t);                                                          \
-  double* prim_make_direct_table_d(int32_t, const double*, int32_t);                              \
-  void prim_direct_exec_c_d(const double*, double*, int32_t, int32_t, const double*, void*);      \
-  void prim_direct_exec_split_d(const double*, const double*, double*, double*, int32_t, int32_t, \
-                                const double*, void*);                                            \
-  void prim_direct_exec_r_fwd_d(const double*, double*, int32_t, const double*, void*);           \
-  void prim_direct_exec_r_bwd_d(const double*, double*, int32_t, const double*, void*);           \
-  int32_t prim_scale_d(double, double*, int32_t);                                                 \
-  int32_t prim_scale_s(float, float*, int32_t);                                                   \
-  int32_t prim_cmul_d(const double*, double*, int32_t);                                           \
-  int32_t prim_cmul_s(const float*, float*, int32_t);                                             \
-  int32_t prim_cmul3_d(const double*, const double*, double*, int32_t);                           \
-  int32_t prim_cmul3_s(const float*, const float*, float*, int32_t);                              \
-  int32_t prim_zero_bytes(void*, int32_t);                                                        \
-  int32_t prim_zero_u32(void*, int32_t);                                                          \
-  int32_t prim_zero_c_s(void*, int32_t);                                                          \
-  int32_t prim_zero_r_d(void*, int32_t);                                                          \
-  int32_t prim_zero_c_d(void*, int32_t);                                                          \
+// only be included by sources built for one level): the tables and direct
+// DFT of each precision, the vector helpers, the factorisations.
+#define PELX_TEST_DECLARE_LEAF_PREC(code, T, sfx)                                                          \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                             \
+  T* prim_make_twiddles_##sfx(int32_t);                                                                    \
+  T* prim_make_direct_table_##sfx(int32_t, const T*, int32_t);                                             \
+  void prim_direct_exec_c_##sfx(const T*, T*, int32_t, int32_t, const T*, void*);                          \
+  void prim_direct_exec_split_##sfx(const T*, const T*, T*, T*, int32_t, int32_t, const T*, void*);        \
+  void prim_direct_exec_r_fwd_##sfx(const T*, T*, int32_t, const T*, void*);                               \
+  void prim_direct_exec_r_bwd_##sfx(const T*, T*, int32_t, const T*, void*);                               \
+  }
+#define PELX_TEST_DECLARE_LEAF(code)                                    \
+  PELX_TEST_DECLARE_LEAF_PREC(code, double, d)                          \
+  PELX_TEST_DECLARE_LEAF_PREC(code, float, s)                           \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                          \
+  int32_t prim_scale_d(double, double*, int32_t);                       \
+  int32_t prim_scale_s(float, float*, int32_t);                         \
+  int32_t prim_cmul_d(const double*, double*, int32_t);                 \
+  int32_t prim_cmul_s(const float*, float*, int32_t);                   \
+  int32_t prim_cmul3_d(const double*, const double*, double*, int32_t); \
+  int32_t prim_cmul3_s(const float*, const float*, float*, int32_t);    \
+  int32_t prim_zero_bytes(void*, int32_t);                              \
+  int32_t prim_zero_u32(void*, int32_t);                                \
+  int32_t prim_zero_c_s(void*, int32_t);                                \
+  int32_t prim_zero_r_d(void*, int32_t);                                \
+  int32_t prim_zero_c_d(void*, int32_t);                                \
+  struct PrimDftSpec;                                                   \
+  struct PrimDftSpecS;                                                  \
+  bool prim_dft_factorise_s(PrimDftSpecS*, int32_t);                    \
+  bool prim_dft_factorise_d(PrimDftSpec*, int32_t);                     \
   }
 PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_LEAF)
 #undef PELX_TEST_DECLARE_LEAF
+#undef PELX_TEST_DECLARE_LEAF_PREC
 
-// The byte copy exists at the levels below AVX-512.
+// The byte copy exists at the levels below AVX-512, the preferred
+// single-precision factorisations at the AVX-512 levels.
 #define PELX_TEST_DECLARE_COPY(code)                        \
   namespace pelx::PELX_LEVEL_NAMESPACE(code) {              \
   int32_t prim_copy_words(const void*, void*, int32_t);     \
@@ -56,37 +64,6 @@ PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_LEAF)
 PELX_TEST_DECLARE_COPY(0) PELX_TEST_DECLARE_COPY(2) PELX_TEST_DECLARE_COPY(3) PELX_TEST_DECLARE_COPY(4)
 PELX_TEST_DECLARE_COPY(5)
 #undef PELX_TEST_DECLARE_COPY
-
-// The single-precision tables, direct DFT and factorisation of each level.
-#define PELX_TEST_DECLARE_LEAF_S(code)                                                                     \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                             \
-  float* prim_make_twiddles_s(int32_t);                                                                    \
-  float* prim_make_direct_table_s(int32_t, const float*, int32_t);                                         \
-  void prim_direct_exec_c_s(const float*, float*, int32_t, int32_t, const float*, void*);                  \
-  void prim_direct_exec_split_s(const float*, const float*, float*, float*, int32_t, int32_t, const float*, \
-                                void*);                                                                    \
-  void prim_direct_exec_r_fwd_s(const float*, float*, int32_t, const float*, void*);                       \
-  void prim_direct_exec_r_bwd_s(const float*, float*, int32_t, const float*, void*);                       \
-  }
-PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_LEAF_S)
-#undef PELX_TEST_DECLARE_LEAF_S
-
-// The spec record has one layout at every level: read it through the generic
-// level's declaration; the factorisations are each level's own.
-#define PELX_LEVEL 0
-#define PELX_LEVEL_NS l0
-#include "src/primitive/prim_spec.h"
-#undef PELX_LEVEL_NS
-#undef PELX_LEVEL
-#define PELX_TEST_DECLARE_FACTORS_S(code)                               \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                          \
-  struct PrimDftSpec;                                                   \
-  struct PrimDftSpecS;                                                  \
-  bool prim_dft_factorise_s(PrimDftSpecS*, int32_t);                    \
-  bool prim_dft_factorise_d(PrimDftSpec*, int32_t);                     \
-  }
-PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_FACTORS_S)
-#undef PELX_TEST_DECLARE_FACTORS_S
 #define PELX_TEST_DECLARE_PICK_S(code)                                  \
   namespace pelx::PELX_LEVEL_NAMESPACE(code) {                          \
   int32_t prim_dft_pick_factors_s(PrimDftSpecS*, int32_t);              \
@@ -98,22 +75,37 @@ namespace pelx {
 namespace {
 
 using test::cld;
+using Cd = std::complex<double>;
 using ZeroFn = int32_t (*)(void*, int32_t);
+using FactorS = bool (*)(l0::PrimDftSpecS*, int32_t);
+using FactorD = bool (*)(l0::PrimDftSpec*, int32_t);
+using PickS = int32_t (*)(l0::PrimDftSpecS*, int32_t);
 
-struct Level {
-  int code;
-  ServiceContext** context;
-  int32_t (*acquire)(ServiceContext**, int32_t, void*, void*);
-  void (*release)();
+// Calls a level's function on the record through the generic level's type
+// (every level lays it out alike).
+template <class LevelSpec, class Spec, class Result, Result (*F)(LevelSpec*, int32_t)>
+Result on_record(Spec* spec, int32_t n) {
+  return F(reinterpret_cast<LevelSpec*>(spec), n);
+}
+
+// One precision's tables and direct DFT at one level, with the longest
+// lengths the level gives the direct DFT (complex, odd real).
+template <class T>
+struct Leaf {
+  T* (*make_twiddles)(int32_t);
+  T* (*make_direct_table)(int32_t, const T*, int32_t);
+  void (*direct_c)(const T*, T*, int32_t, int32_t, const T*, void*);
+  void (*direct_split)(const T*, const T*, T*, T*, int32_t, int32_t, const T*, void*);
+  void (*direct_r_fwd)(const T*, T*, int32_t, const T*, void*);
+  void (*direct_r_bwd)(const T*, T*, int32_t, const T*, void*);
+  int32_t direct_max_complex, direct_max_real_odd;
+};
+
+struct Level : test::LevelCore {
   void* (*malloc)(int64_t);
   void (*free)(void*);
-  double* (*make_twiddles)(int32_t);
-  double* (*make_direct_table)(int32_t, const double*, int32_t);
-  void (*direct_c)(const double*, double*, int32_t, int32_t, const double*, void*);
-  void (*direct_split)(const double*, const double*, double*, double*, int32_t, int32_t, const double*,
-                       void*);
-  void (*direct_r_fwd)(const double*, double*, int32_t, const double*, void*);
-  void (*direct_r_bwd)(const double*, double*, int32_t, const double*, void*);
+  Leaf<double> d;
+  Leaf<float> s;
   int32_t (*scale_d)(double, double*, int32_t);
   int32_t (*scale_s)(float, float*, int32_t);
   int32_t (*cmul_d)(const double*, double*, int32_t);
@@ -122,40 +114,52 @@ struct Level {
   int32_t (*cmul3_s)(const float*, const float*, float*, int32_t);
   ZeroFn zero_bytes, zero_u32, zero_c_s, zero_r_d, zero_c_d;
   int32_t (*copy_words)(const void*, void*, int32_t);  // null at the AVX-512 levels
+  FactorS factorise_s;
+  FactorD factorise_d;
+  PickS pick;  // null below the AVX-512 levels
 
-  // What the levels' copies differ in.
-  bool avx512() const { return code >= 6; }
-  bool fused_products() const { return code >= 5; }
-  int32_t direct_max_complex() const { return avx512() ? 75 : 90; }
-  int32_t direct_max_real_odd() const { return avx512() ? 100 : 90; }
-};
-
-#define PELX_TEST_LEVEL(code, copy)                                                                          \
-  Level {                                                                                                    \
-    code, &l##code::svc_context, l##code::svc_ctx_acquire, l##code::svc_ctx_release, l##code::prim_malloc,   \
-        l##code::prim_free, l##code::prim_make_twiddles_d, l##code::prim_make_direct_table_d,                \
-        l##code::prim_direct_exec_c_d, l##code::prim_direct_exec_split_d, l##code::prim_direct_exec_r_fwd_d, \
-        l##code::prim_direct_exec_r_bwd_d, l##code::prim_scale_d, l##code::prim_scale_s,                     \
-        l##code::prim_cmul_d, l##code::prim_cmul_s, l##code::prim_cmul3_d, l##code::prim_cmul3_s,            \
-        l##code::prim_zero_bytes, l##code::prim_zero_u32, l##code::prim_zero_c_s, l##code::prim_zero_r_d,    \
-        l##code::prim_zero_c_d, copy                                                                         \
+  // One precision's leaf.
+  template <class T>
+  const Leaf<T>& leaf() const {
+    if constexpr (std::is_same_v<T, double>) {
+      return d;
+    } else {
+      return s;
+    }
   }
-const Level kLevels[] = {
-    PELX_TEST_LEVEL(0, l0::prim_copy_words),
-    PELX_TEST_LEVEL(2, l2::prim_copy_words),
-    PELX_TEST_LEVEL(3, l3::prim_copy_words),
-    PELX_TEST_LEVEL(4, l4::prim_copy_words),
-    PELX_TEST_LEVEL(5, l5::prim_copy_words),
-    PELX_TEST_LEVEL(6, nullptr),
-    PELX_TEST_LEVEL(7, nullptr),
+  // The levels with FMA form their complex products with fused operations.
+  bool fused_products() const { return code >= 5; }
 };
+
+#define PELX_TEST_LEAF(code, sfx, max_complex, max_real_odd)                                      \
+  {l##code::prim_make_twiddles_##sfx,     l##code::prim_make_direct_table_##sfx,                   \
+   l##code::prim_direct_exec_c_##sfx,     l##code::prim_direct_exec_split_##sfx,                   \
+   l##code::prim_direct_exec_r_fwd_##sfx, l##code::prim_direct_exec_r_bwd_##sfx,                   \
+   max_complex,                           max_real_odd}
+#define PELX_TEST_LEVEL(code, copy, pick)                                                                \
+  Level {                                                                                                \
+    PELX_TEST_LEVEL_CORE(code), l##code::prim_malloc, l##code::prim_free,                                \
+        PELX_TEST_LEAF(code, d, (code >= 6 ? 75 : 90), (code >= 6 ? 100 : 90)),                          \
+        PELX_TEST_LEAF(code, s, (code >= 6 ? 75 : 50), (code >= 6 ? 100 : 50)), l##code::prim_scale_d,   \
+        l##code::prim_scale_s, l##code::prim_cmul_d, l##code::prim_cmul_s, l##code::prim_cmul3_d,        \
+        l##code::prim_cmul3_s, l##code::prim_zero_bytes, l##code::prim_zero_u32, l##code::prim_zero_c_s, \
+        l##code::prim_zero_r_d, l##code::prim_zero_c_d, copy,                                            \
+        on_record<l##code::PrimDftSpecS, l0::PrimDftSpecS, bool, l##code::prim_dft_factorise_s>,         \
+        on_record<l##code::PrimDftSpec, l0::PrimDftSpec, bool, l##code::prim_dft_factorise_d>, pick      \
+  }
+#define PELX_TEST_PICK_S(code) \
+  on_record<l##code::PrimDftSpecS, l0::PrimDftSpecS, int32_t, l##code::prim_dft_pick_factors_s>
+const Level kLevels[] = {
+    PELX_TEST_LEVEL(0, l0::prim_copy_words, nullptr), PELX_TEST_LEVEL(2, l2::prim_copy_words, nullptr),
+    PELX_TEST_LEVEL(3, l3::prim_copy_words, nullptr), PELX_TEST_LEVEL(4, l4::prim_copy_words, nullptr),
+    PELX_TEST_LEVEL(5, l5::prim_copy_words, nullptr), PELX_TEST_LEVEL(6, nullptr, PELX_TEST_PICK_S(6)),
+    PELX_TEST_LEVEL(7, nullptr, PELX_TEST_PICK_S(7)),
+};
+#undef PELX_TEST_PICK_S
 #undef PELX_TEST_LEVEL
+#undef PELX_TEST_LEAF
 
 void PrintTo(const Level& level, std::ostream* os) { *os << "level " << level.code; }
-
-std::string level_param_name(const ::testing::TestParamInfo<Level>& info) {
-  return "L" + std::to_string(info.param.code);
-}
 
 constexpr int32_t kOk = 0, kBadLength = -6, kNull = -8;
 constexpr double kTwoPi = 6.283185307179586;
@@ -163,41 +167,42 @@ constexpr double kTwoPi = 6.283185307179586;
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// Runs with the level's service context acquired (heap mode).
-class LeafAtLevel : public ::testing::TestWithParam<Level> {
+template <class T>
+bool same_complex(std::complex<T> x, std::complex<T> y) {
+  return same_bits(x.real(), y.real()) && same_bits(x.imag(), y.imag());
+}
+
+// Runs with the level's service context acquired (heap mode); the single
+// precision's tests form a suite of their own.
+class LeafAtLevel : public test::LevelContextTest<Level> {
  protected:
-  void SetUp() override {
-    if (!test::host_supports_level(GetParam().code)) GTEST_SKIP() << "host cannot run this level";
-    ASSERT_EQ(GetParam().acquire(GetParam().context, kSvcCtxHeap, nullptr, nullptr), kSvcCtxOk);
-    acquired_ = true;
-  }
-  void TearDown() override {
-    if (acquired_) GetParam().release();
-  }
   const Level& L() const { return GetParam(); }
+};
+class SingleLeafAtLevel : public LeafAtLevel {};
 
-  // The roots table of n and the direct table of n built from it.
-  struct Tables {
-    const Level* level;
-    double* roots = nullptr;
-    double* direct = nullptr;
-    ~Tables() {
-      level->free(direct);
-      level->free(roots);
-    }
-  };
-  void make_tables(int32_t n, Tables* t) const {
-    t->level = &L();
-    t->roots = L().make_twiddles(n);
-    ASSERT_NE(t->roots, nullptr);
-    t->direct = L().make_direct_table(n, t->roots, n);
-    ASSERT_NE(t->direct, nullptr);
+// The roots table of n and the direct table of n built from it, freed on
+// leaving the scope.
+template <class T>
+struct Tables {
+  Tables(const Level& l, int32_t n) : level(l), roots(l.leaf<T>().make_twiddles(n)) {
+    if (roots != nullptr) direct = l.leaf<T>().make_direct_table(n, roots, n);
   }
+  ~Tables() {
+    level.free(direct);
+    level.free(roots);
+  }
+  Tables(const Tables&) = delete;
+  Tables& operator=(const Tables&) = delete;
+  bool built() const { return roots != nullptr && direct != nullptr; }
 
-  bool acquired_ = false;
+  const Level& level;
+  T* roots;
+  T* direct = nullptr;
 };
 
-INSTANTIATE_TEST_SUITE_P(Levels, LeafAtLevel, ::testing::ValuesIn(kLevels), level_param_name);
+INSTANTIATE_TEST_SUITE_P(Levels, LeafAtLevel, ::testing::ValuesIn(kLevels), test::level_param_name<Level>);
+INSTANTIATE_TEST_SUITE_P(Levels, SingleLeafAtLevel, ::testing::ValuesIn(kLevels),
+                         test::level_param_name<Level>);
 
 // ---- blocks ----
 
@@ -228,10 +233,10 @@ struct Root {
 Root root(const double* t, int64_t k) { return {t[2 * k], t[2 * k + 1]}; }
 
 TEST_P(LeafAtLevel, RootsTableWorkedValues) {
-  for (int32_t bad : {0, -1, INT32_MIN}) EXPECT_EQ(L().make_twiddles(bad), nullptr) << bad;
+  for (int32_t bad : {0, -1, INT32_MIN}) EXPECT_EQ(L().d.make_twiddles(bad), nullptr) << bad;
   // 16n bytes beyond the layer's 32-bit block size: refused before allocating.
-  EXPECT_EQ(L().make_twiddles(1 << 27), nullptr);
-  EXPECT_EQ(L().make_twiddles(INT32_MAX), nullptr);
+  EXPECT_EQ(L().d.make_twiddles(1 << 27), nullptr);
+  EXPECT_EQ(L().d.make_twiddles(INT32_MAX), nullptr);
 
   struct Case {
     int32_t n;
@@ -243,7 +248,7 @@ TEST_P(LeafAtLevel, RootsTableWorkedValues) {
       {4, {{1.0, -0.0}, {0.0, -1.0}, {-1.0, -0.0}, {0.0, 1.0}}},
   };
   for (const Case& c : cases) {
-    double* t = L().make_twiddles(c.n);
+    double* t = L().d.make_twiddles(c.n);
     ASSERT_NE(t, nullptr);
     for (int32_t k = 0; k < c.n; ++k) {
       EXPECT_TRUE(same_bits(t[2 * k], c.expect[k].re) && same_bits(t[2 * k + 1], c.expect[k].im))
@@ -252,7 +257,7 @@ TEST_P(LeafAtLevel, RootsTableWorkedValues) {
     L().free(t);
   }
 
-  double* t = L().make_twiddles(12);
+  double* t = L().d.make_twiddles(12);
   ASSERT_NE(t, nullptr);
   EXPECT_TRUE(same_bits(t[6], 0.0) && same_bits(t[7], -1.0));     // entry 3
   EXPECT_TRUE(same_bits(t[12], -1.0) && same_bits(t[13], -0.0));  // entry 6
@@ -270,7 +275,7 @@ TEST_P(LeafAtLevel, RootsTableSymmetryAndAccuracy) {
   for (int32_t n = 1; n <= 72; ++n) lengths.push_back(n);
   for (int32_t n : {75, 89, 90, 100, 127, 128, 1000, 1001, 1002, 1024, 4100}) lengths.push_back(n);
   for (int32_t n : lengths) {
-    double* t = L().make_twiddles(n);
+    double* t = L().d.make_twiddles(n);
     ASSERT_NE(t, nullptr);
     const int64_t computed = n % 2 != 0 ? n / 2 : n % 4 == 2 ? n / 4 : n / 8;
     const double a = kTwoPi / n;
@@ -307,59 +312,79 @@ TEST_P(LeafAtLevel, RootsTableSymmetryAndAccuracy) {
 
 // ---- direct table ----
 
+// A direct table of r from the roots of m: 64-byte aligned, the roots of r
+// (at the stride m/r) first, then the level's second part: below the
+// AVX-512 levels the index 2 (c mod r) of each of the 2r columns; at the
+// AVX-512 levels the r-by-r matrix, which matrix(table + 2r) checks.
+template <class T, class Matrix>
+void check_direct_table(const Level& level, int32_t r, int32_t m, Matrix matrix) {
+  SCOPED_TRACE(testing::Message() << "r " << r << " m " << m);
+  const Leaf<T>& leaf = level.leaf<T>();
+  T* roots = leaf.make_twiddles(m);
+  ASSERT_NE(roots, nullptr);
+  T* t = leaf.make_direct_table(r, roots, m);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(t) % 64, 0u);
+  const int32_t stride = m / r;
+  for (int32_t k = 0; k < r; ++k) {
+    ASSERT_TRUE(same_bits(t[2 * k], roots[2 * k * stride]) &&
+                same_bits(t[2 * k + 1], roots[2 * k * stride + 1]))
+        << "root " << k;
+  }
+  if (level.wide()) {
+    matrix(t + 2 * r);
+  } else {
+    const auto* index = reinterpret_cast<const int32_t*>(t + 2 * r);
+    for (int32_t e = 0; e < 2 * r; ++e) ASSERT_EQ(index[e], 2 * (e % r)) << "index " << e;
+  }
+  level.free(t);
+  level.free(roots);
+}
+
 TEST_P(LeafAtLevel, DirectTableTakesRootsAtTheStrideAndTheLevelsSecondPart) {
   double dummy[2] = {1.0, 0.0};
-  for (int32_t bad : {0, -3}) EXPECT_EQ(L().make_direct_table(bad, dummy, 1), nullptr) << bad;
+  for (int32_t bad : {0, -3}) EXPECT_EQ(L().d.make_direct_table(bad, dummy, 1), nullptr) << bad;
   // Tables beyond the layer's 32-bit block size are refused before anything is read.
-  const int32_t too_long = L().avx512() ? 11585 : 89478486;
-  EXPECT_EQ(L().make_direct_table(too_long, dummy, too_long), nullptr);
+  const int32_t too_long = L().wide() ? 11585 : 89478486;
+  EXPECT_EQ(L().d.make_direct_table(too_long, dummy, too_long), nullptr);
 
   struct Case {
     int32_t r, m;
   };
   for (const Case c : {Case{7, 63}, Case{12, 24}, Case{17, 17}, Case{75, 75}}) {
-    double* roots = L().make_twiddles(c.m);
-    ASSERT_NE(roots, nullptr);
-    double* t = L().make_direct_table(c.r, roots, c.m);
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(t) % 64, 0u);
-    const int32_t stride = c.m / c.r;
-    for (int32_t k = 0; k < c.r; ++k) {
-      ASSERT_TRUE(same_bits(t[2 * k], roots[2 * k * stride]) &&
-                  same_bits(t[2 * k + 1], roots[2 * k * stride + 1]))
-          << "r " << c.r << " root " << k;
-    }
-    if (L().avx512()) {
-      // Row i, column j: cos and -sin of 2pi * (i*j) / r, the product taken whole.
-      const double* matrix = t + 2 * c.r;
+    // Row i, column j: cos and -sin of 2pi * (i*j) / r, the product taken whole.
+    check_direct_table<double>(L(), c.r, c.m, [&](const double* matrix) {
       for (int32_t i = 0; i < c.r; ++i) {
         for (int32_t j = 0; j < c.r; ++j) {
           const double angle = (kTwoPi * static_cast<double>(i * j)) / c.r;
           ASSERT_TRUE(same_bits(matrix[2 * (i * c.r + j)], std::cos(angle)) &&
                       same_bits(matrix[2 * (i * c.r + j) + 1], -std::sin(angle)))
-              << "r " << c.r << " entry " << i << ", " << j;
+              << "entry " << i << ", " << j;
         }
       }
-    } else {
-      const auto* index = reinterpret_cast<const int32_t*>(t + 2 * c.r);
-      for (int32_t e = 0; e < 2 * c.r; ++e)
-        ASSERT_EQ(index[e], 2 * (e % c.r)) << "r " << c.r << " index " << e;
-    }
-    L().free(t);
-    L().free(roots);
+    });
   }
+}
+
+TEST_P(SingleLeafAtLevel, DirectTableLayout) {
+  const int32_t r = 5;
+  check_direct_table<float>(L(), r, 15, [&](const float* matrix) {
+    // Row 1 of the r-by-r matrix holds the roots, within rounding.
+    const float* row1 = matrix + 2 * r;
+    for (int32_t k = 0; k < 2 * r; ++k) EXPECT_NEAR(row1[k], matrix[k - 2 * r], 1e-7f) << "k " << k;
+  });
 }
 
 // ---- direct DFT, complex and split ----
 
-using Cd = std::complex<double>;
-
-std::vector<Cd> random_input(int32_t n, uint64_t seed) {
-  return test::convert<Cd>(test::random_complex(n, seed));
+template <class T>
+std::vector<std::complex<T>> random_input(int32_t n, uint64_t seed) {
+  return test::convert<std::complex<T>>(test::random_complex(n, seed));
 }
 
 // The reference's forward is sign -1; the direct DFT's is +1.
-std::vector<cld> reference(const std::vector<Cd>& x, int32_t sign) {
+template <class T>
+std::vector<cld> reference(const std::vector<std::complex<T>>& x, int32_t sign) {
   const std::vector<cld> in = test::convert<cld>(x);
   std::vector<cld> out(in.size());
   test::reference_dft_1d(static_cast<int64_t>(in.size()), in.data(), out.data(), sign > 0 ? -1 : 1);
@@ -369,50 +394,57 @@ std::vector<cld> reference(const std::vector<Cd>& x, int32_t sign) {
 // The direct DFT's error grows with its sums of about n/2 products.
 constexpr double kDirectErrorConstant = 8.0;
 
-TEST_P(LeafAtLevel, DirectComplexMatchesReferenceEveryLengthBothDirections) {
-  for (int32_t n = 1; n <= L().direct_max_complex(); ++n) {
-    Tables tables;
-    ASSERT_NO_FATAL_FAILURE(make_tables(n, &tables));
-    const std::vector<Cd> x = random_input(n, 100 + n);
-    std::vector<Cd> fwd_out;
+// Every length up to the level's direct limit, both directions, against the
+// reference; in place and split storage give the same bits, and the
+// backward output k is the forward output n-k, bit for bit.
+template <class T>
+void check_direct_complex_every_length(const Level& level, uint64_t seed) {
+  using C = std::complex<T>;
+  const Leaf<T>& leaf = level.leaf<T>();
+  for (int32_t n = 1; n <= leaf.direct_max_complex; ++n) {
+    Tables<T> tables(level, n);
+    ASSERT_TRUE(tables.built()) << n;
+    const std::vector<C> x = random_input<T>(n, seed + n);
+    std::vector<C> fwd_out;
     for (int32_t sign : {1, -1}) {
       SCOPED_TRACE(testing::Message() << "n " << n << " sign " << sign);
-      // The work area of 16n bytes ends at a guard page.
-      test::GuardedBuffer<double> work(2 * static_cast<size_t>(n), 16);
-      std::vector<Cd> out(n);
-      L().direct_c(reinterpret_cast<const double*>(x.data()), reinterpret_cast<double*>(out.data()), n, sign,
-                   tables.direct, work.data());
+      // The work area of 2n elements ends at a guard page.
+      test::GuardedBuffer<T> work(2 * static_cast<size_t>(n), 16);
+      std::vector<C> out(n);
+      leaf.direct_c(reinterpret_cast<const T*>(x.data()), reinterpret_cast<T*>(out.data()), n, sign,
+                    tables.direct, work.data());
       ASSERT_TRUE(work.canaries_intact());
       const std::vector<cld> ref = reference(x, sign);
       EXPECT_TRUE(test::within_bound(out.data(), ref.data(), n, n, kDirectErrorConstant));
 
-      // In place gives the same bits; so does split storage.
-      std::vector<Cd> inplace = x;
-      L().direct_c(reinterpret_cast<const double*>(inplace.data()), reinterpret_cast<double*>(inplace.data()),
-                   n, sign, tables.direct, work.data());
-      std::vector<double> re(n), im(n);
+      std::vector<C> inplace = x;
+      leaf.direct_c(reinterpret_cast<const T*>(inplace.data()), reinterpret_cast<T*>(inplace.data()), n, sign,
+                    tables.direct, work.data());
+      std::vector<T> re(n), im(n);
       for (int32_t j = 0; j < n; ++j) {
         re[j] = x[j].real();
         im[j] = x[j].imag();
       }
-      L().direct_split(re.data(), im.data(), re.data(), im.data(), n, sign, tables.direct, work.data());
+      leaf.direct_split(re.data(), im.data(), re.data(), im.data(), n, sign, tables.direct, work.data());
       for (int32_t k = 0; k < n; ++k) {
-        ASSERT_TRUE(same_bits(inplace[k].real(), out[k].real()) &&
-                    same_bits(inplace[k].imag(), out[k].imag()))
-            << "in place, k " << k;
-        ASSERT_TRUE(same_bits(re[k], out[k].real()) && same_bits(im[k], out[k].imag())) << "split, k " << k;
+        ASSERT_TRUE(same_complex(inplace[k], out[k])) << "in place, k " << k;
+        ASSERT_TRUE(same_complex(C(re[k], im[k]), out[k])) << "split, k " << k;
       }
       if (sign == 1) {
         fwd_out = out;
       } else {
-        // The backward output k is the forward output n-k, bit for bit.
-        for (int32_t k = 0; k < n; ++k) {
-          const Cd f = fwd_out[(n - k) % n];
-          ASSERT_TRUE(same_bits(out[k].real(), f.real()) && same_bits(out[k].imag(), f.imag())) << "k " << k;
-        }
+        for (int32_t k = 0; k < n; ++k) ASSERT_TRUE(same_complex(out[k], fwd_out[(n - k) % n])) << "k " << k;
       }
     }
   }
+}
+
+TEST_P(LeafAtLevel, DirectComplexMatchesReferenceEveryLengthBothDirections) {
+  check_direct_complex_every_length<double>(L(), 100);
+}
+
+TEST_P(SingleLeafAtLevel, DirectComplexMatchesReferenceEveryLength) {
+  check_direct_complex_every_length<float>(L(), 300);
 }
 
 TEST_P(LeafAtLevel, DirectComplexWorkedValues) {
@@ -428,12 +460,12 @@ TEST_P(LeafAtLevel, DirectComplexWorkedValues) {
   };
   for (const Case& c : cases) {
     const int32_t n = static_cast<int32_t>(c.in.size());
-    Tables tables;
-    ASSERT_NO_FATAL_FAILURE(make_tables(n, &tables));
+    Tables<double> tables(L(), n);
+    ASSERT_TRUE(tables.built()) << n;
     std::vector<Cd> out(n, Cd(99, 99));
     double work[8];
-    L().direct_c(reinterpret_cast<const double*>(c.in.data()), reinterpret_cast<double*>(out.data()), n, 1,
-                 tables.direct, work);
+    L().d.direct_c(reinterpret_cast<const double*>(c.in.data()), reinterpret_cast<double*>(out.data()), n, 1,
+                   tables.direct, work);
     for (int32_t k = 0; k < n; ++k) {
       EXPECT_NEAR(out[k].real(), c.out[k].real(), 1e-15) << "n " << n << " k " << k;
       EXPECT_NEAR(out[k].imag(), c.out[k].imag(), 1e-15) << "n " << n << " k " << k;
@@ -445,25 +477,25 @@ TEST_P(LeafAtLevel, DirectComplexWorkedValues) {
 // the conjugate of the forward transform of the conjugated input, bit for bit.
 TEST_P(LeafAtLevel, DirectComplexRoundTripAndConjugateSymmetry) {
   for (int32_t n : {17, 23, 61, 75, 89}) {
-    if (n > L().direct_max_complex()) continue;
-    Tables tables;
-    ASSERT_NO_FATAL_FAILURE(make_tables(n, &tables));
-    const std::vector<Cd> x = random_input(n, 7 * n);
+    if (n > L().d.direct_max_complex) continue;
+    Tables<double> tables(L(), n);
+    ASSERT_TRUE(tables.built()) << n;
+    const std::vector<Cd> x = random_input<double>(n, 7 * n);
     std::vector<double> work(2 * n);
     std::vector<Cd> y = x;
     double* yd = reinterpret_cast<double*>(y.data());
-    L().direct_c(yd, yd, n, 1, tables.direct, work.data());
-    L().direct_c(yd, yd, n, -1, tables.direct, work.data());
+    L().d.direct_c(yd, yd, n, 1, tables.direct, work.data());
+    L().d.direct_c(yd, yd, n, -1, tables.direct, work.data());
     std::vector<cld> expect(n);
     for (int32_t j = 0; j < n; ++j) expect[j] = cld(x[j].real(), x[j].imag()) * static_cast<long double>(n);
     EXPECT_TRUE(test::within_bound(y.data(), expect.data(), n, n, kDirectErrorConstant)) << "n " << n;
 
     std::vector<Cd> conj_in(n), bwd(n), fwd_of_conj(n);
     for (int32_t j = 0; j < n; ++j) conj_in[j] = std::conj(x[j]);
-    L().direct_c(reinterpret_cast<const double*>(x.data()), reinterpret_cast<double*>(bwd.data()), n, -1,
-                 tables.direct, work.data());
-    L().direct_c(reinterpret_cast<const double*>(conj_in.data()),
-                 reinterpret_cast<double*>(fwd_of_conj.data()), n, 1, tables.direct, work.data());
+    L().d.direct_c(reinterpret_cast<const double*>(x.data()), reinterpret_cast<double*>(bwd.data()), n, -1,
+                   tables.direct, work.data());
+    L().d.direct_c(reinterpret_cast<const double*>(conj_in.data()),
+                   reinterpret_cast<double*>(fwd_of_conj.data()), n, 1, tables.direct, work.data());
     for (int32_t k = 0; k < n; ++k) {
       ASSERT_TRUE(same_bits(bwd[k].real(), fwd_of_conj[k].real()) &&
                   same_bits(bwd[k].imag(), -fwd_of_conj[k].imag()))
@@ -476,16 +508,16 @@ TEST_P(LeafAtLevel, DirectComplexRoundTripAndConjugateSymmetry) {
 // taken from the roots of n at stride 2.
 TEST_P(LeafAtLevel, DirectComplexOnTableFromLongerRoots) {
   const int32_t half = 37, n = 2 * half;
-  double* roots = L().make_twiddles(n);
+  double* roots = L().d.make_twiddles(n);
   ASSERT_NE(roots, nullptr);
-  double* table = L().make_direct_table(half, roots, n);
+  double* table = L().d.make_direct_table(half, roots, n);
   ASSERT_NE(table, nullptr);
-  const std::vector<Cd> x = random_input(half, 3);
+  const std::vector<Cd> x = random_input<double>(half, 3);
   std::vector<Cd> out(half);
   std::vector<double> work(2 * half);
   for (int32_t sign : {1, -1}) {
-    L().direct_c(reinterpret_cast<const double*>(x.data()), reinterpret_cast<double*>(out.data()), half, sign,
-                 table, work.data());
+    L().d.direct_c(reinterpret_cast<const double*>(x.data()), reinterpret_cast<double*>(out.data()), half,
+                   sign, table, work.data());
     const std::vector<cld> ref = reference(x, sign);
     EXPECT_TRUE(test::within_bound(out.data(), ref.data(), half, half, kDirectErrorConstant))
         << "sign " << sign;
@@ -511,7 +543,8 @@ std::vector<long double> perm_of(const std::vector<cld>& spectrum) {
 }
 
 // The Hermitian spectrum of n points that a PERM vector stands for.
-std::vector<cld> spectrum_of(const std::vector<double>& perm) {
+template <class T>
+std::vector<cld> spectrum_of(const std::vector<T>& perm) {
   const int64_t n = static_cast<int64_t>(perm.size());
   std::vector<cld> x(n);
   x[0] = perm[0];
@@ -525,57 +558,75 @@ std::vector<cld> spectrum_of(const std::vector<double>& perm) {
 }
 
 // Odd lengths up to the level's odd real limit, and the even lengths the
-// routines also accept.
-TEST_P(LeafAtLevel, DirectRealMatchesReferenceBothDirections) {
+// routines also accept (up to that limit): forward to the PERM spectrum and
+// backward from any PERM vector against the reference, in place giving the
+// same bits, and the round trip n times the input.
+template <class T>
+void check_direct_real(const Level& level) {
+  const Leaf<T>& leaf = level.leaf<T>();
   std::vector<int32_t> lengths;
-  for (int32_t n = 1; n <= L().direct_max_real_odd(); n += 2) lengths.push_back(n);
-  for (int32_t n : {2, 4, 6, 8, 10, 34, 36, 90}) lengths.push_back(n);
+  for (int32_t n = 1; n <= leaf.direct_max_real_odd; n += 2) lengths.push_back(n);
+  for (int32_t n : {2, 4, 6, 8, 10, 34, 36, 90}) {
+    if (n <= leaf.direct_max_real_odd) lengths.push_back(n);
+  }
   for (int32_t n : lengths) {
     SCOPED_TRACE(testing::Message() << "n " << n);
-    Tables tables;
-    ASSERT_NO_FATAL_FAILURE(make_tables(n, &tables));
-    test::GuardedBuffer<double> work(static_cast<size_t>(n), 16);  // 8n bytes
+    Tables<T> tables(level, n);
+    ASSERT_TRUE(tables.built());
+    test::GuardedBuffer<T> work(static_cast<size_t>(n), 16);  // n elements
 
     // Forward: n reals to their PERM spectrum.
-    const std::vector<long double> x_ld = test::random_real(n, 500 + n);
-    const std::vector<double> x = test::convert<double>(x_ld);
+    const std::vector<T> x = test::convert<T>(test::random_real(n, 500 + n));
+    const std::vector<long double> x_ld = test::convert<long double>(x);
     std::vector<cld> full(n);
     test::reference_real_forward({n}, x_ld.data(), full.data());
     const std::vector<long double> expect_fwd = perm_of(full);
-    std::vector<double> fwd(n);
-    L().direct_r_fwd(x.data(), fwd.data(), n, tables.direct, work.data());
+    std::vector<T> fwd(n);
+    leaf.direct_r_fwd(x.data(), fwd.data(), n, tables.direct, work.data());
     ASSERT_TRUE(work.canaries_intact());
     EXPECT_TRUE(test::within_bound(fwd.data(), expect_fwd.data(), n, n, kDirectErrorConstant));
-    std::vector<double> inplace = x;
-    L().direct_r_fwd(inplace.data(), inplace.data(), n, tables.direct, work.data());
+    std::vector<T> inplace = x;
+    leaf.direct_r_fwd(inplace.data(), inplace.data(), n, tables.direct, work.data());
     for (int32_t i = 0; i < n; ++i) ASSERT_TRUE(same_bits(inplace[i], fwd[i])) << "forward in place, " << i;
 
     // Backward: any PERM vector to the n reals of its Hermitian spectrum.
-    const std::vector<double> spec = test::convert<double>(test::random_real(n, 900 + n));
+    const std::vector<T> spec = test::convert<T>(test::random_real(n, 900 + n));
     std::vector<cld> samples(n);
     const std::vector<cld> hermitian = spectrum_of(spec);
     test::reference_dft_1d(n, hermitian.data(), samples.data(), 1);
     std::vector<long double> expect_bwd(n);
     for (int32_t i = 0; i < n; ++i) expect_bwd[i] = samples[i].real();
-    std::vector<double> bwd(n);
-    L().direct_r_bwd(spec.data(), bwd.data(), n, tables.direct, work.data());
+    std::vector<T> bwd(n);
+    leaf.direct_r_bwd(spec.data(), bwd.data(), n, tables.direct, work.data());
     ASSERT_TRUE(work.canaries_intact());
     EXPECT_TRUE(test::within_bound(bwd.data(), expect_bwd.data(), n, n, kDirectErrorConstant));
     inplace = spec;
-    L().direct_r_bwd(inplace.data(), inplace.data(), n, tables.direct, work.data());
+    leaf.direct_r_bwd(inplace.data(), inplace.data(), n, tables.direct, work.data());
     for (int32_t i = 0; i < n; ++i) ASSERT_TRUE(same_bits(inplace[i], bwd[i])) << "backward in place, " << i;
+
+    // The round trip.
+    std::vector<T> back(n);
+    leaf.direct_r_bwd(fwd.data(), back.data(), n, tables.direct, work.data());
+    std::vector<long double> expect_back(n);
+    for (int32_t i = 0; i < n; ++i) expect_back[i] = x_ld[i] * n;
+    EXPECT_TRUE(test::within_bound(back.data(), expect_back.data(), n, n, kDirectErrorConstant))
+        << "round trip";
   }
 }
 
+TEST_P(LeafAtLevel, DirectRealMatchesReferenceBothDirections) { check_direct_real<double>(L()); }
+
+TEST_P(SingleLeafAtLevel, DirectRealMatchesReferenceAndRoundTrips) { check_direct_real<float>(L()); }
+
 TEST_P(LeafAtLevel, DirectRealRoundTripOfFive) {
-  Tables tables;
-  ASSERT_NO_FATAL_FAILURE(make_tables(5, &tables));
+  Tables<double> tables(L(), 5);
+  ASSERT_TRUE(tables.built());
   const std::vector<double> x = {0.5, -1.25, 2.0, 0.75, -0.125};
   std::vector<double> spec(5, 99.0), back(5);
   double work[5];
-  L().direct_r_fwd(x.data(), spec.data(), 5, tables.direct, work);
+  L().d.direct_r_fwd(x.data(), spec.data(), 5, tables.direct, work);
   EXPECT_NEAR(spec[0], 1.875, 1e-15);  // R0: the sum of the input
-  L().direct_r_bwd(spec.data(), back.data(), 5, tables.direct, work);
+  L().d.direct_r_bwd(spec.data(), back.data(), 5, tables.direct, work);
   for (int i = 0; i < 5; ++i) EXPECT_NEAR(back[i], 5 * x[i], 1e-14) << i;
 }
 
@@ -653,36 +704,31 @@ TEST_P(LeafAtLevel, HelpersCheckPointersThenLength) {
 
 // ---- scaling ----
 
-TEST_P(LeafAtLevel, ScaleSpecialFactors) {
+// Factor 1 keeps every bit, factors 0 and -0 give +0 everywhere (NaN and
+// infinity included), a NaN factor gives NaN everywhere.
+template <class T>
+void check_scale_special_factors(int32_t (*scale)(T, T*, int32_t)) {
   const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
-  const std::vector<double> data = {-0.0, nan, inf, -inf, 3.5, -7.25, 0.0, 1e-310, -nan};
+  const std::vector<double> values = {-0.0, nan, inf, -inf, 3.5, -7.25, 0.0, 1e-310, -nan};
+  const std::vector<T> data(values.begin(), values.end());
   const int32_t n = static_cast<int32_t>(data.size());
 
-  std::vector<double> d = data;
-  EXPECT_EQ(L().scale_d(1.0, d.data(), n), kOk);
+  std::vector<T> d = data;
+  EXPECT_EQ(scale(T(1), d.data(), n), kOk);
   for (int32_t i = 0; i < n; ++i) EXPECT_TRUE(same_bits(d[i], data[i])) << "factor 1, " << i;
-
-  for (double zero : {0.0, -0.0}) {
+  for (T zero : {T(0), -T(0)}) {
     d = data;
-    EXPECT_EQ(L().scale_d(zero, d.data(), n), kOk);
-    for (int32_t i = 0; i < n; ++i) EXPECT_TRUE(same_bits(d[i], 0.0)) << "factor " << zero << ", " << i;
+    EXPECT_EQ(scale(zero, d.data(), n), kOk);
+    for (int32_t i = 0; i < n; ++i) EXPECT_TRUE(same_bits(d[i], T(0))) << "factor " << zero << ", " << i;
   }
   d = data;
-  EXPECT_EQ(L().scale_d(nan, d.data(), n), kOk);
+  EXPECT_EQ(scale(std::numeric_limits<T>::quiet_NaN(), d.data(), n), kOk);
   for (int32_t i = 0; i < n; ++i) EXPECT_TRUE(std::isnan(d[i])) << "factor NaN, " << i;
+}
 
-  std::vector<float> f(data.begin(), data.end());
-  const std::vector<float> fdata = f;
-  EXPECT_EQ(L().scale_s(1.0f, f.data(), n), kOk);
-  for (int32_t i = 0; i < n; ++i) EXPECT_TRUE(same_bits(f[i], fdata[i])) << "factor 1, " << i;
-  for (float zero : {0.0f, -0.0f}) {
-    f = fdata;
-    EXPECT_EQ(L().scale_s(zero, f.data(), n), kOk);
-    for (int32_t i = 0; i < n; ++i) EXPECT_TRUE(same_bits(f[i], 0.0f)) << "factor " << zero << ", " << i;
-  }
-  f = fdata;
-  EXPECT_EQ(L().scale_s(std::numeric_limits<float>::quiet_NaN(), f.data(), n), kOk);
-  for (int32_t i = 0; i < n; ++i) EXPECT_TRUE(std::isnan(f[i])) << "factor NaN, " << i;
+TEST_P(LeafAtLevel, ScaleSpecialFactors) {
+  check_scale_special_factors<double>(L().scale_d);
+  check_scale_special_factors<float>(L().scale_s);
 }
 
 // Lengths around every vector width: the same bits as a scalar loop, nothing
@@ -720,10 +766,6 @@ std::complex<T> product(const Level& level, std::complex<T> a, std::complex<T> b
   return {ar * br - ai * bi, ar * bi + ai * br};
 }
 
-template <class T>
-bool same_complex(std::complex<T> x, std::complex<T> y) {
-  return same_bits(x.real(), y.real()) && same_bits(x.imag(), y.imag());
-}
 
 template <class T>
 void check_cmul(const Level& level, int32_t (*cmul)(const T*, T*, int32_t),
@@ -829,110 +871,20 @@ TEST_P(LeafAtLevel, CopyWordsCopiesExactlyItsBytes) {
   }
 }
 
-
 // ---- single precision ----
-
-using Cf = std::complex<float>;
-using FactorS = bool (*)(l0::PrimDftSpecS*, int32_t);
-using FactorD = bool (*)(l0::PrimDftSpec*, int32_t);
-using PickS = int32_t (*)(l0::PrimDftSpecS*, int32_t);
-
-// Calls a level's function on the record through the generic level's type
-// (every level lays it out alike).
-template <class LevelSpec, class Spec, class Result, Result (*F)(LevelSpec*, int32_t)>
-Result on_record(Spec* spec, int32_t n) {
-  return F(reinterpret_cast<LevelSpec*>(spec), n);
-}
-
-struct LevelS {
-  int code;
-  ServiceContext** context;
-  int32_t (*acquire)(ServiceContext**, int32_t, void*, void*);
-  void (*release)();
-  void (*free)(void*);
-  float* (*make_twiddles)(int32_t);
-  float* (*make_direct_table)(int32_t, const float*, int32_t);
-  void (*direct_c)(const float*, float*, int32_t, int32_t, const float*, void*);
-  void (*direct_split)(const float*, const float*, float*, float*, int32_t, int32_t, const float*, void*);
-  void (*direct_r_fwd)(const float*, float*, int32_t, const float*, void*);
-  void (*direct_r_bwd)(const float*, float*, int32_t, const float*, void*);
-  double* (*make_twiddles_d)(int32_t);
-  FactorS factorise;
-  FactorD factorise_d;
-  PickS pick;  // null below the AVX-512 levels
-
-  bool avx512() const { return code >= 6; }
-  int32_t direct_max_complex() const { return avx512() ? 75 : 50; }
-  int32_t direct_max_real_odd() const { return avx512() ? 100 : 50; }
-};
-
-#define PELX_TEST_LEVEL_S(code, pick)                                                                         \
-  LevelS {                                                                                                    \
-    code, &l##code::svc_context, l##code::svc_ctx_acquire, l##code::svc_ctx_release, l##code::prim_free,      \
-        l##code::prim_make_twiddles_s, l##code::prim_make_direct_table_s, l##code::prim_direct_exec_c_s,      \
-        l##code::prim_direct_exec_split_s, l##code::prim_direct_exec_r_fwd_s, l##code::prim_direct_exec_r_bwd_s, \
-        l##code::prim_make_twiddles_d,                                                                        \
-        on_record<l##code::PrimDftSpecS, l0::PrimDftSpecS, bool, l##code::prim_dft_factorise_s>,              \
-        on_record<l##code::PrimDftSpec, l0::PrimDftSpec, bool, l##code::prim_dft_factorise_d>, pick          \
-  }
-const LevelS kLevelsS[] = {
-    PELX_TEST_LEVEL_S(0, nullptr), PELX_TEST_LEVEL_S(2, nullptr), PELX_TEST_LEVEL_S(3, nullptr),
-    PELX_TEST_LEVEL_S(4, nullptr), PELX_TEST_LEVEL_S(5, nullptr), PELX_TEST_LEVEL_S(6, (on_record<l6::PrimDftSpecS, l0::PrimDftSpecS, int32_t, l6::prim_dft_pick_factors_s>)),
-    PELX_TEST_LEVEL_S(7, (on_record<l7::PrimDftSpecS, l0::PrimDftSpecS, int32_t, l7::prim_dft_pick_factors_s>)),
-};
-#undef PELX_TEST_LEVEL_S
-
-void PrintTo(const LevelS& level, std::ostream* os) { *os << "level " << level.code; }
-std::string level_s_name(const ::testing::TestParamInfo<LevelS>& info) {
-  return "L" + std::to_string(info.param.code);
-}
-
-class SingleLeafAtLevel : public ::testing::TestWithParam<LevelS> {
- protected:
-  void SetUp() override {
-    if (!test::host_supports_level(GetParam().code)) GTEST_SKIP() << "host cannot run this level";
-    ASSERT_EQ(GetParam().acquire(GetParam().context, kSvcCtxHeap, nullptr, nullptr), kSvcCtxOk);
-    acquired_ = true;
-  }
-  void TearDown() override {
-    if (acquired_) GetParam().release();
-  }
-  const LevelS& L() const { return GetParam(); }
-
-  struct Tables {
-    const LevelS* level;
-    float* roots = nullptr;
-    float* direct = nullptr;
-    ~Tables() {
-      level->free(direct);
-      level->free(roots);
-    }
-  };
-  void make_tables(int32_t n, Tables* t) const {
-    t->level = &L();
-    t->roots = L().make_twiddles(n);
-    ASSERT_NE(t->roots, nullptr);
-    t->direct = L().make_direct_table(n, t->roots, n);
-    ASSERT_NE(t->direct, nullptr);
-  }
-
-  bool acquired_ = false;
-};
-
-INSTANTIATE_TEST_SUITE_P(Levels, SingleLeafAtLevel, ::testing::ValuesIn(kLevelsS), level_s_name);
 
 // Every entry is the double table's entry rounded to float, so the exact
 // values and symmetries carry over; n = 4 gives the four exact roots.
 TEST_P(SingleLeafAtLevel, RootsTableIsTheDoubleTableRounded) {
   {
-    Tables t;
-    ASSERT_NO_FATAL_FAILURE(make_tables(4, &t));
+    Tables<float> t(L(), 4);
+    ASSERT_TRUE(t.built());
     const float expect[8] = {1.0f, -0.0f, 0.0f, -1.0f, -1.0f, -0.0f, 0.0f, 1.0f};
     for (int i = 0; i < 8; ++i) EXPECT_TRUE(same_bits(t.roots[i], expect[i])) << "i " << i;
   }
   for (int32_t n : {1, 3, 6, 17, 40, 100, 1000, 4095}) {
-    float* s = L().make_twiddles(n);
-    double* d = L().make_twiddles_d(n);
+    float* s = L().s.make_twiddles(n);
+    double* d = L().d.make_twiddles(n);
     ASSERT_TRUE(s != nullptr && d != nullptr);
     for (int32_t i = 0; i < 2 * n; ++i) {
       ASSERT_TRUE(same_bits(s[i], static_cast<float>(d[i]))) << "n " << n << " i " << i;
@@ -940,117 +892,7 @@ TEST_P(SingleLeafAtLevel, RootsTableIsTheDoubleTableRounded) {
     L().free(s);
     L().free(d);
   }
-  EXPECT_EQ(L().make_twiddles(0), nullptr);
-}
-
-TEST_P(SingleLeafAtLevel, DirectTableLayout) {
-  const int32_t r = 5, m = 15;
-  float* roots = L().make_twiddles(m);
-  ASSERT_NE(roots, nullptr);
-  float* t = L().make_direct_table(r, roots, m);
-  ASSERT_NE(t, nullptr);
-  for (int32_t k = 0; k < r; ++k) {
-    EXPECT_TRUE(same_bits(t[2 * k], roots[2 * k * 3]) && same_bits(t[2 * k + 1], roots[2 * k * 3 + 1]));
-  }
-  if (L().avx512()) {
-    // Row 1 of the r-by-r matrix holds the roots, within rounding.
-    const float* row1 = t + 2 * r + 2 * r;
-    for (int32_t k = 0; k < 2 * r; ++k) EXPECT_NEAR(row1[k], t[k], 1e-7f) << "k " << k;
-  } else {
-    const int32_t* index = reinterpret_cast<const int32_t*>(t + 2 * r);
-    for (int32_t c = 0; c < 2 * r; ++c) EXPECT_EQ(index[c], 2 * (c % r)) << "c " << c;
-  }
-  L().free(t);
-  L().free(roots);
-}
-
-std::vector<Cf> random_input_s(int32_t n, uint64_t seed) {
-  const std::vector<Cd> d = random_input(n, seed);
-  std::vector<Cf> x(n);
-  for (int32_t j = 0; j < n; ++j) x[j] = Cf(static_cast<float>(d[j].real()), static_cast<float>(d[j].imag()));
-  return x;
-}
-std::vector<cld> reference_s(const std::vector<Cf>& x, int32_t sign) {
-  std::vector<Cd> d(x.size());
-  for (size_t j = 0; j < x.size(); ++j) d[j] = Cd(x[j].real(), x[j].imag());
-  return reference(d, sign);
-}
-
-TEST_P(SingleLeafAtLevel, DirectComplexMatchesReferenceEveryLength) {
-  for (int32_t n = 1; n <= L().direct_max_complex(); ++n) {
-    Tables tables;
-    ASSERT_NO_FATAL_FAILURE(make_tables(n, &tables));
-    const std::vector<Cf> x = random_input_s(n, 300 + n);
-    std::vector<Cf> fwd_out;
-    for (int32_t sign : {1, -1}) {
-      SCOPED_TRACE(testing::Message() << "n " << n << " sign " << sign);
-      // The work area of 8n bytes ends at a guard page.
-      test::GuardedBuffer<float> work(2 * static_cast<size_t>(n), 16);
-      std::vector<Cf> out(n);
-      L().direct_c(reinterpret_cast<const float*>(x.data()), reinterpret_cast<float*>(out.data()), n, sign,
-                   tables.direct, work.data());
-      ASSERT_TRUE(work.canaries_intact());
-      const std::vector<cld> ref = reference_s(x, sign);
-      EXPECT_TRUE(test::within_bound(out.data(), ref.data(), n, n, kDirectErrorConstant));
-
-      std::vector<Cf> inplace = x;
-      L().direct_c(reinterpret_cast<const float*>(inplace.data()), reinterpret_cast<float*>(inplace.data()), n,
-                   sign, tables.direct, work.data());
-      std::vector<float> re(n), im(n);
-      for (int32_t j = 0; j < n; ++j) {
-        re[j] = x[j].real();
-        im[j] = x[j].imag();
-      }
-      L().direct_split(re.data(), im.data(), re.data(), im.data(), n, sign, tables.direct, work.data());
-      for (int32_t k = 0; k < n; ++k) {
-        ASSERT_TRUE(same_bits(inplace[k].real(), out[k].real()) && same_bits(inplace[k].imag(), out[k].imag()))
-            << "in place, k " << k;
-        ASSERT_TRUE(same_bits(re[k], out[k].real()) && same_bits(im[k], out[k].imag())) << "split, k " << k;
-      }
-      if (sign == 1) {
-        fwd_out = out;
-      } else {
-        for (int32_t k = 0; k < n; ++k) {
-          const Cf f = fwd_out[(n - k) % n];
-          ASSERT_TRUE(same_bits(out[k].real(), f.real()) && same_bits(out[k].imag(), f.imag())) << "k " << k;
-        }
-      }
-    }
-  }
-}
-
-TEST_P(SingleLeafAtLevel, DirectRealMatchesReferenceAndRoundTrips) {
-  for (int32_t n = 1; n <= L().direct_max_real_odd(); n += 2) {
-    SCOPED_TRACE(testing::Message() << "n " << n);
-    Tables tables;
-    ASSERT_NO_FATAL_FAILURE(make_tables(n, &tables));
-    const std::vector<Cf> c = random_input_s(n, 900 + n);
-    std::vector<float> x(n);
-    std::vector<Cf> xc(n);
-    for (int32_t j = 0; j < n; ++j) {
-      x[j] = c[j].real();
-      xc[j] = Cf(x[j], 0.0f);
-    }
-    std::vector<float> work(n + 4), y(n);
-    L().direct_r_fwd(x.data(), y.data(), n, tables.direct, work.data());
-    // PERM order: R0, R1, I1, ...: compare as complex values 0 .. (n-1)/2.
-    const std::vector<cld> ref = reference_s(xc, 1);
-    const int32_t half = (n + 1) / 2;
-    std::vector<Cf> got(half);
-    got[0] = Cf(y[0], 0.0f);
-    for (int32_t k = 1; k < half; ++k) got[k] = Cf(y[2 * k - 1], y[2 * k]);
-    EXPECT_TRUE(test::within_bound(got.data(), ref.data(), half, n, kDirectErrorConstant));
-
-    std::vector<float> back(n);
-    L().direct_r_bwd(y.data(), back.data(), n, tables.direct, work.data());
-    std::vector<cld> expect(n);
-    std::vector<Cf> backc(n);
-    for (int32_t j = 0; j < n; ++j) {
-      expect[j] = cld(x[j]) * static_cast<long double>(n);
-      backc[j] = Cf(back[j], 0.0f);
-    }
-    EXPECT_TRUE(test::within_bound(backc.data(), expect.data(), n, n, kDirectErrorConstant));
-  }
+  EXPECT_EQ(L().s.make_twiddles(0), nullptr);
 }
 
 // The radices a factorisation writes, stage 0 first; empty when n is
@@ -1061,9 +903,7 @@ std::vector<int32_t> radices_of(Fn fn, int32_t n, int32_t kind) {
   std::memset(static_cast<void*>(&spec), 0, sizeof spec);
   spec.kind = kind;
   if (!fn(&spec, n)) return {};
-  std::vector<int32_t> r;
-  for (int32_t i = 0; i <= spec.deepest_stage + 1; ++i) r.push_back(spec.stages[i].radix);
-  return r;
+  return test::stage_radices(&spec);
 }
 
 TEST_P(SingleLeafAtLevel, FactorisationWorkedValues) {
@@ -1088,11 +928,12 @@ TEST_P(SingleLeafAtLevel, FactorisationWorkedValues) {
       {2 * 61, {}, {2, 61}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(radices_of<l0::PrimDftSpecS>(L().factorise, c.n, l0::PRIM_KIND_DFT_C_S), L().avx512() ? c.wide : c.narrow)
+    EXPECT_EQ(radices_of<l0::PrimDftSpecS>(L().factorise_s, c.n, l0::PRIM_KIND_DFT_C_S),
+              L().wide() ? c.wide : c.narrow)
         << "n " << c.n;
   }
   // Double precision keeps its own rule: 24 = 6 * 4, 106 = 2 * 53 at every level.
-  if (!L().avx512()) {
+  if (!L().wide()) {
     EXPECT_EQ(radices_of<l0::PrimDftSpec>(L().factorise_d, 24, l0::PRIM_KIND_DFT_C_D), (R{6, 4}));
     EXPECT_EQ(radices_of<l0::PrimDftSpec>(L().factorise_d, 106, l0::PRIM_KIND_DFT_C_D), (R{2, 53}));
   }
@@ -1102,8 +943,8 @@ TEST_P(SingleLeafAtLevel, PreferredFactorisationsOfTheWideLevels) {
   if (L().pick == nullptr) GTEST_SKIP() << "no preferred table at this level";
   using R = std::vector<int32_t>;
   const std::pair<int32_t, R> rows[] = {
-      {24, {3, 8}}, {144, {6, 3, 8}}, {250, {5, 10, 5}}, {288, {6, 3, 16}}, {320, {5, 4, 16}},
-      {480, {6, 10, 8}}, {1458, {2, 9, 9, 9}}, {4116, {7, 7, 12, 7}}, {25, {}}, {106, {}},
+      {24, {3, 8}},      {144, {6, 3, 8}},     {250, {5, 10, 5}},     {288, {6, 3, 16}}, {320, {5, 4, 16}},
+      {480, {6, 10, 8}}, {1458, {2, 9, 9, 9}}, {4116, {7, 7, 12, 7}}, {25, {}},          {106, {}},
   };
   for (const auto& [n, want] : rows) {
     EXPECT_EQ(radices_of<l0::PrimDftSpecS>(L().pick, n, l0::PRIM_KIND_DFT_C_S), want) << "n " << n;

@@ -9,133 +9,71 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "src/primitive/prim_status.h"
-#include "src/service/service_context.h"
-#include "src/simd/levels.h"
+#include "tests/primitive/prim_test_support.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/level_fixture.h"
-#include "tests/support/levels.h"
-#include "tests/support/reference_dft.h"
 
-// The spec record has one layout at every level: read it through the generic
-// level's declaration.
-#define PELX_LEVEL 0
-#define PELX_LEVEL_NS l0
-#include "src/primitive/prim_spec.h"
-#undef PELX_LEVEL_NS
-#undef PELX_LEVEL
-
-#define PELX_TEST_DECLARE_REAL_FRONT(code)                                      \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                  \
-    int32_t prim_dft_init_r_d(void**, int32_t, int32_t, int32_t);               \
-    int32_t prim_dft_init_c_d(void**, int32_t, int32_t, int32_t);               \
-    int32_t prim_dft_get_size_r_d(const void*, int32_t*);                       \
-    int32_t prim_dft_free_r_d(void*);                                           \
-    int32_t prim_dft_free_c_d(void*);                                           \
-    int32_t prim_dft_exec_r_fwd_perm_d(const void*, void*, const void*, void*); \
-    int32_t prim_dft_exec_r_fwd_pack_d(const void*, void*, const void*, void*); \
-    int32_t prim_dft_exec_r_fwd_ccs_d(const void*, void*, const void*, void*);  \
-    int32_t prim_dft_exec_r_bwd_perm_d(const void*, void*, const void*, void*); \
-    int32_t prim_dft_exec_r_bwd_ccs_d(const void*, void*, const void*, void*);  \
-    int32_t prim_dft_init_r_s(void**, int32_t, int32_t, int32_t);               \
-    int32_t prim_dft_init_c_s(void**, int32_t, int32_t, int32_t);               \
-    int32_t prim_dft_get_size_r_s(const void*, int32_t*);                       \
-    int32_t prim_dft_free_r_s(void*);                                           \
-    int32_t prim_dft_free_c_s(void*);                                           \
-    int32_t prim_dft_exec_r_fwd_perm_s(const void*, void*, const void*, void*); \
-    int32_t prim_dft_exec_r_fwd_pack_s(const void*, void*, const void*, void*); \
-    int32_t prim_dft_exec_r_fwd_ccs_s(const void*, void*, const void*, void*);  \
-    int32_t prim_dft_exec_r_bwd_perm_s(const void*, void*, const void*, void*); \
-    int32_t prim_dft_exec_r_bwd_ccs_s(const void*, void*, const void*, void*);  \
+#define PELX_TEST_DECLARE_REAL_FRONT_PREC(code, sfx)                                \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                      \
+    int32_t prim_dft_init_r_##sfx(void**, int32_t, int32_t, int32_t);               \
+    int32_t prim_dft_get_size_r_##sfx(const void*, int32_t*);                       \
+    int32_t prim_dft_free_r_##sfx(void*);                                           \
+    int32_t prim_dft_exec_r_fwd_perm_##sfx(const void*, void*, const void*, void*); \
+    int32_t prim_dft_exec_r_fwd_pack_##sfx(const void*, void*, const void*, void*); \
+    int32_t prim_dft_exec_r_fwd_ccs_##sfx(const void*, void*, const void*, void*);  \
+    int32_t prim_dft_exec_r_bwd_perm_##sfx(const void*, void*, const void*, void*); \
+    int32_t prim_dft_exec_r_bwd_ccs_##sfx(const void*, void*, const void*, void*);  \
   }
+#define PELX_TEST_DECLARE_REAL_FRONT(code) \
+  PELX_TEST_DECLARE_REAL_FRONT_PREC(code, d) PELX_TEST_DECLARE_REAL_FRONT_PREC(code, s)
 PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_REAL_FRONT)
 #undef PELX_TEST_DECLARE_REAL_FRONT
+#undef PELX_TEST_DECLARE_REAL_FRONT_PREC
 
 namespace pelx {
 namespace {
 
 using test::cld;
+using test::ExecFn;
+using test::Method;
 using Spec = l0::PrimDftSpec;
-
-using InitFn = int32_t (*)(void**, int32_t, int32_t, int32_t);
-using SizeFn = int32_t (*)(const void*, int32_t*);
-using FreeFn = int32_t (*)(void*);
-using ExecFn = int32_t (*)(const void*, void*, const void*, void*);
 
 // One precision's real front at one level (with the complex init and free
 // for the kind checks).
 struct RealFront {
-  InitFn init, init_c;
-  SizeFn size;
-  FreeFn free_r, free_c;
+  test::InitFn init, init_c;
+  test::SizeFn size;
+  test::FreeFn free_r, free_c;
   ExecFn fwd_perm, fwd_pack, fwd_ccs, bwd_perm, bwd_ccs;
 };
 
-struct Level {
-  int code;
-  ServiceContext** context;
-  int32_t (*acquire)(ServiceContext**, int32_t, void*, void*);
-  void (*release)();
+struct Level : test::LevelCore {
   RealFront d, s;
-  bool wide() const { return code >= 6; }
 };
 
 #define PELX_TEST_FRONT(code, sfx)                                                                      \
   RealFront {                                                                                           \
     l##code::prim_dft_init_r_##sfx, l##code::prim_dft_init_c_##sfx, l##code::prim_dft_get_size_r_##sfx, \
-        l##code::prim_dft_free_r_##sfx, l##code::prim_dft_free_c_##sfx,                                \
+        l##code::prim_dft_free_r_##sfx, l##code::prim_dft_free_c_##sfx,                                 \
         l##code::prim_dft_exec_r_fwd_perm_##sfx, l##code::prim_dft_exec_r_fwd_pack_##sfx,               \
         l##code::prim_dft_exec_r_fwd_ccs_##sfx, l##code::prim_dft_exec_r_bwd_perm_##sfx,                \
         l##code::prim_dft_exec_r_bwd_ccs_##sfx                                                          \
   }
-#define PELX_TEST_LEVEL(code)                                                                           \
-  Level {                                                                                               \
-    code, &l##code::svc_context, l##code::svc_ctx_acquire, l##code::svc_ctx_release,                    \
-        PELX_TEST_FRONT(code, d), PELX_TEST_FRONT(code, s)                                              \
-  }
+#define PELX_TEST_LEVEL(code) \
+  Level { PELX_TEST_LEVEL_CORE(code), PELX_TEST_FRONT(code, d), PELX_TEST_FRONT(code, s) }
 const Level kLevels[] = {PELX_TEST_LEVEL(0), PELX_TEST_LEVEL(2), PELX_TEST_LEVEL(3), PELX_TEST_LEVEL(4),
                          PELX_TEST_LEVEL(5), PELX_TEST_LEVEL(6), PELX_TEST_LEVEL(7)};
 #undef PELX_TEST_LEVEL
 #undef PELX_TEST_FRONT
 
 void PrintTo(const Level& level, std::ostream* os) { *os << "level " << level.code; }
-std::string level_param_name(const ::testing::TestParamInfo<Level>& info) {
-  return "L" + std::to_string(info.param.code);
-}
 
 class RealFrontAtLevel : public test::LevelContextTest<Level> {};
-
-enum class Method { Codelet, Pow2, Plan, Direct, Bluestein };
-
-const char* method_name(Method m) {
-  switch (m) {
-    case Method::Codelet:
-      return "codelet";
-    case Method::Pow2:
-      return "power of two";
-    case Method::Plan:
-      return "mixed radix";
-    case Method::Direct:
-      return "direct";
-    default:
-      return "Bluestein";
-  }
-}
-
-template <class S>
-Method method_of(const S* s) {
-  if (s->pow2_flag != 0) return Method::Pow2;
-  if (s->mr_flag != 0) return Method::Plan;
-  if (s->direct_table != nullptr) return Method::Direct;
-  if (s->bluestein_spec != nullptr) return Method::Bluestein;
-  return Method::Codelet;  // of n, or of the half length n/2
-}
 
 struct LengthCase {
   int64_t n;
@@ -172,8 +110,8 @@ const LengthCase kLengthsSingle[] = {
     {17, Method::Direct, Method::Direct},
     {30, Method::Codelet, Method::Codelet},  // half 15
     {32, Method::Pow2, Method::Pow2},
-    {33, Method::Plan, Method::Plan},        // 3 * 11, odd plan
-    {34, Method::Direct, Method::Direct},    // half 17
+    {33, Method::Plan, Method::Plan},      // 3 * 11, odd plan
+    {34, Method::Direct, Method::Direct},  // half 17
     {53, Method::Bluestein, Method::Direct},
     {97, Method::Bluestein, Method::Direct},
     {101, Method::Bluestein, Method::Bluestein},
@@ -243,12 +181,8 @@ void check_every_method(const Level& level) {
       void* spec = nullptr;
       ASSERT_EQ(l.init(&spec, static_cast<int32_t>(n), flag, 3), PRIM_OK);
       const auto* s = static_cast<const typename P::S*>(spec);
-      EXPECT_EQ(reinterpret_cast<uintptr_t>(spec) % 64, 0u);
-      EXPECT_EQ(s->kind, P::kKindR);
-      EXPECT_EQ(s->length, n);
-      EXPECT_EQ(s->hint, 3);
-      const Method method = method_of(s);
-      EXPECT_EQ(method, level.wide() ? c.wide : c.narrow) << method_name(method);
+      const Method method =
+          test::expect_spec_fields<typename P::S>(spec, P::kKindR, n, 3, level.wide() ? c.wide : c.narrow);
       EXPECT_EQ(s->real_mr_flag, method == Method::Plan && n % 2 == 1 ? 1 : 0);
       const bool recombined = n % 2 == 0 && n > 16 && method != Method::Pow2;
       EXPECT_EQ(s->real_fwd_twiddles != nullptr, recombined);
@@ -263,12 +197,8 @@ void check_every_method(const Level& level) {
       std::vector<unsigned char> work_bytes(static_cast<size_t>(size) + 8);
       void* work = caller_work && size > 0 ? work_bytes.data() + 8 : nullptr;
 
-      const long double fwd_factor = flag == 1   ? 1.0L / n
-                                     : flag == 4 ? 1.0L / std::sqrt((long double)n)
-                                                 : 1.0L;
-      const long double bwd_factor = flag == 2   ? 1.0L / n
-                                     : flag == 4 ? 1.0L / std::sqrt((long double)n)
-                                                 : 1.0L;
+      const long double fwd_factor = test::scale_factor(flag, n, true);
+      const long double bwd_factor = test::scale_factor(flag, n, false);
       const struct {
         Order order;
         ExecFn fwd, bwd;
@@ -331,13 +261,7 @@ TEST_P(RealFrontAtLevel, SinglePrecisionPlansSizesAndStatuses) {
   } sizes[] = {{30, 0, 0}, {34, 200, 200}, {17, 132, 132}, {97, -1, 452}, {106, -1, 488}};
   for (const auto& z : sizes) {
     const int32_t want = level.wide() ? z.wide : z.narrow;
-    if (want < 0) continue;
-    void* spec = nullptr;
-    ASSERT_EQ(l.init(&spec, z.n, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
-    int32_t size = -1;
-    EXPECT_EQ(l.size(spec, &size), PRIM_OK);
-    EXPECT_EQ(size, want) << "n = " << z.n;
-    EXPECT_EQ(l.free_r(spec), PRIM_OK);
+    if (want >= 0) test::expect_work_size(l.init, l.size, l.free_r, z.n, want);
   }
   // An odd plan marks itself real; Bluestein nests a single-precision
   // complex spec.
@@ -351,25 +275,10 @@ TEST_P(RealFrontAtLevel, SinglePrecisionPlansSizesAndStatuses) {
   EXPECT_EQ(static_cast<const SpecS*>(spec)->bluestein_spec->kind, l0::PRIM_KIND_DFT_C_S);
   EXPECT_EQ(l.free_r(spec), PRIM_OK);
 
-  void* const sentinel = reinterpret_cast<void*>(uintptr_t{0x40});
-  spec = sentinel;
-  EXPECT_EQ(l.init(nullptr, 0, POW2_INIT_SCALE_NONE, 0), PRIM_NULL_POINTER);
-  EXPECT_EQ(l.init(&spec, 1, 3, 0), PRIM_BAD_SCALE_FLAG);
-  EXPECT_EQ(l.init(&spec, (1 << 27) + 2, POW2_INIT_SCALE_NONE, 0), PRIM_BAD_LENGTH);
-  EXPECT_EQ(l.init(&spec, 1 << 30, POW2_INIT_SCALE_NONE, 0), PRIM_ORDER_TOO_LARGE);
-  EXPECT_EQ(spec, sentinel) << "a failed init writes no spec";
+  test::expect_failed_inits(l.init, (1 << 27) + 2, 1 << 30);
   // The precisions' real specs are of different kinds.
-  void *r_s = nullptr, *r_d = nullptr;
-  ASSERT_EQ(l.init(&r_s, 20, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
-  ASSERT_EQ(level.d.init(&r_d, 20, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
-  double a[64] = {}, b[64] = {};
-  EXPECT_EQ(l.fwd_ccs(a, b, r_d, nullptr), PRIM_WRONG_KIND);
-  EXPECT_EQ(level.d.bwd_perm(a, b, r_s, nullptr), PRIM_WRONG_KIND);
-  EXPECT_EQ(level.d.free_r(r_s), PRIM_WRONG_KIND);
-  EXPECT_EQ(l.free_c(r_s), PRIM_WRONG_KIND);
-  EXPECT_EQ(l.free_r(r_d), PRIM_WRONG_KIND);
-  EXPECT_EQ(l.free_r(r_s), PRIM_OK);
-  EXPECT_EQ(level.d.free_r(r_d), PRIM_OK);
+  test::expect_precisions_apart(l.init, l.fwd_ccs, l.free_r, l.free_c, level.d.init, level.d.bwd_perm,
+                                level.d.free_r);
 }
 
 // Radices after the plan init (stage 0 first) and the worked work sizes.
@@ -388,23 +297,14 @@ TEST_P(RealFrontAtLevel, PlansAndWorkSizes) {
       {582, {}, {}},               // half 291 = 3 * 97, cofactor above 90
   };
   for (const auto& p : plans) {
-    SCOPED_TRACE("n = " + std::to_string(p.n));
-    void* spec = nullptr;
-    ASSERT_EQ(l.d.init(&spec, p.n, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
-    const Spec* s = static_cast<const Spec*>(spec);
-    const std::vector<int32_t>& want = l.wide() ? p.wide : p.narrow;
-    if (want.empty()) {
-      EXPECT_EQ(s->mr_flag, 0);
-      ASSERT_NE(s->bluestein_spec, nullptr);
-      EXPECT_EQ(s->bluestein_spec->kind, l0::PRIM_KIND_DFT_C_D);
-    } else {
-      ASSERT_EQ(s->mr_flag, 1);
-      std::vector<int32_t> got;
-      for (int32_t i = 0; i <= s->deepest_stage + 1; ++i) got.push_back(s->stages[i].radix);
-      EXPECT_EQ(got, want);
-      EXPECT_EQ(s->real_mr_flag, p.n % 2);
-    }
-    EXPECT_EQ(l.d.free_r(spec), PRIM_OK);
+    test::expect_plan<Spec>(l.d.init, l.d.free_r, p.n, l.wide() ? p.wide : p.narrow,
+                            [&](const Spec* s, bool planned) {
+                              if (planned) {
+                                EXPECT_EQ(s->real_mr_flag, p.n % 2);
+                              } else if (s->bluestein_spec != nullptr) {
+                                EXPECT_EQ(s->bluestein_spec->kind, l0::PRIM_KIND_DFT_C_D);
+                              }
+                            });
   }
 
   const struct {
@@ -417,39 +317,19 @@ TEST_P(RealFrontAtLevel, PlansAndWorkSizes) {
   };
   for (const auto& z : sizes) {
     const int32_t want = l.wide() ? z.wide : z.narrow;
-    if (want < 0) continue;
-    void* spec = nullptr;
-    ASSERT_EQ(l.d.init(&spec, z.n, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
-    int32_t size = -1;
-    EXPECT_EQ(l.d.size(spec, &size), PRIM_OK);
-    EXPECT_EQ(size, want) << "n = " << z.n;
-    EXPECT_EQ(l.d.free_r(spec), PRIM_OK);
+    if (want >= 0) test::expect_work_size(l.d.init, l.d.size, l.d.free_r, z.n, want);
   }
 }
 
 // Statuses of the init, size query, free and executes, in their order.
 TEST_P(RealFrontAtLevel, StatusesComeInTheirOrder) {
   const Level& l = GetParam();
-  void* const sentinel = reinterpret_cast<void*>(uintptr_t{0x40});
-  void* spec = sentinel;
-  EXPECT_EQ(l.d.init(nullptr, 0, POW2_INIT_SCALE_NONE, 0), PRIM_NULL_POINTER);
-  EXPECT_EQ(l.d.init(&spec, 0, POW2_INIT_SCALE_NONE, 0), PRIM_BAD_LENGTH);
-  EXPECT_EQ(l.d.init(&spec, -5, 99, 0), PRIM_BAD_LENGTH);
-  for (int32_t flag : {0, 3, 16}) EXPECT_EQ(l.d.init(&spec, 1, flag, 0), PRIM_BAD_SCALE_FLAG);
-  EXPECT_EQ(l.d.init(&spec, (1 << 26) + 2, POW2_INIT_SCALE_NONE, 0), PRIM_BAD_LENGTH);
-  EXPECT_EQ(l.d.init(&spec, l.wide() ? 1 << 27 : 1 << 29, POW2_INIT_SCALE_NONE, 0), PRIM_ORDER_TOO_LARGE);
-  EXPECT_EQ(spec, sentinel) << "a failed init writes no spec";
+  test::expect_failed_inits(l.d.init, (1 << 26) + 2, l.wide() ? 1 << 27 : 1 << 29);
 
   void *r = nullptr, *c = nullptr;
   ASSERT_EQ(l.d.init(&r, 12, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
   ASSERT_EQ(l.d.init_c(&c, 12, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
-  int32_t size = 77;
-  EXPECT_EQ(l.d.size(nullptr, &size), PRIM_NULL_POINTER);
-  EXPECT_EQ(l.d.size(r, nullptr), PRIM_NULL_POINTER);
-  EXPECT_EQ(l.d.size(c, &size), PRIM_WRONG_KIND);
-  EXPECT_EQ(size, 77);
-  EXPECT_EQ(l.d.free_r(nullptr), PRIM_NULL_POINTER);
-  EXPECT_EQ(l.d.free_r(c), PRIM_WRONG_KIND);
+  test::expect_query_and_free_statuses(l.d.size, l.d.free_r, r, c);
   EXPECT_EQ(l.d.free_c(r), PRIM_WRONG_KIND);
 
   double a[32] = {}, b[32] = {};
@@ -502,58 +382,22 @@ TEST_P(RealFrontAtLevel, SmallOrdersAreExact) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, RealFrontAtLevel, ::testing::ValuesIn(kLevels), level_param_name);
+INSTANTIATE_TEST_SUITE_P(Levels, RealFrontAtLevel, ::testing::ValuesIn(kLevels),
+                         test::level_param_name<Level>);
 
 // Allocation failures, with the level's allocations made from an arena in a
-// caller's buffer: an offset near the arena's 2 GiB limit makes the next
-// allocation fail on purpose.
-class RealFrontInArena : public ::testing::TestWithParam<Level> {
- protected:
-  void SetUp() override {
-    if (!test::host_supports_level(GetParam().code)) GTEST_SKIP() << "host cannot run this level";
-    ASSERT_EQ(*GetParam().context, nullptr) << "the level's context is still built";
-    std::memset(&record_, 0, sizeof record_);
-    ServiceContext* slot = nullptr;
-    ASSERT_EQ(GetParam().acquire(&slot, kSvcCtxCallerBuffer, arena_.data(), &record_), kSvcCtxOk);
-    acquired_ = true;
-  }
-  void TearDown() override {
-    if (acquired_) GetParam().release();
-  }
-  std::vector<unsigned char> arena_ = std::vector<unsigned char>(1 << 16);
-  ServiceContextRecord record_;
-  bool acquired_ = false;
-};
+// caller's buffer.
+class RealFrontInArena : public test::LevelArenaTest<Level> {};
 
 TEST_P(RealFrontInArena, AllocationFailuresAreReported) {
   const Level& l = GetParam();
-  void* spec = nullptr;
-  record_.general.offset = INT32_MAX - 64;
-  EXPECT_EQ(l.d.init(&spec, 34, POW2_INIT_SCALE_NONE, 0), PRIM_NO_MEMORY);
-  EXPECT_EQ(spec, nullptr);
-
-  // An execute that must take its own work buffer and cannot: -9, out
-  // untouched; with the caller's buffer it runs.
-  record_.general.offset = 0;
-  ASSERT_EQ(l.d.init(&spec, 34, POW2_INIT_SCALE_FWD, 0), PRIM_OK);
-  int32_t size = 0;
-  ASSERT_EQ(l.d.size(spec, &size), PRIM_OK);
-  ASSERT_EQ(size, 336);
-  std::vector<double> in(34, 1.0), out(36, 7.0);
-  const int32_t saved = record_.general.offset;
-  record_.general.offset = INT32_MAX - 64;
-  for (ExecFn fn : {l.d.fwd_perm, l.d.fwd_ccs, l.d.bwd_perm, l.d.bwd_ccs}) {
-    EXPECT_EQ(fn(in.data(), out.data(), spec, nullptr), PRIM_NO_MEMORY);
-    for (double v : out) EXPECT_EQ(v, 7.0);
-  }
-  std::vector<unsigned char> work(static_cast<size_t>(size));
-  EXPECT_EQ(l.d.fwd_ccs(in.data(), out.data(), spec, work.data()), PRIM_OK);
-  EXPECT_NEAR(out[0], 1.0, 1e-15);  // the sum of 34 ones, divided by 34
-  record_.general.offset = saved;
-  EXPECT_EQ(l.d.free_r(spec), PRIM_OK);
+  expect_allocation_failures(l.d.init, l.d.size, l.d.free_r, 34,
+                             {l.d.fwd_perm, l.d.fwd_ccs, l.d.bwd_perm, l.d.bwd_ccs}, l.d.fwd_ccs, 36, 7.0,
+                             336);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, RealFrontInArena, ::testing::ValuesIn(kLevels), level_param_name);
+INSTANTIATE_TEST_SUITE_P(Levels, RealFrontInArena, ::testing::ValuesIn(kLevels),
+                         test::level_param_name<Level>);
 
 }  // namespace
 }  // namespace pelx

@@ -10,19 +10,18 @@
 #include <complex>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "src/interface/descriptor.h"
-#include "src/service/service_context.h"
-#include "src/simd/levels.h"
+#include "tests/primitive/prim_test_support.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/level_fixture.h"
-#include "tests/support/levels.h"
-#include "tests/support/reference_dft.h"
 
 // Each level's copies of the functions under test (the per-level headers can
 // only be included by sources built for one level).
@@ -86,11 +85,7 @@ struct Prim {
   BatchOopFn batch_oop;
 };
 
-struct Level {
-  int code;
-  ServiceContext** context;
-  int32_t (*acquire)(ServiceContext**, int32_t, void*, void*);
-  void (*release)();
+struct Level : test::LevelCore {
   Prim<double> d;
   Prim<float> s;
   const DimComputeFn* small_fwd;  // null at the levels without the tables
@@ -104,10 +99,7 @@ struct Level {
    ns::md_batch_blocked_ip_##sfx,                                                                           \
    ns::md_batch_blocked_oop_##sfx}
 #define PELX_TEST_LEVEL(code, small_fwd, small_bwd, n2f, n2b, n4f, n4b)                                     \
-  Level{code,                                                                                               \
-        &PELX_LEVEL_NAMESPACE(code)::svc_context,                                                           \
-        PELX_LEVEL_NAMESPACE(code)::svc_ctx_acquire,                                                        \
-        PELX_LEVEL_NAMESPACE(code)::svc_ctx_release,                                                        \
+  Level{PELX_TEST_LEVEL_CORE(code),                                                                         \
         PELX_TEST_PRIM(PELX_LEVEL_NAMESPACE(code), d),                                                      \
         PELX_TEST_PRIM(PELX_LEVEL_NAMESPACE(code), s),                                                      \
         small_fwd,                                                                                          \
@@ -148,10 +140,6 @@ const Prim<T>& prim_of(const Level& level) {
 
 // Runs with the level's service context acquired (heap mode).
 class StandinAtLevel : public test::LevelContextTest<Level> {};
-
-std::string level_param_name(const ::testing::TestParamInfo<Level>& info) {
-  return "L" + std::to_string(info.param.code);
-}
 
 // ---- scalers ----
 
@@ -323,36 +311,50 @@ TEST_P(StandinAtLevel, BlockedBatches) {
 
 // ---- small codelets ----
 
+// A codelet pair of length n on a random input, forward and backward under
+// each scale (only the direction's own scale counts): the reference scaled,
+// the input kept out of place, and in place equal to out of place.
+template <class T>
+void check_small_codelet(DimComputeFn fwd, DimComputeFn bwd, int64_t n, uint64_t seed,
+                         std::initializer_list<T> scales) {
+  const auto x = test::convert<std::complex<T>>(test::random_complex(n, seed));
+  const auto ref_in = test::convert<cld>(x);
+  for (T scale : scales) {
+    for (bool forward : {true, false}) {
+      SCOPED_TRACE("n = " + std::to_string(n) + " scale " + std::to_string(scale) +
+                   (forward ? " forward" : " backward"));
+      Descriptor node{};
+      node.first_length = n;
+      if constexpr (std::is_same_v<T, double>) {
+        node.applied_fwd_scale = forward ? scale : 9.0;
+        node.applied_bwd_scale = forward ? 9.0 : scale;
+      } else {
+        node.applied_fwd_scale_f = forward ? scale : 9.0f;
+        node.applied_bwd_scale_f = forward ? 9.0f : scale;
+      }
+      std::vector<cld> ref(n);
+      test::reference_dft_1d(n, ref_in.data(), ref.data(), forward ? -1 : 1);
+      for (cld& v : ref) v *= scale;
+      std::vector<std::complex<T>> in = x, out(n);
+      EXPECT_EQ((forward ? fwd : bwd)(in.data(), out.data(), &node, nullptr), 0);
+      EXPECT_TRUE(test::within_bound(out.data(), ref.data(), n, n));
+      EXPECT_EQ(in, x);
+      EXPECT_EQ((forward ? fwd : bwd)(in.data(), in.data(), &node, nullptr), 0);
+      EXPECT_EQ(in, out) << "in place equals out of place";
+    }
+  }
+}
+
 TEST_P(StandinAtLevel, SmallDoubleCodelets) {
   const Level& l = GetParam();
   if (l.small_fwd == nullptr) GTEST_SKIP() << "no small codelets at this level";
   EXPECT_EQ(l.small_fwd[63], nullptr);
   EXPECT_EQ(l.small_bwd[63], nullptr);
   for (int64_t n = 2; n <= 64; ++n) {
-    SCOPED_TRACE("n = " + std::to_string(n));
     const DimComputeFn fwd = l.small_fwd[n - 2], bwd = l.small_bwd[n - 2];
-    ASSERT_NE(fwd, nullptr);
-    ASSERT_NE(bwd, nullptr);
-    const auto x = test::convert<std::complex<double>>(test::random_complex(n, 100 + n));
-    const auto ref_in = test::convert<cld>(x);
-    for (double scale : {1.0, 0.25, 1.0 / 3.0}) {
-      for (bool forward : {true, false}) {
-        Descriptor node{};
-        node.first_length = n;
-        // Only the direction's own scale counts.
-        node.applied_fwd_scale = forward ? scale : 9.0;
-        node.applied_bwd_scale = forward ? 9.0 : scale;
-        std::vector<cld> ref(n);
-        test::reference_dft_1d(n, ref_in.data(), ref.data(), forward ? -1 : 1);
-        for (cld& v : ref) v *= scale;
-        std::vector<std::complex<double>> in = x, out(n);
-        EXPECT_EQ((forward ? fwd : bwd)(in.data(), out.data(), &node, nullptr), 0);
-        EXPECT_TRUE(test::within_bound(out.data(), ref.data(), n, n));
-        EXPECT_EQ(in, x);
-        EXPECT_EQ((forward ? fwd : bwd)(in.data(), in.data(), &node, nullptr), 0);
-        EXPECT_EQ(in, out) << "in place equals out of place";
-      }
-    }
+    ASSERT_NE(fwd, nullptr) << n;
+    ASSERT_NE(bwd, nullptr) << n;
+    check_small_codelet<double>(fwd, bwd, n, 100 + n, {1.0, 0.25, 1.0 / 3.0});
   }
   // A NaN scale is not 1.0: it is applied.
   Descriptor node{};
@@ -366,58 +368,18 @@ TEST_P(StandinAtLevel, SmallDoubleCodelets) {
 TEST_P(StandinAtLevel, SmallSingleCodelets) {
   const Level& l = GetParam();
   if (l.n2_fwd == nullptr) GTEST_SKIP() << "no single-precision codelets at this level";
-  const struct {
-    int64_t n;
-    DimComputeFn fwd, bwd;
-  } cases[] = {{2, l.n2_fwd, l.n2_bwd}, {4, l.n4_fwd, l.n4_bwd}};
-  for (const auto& c : cases) {
-    const auto x = test::convert<std::complex<float>>(test::random_complex(c.n, 40 + c.n));
-    const auto ref_in = test::convert<cld>(x);
-    for (float scale : {1.0f, 0.5f, 0.1f}) {
-      for (bool forward : {true, false}) {
-        SCOPED_TRACE("n = " + std::to_string(c.n) + " scale " + std::to_string(scale) +
-                     (forward ? " forward" : " backward"));
-        Descriptor node{};
-        node.first_length = c.n;
-        node.applied_fwd_scale_f = forward ? scale : 9.0f;
-        node.applied_bwd_scale_f = forward ? 9.0f : scale;
-        std::vector<cld> ref(c.n);
-        test::reference_dft_1d(c.n, ref_in.data(), ref.data(), forward ? -1 : 1);
-        for (cld& v : ref) v *= scale;
-        std::vector<std::complex<float>> in = x, out(c.n);
-        EXPECT_EQ((forward ? c.fwd : c.bwd)(in.data(), out.data(), &node, nullptr), 0);
-        EXPECT_TRUE(test::within_bound(out.data(), ref.data(), c.n, c.n));
-        EXPECT_EQ(in, x);
-        EXPECT_EQ((forward ? c.fwd : c.bwd)(in.data(), in.data(), &node, nullptr), 0);
-        EXPECT_EQ(in, out) << "in place equals out of place";
-      }
-    }
-  }
+  check_small_codelet<float>(l.n2_fwd, l.n2_bwd, 2, 42, {1.0f, 0.5f, 0.1f});
+  check_small_codelet<float>(l.n4_fwd, l.n4_bwd, 4, 44, {1.0f, 0.5f, 0.1f});
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, StandinAtLevel, ::testing::ValuesIn(kLevels), level_param_name);
+INSTANTIATE_TEST_SUITE_P(Levels, StandinAtLevel, ::testing::ValuesIn(kLevels), test::level_param_name<Level>);
 
 // ---- memory: a caller's arena without a scratch buffer ----
 
-// The level's context built over a caller's buffer whose scratch arena has
-// no room: allocations there fail on purpose.
-class StandinInArena : public ::testing::TestWithParam<Level> {
- protected:
-  void SetUp() override {
-    if (!test::host_supports_level(GetParam().code)) GTEST_SKIP() << "host cannot run this level";
-    ASSERT_EQ(*GetParam().context, nullptr) << "the level's context is still built";
-    memset(&record_, 0, sizeof record_);
-    ServiceContext* slot = nullptr;
-    ASSERT_EQ(GetParam().acquire(&slot, kSvcCtxCallerBuffer, arena_ + 8, &record_), kSvcCtxOk);
-    acquired_ = true;
-  }
-  void TearDown() override {
-    if (acquired_) GetParam().release();
-  }
-  alignas(64) unsigned char arena_[1 << 16];
-  ServiceContextRecord record_;
-  bool acquired_ = false;
-};
+// The level's context built over a caller's buffer (8 bytes past a 64-byte
+// boundary) whose scratch arena has no room: allocations there fail on
+// purpose.
+class StandinInArena : public test::LevelArenaTest<Level, 8> {};
 
 TEST_P(StandinInArena, BlockedBatchReportsAMissingBlockBuffer) {
   const Level& l = GetParam();
@@ -433,7 +395,7 @@ TEST_P(StandinInArena, BlockedBatchReportsAMissingBlockBuffer) {
   g_probe = nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, StandinInArena, ::testing::ValuesIn(kLevels), level_param_name);
+INSTANTIATE_TEST_SUITE_P(Levels, StandinInArena, ::testing::ValuesIn(kLevels), test::level_param_name<Level>);
 
 }  // namespace
 }  // namespace pelx
