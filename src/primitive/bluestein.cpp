@@ -6,7 +6,7 @@
 // data and odd-length real data, and never scale.
 #include <stdint.h>
 
-#include "src/primitive/pow2_kernels.h"
+#include "src/primitive/pow2/pow2_kernels.h"
 #include "src/primitive/prim_api.h"
 #include "src/primitive/prim_spec.h"
 

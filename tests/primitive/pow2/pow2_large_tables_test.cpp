@@ -24,7 +24,7 @@
 #include "src/primitive/prim_status.h"
 #include "src/service/service_context.h"
 #include "src/simd/levels.h"
-#include "tests/primitive/pow2_large_tables_cases.h"
+#include "tests/primitive/pow2/pow2_large_tables_cases.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/guarded_buffer.h"
 #include "tests/support/level_fixture.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/primitive/pow2_tables_checks.h"
+#include "tests/primitive/pow2/pow2_tables_checks.h"
 #include "tests/support/levels.h"
 
 namespace pelx {

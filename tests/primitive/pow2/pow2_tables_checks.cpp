@@ -8,7 +8,7 @@
 // radices per level family, record widths, two-level thresholds), not from
 // the library's plan header; values are checked against long-double cos and
 // sin.
-#include "tests/primitive/pow2_tables_checks.h"
+#include "tests/primitive/pow2/pow2_tables_checks.h"
 
 #include <math.h>
 #include <stdarg.h>
@@ -17,8 +17,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "src/primitive/pow2_kernels.h"
-#include "src/primitive/pow2_plan.h"
+#include "src/primitive/pow2/pow2_kernels.h"
+#include "src/primitive/pow2/pow2_plan.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

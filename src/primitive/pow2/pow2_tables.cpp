@@ -11,8 +11,8 @@
 #include <math.h>
 #include <stdint.h>
 
-#include "src/primitive/pow2_kernels.h"
-#include "src/primitive/pow2_plan.h"
+#include "src/primitive/pow2/pow2_kernels.h"
+#include "src/primitive/pow2/pow2_plan.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

@@ -11,7 +11,7 @@
 #include <math.h>
 #include <stdint.h>
 
-#include "src/primitive/mrx_kernels.h"
+#include "src/primitive/mixed_radix/mrx_kernels.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

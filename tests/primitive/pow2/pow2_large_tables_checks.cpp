@@ -3,8 +3,8 @@
 // worked byte counts of pow2_large_tables_cases.h, and the consistency of the
 // level's split table over every order it takes out of cache. Nothing here
 // runs; a fault stops the build with the index of the first failing case.
-#include "src/primitive/pow2_split.h"
-#include "tests/primitive/pow2_large_tables_cases.h"
+#include "src/primitive/pow2/pow2_split.h"
+#include "tests/primitive/pow2/pow2_large_tables_cases.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

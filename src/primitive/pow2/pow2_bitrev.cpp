@@ -17,7 +17,7 @@
 
 #include <immintrin.h>
 
-#include "src/primitive/pow2_kernels.h"
+#include "src/primitive/pow2/pow2_kernels.h"
 #include "src/simd/level.h"
 
 namespace pelx::PELX_LEVEL_NS {

@@ -9,7 +9,7 @@
 #include <math.h>
 #include <stdint.h>
 
-#include "src/primitive/pow2_kernels.h"
+#include "src/primitive/pow2/pow2_kernels.h"
 #include "src/primitive/prim_api.h"
 #include "src/primitive/prim_spec.h"
 

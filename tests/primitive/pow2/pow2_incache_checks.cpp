@@ -5,11 +5,11 @@
 // sine table of the order's own length above) and calls the level's
 // kernels. Deliberately free of GoogleTest and of the C++ library templates:
 // a per-level object may only define symbols of its own level namespace.
-#include "tests/primitive/pow2_incache_checks.h"
+#include "tests/primitive/pow2/pow2_incache_checks.h"
 
 #include <stdint.h>
 
-#include "src/primitive/pow2_kernels.h"
+#include "src/primitive/pow2/pow2_kernels.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

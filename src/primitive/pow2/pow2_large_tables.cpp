@@ -16,8 +16,8 @@
 // out-of-cache range gets -1 counts, which the spec init refuses.
 #include <stdint.h>
 
-#include "src/primitive/pow2_kernels.h"
-#include "src/primitive/pow2_split.h"
+#include "src/primitive/pow2/pow2_kernels.h"
+#include "src/primitive/pow2/pow2_split.h"
 #include "src/primitive/prim_spec.h"
 
 namespace pelx::PELX_LEVEL_NS {

@@ -6,7 +6,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "src/primitive/mrx_kernels.h"
+#include "src/primitive/mixed_radix/mrx_kernels.h"
 #include "src/primitive/prim_spec.h"
 #include "src/primitive/prim_tables.h"
 

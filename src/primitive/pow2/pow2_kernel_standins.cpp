@@ -10,8 +10,8 @@
 
 #include <utility>
 
-#include "src/primitive/pow2_kernels.h"
-#include "src/primitive/pow2_plan.h"
+#include "src/primitive/pow2/pow2_kernels.h"
+#include "src/primitive/pow2/pow2_plan.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

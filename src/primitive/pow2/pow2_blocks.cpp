@@ -14,7 +14,7 @@
 
 #include <immintrin.h>
 
-#include "src/primitive/pow2_kernels.h"
+#include "src/primitive/pow2/pow2_kernels.h"
 #include "src/simd/level.h"
 #include "src/simd/vec.h"
 

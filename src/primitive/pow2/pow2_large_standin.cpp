@@ -9,8 +9,8 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "src/primitive/pow2_kernels.h"
-#include "src/primitive/pow2_split.h"
+#include "src/primitive/pow2/pow2_kernels.h"
+#include "src/primitive/pow2/pow2_split.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

@@ -26,8 +26,8 @@
 #include <immintrin.h>
 #include <stdint.h>
 
-#include "src/primitive/pow2_kernels.h"
-#include "src/primitive/pow2_plan.h"
+#include "src/primitive/pow2/pow2_kernels.h"
+#include "src/primitive/pow2/pow2_plan.h"
 #include "src/simd/vec.h"
 
 namespace pelx::PELX_LEVEL_NS {

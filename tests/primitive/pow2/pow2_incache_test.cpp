@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/primitive/pow2_incache_checks.h"
+#include "tests/primitive/pow2/pow2_incache_checks.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/guarded_buffer.h"
 #include "tests/support/levels.h"

@@ -7,7 +7,7 @@
 // sub-transform at a time, until a sub-transform fits.
 #include <stdint.h>
 
-#include "src/primitive/mrx_kernels.h"
+#include "src/primitive/mixed_radix/mrx_kernels.h"
 #include "src/primitive/prim_spec.h"
 
 namespace pelx::PELX_LEVEL_NS {
