@@ -3,4 +3,5 @@
 pelx_add_gtest(pow2_bitrev_test
   SOURCES primitive/pow2/pow2_bitrev_test.cpp
   LINK pelx_tested_static pelx_test_support
-  LABELS primitive)
+  LABELS primitive
+  PER_LEVEL)

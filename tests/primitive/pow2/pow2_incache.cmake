@@ -8,4 +8,5 @@ pelx_test_level_objects(pelx_test_pow2_incache
 pelx_add_gtest(pow2_incache_test
   SOURCES primitive/pow2/pow2_incache_test.cpp ${PELX_TEST_POW2_INCACHE_OBJECTS}
   LINK pelx_tested_static pelx_test_support
-  LABELS primitive)
+  LABELS primitive
+  PER_LEVEL)
