@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "src/platform/system_info.h"
 #include "src/service/cpu_type.h"
 #include "tests/service/host_cpu.h"
 
@@ -115,6 +116,8 @@ struct CacheCase {
 
 // The processor's own table, in a process without a mode: at most four
 // levels, each with a size, index 0 the last level (0 when there is none).
+// Where CPUID leaf 4 describes no cache, the levels are the kernel's list, or
+// the extended leaves' list where the kernel publishes none.
 bool processor_table_is_well_formed() {
   int32_t count = 0;
   while (count <= 4 && svc_cache_sizes(count + 1) != -1) ++count;
@@ -123,6 +126,26 @@ bool processor_table_is_well_formed() {
   ok = ok && svc_cache_sizes(0) == (count == 0 ? 0 : svc_cache_sizes(count));
   ok =
       ok && svc_cache_sizes(-1) == -1 && svc_cache_sizes(INT32_MIN) == -1 && svc_cache_sizes(INT32_MAX) == -1;
+
+  uint32_t r[4];
+  plat_cpuid(0, 0, r);
+  if (r[0] >= 4) {
+    plat_cpuid(4, 0, r);
+    if ((r[0] & 0x1f) != 0) return ok;  // the table follows leaf 4
+  }
+  int64_t sizes[4] = {0, 0, 0, 0};
+  int32_t expected = plat_cache_sizes(kPlatSysfsSystem, sizes, 4);
+  if (expected == 0) {
+    uint32_t extended[4], l1[4] = {0, 0, 0, 0}, l2l3[4] = {0, 0, 0, 0};
+    plat_cpuid(0x80000000u, 0, extended);
+    const bool ranged = (extended[0] >> 16) == 0x8000u;
+    if (ranged && extended[0] >= 0x80000005u) plat_cpuid(0x80000005u, 0, l1);
+    if (ranged && extended[0] >= 0x80000006u) plat_cpuid(0x80000006u, 0, l2l3);
+    expected = plat_extended_cache_sizes(l1, l2l3, sizes, 4);
+  }
+  ok = ok && count == expected;
+  for (int32_t level = 1; level <= count && level <= expected; ++level)
+    ok = ok && svc_cache_sizes(level) == sizes[level - 1];
   return ok;
 }
 
