@@ -84,6 +84,18 @@ endif()
 set_property(GLOBAL PROPERTY PELX_LEVEL_OBJECT_LIBRARIES "")
 set_property(GLOBAL PROPERTY PELX_EMULATED_OBJECT_LIBRARIES "")
 
+# One object library of one level's build: its sources, usage requirements,
+# definitions and instruction-set flags.
+function(pelx_level_object_library target sources link definitions flags)
+  add_library(${target} OBJECT ${sources})
+  target_compile_definitions(${target} PRIVATE ${definitions})
+  target_compile_options(${target} PRIVATE ${flags})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  if(link)
+    target_link_libraries(${target} PRIVATE ${link})
+  endif()
+endfunction()
+
 # pelx_add_level_objects(<name>
 #     SOURCES <per-level sources...>
 #     [LEVELS <codes...>]            default: all seven
@@ -108,25 +120,14 @@ function(pelx_add_level_objects name)
       message(FATAL_ERROR "pelx_add_level_objects(${name}): unknown level ${level}")
     endif()
     set(target ${name}_l${level})
-    add_library(${target} OBJECT ${ARG_SOURCES})
-    target_compile_definitions(${target} PRIVATE PELX_LEVEL=${level} PELX_LEVEL_NS=l${level})
-    target_compile_options(${target} PRIVATE ${PELX_LEVEL_FLAGS_${level}})
-    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-    if(ARG_LINK)
-      target_link_libraries(${target} PRIVATE ${ARG_LINK})
-    endif()
+    pelx_level_object_library(${target} "${ARG_SOURCES}" "${ARG_LINK}"
+      "PELX_LEVEL=${level};PELX_LEVEL_NS=l${level}" "${PELX_LEVEL_FLAGS_${level}}")
     list(APPEND objects $<TARGET_OBJECTS:${target}>)
     set_property(GLOBAL APPEND PROPERTY PELX_LEVEL_OBJECT_LIBRARIES "${level}:${target}")
     if(level IN_LIST PELX_EMULATED_LEVELS AND PELX_BUILD_TESTS)
       set(emulated ${target}_emulated)
-      add_library(${emulated} OBJECT ${ARG_SOURCES})
-      target_compile_definitions(${emulated} PRIVATE
-        PELX_LEVEL=${level} PELX_LEVEL_NS=l${level} PELX_EMULATED_512=1)
-      target_compile_options(${emulated} PRIVATE ${PELX_EMULATED_LEVEL_FLAGS})
-      set_target_properties(${emulated} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-      if(ARG_LINK)
-        target_link_libraries(${emulated} PRIVATE ${ARG_LINK})
-      endif()
+      pelx_level_object_library(${emulated} "${ARG_SOURCES}" "${ARG_LINK}"
+        "PELX_LEVEL=${level};PELX_LEVEL_NS=l${level};PELX_EMULATED_512=1" "${PELX_EMULATED_LEVEL_FLAGS}")
       list(APPEND emulated_objects $<TARGET_OBJECTS:${emulated}>)
       set_property(GLOBAL APPEND PROPERTY PELX_EMULATED_OBJECT_LIBRARIES "${level}:${emulated}")
     else()
