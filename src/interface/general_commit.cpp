@@ -2,7 +2,7 @@
 // of one-dimensional nodes, one per committed dimension record, each with its
 // length, strides, sizes and its share of the scaling, and the commit body
 // of its kind at this level prepares every node (one copy per level).
-#include "src/interface/backend_entries.h"
+#include "src/descriptor/backend_entries.h"
 #include "src/interface/dispatch.h"
 #include "src/interface/general_commit.h"
 #include "src/interface/level_internal.h"

@@ -2,7 +2,7 @@
 // a {try_commit, uncommit} pair defined by the transform method it names.
 #pragma once
 
-#include "src/interface/descriptor.h"
+#include "src/descriptor/descriptor.h"
 #include "src/simd/level.h"
 
 namespace pelx::PELX_LEVEL_NS {
