@@ -1,7 +1,10 @@
 // The descriptor: the record behind every handle, its method table, the
-// dimension lists, the backend protocol and the threading record. The types
-// are shared by every processor level; each level has its own copy of the
-// functions that operate on them (declared in descriptor_level.h).
+// dimension lists, the compute and 2-D stage entries, the backend protocol
+// and the threading record. It sits below every layer that reads it (the
+// codelets, drivers and engines, the backends, the 1-D methods and the
+// interface) and includes nothing of the library but the public header. The
+// types are shared by every processor level; each level has its own copy of
+// the functions that operate on them (declared in src/interface/level_api.h).
 #pragma once
 
 #include <cstdint>
