@@ -16,7 +16,7 @@ template <>
 struct Kind<double> {
   static DimComputeFn forward(const Descriptor* n) { return n->compute_fwd_1d_d; }
   static DimComputeFn backward(const Descriptor* n) { return n->compute_bwd_1d_d; }
-  static OpaqueFn stage2d(const Descriptor* n) { return n->stage2d_c_d; }
+  static const Stage2dComplex& stage2d(const Descriptor* n) { return n->stage2d_c_d; }
   static constexpr decltype(&md_c2c_ip_fwd_d) kIp[2] = {md_c2c_ip_bwd_d, md_c2c_ip_fwd_d};
   static constexpr decltype(&md_c2c_oop_fwd_d) kOop[2] = {md_c2c_oop_bwd_d, md_c2c_oop_fwd_d};
 };
@@ -24,7 +24,7 @@ template <>
 struct Kind<float> {
   static DimComputeFn forward(const Descriptor* n) { return n->compute_fwd_1d_s; }
   static DimComputeFn backward(const Descriptor* n) { return n->compute_bwd_1d_s; }
-  static OpaqueFn stage2d(const Descriptor* n) { return n->stage2d_c_s; }
+  static const Stage2dComplex& stage2d(const Descriptor* n) { return n->stage2d_c_s; }
   static constexpr decltype(&md_c2c_ip_fwd_s) kIp[2] = {md_c2c_ip_bwd_s, md_c2c_ip_fwd_s};
   static constexpr decltype(&md_c2c_oop_fwd_s) kOop[2] = {md_c2c_oop_bwd_s, md_c2c_oop_fwd_s};
 };
@@ -66,13 +66,10 @@ int32_t compute(Descriptor* d, void* p1, void* p2, void* p3, void* p4) {
   if (!Rank1 && (d->state_flags & kState2d) && !split) {
     const Descriptor* next = d->chain_next;
     const DimComputeFn col = Forward ? Kind<T>::forward(next) : Kind<T>::backward(next);
-    if (InPlace) {
-      const auto stage = reinterpret_cast<Exec2dIpFn>(Kind<T>::stage2d(d));
-      return stage(in, &d->first_in_stride, &next->first_in_stride, own, col, d, work);
-    }
-    const auto stage = reinterpret_cast<Exec2dOopFn>(Kind<T>::stage2d(d));
-    return stage(in, out, &d->first_in_stride, &next->first_in_stride, &d->first_out_stride,
-                 &next->first_out_stride, own, col, d, work);
+    if (InPlace)
+      return Kind<T>::stage2d(d).in_place(in, &d->first_in_stride, &next->first_in_stride, own, col, d, work);
+    return Kind<T>::stage2d(d).out_of_place(in, out, &d->first_in_stride, &next->first_in_stride,
+                                            &d->first_out_stride, &next->first_out_stride, own, col, d, work);
   }
   // This build computes on the calling thread (threads_used is 1), so the
   // level's own multi-dimensional routine runs directly.

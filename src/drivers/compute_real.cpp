@@ -15,7 +15,9 @@ struct RealKind;
 template <>
 struct RealKind<double> {
   static DimComputeFn one_d(const Descriptor* d, bool forward) { return forward ? d->real_fwd_1d_d : d->real_bwd_1d_d; }
-  static OpaqueFn stage(const Descriptor* d, bool forward) { return forward ? d->stage2d_fwd_r_d : d->stage2d_bwd_r_d; }
+  static Stage2dRealFn stage(const Descriptor* d, bool forward) {
+    return forward ? d->stage2d_fwd_r_d : d->stage2d_bwd_r_d;
+  }
   // [forward][complex storage]
   static constexpr decltype(&md_real_oop_fwd_cplx_d) kOop[2][2] = {{md_real_oop_bwd_packed_d, md_real_oop_bwd_cplx_d},
                                                                    {md_real_oop_fwd_packed_d, md_real_oop_fwd_cplx_d}};
@@ -25,7 +27,9 @@ struct RealKind<double> {
 template <>
 struct RealKind<float> {
   static DimComputeFn one_d(const Descriptor* d, bool forward) { return forward ? d->real_fwd_1d_s : d->real_bwd_1d_s; }
-  static OpaqueFn stage(const Descriptor* d, bool forward) { return forward ? d->stage2d_fwd_r_s : d->stage2d_bwd_r_s; }
+  static Stage2dRealFn stage(const Descriptor* d, bool forward) {
+    return forward ? d->stage2d_fwd_r_s : d->stage2d_bwd_r_s;
+  }
   static constexpr decltype(&md_real_oop_fwd_cplx_s) kOop[2][2] = {{md_real_oop_bwd_packed_s, md_real_oop_bwd_cplx_s},
                                                                    {md_real_oop_fwd_packed_s, md_real_oop_fwd_cplx_s}};
   static constexpr decltype(&md_real_ip_fwd_cplx_s) kIpCplx[2] = {md_real_ip_bwd_cplx_s, md_real_ip_fwd_cplx_s};
@@ -62,7 +66,7 @@ int32_t compute(Descriptor* d, void* p1, void* p2, void*, void*) {
 
   if (Rank1 && (d->state_flags & kStateDirect1d)) return RealKind<T>::one_d(d, Forward)(in, out, d, work);
   if (!Rank1 && (d->state_flags & kState2d)) {
-    const auto stage = reinterpret_cast<RealStageFn>(RealKind<T>::stage(d, Forward));
+    const auto stage = RealKind<T>::stage(d, Forward);
     Descriptor* next = d->chain_next;
     // In place with packed storage the input strides serve the output too.
     const bool same_strides = InPlace && !complex_storage;

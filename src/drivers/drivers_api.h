@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "src/interface/descriptor.h"
+#include "src/descriptor/descriptor.h"
 #include "src/simd/level.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -47,8 +47,6 @@ int32_t drv_exec_2d_oop_c_d(void* in, void* out, const int64_t* in_s1, const int
                             const int64_t* out_s2, DimComputeFn row, DimComputeFn col, Descriptor* node, void* work);
 int32_t drv_exec_2d_oop_c_s(void* in, void* out, const int64_t* in_s1, const int64_t* in_s2, const int64_t* out_s1,
                             const int64_t* out_s2, DimComputeFn row, DimComputeFn col, Descriptor* node, void* work);
-using Exec2dIpFn = decltype(&drv_exec_2d_ip_c_d);
-using Exec2dOopFn = decltype(&drv_exec_2d_oop_c_d);
 
 // ---- complex compute entries (installed in Descriptor::compute_fwd/bwd) ----
 #define PELX_DECLARE_COMPLEX_ENTRIES(rank, p)                                          \
@@ -98,7 +96,6 @@ PELX_DECLARE_REAL_STAGE(drv_exec_2d_cce_bwd_r_d)
 PELX_DECLARE_REAL_STAGE(drv_exec_2d_cce_fwd_r_s)
 PELX_DECLARE_REAL_STAGE(drv_exec_2d_cce_bwd_r_s)
 #undef PELX_DECLARE_REAL_STAGE
-using RealStageFn = decltype(&drv_exec_2d_packed_fwd_r_d);
 
 // ---- real 2-D rows then columns (forward, conjugate-even complex storage):
 // every row of the input through d's real forward compute into the caller's

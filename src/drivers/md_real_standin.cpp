@@ -22,13 +22,17 @@ template <>
 struct Precision<double> {
   static DimComputeFn real(const Descriptor* n, bool f) { return f ? n->real_fwd_1d_d : n->real_bwd_1d_d; }
   static DimComputeFn complex(const Descriptor* n, bool f) { return f ? n->compute_fwd_1d_d : n->compute_bwd_1d_d; }
-  static OpaqueFn stage(const Descriptor* n, bool f) { return f ? n->stage2d_fwd_r_d : n->stage2d_bwd_r_d; }
+  static Stage2dRealFn stage(const Descriptor* n, bool f) {
+    return f ? n->stage2d_fwd_r_d : n->stage2d_bwd_r_d;
+  }
 };
 template <>
 struct Precision<float> {
   static DimComputeFn real(const Descriptor* n, bool f) { return f ? n->real_fwd_1d_s : n->real_bwd_1d_s; }
   static DimComputeFn complex(const Descriptor* n, bool f) { return f ? n->compute_fwd_1d_s : n->compute_bwd_1d_s; }
-  static OpaqueFn stage(const Descriptor* n, bool f) { return f ? n->stage2d_fwd_r_s : n->stage2d_bwd_r_s; }
+  static Stage2dRealFn stage(const Descriptor* n, bool f) {
+    return f ? n->stage2d_fwd_r_s : n->stage2d_bwd_r_s;
+  }
 };
 
 // Moves n elements of `bytes` each between strided places (strides in
@@ -73,7 +77,7 @@ int32_t run(Descriptor* d, char* in, char* out, int64_t transforms, void* work, 
 
   if (!complex_storage && count >= 3) return PELX_STATUS_NOT_IMPLEMENTED;
   if (!complex_storage && count == 2) {
-    const auto stage = reinterpret_cast<RealStageFn>(P::stage(d, forward));
+    const auto stage = P::stage(d, forward);
     Descriptor* next = d->chain_next;
     const int64_t* os1 = same_strides ? &d->first_in_stride : &d->first_out_stride;
     const int64_t* os2 = same_strides ? &next->first_in_stride : &next->first_out_stride;

@@ -1,7 +1,8 @@
 // Backends not built yet: each declines every descriptor (answer 100) and
 // its uncommit answers 7, since it never holds one. The work that builds a
 // method replaces its line.
-#include "src/interface/backend_entries.h"
+#include "src/descriptor/backend_entries.h"
+#include "src/simd/level.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

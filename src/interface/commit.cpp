@@ -1,7 +1,7 @@
 // Commit: normalising the dimension records, the consistency rules of its
 // own, the thread count, and the walk over the backend list of the
 // descriptor's level, create form, precision and domain (one copy per level).
-#include "src/interface/backend_entries.h"
+#include "src/descriptor/backend_entries.h"
 #include "src/interface/level_internal.h"
 
 namespace pelx::PELX_LEVEL_NS {

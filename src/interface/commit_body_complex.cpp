@@ -27,8 +27,8 @@ struct Complex<double> {
   }
   static void clear_alternative(Descriptor* n) { n->alt_fwd_1d_d = n->alt_bwd_1d_d = nullptr; }
   static void set_stage2d(Descriptor* d, bool in_place) {
-    d->stage2d_c_d = in_place ? reinterpret_cast<OpaqueFn>(drv_exec_2d_ip_c_d)
-                              : reinterpret_cast<OpaqueFn>(drv_exec_2d_oop_c_d);
+    d->stage2d_c_d =
+        in_place ? Stage2dComplex{drv_exec_2d_ip_c_d, nullptr} : Stage2dComplex{nullptr, drv_exec_2d_oop_c_d};
   }
   static constexpr auto kSplitFwd = drv_dim_exec_split_fwd_d, kSplitBwd = drv_dim_exec_split_bwd_d;
   static constexpr auto kCommitSplit = drv_dim_commit_split_d;
@@ -50,8 +50,8 @@ struct Complex<float> {
   }
   static void clear_alternative(Descriptor* n) { n->alt_fwd_1d_s = n->alt_bwd_1d_s = nullptr; }
   static void set_stage2d(Descriptor* d, bool in_place) {
-    d->stage2d_c_s = in_place ? reinterpret_cast<OpaqueFn>(drv_exec_2d_ip_c_s)
-                              : reinterpret_cast<OpaqueFn>(drv_exec_2d_oop_c_s);
+    d->stage2d_c_s =
+        in_place ? Stage2dComplex{drv_exec_2d_ip_c_s, nullptr} : Stage2dComplex{nullptr, drv_exec_2d_oop_c_s};
   }
   static constexpr auto kSplitFwd = drv_dim_exec_split_fwd_s, kSplitBwd = drv_dim_exec_split_bwd_s;
   static constexpr auto kCommitSplit = drv_dim_commit_split_s;

@@ -26,8 +26,8 @@ struct RealBody<double> {
     n->prim_bwd_r_d = b;
   }
   static void set_stages(Descriptor* d, bool complex_storage) {
-    d->stage2d_fwd_r_d = reinterpret_cast<OpaqueFn>(complex_storage ? drv_exec_2d_cce_fwd_r_d : drv_exec_2d_packed_fwd_r_d);
-    d->stage2d_bwd_r_d = reinterpret_cast<OpaqueFn>(complex_storage ? drv_exec_2d_cce_bwd_r_d : drv_exec_2d_packed_bwd_r_d);
+    d->stage2d_fwd_r_d = complex_storage ? drv_exec_2d_cce_fwd_r_d : drv_exec_2d_packed_fwd_r_d;
+    d->stage2d_bwd_r_d = complex_storage ? drv_exec_2d_cce_bwd_r_d : drv_exec_2d_packed_bwd_r_d;
   }
   static constexpr PrimRealExecFn kFwdCcs = prim_dft_exec_r_fwd_ccs_d, kBwdCcs = prim_dft_exec_r_bwd_ccs_d;
   static constexpr PrimRealExecFn kFwdPack = prim_dft_exec_r_fwd_pack_d, kBwdPack = desc_pack_bwd_adapter_d;
@@ -54,8 +54,8 @@ struct RealBody<float> {
     n->prim_bwd_r_s = b;
   }
   static void set_stages(Descriptor* d, bool complex_storage) {
-    d->stage2d_fwd_r_s = reinterpret_cast<OpaqueFn>(complex_storage ? drv_exec_2d_cce_fwd_r_s : drv_exec_2d_packed_fwd_r_s);
-    d->stage2d_bwd_r_s = reinterpret_cast<OpaqueFn>(complex_storage ? drv_exec_2d_cce_bwd_r_s : drv_exec_2d_packed_bwd_r_s);
+    d->stage2d_fwd_r_s = complex_storage ? drv_exec_2d_cce_fwd_r_s : drv_exec_2d_packed_fwd_r_s;
+    d->stage2d_bwd_r_s = complex_storage ? drv_exec_2d_cce_bwd_r_s : drv_exec_2d_packed_bwd_r_s;
   }
   static constexpr PrimRealExecFn kFwdCcs = prim_dft_exec_r_fwd_ccs_s, kBwdCcs = prim_dft_exec_r_bwd_ccs_s;
   static constexpr PrimRealExecFn kFwdPack = prim_dft_exec_r_fwd_pack_s, kBwdPack = desc_pack_bwd_adapter_s;
