@@ -373,24 +373,36 @@ void exec_split(const typename PrimPrecRecords<T>::Dft* spec, const T* in_re, co
 
 // The recursive stage functions: the sub-transform at depth k into out, in
 // the work-array order, with the generic kernels' scratch.
-#define PELX_MRX_STAGE_FNS(sfx, T, Spec)                                                                  \
-  void prim_mr_stage_c_fwd_##sfx(const Spec* spec, const T* in, T* out, int32_t k, T* scratch) {          \
-    Driver<T, true, false>(spec, scratch).stage(k, Input<T>{in, nullptr}, out);                          \
-  }                                                                                                       \
-  void prim_mr_stage_c_bwd_##sfx(const Spec* spec, const T* in, T* out, int32_t k, T* scratch) {          \
-    Driver<T, false, false>(spec, scratch).stage(k, Input<T>{in, nullptr}, out);                         \
-  }                                                                                                       \
-  void prim_mr_stage_split_fwd_##sfx(const Spec* spec, const T* re_in, const T* im_in, T* out, int32_t k, \
-                                     T* scratch) {                                                        \
-    Driver<T, true, true>(spec, scratch).stage(k, Input<T>{re_in, im_in}, out);                          \
-  }                                                                                                       \
-  void prim_mr_stage_split_bwd_##sfx(const Spec* spec, const T* re_in, const T* im_in, T* out, int32_t k, \
-                                     T* scratch) {                                                        \
-    Driver<T, false, true>(spec, scratch).stage(k, Input<T>{re_in, im_in}, out);                         \
-  }
-PELX_MRX_STAGE_FNS(d, double, PrimDftSpec)
-PELX_MRX_STAGE_FNS(s, float, PrimDftSpecS)
-#undef PELX_MRX_STAGE_FNS
+void prim_mr_stage_c_fwd_d(const PrimDftSpec* spec, const double* in, double* out, int32_t k,
+                           double* scratch) {
+  Driver<double, true, false>(spec, scratch).stage(k, Input<double>{in, nullptr}, out);
+}
+void prim_mr_stage_c_bwd_d(const PrimDftSpec* spec, const double* in, double* out, int32_t k,
+                           double* scratch) {
+  Driver<double, false, false>(spec, scratch).stage(k, Input<double>{in, nullptr}, out);
+}
+void prim_mr_stage_split_fwd_d(const PrimDftSpec* spec, const double* re_in, const double* im_in, double* out,
+                               int32_t k, double* scratch) {
+  Driver<double, true, true>(spec, scratch).stage(k, Input<double>{re_in, im_in}, out);
+}
+void prim_mr_stage_split_bwd_d(const PrimDftSpec* spec, const double* re_in, const double* im_in, double* out,
+                               int32_t k, double* scratch) {
+  Driver<double, false, true>(spec, scratch).stage(k, Input<double>{re_in, im_in}, out);
+}
+void prim_mr_stage_c_fwd_s(const PrimDftSpecS* spec, const float* in, float* out, int32_t k, float* scratch) {
+  Driver<float, true, false>(spec, scratch).stage(k, Input<float>{in, nullptr}, out);
+}
+void prim_mr_stage_c_bwd_s(const PrimDftSpecS* spec, const float* in, float* out, int32_t k, float* scratch) {
+  Driver<float, false, false>(spec, scratch).stage(k, Input<float>{in, nullptr}, out);
+}
+void prim_mr_stage_split_fwd_s(const PrimDftSpecS* spec, const float* re_in, const float* im_in, float* out,
+                               int32_t k, float* scratch) {
+  Driver<float, true, true>(spec, scratch).stage(k, Input<float>{re_in, im_in}, out);
+}
+void prim_mr_stage_split_bwd_s(const PrimDftSpecS* spec, const float* re_in, const float* im_in, float* out,
+                               int32_t k, float* scratch) {
+  Driver<float, false, true>(spec, scratch).stage(k, Input<float>{re_in, im_in}, out);
+}
 
 namespace {
 
@@ -413,23 +425,33 @@ void Driver<T, Fwd, Split>::stage_fn(int32_t k, In src, T* dst) const {
 
 }  // namespace
 
-#define PELX_MRX_EXEC_FNS(sfx, T, Spec)                                                                \
-  void prim_mr_exec_c_fwd_##sfx(const Spec* spec, const T* in, T* out, void* work) {                    \
-    exec_c<T, true>(spec, in, out, work);                                                               \
-  }                                                                                                     \
-  void prim_mr_exec_c_bwd_##sfx(const Spec* spec, const T* in, T* out, void* work) {                    \
-    exec_c<T, false>(spec, in, out, work);                                                              \
-  }                                                                                                     \
-  void prim_mr_exec_split_fwd_##sfx(const Spec* spec, const T* in_re, const T* in_im, T* out_re,        \
-                                    T* out_im, void* work) {                                            \
-    exec_split<T, true>(spec, in_re, in_im, out_re, out_im, work);                                      \
-  }                                                                                                     \
-  void prim_mr_exec_split_bwd_##sfx(const Spec* spec, const T* in_re, const T* in_im, T* out_re,        \
-                                    T* out_im, void* work) {                                            \
-    exec_split<T, false>(spec, in_re, in_im, out_re, out_im, work);                                     \
-  }
-PELX_MRX_EXEC_FNS(d, double, PrimDftSpec)
-PELX_MRX_EXEC_FNS(s, float, PrimDftSpecS)
-#undef PELX_MRX_EXEC_FNS
+void prim_mr_exec_c_fwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work) {
+  exec_c<double, true>(spec, in, out, work);
+}
+void prim_mr_exec_c_bwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work) {
+  exec_c<double, false>(spec, in, out, work);
+}
+void prim_mr_exec_split_fwd_d(const PrimDftSpec* spec, const double* in_re, const double* in_im,
+                              double* out_re, double* out_im, void* work) {
+  exec_split<double, true>(spec, in_re, in_im, out_re, out_im, work);
+}
+void prim_mr_exec_split_bwd_d(const PrimDftSpec* spec, const double* in_re, const double* in_im,
+                              double* out_re, double* out_im, void* work) {
+  exec_split<double, false>(spec, in_re, in_im, out_re, out_im, work);
+}
+void prim_mr_exec_c_fwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work) {
+  exec_c<float, true>(spec, in, out, work);
+}
+void prim_mr_exec_c_bwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work) {
+  exec_c<float, false>(spec, in, out, work);
+}
+void prim_mr_exec_split_fwd_s(const PrimDftSpecS* spec, const float* in_re, const float* in_im, float* out_re,
+                              float* out_im, void* work) {
+  exec_split<float, true>(spec, in_re, in_im, out_re, out_im, work);
+}
+void prim_mr_exec_split_bwd_s(const PrimDftSpecS* spec, const float* in_re, const float* in_im, float* out_re,
+                              float* out_im, void* work) {
+  exec_split<float, false>(spec, in_re, in_im, out_re, out_im, work);
+}
 
 }  // namespace pelx::PELX_LEVEL_NS
