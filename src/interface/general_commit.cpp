@@ -102,19 +102,32 @@ int32_t desc_commit_general(Descriptor* d, int32_t (*body)(Descriptor*)) {
   return body(d);
 }
 
-#define PELX_FALLBACK(kind)                                                                      \
-  int32_t desc_fallback_try_##kind(const BackendEntry*, Descriptor* d) {                         \
-    return desc_commit_general(d, desc_commit_body_##kind);                                      \
-  }                                                                                              \
-  const BackendEntry desc_fallback_entry_##kind = {desc_fallback_try_##kind, nullptr};
-PELX_FALLBACK(complex_d)
-PELX_FALLBACK(complex_s)
-PELX_FALLBACK(1d_complex_d)
-PELX_FALLBACK(1d_complex_s)
-PELX_FALLBACK(real_d)
-PELX_FALLBACK(real_s)
-PELX_FALLBACK(1d_real_d)
-PELX_FALLBACK(1d_real_s)
-#undef PELX_FALLBACK
+namespace {
+
+// The fallback's try_commit: the general commit with the commit body of the
+// list's kind.
+template <int32_t (*Body)(Descriptor*)>
+int32_t fallback_try_commit(const BackendEntry*, Descriptor* d) {
+  return desc_commit_general(d, Body);
+}
+
+}  // namespace
+
+const BackendEntry desc_fallback_entry_complex_d = {fallback_try_commit<desc_commit_body_complex_d>,
+                                                    nullptr};
+const BackendEntry desc_fallback_entry_complex_s = {fallback_try_commit<desc_commit_body_complex_s>,
+                                                    nullptr};
+const BackendEntry desc_fallback_entry_1d_complex_d = {
+    fallback_try_commit<desc_commit_body_1d_complex_d>, nullptr};
+const BackendEntry desc_fallback_entry_1d_complex_s = {
+    fallback_try_commit<desc_commit_body_1d_complex_s>, nullptr};
+const BackendEntry desc_fallback_entry_real_d = {fallback_try_commit<desc_commit_body_real_d>,
+                                                 nullptr};
+const BackendEntry desc_fallback_entry_real_s = {fallback_try_commit<desc_commit_body_real_s>,
+                                                 nullptr};
+const BackendEntry desc_fallback_entry_1d_real_d = {fallback_try_commit<desc_commit_body_1d_real_d>,
+                                                    nullptr};
+const BackendEntry desc_fallback_entry_1d_real_s = {fallback_try_commit<desc_commit_body_1d_real_s>,
+                                                    nullptr};
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -257,26 +257,39 @@ int64_t prim_bluestein_padded_length(int64_t len) {
 int32_t prim_conj_c_d(const double* src, double* dst, int32_t len) { return conj_c(src, dst, len); }
 int32_t prim_conj_c_s(const float* src, float* dst, int32_t len) { return conj_c(src, dst, len); }
 
-#define PELX_BLUESTEIN_ENTRIES(T, Spec, sfx)                                                                 \
-  int32_t prim_bluestein_init_##sfx(Spec* spec, int32_t len, const T* roots, int32_t roots_len) {            \
-    return init<T>(spec, len, roots, roots_len);                                                             \
-  }                                                                                                          \
-  int32_t prim_bluestein_exec_c_##sfx(const Spec* spec, const T* in, T* out, int32_t len, int32_t direction,  \
-                                      void* work) {                                                          \
-    return exec_c<T>(spec, in, out, len, direction, work);                                                   \
-  }                                                                                                          \
-  int32_t prim_bluestein_exec_split_##sfx(const Spec* spec, const T* in_re, const T* in_im, T* out_re,        \
-                                          T* out_im, int32_t direction, void* work) {                        \
-    return exec_split<T>(spec, in_re, in_im, out_re, out_im, direction, work);                               \
-  }                                                                                                          \
-  int32_t prim_bluestein_exec_r_fwd_##sfx(const Spec* spec, const T* in, T* out, void* work) {               \
-    return exec_r_fwd<T>(spec, in, out, work);                                                               \
-  }                                                                                                          \
-  int32_t prim_bluestein_exec_r_bwd_##sfx(const Spec* spec, const T* in, T* out, void* work) {               \
-    return exec_r_bwd<T>(spec, in, out, work);                                                               \
-  }
-PELX_BLUESTEIN_ENTRIES(double, PrimDftSpec, d)
-PELX_BLUESTEIN_ENTRIES(float, PrimDftSpecS, s)
-#undef PELX_BLUESTEIN_ENTRIES
+int32_t prim_bluestein_init_d(PrimDftSpec* spec, int32_t len, const double* roots, int32_t roots_len) {
+  return init<double>(spec, len, roots, roots_len);
+}
+int32_t prim_bluestein_exec_c_d(const PrimDftSpec* spec, const double* in, double* out, int32_t len,
+                                int32_t direction, void* work) {
+  return exec_c<double>(spec, in, out, len, direction, work);
+}
+int32_t prim_bluestein_exec_split_d(const PrimDftSpec* spec, const double* in_re, const double* in_im,
+                                    double* out_re, double* out_im, int32_t direction, void* work) {
+  return exec_split<double>(spec, in_re, in_im, out_re, out_im, direction, work);
+}
+int32_t prim_bluestein_exec_r_fwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work) {
+  return exec_r_fwd<double>(spec, in, out, work);
+}
+int32_t prim_bluestein_exec_r_bwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work) {
+  return exec_r_bwd<double>(spec, in, out, work);
+}
+int32_t prim_bluestein_init_s(PrimDftSpecS* spec, int32_t len, const float* roots, int32_t roots_len) {
+  return init<float>(spec, len, roots, roots_len);
+}
+int32_t prim_bluestein_exec_c_s(const PrimDftSpecS* spec, const float* in, float* out, int32_t len,
+                                int32_t direction, void* work) {
+  return exec_c<float>(spec, in, out, len, direction, work);
+}
+int32_t prim_bluestein_exec_split_s(const PrimDftSpecS* spec, const float* in_re, const float* in_im,
+                                    float* out_re, float* out_im, int32_t direction, void* work) {
+  return exec_split<float>(spec, in_re, in_im, out_re, out_im, direction, work);
+}
+int32_t prim_bluestein_exec_r_fwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work) {
+  return exec_r_fwd<float>(spec, in, out, work);
+}
+int32_t prim_bluestein_exec_r_bwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work) {
+  return exec_r_bwd<float>(spec, in, out, work);
+}
 
 }  // namespace pelx::PELX_LEVEL_NS
