@@ -162,6 +162,11 @@ void expect_every_direction(const test::ReferenceCase<T>& ref, bool split, doubl
 
 // ---- double precision, through the front ----
 
+// Which specs of a length take a plan: at the AVX-512 levels an interleaved
+// spec takes the preferred row of its length, a split spec never does and is
+// factored instead.
+enum class Storage { Both, Interleaved, Split };
+
 // The worked plans: records R[0] .. R[D+1]; m, s and c of stages 0 .. D;
 // the group offsets; the work size. An empty list is not checked.
 struct Plan {
@@ -169,6 +174,7 @@ struct Plan {
   bool wide;  // the AVX-512 levels' plan, else the 128/256-bit levels'
   Ints radices, m, s, c, perm;
   int32_t work;
+  Storage storage = Storage::Both;
 };
 
 const Plan kPlans[] = {
@@ -192,16 +198,51 @@ const Plan kPlans[] = {
     {51, false, {3, 17}, {17}, {1}, {1}, {0}, 1216},
     {34, true, {2, 17}, {17}, {1}, {1}, {0}, 944},
     {1155, true, {}, {}, {}, {1, 3, 15}, {0, 3, 6, 9, 12, 1, 4, 7, 10, 13, 2, 5, 8, 11, 14}, 18608},
+    // The preferred rows of interleaved specs, and what split specs of the
+    // same lengths are factored into: a 2 first, then the fours, then the
+    // odd factors in ascending order, the cofactor last.
     {1000,
      true,
-     {},
-     {},
-     {},
+     {5, 5, 5, 8},
+     {200, 40, 8},
+     {1, 5, 25},
      {1, 5, 25},
      {0, 5, 10, 15, 20, 1, 6, 11, 16, 21, 2, 7, 12, 17, 22, 3, 8, 13, 18, 23, 4, 9, 14, 19, 24},
-     16128},
-    {1920, true, {8, 15, 16}, {}, {}, {}, {}, 31088},
-    {656, true, {16, 41}, {41}, {1}, {1}, {0}, 11280},
+     16128,
+     Storage::Interleaved},
+    {1000,
+     true,
+     {2, 4, 5, 5, 5},
+     {500, 125, 25, 5},
+     {1, 2, 8, 40},
+     {1, 2, 8, 40},
+     {0, 8, 16, 24, 32, 2, 10, 18, 26, 34, 4, 12, 20, 28, 36, 6, 14, 22, 30, 38,
+      1, 9, 17, 25, 33, 3, 11, 19, 27, 35, 5, 13, 21, 29, 37, 7, 15, 23, 31, 39},
+     16128,
+     Storage::Split},
+    // The radix-15 stage adds 15 points of generic-kernel scratch; the split
+    // plan has no radix from 15 up.
+    {1920,
+     true,
+     {8, 15, 16},
+     {240, 16},
+     {1, 8},
+     {1, 8},
+     {0, 1, 2, 3, 4, 5, 6, 7},
+     31088,
+     Storage::Interleaved},
+    {1920,
+     true,
+     {2, 4, 4, 4, 3, 5},
+     {960, 240, 60, 15, 5},
+     {1, 2, 8, 32, 128},
+     {1, 2, 8, 32, 128},
+     {},
+     30848,
+     Storage::Split},
+    // Both end on the generic radix 41 (work (656 + 41) * 16 + 128).
+    {656, true, {16, 41}, {41}, {1}, {1}, {0}, 11280, Storage::Interleaved},
+    {656, true, {4, 4, 41}, {164, 41}, {1, 4}, {1, 4}, {0, 1, 2, 3}, 11280, Storage::Split},
 };
 
 TEST_P(MrxAtLevel, PlansFollowTheWorkedExamples) {
@@ -209,6 +250,7 @@ TEST_P(MrxAtLevel, PlansFollowTheWorkedExamples) {
   for (const Plan& p : kPlans) {
     if (p.wide != l.wide()) continue;
     for (bool split : {false, true}) {
+      if (p.storage == (split ? Storage::Interleaved : Storage::Split)) continue;
       SCOPED_TRACE("n = " + std::to_string(p.n) + (split ? " split" : ""));
       void* spec = nullptr;
       ASSERT_EQ((split ? l.d.init_split : l.d.init_c)(&spec, p.n, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
