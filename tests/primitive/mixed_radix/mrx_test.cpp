@@ -381,16 +381,20 @@ void PrintTo(const LevelS& level, std::ostream* os) { *os << "level " << level.c
 
 // A zeroed spec record planned by the level's builder, released like the
 // spec release does (each twiddle table, each trig table once, the offsets).
+// Without a factor list the radices are those the level's init writes: the
+// preferred row of the length where the level has one, else the
+// factorisation; a split spec never takes a row (`split`).
 class PlanS {
  public:
-  PlanS(const LevelS& l, int32_t n, const Ints& radices, bool real_plan, int32_t roots_n = 0)
+  PlanS(const LevelS& l, int32_t n, const Ints& radices, bool real_plan, int32_t roots_n = 0,
+        bool split = false)
       : l_(l), spec_(static_cast<SpecS*>(std::aligned_alloc(64, sizeof(SpecS)))) {
     std::memset(static_cast<void*>(spec_), 0, sizeof(SpecS));
     spec_->length = n;
     spec_->mr_flag = 1;
     spec_->real_mr_flag = real_plan ? 1 : 0;
     if (radices.empty()) {
-      if (l.pick == nullptr || l.pick(spec_, n) == 0) {
+      if (split || l.pick == nullptr || l.pick(spec_, n) == 0) {
         if (!l.factorise(spec_, n)) return;
       }
     } else {
@@ -555,7 +559,11 @@ TEST_P(MrxSingleAtLevel, TwiddleTablesHaveTheirKernelsForm) {
 // iterative runs (45, 60, 90, 96, 105, 120, 210, 240, 867, 1155, 2000 at the
 // limit), depth-first runs (2001, 2916, 3468, 4000, 6720, 10000, 15015),
 // generic radices in every position (68, 289, 867, 3468), quad, pair and
-// odd-pair work arrays. The 6, 4, 5 list is the one taken apart by the plan.
+// odd-pair work arrays; at the AVX-512 levels the preferred rows through the
+// interleaved drivers and the factorisations through the split ones. The
+// 6, 4, 5 list is the one taken apart by the plan below the AVX-512 levels;
+// there a split plan is never made of it (its split radices are 2, 4 and
+// primes, the generic ones from 17 up with their tables).
 TEST_P(MrxSingleAtLevel, EveryRouteMatchesTheReference) {
   const LevelS& l = GetParam();
   const struct {
@@ -567,15 +575,16 @@ TEST_P(MrxSingleAtLevel, EveryRouteMatchesTheReference) {
                {4000, {}}, {6720, {}}, {10000, {}}, {15015, {}}, {120, {6, 4, 5}}};
   for (const auto& cs : cases) {
     const int32_t n = cs.n;
-    PlanS plan(l, n, cs.list, false);
-    if (!plan.planned()) continue;  // not factored at this level
-    ASSERT_EQ(plan.status(), PRIM_OK) << n;
-    const SpecS* s = plan.get();
     const test::ReferenceCase<float> ref = test::reference_case<float>(n, 11 + n);
     const double bound = test::error_bound(n, true, 8.0);
-    std::unique_ptr<void, decltype(&std::free)> work(std::aligned_alloc(64, (s->work_size + 63) / 64 * 64),
-                                                     &std::free);
     for (bool split : {false, true}) {
+      if (split && l.wide() && !cs.list.empty()) continue;
+      PlanS plan(l, n, cs.list, false, 0, split);
+      if (!plan.planned()) continue;  // not factored at this level
+      ASSERT_EQ(plan.status(), PRIM_OK) << n;
+      const SpecS* s = plan.get();
+      std::unique_ptr<void, decltype(&std::free)> work(std::aligned_alloc(64, (s->work_size + 63) / 64 * 64),
+                                                       &std::free);
       expect_every_direction(
           ref, split, bound,
           [&](bool forward, const float* src, float* dst) {
