@@ -123,7 +123,7 @@ std::pair<int64_t, int64_t> twiddle_position(const TwiddleForm& f, int64_t r, in
 
 template <class T>
 void expect_twiddles(const T* tw, int64_t r, int64_t m, const TwiddleForm& form, double tolerance) {
-  constexpr double kTwoPi = 6.283185307179586476925286766559;
+  constexpr long double kTwoPi = 6.283185307179586476925286766559L;
   if (form.zero_padded) {
     for (int64_t j = m; j % form.lanes != 0; ++j) {
       for (int64_t q = 1; q < r; ++q) EXPECT_EQ(tw[twiddle_position(form, r, j, q).first], T(0));
@@ -132,9 +132,11 @@ void expect_twiddles(const T* tw, int64_t r, int64_t m, const TwiddleForm& form,
   for (int64_t j = form.skip_first ? 1 : 0; j < m; ++j) {
     for (int64_t q = form.q0 ? 0 : 1; q < r; ++q) {
       const auto [re, im] = twiddle_position(form, r, j, q);
-      const double t = kTwoPi * static_cast<double>(j * q) / static_cast<double>(r * m);
-      EXPECT_NEAR(tw[re], std::cos(t), tolerance) << "j " << j << " q " << q;
-      EXPECT_NEAR(tw[im], -std::sin(t), tolerance) << "j " << j << " q " << q;
+      // The angle in long double: a double one is off by up to an ulp of
+      // 2*pi, several ulps of the value for long tables.
+      const long double t = kTwoPi * static_cast<long double>(j * q) / static_cast<long double>(r * m);
+      EXPECT_NEAR(tw[re], static_cast<double>(std::cos(t)), tolerance) << "j " << j << " q " << q;
+      EXPECT_NEAR(tw[im], static_cast<double>(-std::sin(t)), tolerance) << "j " << j << " q " << q;
     }
   }
 }
@@ -273,16 +275,21 @@ TEST_P(MrxAtLevel, PlansFollowTheWorkedExamples) {
 // levels: stage 0 of 120 (R 5, m 24) in pairs of columns without q = 0;
 // stage 0 of 34 (R 17, m 2) with q = 0; stage 0 of 51 (R 3, m 17) per column
 // without q = 0 at AVX and AVX2, and in pairs from column 1 on at the SSE
-// levels.
+// levels. At the AVX-512 levels: stage 0 of 656 (R 16, m 41) and of 34 (R 2,
+// m 17) in rows of four columns without q = 0, the columns past m in the last
+// rows zero; stage 0 of 4913 (R 17, m 289) per column with q = 0.
 TEST_P(MrxAtLevel, TwiddleTablesHaveTheirKernelsForm) {
   const Level& l = GetParam();
-  if (l.wide()) GTEST_SKIP() << "the AVX-512 forms are covered by the transforms";
   const TwiddleForm pairs{2, true, false, false, false}, pairs_q0{2, true, true, false, false},
-      columns{1, true, false, false, false}, skip_first{2, true, false, true, false};
-  const struct {
+      columns{1, true, false, false, false}, skip_first{2, true, false, true, false},
+      four_columns{4, false, false, false, true}, columns_q0{1, false, true, false, false};
+  struct Case {
     int32_t n;
     TwiddleForm form;
-  } cases[] = {{120, pairs}, {34, pairs_q0}, {51, l.code <= 3 ? skip_first : columns}};
+  };
+  const std::vector<Case> cases =
+      l.wide() ? std::vector<Case>{{656, four_columns}, {34, four_columns}, {4913, columns_q0}}
+               : std::vector<Case>{{120, pairs}, {34, pairs_q0}, {51, l.code <= 3 ? skip_first : columns}};
   for (const auto& cs : cases) {
     SCOPED_TRACE("n " + std::to_string(cs.n));
     void* spec = nullptr;
