@@ -36,6 +36,20 @@
   }
 PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_MRX_S)
 #undef PELX_TEST_DECLARE_MRX_S
+// The double-precision generic-radix kernels, forward.
+#define PELX_TEST_DECLARE_MRX_GENERIC(code)                                                                 \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                              \
+    void mrx_first_pass_generic_fwd(const double*, int32_t, double*, int32_t, int32_t, const void*,         \
+                                    double*);                                                               \
+    void mrx_twiddle_pass_generic_fwd(const double*, double*, int32_t, int32_t, const void*, const double*, \
+                                      double*);                                                             \
+    void mrx_split_first_pass_generic_fwd(const double*, const double*, int32_t, double*, int32_t, int32_t, \
+                                          const void*, double*);                                            \
+    void mrx_split_last_pass_generic_fwd(const double*, double*, double*, int32_t, int32_t, const void*,    \
+                                         const double*, double*);                                           \
+  }
+PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_MRX_GENERIC)
+#undef PELX_TEST_DECLARE_MRX_GENERIC
 namespace pelx::l6 {
 int32_t prim_dft_pick_factors_s(PrimDftSpecS*, int32_t);
 }
@@ -50,12 +64,26 @@ using Spec = l0::PrimDftSpec;
 using SpecS = l0::PrimDftSpecS;
 using Ints = std::vector<int32_t>;
 
-struct Level : test::LevelCore {
-  test::ComplexFront<double> d;
+// A level's double-precision generic kernels, forward.
+struct GenericKernels {
+  decltype(&l0::mrx_first_pass_generic_fwd) first;
+  decltype(&l0::mrx_twiddle_pass_generic_fwd) twiddle;
+  decltype(&l0::mrx_split_first_pass_generic_fwd) split_first;
+  decltype(&l0::mrx_split_last_pass_generic_fwd) split_last;
 };
 
-#define PELX_TEST_LEVEL(code) \
-  Level { PELX_TEST_LEVEL_CORE(code), PELX_TEST_COMPLEX_FRONT(code, d) }
+struct Level : test::LevelCore {
+  test::ComplexFront<double> d;
+  GenericKernels generic;
+};
+
+#define PELX_TEST_LEVEL(code)                                                                 \
+  Level {                                                                                     \
+    PELX_TEST_LEVEL_CORE(code), PELX_TEST_COMPLEX_FRONT(code, d), {                           \
+      l##code::mrx_first_pass_generic_fwd, l##code::mrx_twiddle_pass_generic_fwd,             \
+          l##code::mrx_split_first_pass_generic_fwd, l##code::mrx_split_last_pass_generic_fwd \
+    }                                                                                         \
+  }
 const Level kLevels[] = {PELX_TEST_LEVEL(0), PELX_TEST_LEVEL(2), PELX_TEST_LEVEL(3), PELX_TEST_LEVEL(4),
                          PELX_TEST_LEVEL(5), PELX_TEST_LEVEL(6), PELX_TEST_LEVEL(7)};
 #undef PELX_TEST_LEVEL
@@ -340,6 +368,32 @@ TEST_P(MrxAtLevel, EveryRouteMatchesTheReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, MrxAtLevel, ::testing::ValuesIn(kLevels), test::level_param_name<Level>);
+
+#ifndef NDEBUG
+// Builds with checks: a generic kernel handed no trig table (a plan its
+// builder did not make) ends the process with a message instead of reading
+// through null. Radix 17: one first-pass butterfly, a twiddle block of leg
+// distance 4.
+class MrxChecksDeathTest : public MrxAtLevel {};
+
+TEST_P(MrxChecksDeathTest, GenericKernelsRefuseAMissingTrigTable) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const GenericKernels& k = GetParam().generic;
+  std::vector<double> in(2 * 17 * 4, 1.0), out(in.size()), twiddles(in.size(), 1.0), scratch(4 * 17 * 4);
+  EXPECT_DEATH(k.first(in.data(), 1, out.data(), 17, 1, nullptr, scratch.data()),
+               "generic first pass of radix 17 called without its trig table");
+  EXPECT_DEATH(k.split_first(in.data(), in.data() + 68, 1, out.data(), 17, 1, nullptr, scratch.data()),
+               "generic first pass of radix 17 called without its trig table");
+  EXPECT_DEATH(k.twiddle(in.data(), out.data(), 17, 4, nullptr, twiddles.data(), scratch.data()),
+               "generic twiddle pass of radix 17 called without its trig table");
+  EXPECT_DEATH(
+      k.split_last(in.data(), out.data(), out.data() + 68, 17, 4, nullptr, twiddles.data(), scratch.data()),
+      "generic split last pass of radix 17 called without its trig table");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, MrxChecksDeathTest, ::testing::ValuesIn(kLevels),
+                         test::level_param_name<Level>);
+#endif
 
 // ---- single precision, the plan and drivers called directly ----
 
