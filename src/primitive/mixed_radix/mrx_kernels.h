@@ -17,6 +17,12 @@
 #include <stdint.h>
 
 #include "src/simd/level.h"
+#ifndef NDEBUG
+#include <cstdio>
+
+#include "src/service/lock.h"
+#include "src/service/stdio.h"
+#endif
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -246,6 +252,22 @@ struct MrxGenericSplitLastPass {
   static void bwd(const T* in, T* re_out, T* im_out, int32_t r, int32_t m, const void* trig,
                   const T* twiddles, T* scratch);
 };
+
+// Every generic kernel calls this first with its trig table. The plan
+// builder gives a table to each radix its plans leave to the generic kernels
+// (the odd ones from 15 up), so a missing one means a plan the builder did
+// not make, such as a plan of another storage form: with checks compiled in
+// (NDEBUG not defined) the kernel says so and ends the process instead of
+// reading through null; otherwise nothing is checked.
+inline void mrx_require_trig_table([[maybe_unused]] const void* trig, [[maybe_unused]] int32_t r,
+                                   [[maybe_unused]] const char* kernel) {
+#ifndef NDEBUG
+  if (trig == nullptr) {
+    svc_fprintf(stderr, "pelx: %s of radix %d called without its trig table\n", kernel, r);
+    svc_terminate(1);
+  }
+#endif
+}
 
 // QuadSplitBlock order to interleaved order in place, n values (a multiple
 // of 4): the single-precision drivers' conversion after a generic last pass.

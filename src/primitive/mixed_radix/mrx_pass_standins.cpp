@@ -189,12 +189,14 @@ void split_last_pass(int32_t r, int sign, const T* in, T* re_out, T* im_out, int
 template <class T>
 void generic_first(int sign, const Source<T>& src, int32_t stride, T* out, int32_t r, int32_t l,
                    const void* trig, T* scratch) {  // PELX_STANDIN
+  mrx_require_trig_table(trig, r, "generic first pass");
   first_group(r, sign, src, 0, stride, out, l, 1, static_cast<const T*>(trig), scratch);
 }
 
 template <class T>
 void generic_twiddle(int sign, const T* in, const Sink<T>& out, int32_t r, int32_t m, const void* trig,
                      const T* tw, T* scratch) {  // PELX_STANDIN
+  mrx_require_trig_table(trig, r, out.base != nullptr ? "generic twiddle pass" : "generic split last pass");
   twiddle_block(r, sign, in, mrx_layout_width<T>(m), out, m, tw, mrx_twiddle_form<T>(r, m, false),
                 static_cast<const T*>(trig), scratch);
 }

@@ -1,6 +1,6 @@
 # Out-of-cache power-of-two set-up: the byte counts of every level checked at
 # compile time (one object per level, the AVX-512 levels included), and the
-# sizing, table layout and transforms of the levels the host runs.
+# sizing, table layout and transforms of every level at run time.
 pelx_test_level_objects(pelx_test_pow2_large_tables
   SOURCES primitive/pow2/pow2_large_tables_checks.cpp
   LINK pelx_internal
