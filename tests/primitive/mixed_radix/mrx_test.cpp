@@ -36,17 +36,25 @@
   }
 PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_MRX_S)
 #undef PELX_TEST_DECLARE_MRX_S
-// The double-precision generic-radix kernels, forward.
-#define PELX_TEST_DECLARE_MRX_GENERIC(code)                                                                 \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                              \
-    void mrx_first_pass_generic_fwd(const double*, int32_t, double*, int32_t, int32_t, const void*,         \
-                                    double*);                                                               \
-    void mrx_twiddle_pass_generic_fwd(const double*, double*, int32_t, int32_t, const void*, const double*, \
-                                      double*);                                                             \
-    void mrx_split_first_pass_generic_fwd(const double*, const double*, int32_t, double*, int32_t, int32_t, \
-                                          const void*, double*);                                            \
-    void mrx_split_last_pass_generic_fwd(const double*, double*, double*, int32_t, int32_t, const void*,    \
-                                         const double*, double*);                                           \
+// The generic-radix kernels (their forward members).
+#define PELX_TEST_DECLARE_MRX_GENERIC(code)                                                                  \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                               \
+    template <class T>                                                                                       \
+    struct MrxGenericFirstPass {                                                                             \
+      static void fwd(const T*, int32_t, T*, int32_t, int32_t, const void*, T*);                             \
+    };                                                                                                       \
+    template <class T>                                                                                       \
+    struct MrxGenericTwiddlePass {                                                                           \
+      static void fwd(const T*, T*, int32_t, int32_t, const void*, const T*, T*);                            \
+    };                                                                                                       \
+    template <class T>                                                                                       \
+    struct MrxGenericSplitFirstPass {                                                                        \
+      static void fwd(const T*, const T*, int32_t, T*, int32_t, int32_t, const void*, T*);                   \
+    };                                                                                                       \
+    template <class T>                                                                                       \
+    struct MrxGenericSplitLastPass {                                                                         \
+      static void fwd(const T*, T*, T*, int32_t, int32_t, const void*, const T*, T*);                        \
+    };                                                                                                       \
   }
 PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_MRX_GENERIC)
 #undef PELX_TEST_DECLARE_MRX_GENERIC
@@ -66,10 +74,10 @@ using Ints = std::vector<int32_t>;
 
 // A level's double-precision generic kernels, forward.
 struct GenericKernels {
-  decltype(&l0::mrx_first_pass_generic_fwd) first;
-  decltype(&l0::mrx_twiddle_pass_generic_fwd) twiddle;
-  decltype(&l0::mrx_split_first_pass_generic_fwd) split_first;
-  decltype(&l0::mrx_split_last_pass_generic_fwd) split_last;
+  decltype(&l0::MrxGenericFirstPass<double>::fwd) first;
+  decltype(&l0::MrxGenericTwiddlePass<double>::fwd) twiddle;
+  decltype(&l0::MrxGenericSplitFirstPass<double>::fwd) split_first;
+  decltype(&l0::MrxGenericSplitLastPass<double>::fwd) split_last;
 };
 
 struct Level : test::LevelCore {
@@ -80,8 +88,9 @@ struct Level : test::LevelCore {
 #define PELX_TEST_LEVEL(code)                                                                 \
   Level {                                                                                     \
     PELX_TEST_LEVEL_CORE(code), PELX_TEST_COMPLEX_FRONT(code, d), {                           \
-      l##code::mrx_first_pass_generic_fwd, l##code::mrx_twiddle_pass_generic_fwd,             \
-          l##code::mrx_split_first_pass_generic_fwd, l##code::mrx_split_last_pass_generic_fwd \
+      l##code::MrxGenericFirstPass<double>::fwd, l##code::MrxGenericTwiddlePass<double>::fwd, \
+          l##code::MrxGenericSplitFirstPass<double>::fwd,                                     \
+          l##code::MrxGenericSplitLastPass<double>::fwd                                       \
     }                                                                                         \
   }
 const Level kLevels[] = {PELX_TEST_LEVEL(0), PELX_TEST_LEVEL(2), PELX_TEST_LEVEL(3), PELX_TEST_LEVEL(4),
