@@ -94,7 +94,7 @@ std::vector<int> orders_of(Family f, int level, bool engine) {
     hi = single ? 18 : 17;
     extra = single ? std::vector<int>{6} : std::vector<int>{4, 5, 6};
   } else if (single) {
-    lo = 8;  // the AVX-512 levels: never run here
+    lo = 8;  // the AVX-512 levels' single codelets reach order 7
   }
   std::vector<int> orders = extra;
   for (int k = lo; k <= hi; ++k) orders.push_back(k);
