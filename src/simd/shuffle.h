@@ -32,6 +32,8 @@ inline constexpr bool kIsDouble = __is_same(T, double);
 }  // namespace simd_detail
 
 #define PELX_SIMD_INLINE [[gnu::always_inline]] inline
+// Loops over rows and blocks: unrolled, so their values stay in registers.
+#define PELX_SIMD_UNROLL _Pragma("GCC unroll 16")
 
 // Register casts of the shuffle definitions.
 #define PELX_SIMD_PD(x) ((__m128d)(x).v)
@@ -313,12 +315,14 @@ PELX_SIMD_INLINE void transpose(V<T, W>* r) {
   constexpr int kBlocks = W / kBlock;                       // blocks per vector
   Vt t[W];
   if constexpr (kBlock == 2) {
-    _Pragma("GCC unroll 16") for (int g = 0; g < W; g += 2) {
+    PELX_SIMD_UNROLL
+    for (int g = 0; g < W; g += 2) {
       t[g] = unpack_lo(r[g], r[g + 1]);
       t[g + 1] = unpack_hi(r[g], r[g + 1]);
     }
   } else {
-    _Pragma("GCC unroll 16") for (int g = 0; g < W; g += 4) {
+    PELX_SIMD_UNROLL
+    for (int g = 0; g < W; g += 4) {
       const Vt u0 = unpack_lo(r[g], r[g + 1]), u1 = unpack_lo(r[g + 2], r[g + 3]);
       const Vt u2 = unpack_hi(r[g], r[g + 1]), u3 = unpack_hi(r[g + 2], r[g + 3]);
       t[g] = unpack_lo_pairs(u0, u1);
@@ -329,7 +333,8 @@ PELX_SIMD_INLINE void transpose(V<T, W>* r) {
   }
   // Block j of t[g * kBlock + q] is row q of the transposed sub-matrix
   // (g, j); it becomes block g of row j * kBlock + q.
-  _Pragma("GCC unroll 16") for (int q = 0; q < kBlock; ++q) {
+  PELX_SIMD_UNROLL
+  for (int q = 0; q < kBlock; ++q) {
     if constexpr (kBlocks == 1) {
       r[q] = t[q];
     } else if constexpr (kBlocks == 2) {
@@ -383,6 +388,7 @@ PELX_SIMD_INLINE void store_lower_half(V<T, W> a, void* p) {
 }
 
 #undef PELX_SIMD_INLINE
+#undef PELX_SIMD_UNROLL
 #undef PELX_SIMD_256
 #undef PELX_SIMD_512
 #undef PELX_SIMD_HALVES2
