@@ -3,7 +3,6 @@
 // 256-bit at AVX and AVX2, 512-bit at the AVX-512 levels.
 #include "src/primitive/prim_vector.h"
 
-#include <immintrin.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -97,33 +96,13 @@ void scale_loop(T factor, T* data, int64_t len) {
 
 constexpr uint64_t kVecBytes = kVectorBytes;
 
-inline void store_zero_vector(unsigned char* q) {
-#if PELX_LEVEL >= 6 && PELX_EMULATED_512
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), _mm256_setzero_si256());
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + 32), _mm256_setzero_si256());
-#elif PELX_LEVEL >= 6
-  _mm512_storeu_si512(q, _mm512_setzero_si512());
-#elif PELX_LEVEL >= 4
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), _mm256_setzero_si256());
-#else
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_setzero_si128());
-#endif
-}
+// One register of bytes, moved as raw bits.
+using ByteVector = VN<double>;
+
+inline void store_zero_vector(unsigned char* q) { ByteVector::zero().store_bytes(q); }
 
 inline void copy_vector(const unsigned char* from, unsigned char* to) {
-#if PELX_LEVEL >= 6 && PELX_EMULATED_512
-  const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-  const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), lo);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), hi);
-#elif PELX_LEVEL >= 6
-  _mm512_storeu_si512(to, _mm512_loadu_si512(from));
-#elif PELX_LEVEL >= 4
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
-                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
-#else
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
-#endif
+  ByteVector::load_bytes(from).store_bytes(to);
 }
 
 // Sets `bytes` bytes from p to zero, not one more. Runs of a vector or more

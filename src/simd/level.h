@@ -15,16 +15,11 @@ inline constexpr int kLevel = PELX_LEVEL;
 // Widest vector register of the level, in bytes.
 inline constexpr int kVectorBytes = PELX_LEVEL >= 6 ? 64 : PELX_LEVEL >= 4 ? 32 : 16;
 
-// Whether this object is the test-only emulation of an AVX-512 level: the
+// PELX_EMULATED_512=1 marks the test-only emulation of an AVX-512 level: the
 // level's code compiled with the AVX2 instruction set, 512-bit vectors
 // lowered to pairs of 256-bit ones and every explicit 512-bit operation of the
 // vector layer replaced by an exact lane-wise equivalent (src/simd/). The
 // shipped library never contains such objects.
-#if defined(PELX_EMULATED_512) && PELX_EMULATED_512
-inline constexpr bool kEmulated512 = true;
-#else
-inline constexpr bool kEmulated512 = false;
-#endif
 
 // Whether the level has fused multiply-add instructions. Kernels fuse only
 // where they say so; nothing else is contracted (-ffp-contract=off).

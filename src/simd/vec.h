@@ -1,7 +1,14 @@
 // The vector layer: V<T, W>, W lanes of float or double, over GCC vector
 // extensions for lane-wise arithmetic, with explicit intrinsics where a kernel
-// names an instruction (the fused multiply-add forms). W = 1 is the scalar
+// names an instruction (the fused multiply-add forms here; lane moves in
+// shuffle.h, masked loads and stores in mask.h). W = 1 is the scalar
 // instantiation, so one kernel template serves every width.
+//
+// With PELX_EMULATED_512 set to 1 (a test-only build of the AVX-512 levels
+// with the AVX2 instruction set) the 512-bit vectors are GCC vectors the
+// compiler lowers to pairs of 256-bit registers, and every explicit 512-bit
+// intrinsic of this layer has a twin made of the 256-bit forms on the two
+// halves: the same result bit for bit, lane by lane.
 //
 // Per-level header: every definition is made inside this level's namespace,
 // so each level's objects carry their own copies of these inline functions.
@@ -13,6 +20,10 @@
 
 #include "src/simd/level.h"
 
+#ifndef PELX_EMULATED_512
+#define PELX_EMULATED_512 0
+#endif
+
 namespace pelx::PELX_LEVEL_NS {
 
 namespace simd_detail {
@@ -22,12 +33,15 @@ struct Native {
   typedef T type __attribute__((vector_size(sizeof(T) * W)));
   // The same vector type with element alignment, for unaligned memory.
   typedef T unaligned __attribute__((vector_size(sizeof(T) * W), aligned(sizeof(T))));
+  // Raw bits at any address, over memory of any type.
+  typedef T bytes __attribute__((vector_size(sizeof(T) * W), aligned(1), may_alias));
 };
 
 template <class T>
 struct Native<T, 1> {
   using type = T;
   using unaligned = T;
+  typedef T bytes __attribute__((aligned(1), may_alias));
 };
 
 template <class T>
@@ -71,6 +85,13 @@ struct V {
   void store(T* p) const { *reinterpret_cast<typename simd_detail::Native<T, W>::unaligned*>(p) = v; }
   void store_aligned(T* p) const { *reinterpret_cast<native*>(p) = v; }
 
+  // sizeof(V) bytes moved unchanged, at any address, whatever the memory
+  // holds (the opaque moves of copies, fills and permutations).
+  static V load_bytes(const void* p) {
+    return V{*static_cast<const typename simd_detail::Native<T, W>::bytes*>(p)};
+  }
+  void store_bytes(void* p) const { *static_cast<typename simd_detail::Native<T, W>::bytes*>(p) = v; }
+
   T operator[](int lane) const {
     if constexpr (W == 1) {
       (void)lane;
@@ -95,29 +116,36 @@ using VN = V<T, kVectorBytes / static_cast<int>(sizeof(T))>;
 
 namespace simd_detail {
 
-// The low and high halves of a vector, and a vector made of two halves. The
-// emulated AVX-512 build (level.h) writes a 512-bit operation as the same
-// operation on the two 256-bit halves.
+// The two 256-bit halves of a 512-bit vector and back (constant
+// permutations, no 512-bit intrinsic): the pieces of the emulated build's
+// twins of the 512-bit operations.
 template <class T, int W>
-struct Halves {
-  V<T, W / 2> lo, hi;
-};
-
-template <class T, int W>
-inline Halves<T, W> split_halves(V<T, W> x) {
-  static_assert(W >= 2 && W % 2 == 0, "only a vector of an even number of lanes has halves");
-  Halves<T, W> h;
-  __builtin_memcpy(&h.lo.v, &x.v, sizeof h.lo.v);
-  __builtin_memcpy(&h.hi.v, reinterpret_cast<const char*>(&x.v) + sizeof h.lo.v, sizeof h.hi.v);
-  return h;
+inline V<T, W / 2> lower_half(V<T, W> a) {
+  static_assert(sizeof(T) * W == 64, "halves of 512-bit vectors only");
+  if constexpr (W == 8) {
+    return V<T, 4>{__builtin_shufflevector(a.v, a.v, 0, 1, 2, 3)};
+  } else {
+    return V<T, 8>{__builtin_shufflevector(a.v, a.v, 0, 1, 2, 3, 4, 5, 6, 7)};
+  }
 }
-
+template <class T, int W>
+inline V<T, W / 2> upper_half(V<T, W> a) {
+  static_assert(sizeof(T) * W == 64, "halves of 512-bit vectors only");
+  if constexpr (W == 8) {
+    return V<T, 4>{__builtin_shufflevector(a.v, a.v, 4, 5, 6, 7)};
+  } else {
+    return V<T, 8>{__builtin_shufflevector(a.v, a.v, 8, 9, 10, 11, 12, 13, 14, 15)};
+  }
+}
 template <class T, int H>
-inline V<T, 2 * H> join_halves(V<T, H> lo, V<T, H> hi) {
-  V<T, 2 * H> x;
-  __builtin_memcpy(&x.v, &lo.v, sizeof lo.v);
-  __builtin_memcpy(reinterpret_cast<char*>(&x.v) + sizeof lo.v, &hi.v, sizeof hi.v);
-  return x;
+inline V<T, 2 * H> join(V<T, H> lo, V<T, H> hi) {
+  static_assert(sizeof(T) * H == 32, "joins 256-bit halves only");
+  if constexpr (H == 4) {
+    return V<T, 8>{__builtin_shufflevector(lo.v, hi.v, 0, 1, 2, 3, 4, 5, 6, 7)};
+  } else {
+    return V<T, 16>{
+        __builtin_shufflevector(lo.v, hi.v, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)};
+  }
 }
 
 // a * b + c with one rounding, lane by lane; the sign arguments give the
@@ -143,19 +171,16 @@ inline V<T, W> fused(V<T, W> a, V<T, W> b, V<T, W> c) {
     return V<T, W>{(N)_mm256_fmadd_pd((__m256d)a.v, (__m256d)b.v, (__m256d)c.v)};
   } else if constexpr (__is_same(T, float) && bytes == 32) {
     return V<T, W>{(N)_mm256_fmadd_ps((__m256)a.v, (__m256)b.v, (__m256)c.v)};
-  } else if constexpr (kEmulated512) {
-    // Two 256-bit fused operations: the same rounding, lane by lane.
-    const auto [alo, ahi] = split_halves(a);
-    const auto [blo, bhi] = split_halves(b);
-    const auto [clo, chi] = split_halves(c);
-    return join_halves(fused<false, false>(alo, blo, clo), fused<false, false>(ahi, bhi, chi));
-  } else if constexpr (__is_same(T, double)) {
-#if PELX_LEVEL >= 6 && !PELX_EMULATED_512
-    return V<T, W>{(N)_mm512_fmadd_pd((__m512d)a.v, (__m512d)b.v, (__m512d)c.v)};
-#endif
   } else {
-#if PELX_LEVEL >= 6 && !PELX_EMULATED_512
-    return V<T, W>{(N)_mm512_fmadd_ps((__m512)a.v, (__m512)b.v, (__m512)c.v)};
+#if PELX_LEVEL >= 6 && PELX_EMULATED_512
+    return join(fused<false, false>(lower_half(a), lower_half(b), lower_half(c)),
+                fused<false, false>(upper_half(a), upper_half(b), upper_half(c)));
+#elif PELX_LEVEL >= 6
+    if constexpr (__is_same(T, double)) {
+      return V<T, W>{(N)_mm512_fmadd_pd((__m512d)a.v, (__m512d)b.v, (__m512d)c.v)};
+    } else {
+      return V<T, W>{(N)_mm512_fmadd_ps((__m512)a.v, (__m512)b.v, (__m512)c.v)};
+    }
 #endif
   }
 }

@@ -2,11 +2,14 @@
 // per-level sources. Deliberately free of GoogleTest and the C++ library
 // templates: a per-level object may only define symbols of its own level
 // namespace. The level-neutral vec_test.cpp runs these through GoogleTest.
+#include "tests/simd/vec_checks.h"
+
 #include <stdio.h>
 #include <string.h>
 
+#include "src/simd/mask.h"
+#include "src/simd/shuffle.h"
 #include "src/simd/vec.h"
-#include "tests/simd/vec_checks.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -106,13 +109,199 @@ void check_width(Report& r) {
   }
 }
 
+// Lane i of got against want[i], bit for bit (a zero's sign included).
+template <class T, int W>
+void expect_lanes(Report& r, const char* what, V<T, W> got, const T* want) {
+  for (int i = 0; i < W; ++i) {
+    const T lane = got[i];
+    if (__builtin_memcmp(&want[i], &lane, sizeof(T)) != 0) r.fail(what, W, i, lane, want[i]);
+  }
+}
+
+// The lane moves of shuffle.h against their definitions written lane by lane.
+template <class T, int W>
+void check_moves(Report& r) {
+  using Vec = V<T, W>;
+  constexpr int blk = 16 / static_cast<int>(sizeof(T));  // lanes per 128-bit block
+  constexpr int h = W / 2;
+  alignas(64) T a[W], b[W], want[W];
+  for (int i = 0; i < W; ++i) {
+    a[i] = static_cast<T>(100 + i);
+    b[i] = static_cast<T>(-200 - i);
+  }
+  opaque(a, W);
+  opaque(b, W);
+  const Vec va = Vec::load(a), vb = Vec::load(b);
+
+  // Per block: base the block's first lane, j the lane within it.
+  for (int i = 0; i < W; ++i) {
+    const int base = i - i % blk, j = i % blk;
+    want[i] = j % 2 == 0 ? a[base + j / 2] : b[base + j / 2];
+  }
+  expect_lanes(r, "unpack_lo", unpack_lo(va, vb), want);
+  for (int i = 0; i < W; ++i) {
+    const int base = i - i % blk, j = i % blk;
+    want[i] = j % 2 == 0 ? a[base + blk / 2 + j / 2] : b[base + blk / 2 + j / 2];
+  }
+  expect_lanes(r, "unpack_hi", unpack_hi(va, vb), want);
+  for (int i = 0; i < W; ++i) {
+    const int base = i - i % blk, j = i % blk;
+    want[i] = j < blk / 2 ? a[base + 2 * j] : b[base + 2 * (j - blk / 2)];
+  }
+  expect_lanes(r, "pick_even", pick_even(va, vb), want);
+  for (int i = 0; i < W; ++i) {
+    const int base = i - i % blk, j = i % blk;
+    want[i] = j < blk / 2 ? a[base + 2 * j + 1] : b[base + 2 * (j - blk / 2) + 1];
+  }
+  expect_lanes(r, "pick_odd", pick_odd(va, vb), want);
+  for (int i = 0; i < W; ++i) {
+    const int base = i - i % blk, j = i % blk;
+    want[i] = j < blk / 2 ? a[base + j] : b[base + j - blk / 2];
+  }
+  expect_lanes(r, "unpack_lo_pairs", unpack_lo_pairs(va, vb), want);
+  for (int i = 0; i < W; ++i) {
+    const int base = i - i % blk, j = i % blk;
+    want[i] = j < blk / 2 ? a[base + blk / 2 + j] : b[base + j];
+  }
+  expect_lanes(r, "unpack_hi_pairs", unpack_hi_pairs(va, vb), want);
+
+  for (int i = 0; i < W; ++i) want[i] = i < h ? a[i] : b[i - h];
+  expect_lanes(r, "lower_halves", lower_halves(va, vb), want);
+  for (int i = 0; i < W; ++i) want[i] = i < h ? a[h + i] : b[i];
+  expect_lanes(r, "upper_halves", upper_halves(va, vb), want);
+  for (int i = 0; i < W; ++i) want[i] = a[(i + h) % W];
+  expect_lanes(r, "swap_halves", swap_halves(va), want);
+  if constexpr (W / blk >= 2) {
+    constexpr int nb = W / blk;  // blocks per vector
+    for (int i = 0; i < W; ++i) {
+      const int q = i / blk, j = i % blk;
+      want[i] = q < nb / 2 ? a[2 * q * blk + j] : b[2 * (q - nb / 2) * blk + j];
+    }
+    expect_lanes(r, "pick_even_blocks", pick_even_blocks(va, vb), want);
+    for (int i = 0; i < W; ++i) {
+      const int q = i / blk, j = i % blk;
+      want[i] = q < nb / 2 ? a[(2 * q + 1) * blk + j] : b[(2 * (q - nb / 2) + 1) * blk + j];
+    }
+    expect_lanes(r, "pick_odd_blocks", pick_odd_blocks(va, vb), want);
+  }
+
+  Vec two[2];
+  interleave(va, vb, two);
+  for (int half = 0; half < 2; ++half) {
+    for (int i = 0; i < W; ++i) want[i] = i % 2 == 0 ? a[half * h + i / 2] : b[half * h + i / 2];
+    expect_lanes(r, half == 0 ? "interleave, first half" : "interleave, second half", two[half], want);
+  }
+
+  // Rows m[i] with distinct lanes; after the transpose row s holds column s.
+  T m[W][W];
+  Vec rows[W];
+  for (int i = 0; i < W; ++i) {
+    for (int s = 0; s < W; ++s) m[i][s] = static_cast<T>(1000 * (i + 1) + s);
+    opaque(m[i], W);
+    rows[i] = Vec::load(m[i]);
+  }
+  transpose(rows);
+  for (int s = 0; s < W; ++s) {
+    for (int i = 0; i < W; ++i) want[i] = m[i][s];
+    expect_lanes(r, "transpose", rows[s], want);
+  }
+
+  // Raw moves at an odd byte address, over memory of another type.
+  alignas(64) unsigned char bytes[2 * sizeof(Vec) + 1], back[2 * sizeof(Vec) + 1];
+  for (size_t i = 0; i < sizeof bytes; ++i) {
+    bytes[i] = static_cast<unsigned char>(i * 37 + 11);
+    back[i] = 0xA5;
+  }
+  opaque(bytes, static_cast<int>(sizeof bytes));
+  Vec::load_bytes(bytes + 1).store_bytes(back + 1);
+  for (size_t i = 0; i < sizeof back; ++i) {
+    const int want_byte = i >= 1 && i <= sizeof(Vec) ? bytes[i] : 0xA5;
+    if (back[i] != want_byte) r.fail("load_bytes/store_bytes", W, static_cast<int>(i), back[i], want_byte);
+  }
+  // Lower halves: h lanes in, the rest zero; h lanes out, the next untouched.
+  for (int i = 0; i < W; ++i) want[i] = i < h ? a[i] : T(0);
+  expect_lanes(r, "load_lower_half", load_lower_half<Vec>(reinterpret_cast<unsigned char*>(a)), want);
+  for (size_t i = 0; i < sizeof back; ++i) back[i] = 0xA5;
+  store_lower_half(vb, back + 1);
+  for (size_t i = 0; i < sizeof back; ++i) {
+    const size_t half_bytes = sizeof(Vec) / 2;
+    int want_byte = 0xA5;
+    if (i >= 1 && i <= half_bytes) want_byte = reinterpret_cast<const unsigned char*>(b)[i - 1];
+    if (back[i] != want_byte) r.fail("store_lower_half", W, static_cast<int>(i), back[i], want_byte);
+  }
+}
+
+// Masked loads and stores of the first k lanes, every k from 0 to W: the
+// loaded lanes from memory, the others +0.0; the stored lanes to memory, the
+// element after them and every other one untouched.
+template <class T, int W>
+void check_masked(Report& r) {
+  using Vec = V<T, W>;
+  alignas(64) T src[W], out[W + 1], want[W];
+  for (int i = 0; i < W; ++i) src[i] = static_cast<T>(-3 - i);
+  opaque(src, W);
+  const Vec v = Vec::load(src);
+  const T sentinel = static_cast<T>(77);
+  for (int k = 0; k <= W; ++k) {
+    for (int i = 0; i < W; ++i) want[i] = i < k ? src[i] : T(0);
+    expect_lanes(r, "load_first", load_first<Vec>(src, k), want);
+    for (int i = 0; i <= W; ++i) out[i] = sentinel;
+    opaque(out, W + 1);
+    store_first(v, out, k);
+    opaque(out, W + 1);
+    for (int i = 0; i <= W; ++i) {
+      const T w = i < k ? src[i] : sentinel;
+      if (out[i] != w) r.fail("store_first", W, i, out[i], w);
+    }
+  }
+}
+
+// Masked loads and stores ending at `end`, the first byte of an unmapped
+// page: any access to a masked-off lane faults. Stores write -1 - i to the
+// lanes they own; loads read them back.
+template <class T, int W>
+void check_masked_at_page_end(Report& r, T* end) {
+  using Vec = V<T, W>;
+  alignas(64) T lanes[W], want[W];
+  for (int i = 0; i < W; ++i) lanes[i] = static_cast<T>(-1 - i);
+  opaque(lanes, W);
+  const Vec v = Vec::load(lanes);
+  for (int k = 0; k <= W; ++k) {
+    T* p = end - k;
+    store_first(v, p, k);
+    opaque(p, k);
+    for (int i = 0; i < k; ++i)
+      if (p[i] != lanes[i]) r.fail("store_first at the end of a page", W, i, p[i], lanes[i]);
+    for (int i = 0; i < W; ++i) want[i] = i < k ? lanes[i] : T(0);
+    expect_lanes(r, "load_first at the end of a page", load_first<Vec>(p, k), want);
+  }
+}
+
+template <class T>
+void check_page_end(Report& r, T* end) {
+  constexpr int natural = kVectorBytes / static_cast<int>(sizeof(T));
+  check_masked_at_page_end<T, 1>(r, end);
+  check_masked_at_page_end<T, 16 / static_cast<int>(sizeof(T))>(r, end);
+  if constexpr (natural * sizeof(T) >= 32)
+    check_masked_at_page_end<T, 32 / static_cast<int>(sizeof(T))>(r, end);
+  if constexpr (natural * sizeof(T) >= 64)
+    check_masked_at_page_end<T, 64 / static_cast<int>(sizeof(T))>(r, end);
+}
+
+template <class T, int W>
+void check_all(Report& r) {
+  check_width<T, W>(r);
+  check_masked<T, W>(r);
+  if constexpr (W > 1) check_moves<T, W>(r);
+}
+
 template <class T>
 void check_type(Report& r) {
   constexpr int natural = kVectorBytes / static_cast<int>(sizeof(T));
-  check_width<T, 1>(r);
-  check_width<T, 16 / static_cast<int>(sizeof(T))>(r);
-  if constexpr (natural * sizeof(T) >= 32) check_width<T, 32 / static_cast<int>(sizeof(T))>(r);
-  if constexpr (natural * sizeof(T) >= 64) check_width<T, 64 / static_cast<int>(sizeof(T))>(r);
+  check_all<T, 1>(r);
+  check_all<T, 16 / static_cast<int>(sizeof(T))>(r);
+  if constexpr (natural * sizeof(T) >= 32) check_all<T, 32 / static_cast<int>(sizeof(T))>(r);
+  if constexpr (natural * sizeof(T) >= 64) check_all<T, 64 / static_cast<int>(sizeof(T))>(r);
   static_assert(VN<T>::lanes == natural, "natural width is one register");
 }
 
@@ -123,6 +312,14 @@ int simd_run_checks(char* message, size_t capacity) {
   if (capacity > 0) message[0] = '\0';
   check_type<double>(r);
   check_type<float>(r);
+  return r.failures;
+}
+
+int simd_run_page_end_checks(double* double_end, float* float_end, char* message, size_t capacity) {
+  Report r{0, message, capacity};
+  if (capacity > 0) message[0] = '\0';
+  check_page_end(r, double_end);
+  check_page_end(r, float_end);
   return r.failures;
 }
 

@@ -15,10 +15,10 @@
 //   self-reversed m (entries 4m).
 #include <stdint.h>
 
-#include <immintrin.h>
-
 #include "src/primitive/pow2/pow2_kernels.h"
 #include "src/simd/level.h"
+#include "src/simd/shuffle.h"
+#include "src/simd/vec.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -83,45 +83,42 @@ struct UnitMover {
 };
 
 #if PELX_LEVEL <= 5
+// The vector moves work on 16-byte registers of four 4-byte units, whatever
+// the elements are: only bits move.
+using Reg = V<float, 4>;
+
 // 4-byte elements, a pair moved 8 bytes at a time and interleaved in a
 // register.
 struct PairMover4 {
-  using Pair = __m128i;
-  static Pair load(const unsigned char* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
-  static void store(unsigned char* p, Pair v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+  using Pair = Reg;
+  static Pair load(const unsigned char* p) { return load_lower_half<Reg>(p); }
+  static void store(unsigned char* p, Pair v) { store_lower_half(v, p); }
   static void xpose(Pair& p, Pair& q) {
-    const __m128i t = _mm_unpacklo_epi32(p, q);  // P0 Q0 P1 Q1
+    const Reg t = unpack_lo(p, q);  // P0 Q0 P1 Q1
     p = t;
-    q = _mm_srli_si128(t, 8);
+    q = swap_halves(t);
   }
 };
 
+// 16 bytes; Aligned: p is on a 16-byte boundary.
 template <bool Aligned>
-inline __m128i load16(const unsigned char* p) {
-  if constexpr (Aligned) {
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
-  } else {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  }
+inline Reg load16(const unsigned char* p) {
+  return Reg::load_bytes(Aligned ? __builtin_assume_aligned(p, 16) : p);
 }
 template <bool Aligned>
-inline void store16(unsigned char* p, __m128i v) {
-  if constexpr (Aligned) {
-    _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
-  } else {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-  }
+inline void store16(unsigned char* p, Reg v) {
+  v.store_bytes(Aligned ? __builtin_assume_aligned(p, 16) : p);
 }
 
 // 8-byte elements, a pair in one 16-byte vector.
 template <bool Aligned>
 struct PairMover8 {
-  using Pair = __m128i;
+  using Pair = Reg;
   static Pair load(const unsigned char* p) { return load16<Aligned>(p); }
   static void store(unsigned char* p, Pair v) { store16<Aligned>(p, v); }
   static void xpose(Pair& p, Pair& q) {
-    const __m128i lo = _mm_unpacklo_epi64(p, q);
-    q = _mm_unpackhi_epi64(p, q);
+    const Reg lo = unpack_lo_pairs(p, q);
+    q = unpack_hi_pairs(p, q);
     p = lo;
   }
 };
@@ -130,7 +127,7 @@ struct PairMover8 {
 template <bool Aligned>
 struct PairMover16 {
   struct Pair {
-    __m128i a, b;
+    Reg a, b;
   };
   static Pair load(const unsigned char* p) { return Pair{load16<Aligned>(p), load16<Aligned>(p + 16)}; }
   static void store(unsigned char* p, const Pair& v) {
@@ -138,7 +135,7 @@ struct PairMover16 {
     store16<Aligned>(p + 16, v.b);
   }
   static void xpose(Pair& p, Pair& q) {
-    const __m128i t = p.b;
+    const Reg t = p.b;
     p.b = q.a;
     q.a = t;
   }
@@ -224,7 +221,7 @@ void exchange_copy(const unsigned char* src, unsigned char* dst, int64_t n, cons
 template <int E, bool Aligned>
 struct Group {
   static constexpr int R = E / 4;
-  __m128i v[4][R];
+  Reg v[4][R];
 
   void load(const unsigned char* p, int64_t row_bytes) {
     for (int r = 0; r < 4; ++r)
@@ -238,14 +235,14 @@ struct Group {
 template <int E, bool Aligned>
 inline void group_store(const Group<E, Aligned>& g, unsigned char* p, int64_t row_bytes) {
   if constexpr (E == 4) {
-    const __m128i t0 = _mm_unpacklo_epi32(g.v[0][0], g.v[2][0]);  // (0,0) (2,0) (0,1) (2,1)
-    const __m128i t1 = _mm_unpacklo_epi32(g.v[1][0], g.v[3][0]);  // (1,0) (3,0) (1,1) (3,1)
-    const __m128i t2 = _mm_unpackhi_epi32(g.v[0][0], g.v[2][0]);  // (0,2) (2,2) (0,3) (2,3)
-    const __m128i t3 = _mm_unpackhi_epi32(g.v[1][0], g.v[3][0]);  // (1,2) (3,2) (1,3) (3,3)
-    store16<Aligned>(p, _mm_unpacklo_epi64(t0, t1));
-    store16<Aligned>(p + row_bytes, _mm_unpacklo_epi64(t2, t3));
-    store16<Aligned>(p + 2 * row_bytes, _mm_unpackhi_epi64(t0, t1));
-    store16<Aligned>(p + 3 * row_bytes, _mm_unpackhi_epi64(t2, t3));
+    const Reg t0 = unpack_lo(g.v[0][0], g.v[2][0]);  // (0,0) (2,0) (0,1) (2,1)
+    const Reg t1 = unpack_lo(g.v[1][0], g.v[3][0]);  // (1,0) (3,0) (1,1) (3,1)
+    const Reg t2 = unpack_hi(g.v[0][0], g.v[2][0]);  // (0,2) (2,2) (0,3) (2,3)
+    const Reg t3 = unpack_hi(g.v[1][0], g.v[3][0]);  // (1,2) (3,2) (1,3) (3,3)
+    store16<Aligned>(p, unpack_lo_pairs(t0, t1));
+    store16<Aligned>(p + row_bytes, unpack_lo_pairs(t2, t3));
+    store16<Aligned>(p + 2 * row_bytes, unpack_hi_pairs(t0, t1));
+    store16<Aligned>(p + 3 * row_bytes, unpack_hi_pairs(t2, t3));
   } else if constexpr (E == 8) {
     // Destination row d = source column c = rev_2(d): (0,c) (2,c) | (1,c) (3,c).
     for (int d = 0; d < 4; ++d) {
@@ -253,11 +250,11 @@ inline void group_store(const Group<E, Aligned>& g, unsigned char* p, int64_t ro
       const int k = c >> 1;
       unsigned char* row = p + d * row_bytes;
       if ((c & 1) == 0) {
-        store16<Aligned>(row, _mm_unpacklo_epi64(g.v[0][k], g.v[2][k]));
-        store16<Aligned>(row + 16, _mm_unpacklo_epi64(g.v[1][k], g.v[3][k]));
+        store16<Aligned>(row, unpack_lo_pairs(g.v[0][k], g.v[2][k]));
+        store16<Aligned>(row + 16, unpack_lo_pairs(g.v[1][k], g.v[3][k]));
       } else {
-        store16<Aligned>(row, _mm_unpackhi_epi64(g.v[0][k], g.v[2][k]));
-        store16<Aligned>(row + 16, _mm_unpackhi_epi64(g.v[1][k], g.v[3][k]));
+        store16<Aligned>(row, unpack_hi_pairs(g.v[0][k], g.v[2][k]));
+        store16<Aligned>(row + 16, unpack_hi_pairs(g.v[1][k], g.v[3][k]));
       }
     }
   } else {

@@ -12,10 +12,9 @@
 // arrays) and the buffer start on a vector boundary.
 #include <stdint.h>
 
-#include <immintrin.h>
-
 #include "src/primitive/pow2/pow2_kernels.h"
 #include "src/simd/level.h"
+#include "src/simd/shuffle.h"
 #include "src/simd/vec.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -51,31 +50,12 @@ inline void vstore(T* p, Vec<T> v) {
 
 // (re0 .. re{w-1}), (im0 .. im{w-1}) -> (re0, im0, re1, im1, ...) in two
 // vectors.
-inline void interleave(Vec<double>& a, Vec<double>& b) {
-  using N = Vec<double>::native;
-#if PELX_LEVEL >= 4
-  const __m256d lo = _mm256_unpacklo_pd((__m256d)a.v, (__m256d)b.v);  // re0 im0 re2 im2
-  const __m256d hi = _mm256_unpackhi_pd((__m256d)a.v, (__m256d)b.v);  // re1 im1 re3 im3
-  a.v = (N)_mm256_permute2f128_pd(lo, hi, 0x20);
-  b.v = (N)_mm256_permute2f128_pd(lo, hi, 0x31);
-#else
-  const __m128d lo = _mm_unpacklo_pd((__m128d)a.v, (__m128d)b.v);
-  b.v = (N)_mm_unpackhi_pd((__m128d)a.v, (__m128d)b.v);
-  a.v = (N)lo;
-#endif
-}
-inline void interleave(Vec<float>& a, Vec<float>& b) {
-  using N = Vec<float>::native;
-#if PELX_LEVEL >= 4
-  const __m256 lo = _mm256_unpacklo_ps((__m256)a.v, (__m256)b.v);  // re0 im0 re1 im1 | re4 im4 re5 im5
-  const __m256 hi = _mm256_unpackhi_ps((__m256)a.v, (__m256)b.v);  // re2 im2 re3 im3 | re6 im6 re7 im7
-  a.v = (N)_mm256_permute2f128_ps(lo, hi, 0x20);
-  b.v = (N)_mm256_permute2f128_ps(lo, hi, 0x31);
-#else
-  const __m128 lo = _mm_unpacklo_ps((__m128)a.v, (__m128)b.v);
-  b.v = (N)_mm_unpackhi_ps((__m128)a.v, (__m128)b.v);
-  a.v = (N)lo;
-#endif
+template <class T>
+inline void interleave_in_place(Vec<T>& a, Vec<T>& b) {
+  Vec<T> out[2];
+  interleave(a, b, out);
+  a = out[0];
+  b = out[1];
 }
 
 inline bool on_vector(const void* p) { return (reinterpret_cast<uintptr_t>(p) & (kVectorBytes - 1)) == 0; }
@@ -123,7 +103,7 @@ void scatter_interleaved(T* data, const T* buffer, int64_t stride, int64_t rows,
     for (int64_t k = 0; k < steps; ++k) {
       for (int g = 0; g < kScatterStep / 2; ++g) {
         Vec<T> re = vload<T, Aligned>(b), im = vload<T, Aligned>(b + w);
-        interleave(re, im);
+        interleave_in_place(re, im);
         vstore<T, Aligned>(d, re);
         vstore<T, Aligned>(d + w, im);
         b += 2 * w;

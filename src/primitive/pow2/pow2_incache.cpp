@@ -23,11 +23,11 @@
 // never change a bit. Twiddle products round both products at the SSE and
 // AVX levels; AVX2 fuses the second product with the sum or difference. The
 // rotations by -i and +i are exchanges of parts, never multiplications.
-#include <immintrin.h>
 #include <stdint.h>
 
 #include "src/primitive/pow2/pow2_kernels.h"
 #include "src/primitive/pow2/pow2_plan.h"
+#include "src/simd/shuffle.h"
 #include "src/simd/vec.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -230,61 +230,6 @@ PELX_P2_INLINE void dft8(const Cv<T, W>* x, Cv<T, W>* Y) {
 
 // ---- shuffles ----
 
-// Transpose of a VL x VL matrix held as VL row vectors: r[i][s] -> r[s][i].
-PELX_P2_INLINE void transpose(V<double, 2>* r) {
-  using N = V<double, 2>::native;
-  const __m128d a = (__m128d)r[0].v, b = (__m128d)r[1].v;
-  r[0].v = (N)_mm_unpacklo_pd(a, b);
-  r[1].v = (N)_mm_unpackhi_pd(a, b);
-}
-PELX_P2_INLINE void transpose(V<float, 4>* r) {
-  using N = V<float, 4>::native;
-  __m128 a = (__m128)r[0].v, b = (__m128)r[1].v, c = (__m128)r[2].v, d = (__m128)r[3].v;
-  _MM_TRANSPOSE4_PS(a, b, c, d);
-  r[0].v = (N)a;
-  r[1].v = (N)b;
-  r[2].v = (N)c;
-  r[3].v = (N)d;
-}
-#if PELX_LEVEL >= 4
-PELX_P2_INLINE void transpose(V<double, 4>* r) {
-  using N = V<double, 4>::native;
-  const __m256d t0 = _mm256_unpacklo_pd((__m256d)r[0].v, (__m256d)r[1].v);
-  const __m256d t1 = _mm256_unpackhi_pd((__m256d)r[0].v, (__m256d)r[1].v);
-  const __m256d t2 = _mm256_unpacklo_pd((__m256d)r[2].v, (__m256d)r[3].v);
-  const __m256d t3 = _mm256_unpackhi_pd((__m256d)r[2].v, (__m256d)r[3].v);
-  r[0].v = (N)_mm256_permute2f128_pd(t0, t2, 0x20);
-  r[1].v = (N)_mm256_permute2f128_pd(t1, t3, 0x20);
-  r[2].v = (N)_mm256_permute2f128_pd(t0, t2, 0x31);
-  r[3].v = (N)_mm256_permute2f128_pd(t1, t3, 0x31);
-}
-PELX_P2_INLINE void transpose(V<float, 8>* r) {
-  using N = V<float, 8>::native;
-  __m256 t[8], u[8];
-  PELX_P2_UNROLL
-  for (int i = 0; i < 4; ++i) {
-    t[2 * i] = _mm256_unpacklo_ps((__m256)r[2 * i].v, (__m256)r[2 * i + 1].v);
-    t[2 * i + 1] = _mm256_unpackhi_ps((__m256)r[2 * i].v, (__m256)r[2 * i + 1].v);
-  }
-  PELX_P2_UNROLL
-  for (int i = 0; i < 2; ++i) {
-    PELX_P2_UNROLL
-    for (int h = 0; h < 2; ++h) {
-      const __m256 a = t[4 * i + h], b = t[4 * i + 2 + h];
-      u[4 * i + 2 * h] = _mm256_shuffle_ps(a, b, 0x44);
-      u[4 * i + 2 * h + 1] = _mm256_shuffle_ps(a, b, 0xEE);
-    }
-  }
-  // u[0..3]: columns 0, 1, 2, 3 of rows 0-3 (low half) and columns 4-7
-  // (high half); u[4..7] the same of rows 4-7.
-  PELX_P2_UNROLL
-  for (int k = 0; k < 4; ++k) {
-    r[k].v = (N)_mm256_permute2f128_ps(u[k], u[4 + k], 0x20);
-    r[k + 4].v = (N)_mm256_permute2f128_ps(u[k], u[4 + k], 0x31);
-  }
-}
-#endif
-
 // VL interleaved complex values (a: the first half, b: the second) as real
 // and imaginary vectors; lane s of the result holds value
 // interleaved_lane<T, VL>(s) of the VL.
@@ -298,53 +243,16 @@ constexpr int interleaved_lane(int s) {
     return s;
   }
 }
-PELX_P2_INLINE Cv<double, 2> deinterleave(V<double, 2> a, V<double, 2> b) {
-  using N = V<double, 2>::native;
-  return {{(N)_mm_unpacklo_pd((__m128d)a.v, (__m128d)b.v)}, {(N)_mm_unpackhi_pd((__m128d)a.v, (__m128d)b.v)}};
-}
-PELX_P2_INLINE Cv<float, 4> deinterleave(V<float, 4> a, V<float, 4> b) {
-  using N = V<float, 4>::native;
-  return {{(N)_mm_shuffle_ps((__m128)a.v, (__m128)b.v, 0x88)},
-          {(N)_mm_shuffle_ps((__m128)a.v, (__m128)b.v, 0xDD)}};
+template <class T, int VL>
+PELX_P2_INLINE Cv<T, VL> deinterleave(V<T, VL> a, V<T, VL> b) {
+  return {pick_even(a, b), pick_odd(a, b)};
 }
 // Interleaves W complex values held as real and imaginary vectors into two
 // vectors, the first W/2 values and the last W/2.
-PELX_P2_INLINE void interleave(Cv<double, 2> y, V<double, 2>* out) {
-  using N = V<double, 2>::native;
-  out[0].v = (N)_mm_unpacklo_pd((__m128d)y.re.v, (__m128d)y.im.v);
-  out[1].v = (N)_mm_unpackhi_pd((__m128d)y.re.v, (__m128d)y.im.v);
+template <class T, int W>
+PELX_P2_INLINE void interleave(Cv<T, W> y, V<T, W>* out) {
+  interleave(y.re, y.im, out);
 }
-PELX_P2_INLINE void interleave(Cv<float, 4> y, V<float, 4>* out) {
-  using N = V<float, 4>::native;
-  out[0].v = (N)_mm_unpacklo_ps((__m128)y.re.v, (__m128)y.im.v);
-  out[1].v = (N)_mm_unpackhi_ps((__m128)y.re.v, (__m128)y.im.v);
-}
-#if PELX_LEVEL >= 4
-PELX_P2_INLINE Cv<double, 4> deinterleave(V<double, 4> a, V<double, 4> b) {
-  using N = V<double, 4>::native;
-  return {{(N)_mm256_unpacklo_pd((__m256d)a.v, (__m256d)b.v)},
-          {(N)_mm256_unpackhi_pd((__m256d)a.v, (__m256d)b.v)}};
-}
-PELX_P2_INLINE Cv<float, 8> deinterleave(V<float, 8> a, V<float, 8> b) {
-  using N = V<float, 8>::native;
-  return {{(N)_mm256_shuffle_ps((__m256)a.v, (__m256)b.v, 0x88)},
-          {(N)_mm256_shuffle_ps((__m256)a.v, (__m256)b.v, 0xDD)}};
-}
-PELX_P2_INLINE void interleave(Cv<double, 4> y, V<double, 4>* out) {
-  using N = V<double, 4>::native;
-  const __m256d lo = _mm256_unpacklo_pd((__m256d)y.re.v, (__m256d)y.im.v);
-  const __m256d hi = _mm256_unpackhi_pd((__m256d)y.re.v, (__m256d)y.im.v);
-  out[0].v = (N)_mm256_permute2f128_pd(lo, hi, 0x20);
-  out[1].v = (N)_mm256_permute2f128_pd(lo, hi, 0x31);
-}
-PELX_P2_INLINE void interleave(Cv<float, 8> y, V<float, 8>* out) {
-  using N = V<float, 8>::native;
-  const __m256 lo = _mm256_unpacklo_ps((__m256)y.re.v, (__m256)y.im.v);
-  const __m256 hi = _mm256_unpackhi_ps((__m256)y.re.v, (__m256)y.im.v);
-  out[0].v = (N)_mm256_permute2f128_ps(lo, hi, 0x20);
-  out[1].v = (N)_mm256_permute2f128_ps(lo, hi, 0x31);
-}
-#endif
 
 // ---- data access ----
 
