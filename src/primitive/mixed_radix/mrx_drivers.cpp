@@ -373,63 +373,63 @@ void exec_split(const typename PrimPrecRecords<T>::Dft* spec, const T* in_re, co
 
 // The recursive stage functions: the sub-transform at depth k into out, in
 // the work-array order, with the generic kernels' scratch.
-#define PELX_MRX_STAGE_FNS(sfx, T, Spec)                                                                  \
-  void prim_mr_stage_c_fwd_##sfx(const Spec* spec, const T* in, T* out, int32_t k, T* scratch) {          \
-    Driver<T, true, false>(spec, scratch).stage(k, Input<T>{in, nullptr}, out);                          \
-  }                                                                                                       \
-  void prim_mr_stage_c_bwd_##sfx(const Spec* spec, const T* in, T* out, int32_t k, T* scratch) {          \
-    Driver<T, false, false>(spec, scratch).stage(k, Input<T>{in, nullptr}, out);                         \
-  }                                                                                                       \
-  void prim_mr_stage_split_fwd_##sfx(const Spec* spec, const T* re_in, const T* im_in, T* out, int32_t k, \
-                                     T* scratch) {                                                        \
-    Driver<T, true, true>(spec, scratch).stage(k, Input<T>{re_in, im_in}, out);                          \
-  }                                                                                                       \
-  void prim_mr_stage_split_bwd_##sfx(const Spec* spec, const T* re_in, const T* im_in, T* out, int32_t k, \
-                                     T* scratch) {                                                        \
-    Driver<T, false, true>(spec, scratch).stage(k, Input<T>{re_in, im_in}, out);                         \
+#define PELX_MRX_STAGE_FNS(T, Spec)                                                                 \
+  void prim_mr_stage_c_fwd(const Spec* spec, const T* in, T* out, int32_t k, T* scratch) {          \
+    Driver<T, true, false>(spec, scratch).stage(k, Input<T>{in, nullptr}, out);                     \
+  }                                                                                                 \
+  void prim_mr_stage_c_bwd(const Spec* spec, const T* in, T* out, int32_t k, T* scratch) {          \
+    Driver<T, false, false>(spec, scratch).stage(k, Input<T>{in, nullptr}, out);                    \
+  }                                                                                                 \
+  void prim_mr_stage_split_fwd(const Spec* spec, const T* re_in, const T* im_in, T* out, int32_t k, \
+                               T* scratch) {                                                        \
+    Driver<T, true, true>(spec, scratch).stage(k, Input<T>{re_in, im_in}, out);                     \
+  }                                                                                                 \
+  void prim_mr_stage_split_bwd(const Spec* spec, const T* re_in, const T* im_in, T* out, int32_t k, \
+                               T* scratch) {                                                        \
+    Driver<T, false, true>(spec, scratch).stage(k, Input<T>{re_in, im_in}, out);                    \
   }
-PELX_MRX_STAGE_FNS(d, double, PrimDftSpec)
-PELX_MRX_STAGE_FNS(s, float, PrimDftSpecS)
+PELX_MRX_STAGE_FNS(double, PrimDftSpec)
+PELX_MRX_STAGE_FNS(float, PrimDftSpecS)
 #undef PELX_MRX_STAGE_FNS
 
 namespace {
 
 template <class T, bool Fwd, bool Split>
 void Driver<T, Fwd, Split>::stage_fn(int32_t k, In src, T* dst) const {
-  if constexpr (sizeof(T) == 4) {
-    if constexpr (Split) {
-      (Fwd ? prim_mr_stage_split_fwd_s : prim_mr_stage_split_bwd_s)(spec_, src.re, src.im, dst, k, scratch_);
+  if constexpr (Split) {
+    if constexpr (Fwd) {
+      prim_mr_stage_split_fwd(spec_, src.re, src.im, dst, k, scratch_);
     } else {
-      (Fwd ? prim_mr_stage_c_fwd_s : prim_mr_stage_c_bwd_s)(spec_, src.re, dst, k, scratch_);
+      prim_mr_stage_split_bwd(spec_, src.re, src.im, dst, k, scratch_);
     }
   } else {
-    if constexpr (Split) {
-      (Fwd ? prim_mr_stage_split_fwd_d : prim_mr_stage_split_bwd_d)(spec_, src.re, src.im, dst, k, scratch_);
+    if constexpr (Fwd) {
+      prim_mr_stage_c_fwd(spec_, src.re, dst, k, scratch_);
     } else {
-      (Fwd ? prim_mr_stage_c_fwd_d : prim_mr_stage_c_bwd_d)(spec_, src.re, dst, k, scratch_);
+      prim_mr_stage_c_bwd(spec_, src.re, dst, k, scratch_);
     }
   }
 }
 
 }  // namespace
 
-#define PELX_MRX_EXEC_FNS(sfx, T, Spec)                                                                \
-  void prim_mr_exec_c_fwd_##sfx(const Spec* spec, const T* in, T* out, void* work) {                    \
-    exec_c<T, true>(spec, in, out, work);                                                               \
-  }                                                                                                     \
-  void prim_mr_exec_c_bwd_##sfx(const Spec* spec, const T* in, T* out, void* work) {                    \
-    exec_c<T, false>(spec, in, out, work);                                                              \
-  }                                                                                                     \
-  void prim_mr_exec_split_fwd_##sfx(const Spec* spec, const T* in_re, const T* in_im, T* out_re,        \
-                                    T* out_im, void* work) {                                            \
-    exec_split<T, true>(spec, in_re, in_im, out_re, out_im, work);                                      \
-  }                                                                                                     \
-  void prim_mr_exec_split_bwd_##sfx(const Spec* spec, const T* in_re, const T* in_im, T* out_re,        \
-                                    T* out_im, void* work) {                                            \
-    exec_split<T, false>(spec, in_re, in_im, out_re, out_im, work);                                     \
+#define PELX_MRX_EXEC_FNS(T, Spec)                                                                    \
+  void prim_mr_exec_c_fwd(const Spec* spec, const T* in, T* out, void* work) {                        \
+    exec_c<T, true>(spec, in, out, work);                                                             \
+  }                                                                                                   \
+  void prim_mr_exec_c_bwd(const Spec* spec, const T* in, T* out, void* work) {                        \
+    exec_c<T, false>(spec, in, out, work);                                                            \
+  }                                                                                                   \
+  void prim_mr_exec_split_fwd(const Spec* spec, const T* in_re, const T* in_im, T* out_re, T* out_im, \
+                              void* work) {                                                           \
+    exec_split<T, true>(spec, in_re, in_im, out_re, out_im, work);                                    \
+  }                                                                                                   \
+  void prim_mr_exec_split_bwd(const Spec* spec, const T* in_re, const T* in_im, T* out_re, T* out_im, \
+                              void* work) {                                                           \
+    exec_split<T, false>(spec, in_re, in_im, out_re, out_im, work);                                   \
   }
-PELX_MRX_EXEC_FNS(d, double, PrimDftSpec)
-PELX_MRX_EXEC_FNS(s, float, PrimDftSpecS)
+PELX_MRX_EXEC_FNS(double, PrimDftSpec)
+PELX_MRX_EXEC_FNS(float, PrimDftSpecS)
 #undef PELX_MRX_EXEC_FNS
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -157,7 +157,7 @@ void pow2_large_first_pass_split_bwd_s(float* re, float* im, int64_t n, const fl
 void pow2_real_post_fwd_s(float* data, int64_t m, int32_t step, const float* table);
 void pow2_real_pre_bwd_s(const float* in, float* out, int64_t m, int32_t step, const float* table);
 
-int32_t prim_conj_c_s(const float* src, float* dst, int32_t len);
+int32_t prim_conj_c(const float* src, float* dst, int32_t len);
 
 // ---- bit reversal and block movement ----
 
@@ -219,6 +219,6 @@ extern const uint8_t pow2_cache_descriptor_table[];
 
 // dst[i] = conj(src[i]) over len complex doubles; -8 for a null pointer, -6
 // for len <= 0.
-int32_t prim_conj_c_d(const double* src, double* dst, int32_t len);
+int32_t prim_conj_c(const double* src, double* dst, int32_t len);
 
 }  // namespace pelx::PELX_LEVEL_NS

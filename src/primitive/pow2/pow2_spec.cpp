@@ -489,50 +489,48 @@ int32_t p2r_bwd(const T* in, T* out, const typename Prec<T>::Spec* spec, void* w
 
 }  // namespace
 
-#define PELX_P2_ENTRIES(T, Spec, KC, KS, KR, sfx)                                                            \
-  int32_t prim_p2_init_c_##sfx(Spec** out, int32_t order, int32_t flag, int32_t hint) {                      \
-    return p2_init<T>(out, order, flag, hint, KC);                                                           \
-  }                                                                                                          \
-  int32_t prim_p2_init_split_##sfx(Spec** out, int32_t order, int32_t flag, int32_t hint) {                  \
-    return p2_init<T>(out, order, flag, hint, KS);                                                           \
-  }                                                                                                          \
-  int32_t prim_p2_init_r_##sfx(Spec** out, int32_t order, int32_t flag, int32_t hint) {                      \
-    return p2_init<T>(out, order, flag, hint, KR);                                                           \
-  }                                                                                                          \
-  int32_t prim_p2_get_size_c_##sfx(const Spec* spec, int32_t* size) { return p2_get_size(spec, size, KC); }  \
-  int32_t prim_p2_get_size_split_##sfx(const Spec* spec, int32_t* size) {                                    \
-    return p2_get_size(spec, size, KS);                                                                      \
-  }                                                                                                          \
-  int32_t prim_p2_get_size_r_##sfx(const Spec* spec, int32_t* size) { return p2_get_size(spec, size, KR); }  \
-  int32_t prim_p2_free_c_##sfx(Spec* spec) { return p2_free(spec, KC); }                                     \
-  int32_t prim_p2_free_split_##sfx(Spec* spec) { return p2_free(spec, KS); }                                 \
-  int32_t prim_p2_free_r_##sfx(Spec* spec) { return p2_free(spec, KR); }                                     \
-  int32_t prim_p2_exec_c_fwd_##sfx(const T* in, T* out, const Spec* spec, void* work) {                      \
-    return p2_exec_c<T>(in, out, spec, work, true);                                                          \
-  }                                                                                                          \
-  int32_t prim_p2_exec_c_bwd_##sfx(const T* in, T* out, const Spec* spec, void* work) {                      \
-    return p2_exec_c<T>(in, out, spec, work, false);                                                         \
-  }                                                                                                          \
-  int32_t prim_p2_exec_split_fwd_##sfx(const T* in_re, const T* in_im, T* out_re, T* out_im, const Spec* spec, \
-                                       void* work) {                                                         \
-    return p2_exec_split<T>(in_re, in_im, out_re, out_im, spec, work, true);                                 \
-  }                                                                                                          \
-  int32_t prim_p2_exec_split_bwd_##sfx(const T* in_re, const T* in_im, T* out_re, T* out_im, const Spec* spec, \
-                                       void* work) {                                                         \
-    return p2_exec_split<T>(in_re, in_im, out_re, out_im, spec, work, false);                                \
-  }                                                                                                          \
-  int32_t prim_p2_exec_r_fwd_##sfx(const T* in, T* out, const Spec* spec, void* work) {                      \
-    return p2r_fwd<T>(in, out, spec, work);                                                                  \
-  }                                                                                                          \
-  int32_t prim_p2_exec_r_bwd_perm_##sfx(const T* in, T* out, const Spec* spec, void* work) {                 \
-    return p2r_bwd<T>(in, out, spec, work, false);                                                           \
-  }                                                                                                          \
-  int32_t prim_p2_exec_r_bwd_ccs_##sfx(const T* in, T* out, const Spec* spec, void* work) {                  \
-    return p2r_bwd<T>(in, out, spec, work, true);                                                            \
+#define PELX_P2_ENTRIES(T, Spec, KC, KS, KR)                                                              \
+  int32_t prim_p2_init_c(Spec** out, int32_t order, int32_t flag, int32_t hint) {                         \
+    return p2_init<T>(out, order, flag, hint, KC);                                                        \
+  }                                                                                                       \
+  int32_t prim_p2_init_split(Spec** out, int32_t order, int32_t flag, int32_t hint) {                     \
+    return p2_init<T>(out, order, flag, hint, KS);                                                        \
+  }                                                                                                       \
+  int32_t prim_p2_init_r(Spec** out, int32_t order, int32_t flag, int32_t hint) {                         \
+    return p2_init<T>(out, order, flag, hint, KR);                                                        \
+  }                                                                                                       \
+  int32_t prim_p2_get_size_c(const Spec* spec, int32_t* size) { return p2_get_size(spec, size, KC); }     \
+  int32_t prim_p2_get_size_split(const Spec* spec, int32_t* size) { return p2_get_size(spec, size, KS); } \
+  int32_t prim_p2_get_size_r(const Spec* spec, int32_t* size) { return p2_get_size(spec, size, KR); }     \
+  int32_t prim_p2_free_c(Spec* spec) { return p2_free(spec, KC); }                                        \
+  int32_t prim_p2_free_split(Spec* spec) { return p2_free(spec, KS); }                                    \
+  int32_t prim_p2_free_r(Spec* spec) { return p2_free(spec, KR); }                                        \
+  int32_t prim_p2_exec_c_fwd(const T* in, T* out, const Spec* spec, void* work) {                         \
+    return p2_exec_c<T>(in, out, spec, work, true);                                                       \
+  }                                                                                                       \
+  int32_t prim_p2_exec_c_bwd(const T* in, T* out, const Spec* spec, void* work) {                         \
+    return p2_exec_c<T>(in, out, spec, work, false);                                                      \
+  }                                                                                                       \
+  int32_t prim_p2_exec_split_fwd(const T* in_re, const T* in_im, T* out_re, T* out_im, const Spec* spec,  \
+                                 void* work) {                                                            \
+    return p2_exec_split<T>(in_re, in_im, out_re, out_im, spec, work, true);                              \
+  }                                                                                                       \
+  int32_t prim_p2_exec_split_bwd(const T* in_re, const T* in_im, T* out_re, T* out_im, const Spec* spec,  \
+                                 void* work) {                                                            \
+    return p2_exec_split<T>(in_re, in_im, out_re, out_im, spec, work, false);                             \
+  }                                                                                                       \
+  int32_t prim_p2_exec_r_fwd(const T* in, T* out, const Spec* spec, void* work) {                         \
+    return p2r_fwd<T>(in, out, spec, work);                                                               \
+  }                                                                                                       \
+  int32_t prim_p2_exec_r_bwd_perm(const T* in, T* out, const Spec* spec, void* work) {                    \
+    return p2r_bwd<T>(in, out, spec, work, false);                                                        \
+  }                                                                                                       \
+  int32_t prim_p2_exec_r_bwd_ccs(const T* in, T* out, const Spec* spec, void* work) {                     \
+    return p2r_bwd<T>(in, out, spec, work, true);                                                         \
   }
 
-PELX_P2_ENTRIES(double, Pow2Spec, PRIM_KIND_P2_C_D, PRIM_KIND_P2_SPLIT_D, PRIM_KIND_P2_R_D, d)
-PELX_P2_ENTRIES(float, Pow2SpecS, PRIM_KIND_P2_C_S, PRIM_KIND_P2_SPLIT_S, PRIM_KIND_P2_R_S, s)
+PELX_P2_ENTRIES(double, Pow2Spec, PRIM_KIND_P2_C_D, PRIM_KIND_P2_SPLIT_D, PRIM_KIND_P2_R_D)
+PELX_P2_ENTRIES(float, Pow2SpecS, PRIM_KIND_P2_C_S, PRIM_KIND_P2_SPLIT_S, PRIM_KIND_P2_R_S)
 #undef PELX_P2_ENTRIES
 
 }  // namespace pelx::PELX_LEVEL_NS
