@@ -225,23 +225,23 @@ void large_split(const typename Prec<T>::Spec* spec, const T* in_re, const T* in
 
 }  // namespace
 
-#define PELX_P2_LARGE(T, Spec, sfx)                                                                          \
-  void pow2_large_fwd_##sfx(const Spec* spec, const T* in, T* out, int32_t order, void* work) {               \
-    large_complex<T>(spec, in, out, order, work, -1);                                                         \
-  }                                                                                                          \
-  void pow2_large_bwd_##sfx(const Spec* spec, const T* in, T* out, int32_t order, void* work) {               \
-    large_complex<T>(spec, in, out, order, work, 1);                                                          \
-  }                                                                                                          \
-  void pow2_large_split_fwd_##sfx(const Spec* spec, const T* in_re, const T* in_im, T* out_re, T* out_im,     \
-                                  int32_t order, void* work) {                                               \
-    large_split<T>(spec, in_re, in_im, out_re, out_im, order, work, -1);                                      \
-  }                                                                                                          \
-  void pow2_large_split_bwd_##sfx(const Spec* spec, const T* in_re, const T* in_im, T* out_re, T* out_im,     \
-                                  int32_t order, void* work) {                                               \
-    large_split<T>(spec, in_re, in_im, out_re, out_im, order, work, 1);                                       \
+#define PELX_P2_LARGE(T, Spec)                                                                      \
+  void pow2_large_fwd(const Spec* spec, const T* in, T* out, int32_t order, void* work) {           \
+    large_complex<T>(spec, in, out, order, work, -1);                                               \
+  }                                                                                                 \
+  void pow2_large_bwd(const Spec* spec, const T* in, T* out, int32_t order, void* work) {           \
+    large_complex<T>(spec, in, out, order, work, 1);                                                \
+  }                                                                                                 \
+  void pow2_large_split_fwd(const Spec* spec, const T* in_re, const T* in_im, T* out_re, T* out_im, \
+                            int32_t order, void* work) {                                            \
+    large_split<T>(spec, in_re, in_im, out_re, out_im, order, work, -1);                            \
+  }                                                                                                 \
+  void pow2_large_split_bwd(const Spec* spec, const T* in_re, const T* in_im, T* out_re, T* out_im, \
+                            int32_t order, void* work) {                                            \
+    large_split<T>(spec, in_re, in_im, out_re, out_im, order, work, 1);                             \
   }
-PELX_P2_LARGE(double, Pow2Spec, d)  // PELX_STANDIN
-PELX_P2_LARGE(float, Pow2SpecS, s)  // PELX_STANDIN
+PELX_P2_LARGE(double, Pow2Spec)  // PELX_STANDIN
+PELX_P2_LARGE(float, Pow2SpecS)  // PELX_STANDIN
 #undef PELX_P2_LARGE
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -40,34 +40,36 @@
 #undef PELX_LEVEL_NS
 #undef PELX_LEVEL
 
-#define PELX_TEST_DECLARE_PREC(T, Spec, ts)                                           \
-  void pow2_compute_large_sizes##ts(int32_t, int64_t*, int64_t*, int64_t*);           \
-  void pow2_compute_level_sizes##ts(int32_t, int64_t*, int64_t*, int64_t*);           \
-  void* pow2_build_large_tables##ts(Spec*, int32_t, const T*, int32_t, void*, void*); \
-  void* pow2_build_twiddles##ts(int32_t, const T*, int32_t, void*);                   \
-  int32_t prim_p2_init_c(Spec**, int32_t, int32_t, int32_t);                          \
-  int32_t prim_p2_init_split(Spec**, int32_t, int32_t, int32_t);                      \
-  int32_t prim_p2_init_r(Spec**, int32_t, int32_t, int32_t);                          \
-  int32_t prim_p2_get_size_c(const Spec*, int32_t*);                                  \
-  int32_t prim_p2_get_size_split(const Spec*, int32_t*);                              \
-  int32_t prim_p2_get_size_r(const Spec*, int32_t*);                                  \
-  int32_t prim_p2_free_c(Spec*);                                                      \
-  int32_t prim_p2_free_split(Spec*);                                                  \
-  int32_t prim_p2_free_r(Spec*);                                                      \
-  int32_t prim_p2_exec_c_fwd(const T*, T*, const Spec*, void*);                       \
-  int32_t prim_p2_exec_c_bwd(const T*, T*, const Spec*, void*);                       \
-  int32_t prim_p2_exec_split_fwd(const T*, const T*, T*, T*, const Spec*, void*);     \
-  int32_t prim_p2_exec_split_bwd(const T*, const T*, T*, T*, const Spec*, void*);     \
-  int32_t prim_p2_exec_r_fwd(const T*, T*, const Spec*, void*);                       \
+#define PELX_TEST_DECLARE_PREC(T, Spec)                                           \
+  void* pow2_build_large_tables(Spec*, int32_t, const T*, int32_t, void*, void*); \
+  void* pow2_build_twiddles(int32_t, const T*, int32_t, void*);                   \
+  int32_t prim_p2_init_c(Spec**, int32_t, int32_t, int32_t);                      \
+  int32_t prim_p2_init_split(Spec**, int32_t, int32_t, int32_t);                  \
+  int32_t prim_p2_init_r(Spec**, int32_t, int32_t, int32_t);                      \
+  int32_t prim_p2_get_size_c(const Spec*, int32_t*);                              \
+  int32_t prim_p2_get_size_split(const Spec*, int32_t*);                          \
+  int32_t prim_p2_get_size_r(const Spec*, int32_t*);                              \
+  int32_t prim_p2_free_c(Spec*);                                                  \
+  int32_t prim_p2_free_split(Spec*);                                              \
+  int32_t prim_p2_free_r(Spec*);                                                  \
+  int32_t prim_p2_exec_c_fwd(const T*, T*, const Spec*, void*);                   \
+  int32_t prim_p2_exec_c_bwd(const T*, T*, const Spec*, void*);                   \
+  int32_t prim_p2_exec_split_fwd(const T*, const T*, T*, T*, const Spec*, void*); \
+  int32_t prim_p2_exec_split_bwd(const T*, const T*, T*, T*, const Spec*, void*); \
+  int32_t prim_p2_exec_r_fwd(const T*, T*, const Spec*, void*);                   \
   int32_t prim_p2_exec_r_bwd_perm(const T*, T*, const Spec*, void*);
-#define PELX_TEST_DECLARE(code)                           \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {            \
-    struct Pow2Spec;                                      \
-    struct Pow2SpecS;                                     \
-    PELX_TEST_DECLARE_PREC(double, Pow2Spec, )            \
-    PELX_TEST_DECLARE_PREC(float, Pow2SpecS, _s)          \
-    void* pow2_build_bitrev_table(int32_t, void*);        \
-    void* pow2_build_swap_pairs(int32_t, int32_t, void*); \
+#define PELX_TEST_DECLARE(code)                                           \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                            \
+    struct Pow2Spec;                                                      \
+    struct Pow2SpecS;                                                     \
+    PELX_TEST_DECLARE_PREC(double, Pow2Spec)                              \
+    PELX_TEST_DECLARE_PREC(float, Pow2SpecS)                              \
+    template <class T>                                                    \
+    void pow2_compute_large_sizes(int32_t, int64_t*, int64_t*, int64_t*); \
+    template <class T>                                                    \
+    void pow2_compute_level_sizes(int32_t, int64_t*, int64_t*, int64_t*); \
+    void* pow2_build_bitrev_table(int32_t, void*);                        \
+    void* pow2_build_swap_pairs(int32_t, int32_t, void*);                 \
   }
 PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE)
 #undef PELX_TEST_DECLARE
@@ -121,11 +123,12 @@ struct Level {
   }
 };
 
-#define PELX_TEST_API(code, T, ts, Record)                                                               \
+#define PELX_TEST_API(code, T, Record)                                                                   \
   Api<T> {                                                                                               \
-    l##code::pow2_compute_large_sizes##ts, l##code::pow2_compute_level_sizes##ts,                        \
-        reinterpret_cast<decltype(Api<T>::build)>(l##code::pow2_build_large_tables##ts),                 \
-        l##code::pow2_build_twiddles##ts,                                                                \
+    l##code::pow2_compute_large_sizes<T>, l##code::pow2_compute_level_sizes<T>,                          \
+        test::as_generic<decltype(Api<T>::build), Api<T>::Spec, l##code::Record>(                        \
+            l##code::pow2_build_large_tables),                                                           \
+        l##code::pow2_build_twiddles,                                                                    \
         test::as_generic<Api<T>::Init, Api<T>::Spec, l##code::Record>(l##code::prim_p2_init_c),          \
         test::as_generic<Api<T>::Init, Api<T>::Spec, l##code::Record>(l##code::prim_p2_init_split),      \
         test::as_generic<Api<T>::Init, Api<T>::Spec, l##code::Record>(l##code::prim_p2_init_r),          \
@@ -142,14 +145,14 @@ struct Level {
         test::as_generic<Api<T>::Split, Api<T>::Spec, l##code::Record>(l##code::prim_p2_exec_split_fwd), \
         test::as_generic<Api<T>::Split, Api<T>::Spec, l##code::Record>(l##code::prim_p2_exec_split_bwd)  \
   }
-#define PELX_TEST_LEVEL(code)                      \
-  Level{code,                                      \
-        &l##code::svc_context,                     \
-        l##code::svc_ctx_acquire,                  \
-        l##code::svc_ctx_release,                  \
-        PELX_TEST_API(code, double, , Pow2Spec),   \
-        PELX_TEST_API(code, float, _s, Pow2SpecS), \
-        l##code::pow2_build_bitrev_table,          \
+#define PELX_TEST_LEVEL(code)                  \
+  Level{code,                                  \
+        &l##code::svc_context,                 \
+        l##code::svc_ctx_acquire,              \
+        l##code::svc_ctx_release,              \
+        PELX_TEST_API(code, double, Pow2Spec), \
+        PELX_TEST_API(code, float, Pow2SpecS), \
+        l##code::pow2_build_bitrev_table,      \
         l##code::pow2_build_swap_pairs},
 const Level kLevels[] = {PELX_FOR_EACH_LEVEL(PELX_TEST_LEVEL)};
 #undef PELX_TEST_LEVEL
