@@ -25,14 +25,15 @@
 #include "src/drivers/md_api.h"
 #include "src/drivers/md_real_api.h"
 #include "src/drivers/real_colpass.h"
+#include "src/interface/descriptor_slots.h"
 #include "src/service/service_context.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
 namespace {
 
-// What a precision calls: the nodes' compute slots, the copy kernels, the
-// column passes and the blocked batches of its own level.
+// What a precision calls: the copy kernels, the column passes and the
+// blocked batches of its own level; its block sizes and column order.
 template <class T>
 struct Ops;
 template <>
@@ -41,10 +42,6 @@ struct Ops<double> {
   static constexpr int32_t kExponent = 3;
   // Backward conjugate-even column steps: column 0 before the column pass.
   static constexpr bool kColumnZeroFirst = true;
-  static DimComputeFn real_fwd(const Descriptor* n) { return n->real_fwd_1d_d; }
-  static DimComputeFn real_bwd(const Descriptor* n) { return n->real_bwd_1d_d; }
-  static DimComputeFn cplx_fwd(const Descriptor* n) { return n->compute_fwd_1d_d; }
-  static DimComputeFn cplx_bwd(const Descriptor* n) { return n->compute_bwd_1d_d; }
   static void gather_r(int64_t n, double* buffer, const double* src, int64_t stride) {
     md_gather_strided_d(n, 1, buffer, 0, src, stride, 0);
   }
@@ -68,10 +65,6 @@ struct Ops<float> {
   static constexpr int32_t kExponent = 4;
   // Backward conjugate-even column steps: the column pass before column 0.
   static constexpr bool kColumnZeroFirst = false;
-  static DimComputeFn real_fwd(const Descriptor* n) { return n->real_fwd_1d_s; }
-  static DimComputeFn real_bwd(const Descriptor* n) { return n->real_bwd_1d_s; }
-  static DimComputeFn cplx_fwd(const Descriptor* n) { return n->compute_fwd_1d_s; }
-  static DimComputeFn cplx_bwd(const Descriptor* n) { return n->compute_bwd_1d_s; }
   static void gather_r(int64_t n, float* buffer, const float* src, int64_t stride) {
     md_gather_strided_s(n, 1, buffer, 0, src, stride, 0);
   }
@@ -166,7 +159,7 @@ template <class T>
 int32_t packed_real_column_fwd(T* column, int64_t os2, Descriptor* col_node, T* scratch, void* work, bool ccs) {
   const int64_t n2 = col_node->first_length;
   Ops<T>::gather_r(n2, scratch, column, os2);
-  const int32_t status = Ops<T>::real_fwd(col_node)(scratch, scratch, col_node, work);
+  const int32_t status = (col_node->*DescriptorSlots<T>::real_fwd_1d)(scratch, scratch, col_node, work);
   if (status != PELX_STATUS_OK) return status;
   if (ccs && !is_even(n2)) scratch[n2 + 1] = T(0);
   Ops<T>::scatter_r(ccs ? n2 + 2 : n2, scratch, column, os2);
@@ -187,7 +180,7 @@ int32_t packed_fwd(T* in, T* out, int64_t is1, int64_t is2, int64_t os1, int64_t
   T* scratch = block.get();
   if (scratch == nullptr) return PELX_STATUS_NO_MEMORY;
 
-  const DimComputeFn row_fwd = Ops<T>::real_fwd(d);
+  const DimComputeFn row_fwd = d->*DescriptorSlots<T>::real_fwd_1d;
   int32_t status = PELX_STATUS_OK;
   for (int64_t j = 0; j < n2 && status == PELX_STATUS_OK; ++j) {
     T* src = in + j * is2;
@@ -221,8 +214,9 @@ int32_t packed_fwd(T* in, T* out, int64_t is1, int64_t is2, int64_t os1, int64_t
     status = packed_real_column_fwd(out + row.nyquist * os1, os2, col_node, scratch, work, row.ccs);
   }
   if (status == PELX_STATUS_OK && n1 > 2) {
-    status = Ops<T>::colpass_packed(out, out, &os1, &os2, &os1, &os2, d, Ops<T>::cplx_fwd(col_node), scratch,
-                                    work, row.pair, row.pair, (n1 - 1) / 2);
+    status = Ops<T>::colpass_packed(out, out, &os1, &os2, &os1, &os2, d,
+                                    col_node->*DescriptorSlots<T>::compute_fwd_1d, scratch, work, row.pair,
+                                    row.pair, (n1 - 1) / 2);
   }
   return status;
 }
@@ -240,7 +234,7 @@ int32_t packed_real_column_bwd(const T* from, int64_t is2, T* to, int64_t os2, i
   } else {
     Ops<T>::gather_r(values, scratch, from, is2);
   }
-  const int32_t status = Ops<T>::real_bwd(col_node)(scratch, scratch, col_node, work);
+  const int32_t status = (col_node->*DescriptorSlots<T>::real_bwd_1d)(scratch, scratch, col_node, work);
   if (status != PELX_STATUS_OK) return status;
   Ops<T>::scatter_r(n2, scratch, to, os2);
   return PELX_STATUS_OK;
@@ -267,7 +261,7 @@ int32_t packed_bwd(T* in, T* out, int64_t is1, int64_t is2, int64_t os1, int64_t
   T* scratch = block.get();
   if (scratch == nullptr) return PELX_STATUS_NO_MEMORY;
 
-  const DimComputeFn row_bwd = Ops<T>::real_bwd(d);
+  const DimComputeFn row_bwd = d->*DescriptorSlots<T>::real_bwd_1d;
   if (n2 <= 1) {  // the single row alone
     if (ccs_to_perm_order) {
       T* target = os1 == 1 ? out : scratch;
@@ -289,8 +283,9 @@ int32_t packed_bwd(T* in, T* out, int64_t is1, int64_t is2, int64_t os1, int64_t
 
   // Columns: the complex columns by the column pass (none for N1 <= 2), then
   // column 0 and, for even N1, the Nyquist column as real transforms.
-  int32_t status = Ops<T>::colpass_packed(in, out, &is1, &is2, &os1, &os2, d, Ops<T>::cplx_bwd(col_node), scratch,
-                                          work, fi, fo, (n1 - 1) / 2);
+  int32_t status = Ops<T>::colpass_packed(in, out, &is1, &is2, &os1, &os2, d,
+                                          col_node->*DescriptorSlots<T>::compute_bwd_1d, scratch, work, fi,
+                                          fo, (n1 - 1) / 2);
   if (status == PELX_STATUS_OK) {
     status = packed_real_column_bwd(in, is2, out, os2, column_values, ccs_to_perm_order, col_node, scratch, work);
   }
@@ -329,7 +324,7 @@ int32_t cce_fwd(const T* in, T* out, int64_t is1, int64_t is2, int64_t os1, int6
   T* scratch = block.get();
   if (scratch == nullptr) return PELX_STATUS_NO_MEMORY;
 
-  const DimComputeFn row_fwd = Ops<T>::real_fwd(d);
+  const DimComputeFn row_fwd = d->*DescriptorSlots<T>::real_fwd_1d;
   int32_t status = PELX_STATUS_OK;
   for (int64_t j = 0; j < n2 && status == PELX_STATUS_OK; ++j) {
     T* src = const_cast<T*>(in + j * is2);
@@ -353,7 +348,7 @@ int32_t cce_fwd(const T* in, T* out, int64_t is1, int64_t is2, int64_t os1, int6
   }
   if (status != PELX_STATUS_OK || n2 <= 1) return status;
 
-  const DimComputeFn col_fwd = Ops<T>::cplx_fwd(col_node);
+  const DimComputeFn col_fwd = col_node->*DescriptorSlots<T>::compute_fwd_1d;
   if (os1 == 1) {
     return Ops<T>::batch_ip(out, os2, col_fwd, col_node, h + 1, 1, scratch, Ops<T>::kExponent, work);
   }
@@ -386,7 +381,7 @@ int32_t cce_real_column_oop(const T* column, int64_t is2, T* to, int64_t os2, De
                             void* work) {
   const int64_t n2 = col_node->first_length;
   cce_to_perm(n2, column, is2, scratch);
-  const int32_t status = Ops<T>::real_bwd(col_node)(scratch, scratch, col_node, work);
+  const int32_t status = (col_node->*DescriptorSlots<T>::real_bwd_1d)(scratch, scratch, col_node, work);
   if (status == PELX_STATUS_OK) Ops<T>::scatter_r(n2, scratch, to, os2);
   return status;
 }
@@ -399,7 +394,7 @@ int32_t cce_real_column_ip(const T* column, int64_t is2, T* to, int64_t to_strid
                            void* work) {
   const int64_t n2 = col_node->first_length;
   Ops<T>::gather_c(n2, scratch, column, is2);
-  const int32_t status = Ops<T>::real_bwd(col_node)(scratch, scratch, col_node, work);
+  const int32_t status = (col_node->*DescriptorSlots<T>::real_bwd_1d)(scratch, scratch, col_node, work);
   if (status == PELX_STATUS_OK) Ops<T>::scatter_r(n2, scratch, to, to_stride);
   return status;
 }
@@ -418,8 +413,9 @@ int32_t cce_columns_bwd(const T* in, T* to, const int64_t* is1, const int64_t* i
   auto column_zero = [&] { return real_column(in, to); };
   auto pass = [&]() -> int32_t {
     if (n1 <= 2) return PELX_STATUS_OK;
-    return Ops<T>::colpass_ce(const_cast<T*>(in), to, is1, is2, to_s1, to_s2, d, Ops<T>::cplx_bwd(col_node),
-                              scratch, work, 1, factor, (n1 - 1) / 2);
+    return Ops<T>::colpass_ce(const_cast<T*>(in), to, is1, is2, to_s1, to_s2, d,
+                              col_node->*DescriptorSlots<T>::compute_bwd_1d, scratch, work, 1, factor,
+                              (n1 - 1) / 2);
   };
   int32_t status = Ops<T>::kColumnZeroFirst ? column_zero() : pass();
   if (status == PELX_STATUS_OK) status = Ops<T>::kColumnZeroFirst ? pass() : column_zero();
@@ -434,7 +430,7 @@ int32_t cce_bwd_oop(const T* in, T* out, const int64_t* is1p, const int64_t* is2
   const int64_t n1 = d->first_length;
   Descriptor* col_node = d->chain_next;
   const int64_t n2 = col_node->first_length;
-  const DimComputeFn row_bwd = Ops<T>::real_bwd(d);
+  const DimComputeFn row_bwd = d->*DescriptorSlots<T>::real_bwd_1d;
   if (n2 < 2) {  // the single row, packed in PERM order
     T* target = os1 == 1 ? out : scratch;
     cce_to_perm(n1, in, is1, target);
@@ -473,7 +469,7 @@ int32_t cce_bwd_ip(const T* in, T* out, const int64_t* is1p, const int64_t* is2p
   Descriptor* col_node = d->chain_next;
   const int64_t n2 = col_node->first_length;
   const int64_t h = n1 / 2;
-  const DimComputeFn row_bwd = Ops<T>::real_bwd(d);
+  const DimComputeFn row_bwd = d->*DescriptorSlots<T>::real_bwd_1d;
   if (n2 < 2) {  // the single row, as its H+1 complex values
     T* target = os1 == 1 ? out : scratch;
     Ops<T>::gather_c(h + 1, target, in, is1);
@@ -547,7 +543,7 @@ int32_t rows_cols(const T* in, T* out, int64_t is1, int64_t is2, int64_t os1, T*
   Descriptor* col_node = d->chain_next;
   const int64_t n2 = col_node->first_length;
   const int64_t c = n1 / 2 + 1;
-  const DimComputeFn row_fwd = Ops<T>::real_fwd(d);
+  const DimComputeFn row_fwd = d->*DescriptorSlots<T>::real_fwd_1d;
   for (int64_t j = 0; j < n2; ++j) {
     T* src = const_cast<T*>(in + j * is2);
     T* row = rows + 2 * j * c;
@@ -564,8 +560,9 @@ int32_t rows_cols(const T* in, T* out, int64_t is1, int64_t is2, int64_t os1, T*
     Ops<T>::scatter_c(c, rows, out, os1);
     return PELX_STATUS_OK;
   }
-  return Ops<T>::batch_oop(rows, c, out, col_node->first_out_stride, Ops<T>::cplx_fwd(col_node), col_node, c, 1,
-                           d->first_out_stride, nullptr, Ops<T>::kExponent, work);
+  return Ops<T>::batch_oop(rows, c, out, col_node->first_out_stride,
+                           col_node->*DescriptorSlots<T>::compute_fwd_1d, col_node, c, 1, d->first_out_stride,
+                           nullptr, Ops<T>::kExponent, work);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "src/drivers/drivers_api.h"
 #include "src/drivers/md_api.h"
 #include "src/drivers/md_real_api.h"
+#include "src/interface/descriptor_slots.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -19,12 +20,6 @@ template <class T>
 struct Real;
 template <>
 struct Real<double> {
-  static void*& spec(Descriptor* n) { return n->spec_r_d; }
-  static PrimRealExecFn fwd(const Descriptor* n) { return n->prim_fwd_r_d; }
-  static PrimRealExecFn bwd(const Descriptor* n) { return n->prim_bwd_r_d; }
-  static double scale(const Descriptor* n, bool forward) {
-    return forward ? n->applied_fwd_scale : n->applied_bwd_scale;
-  }
   static void scale_reals(int64_t n, double s, void* data) {
     const int64_t one = 1;
     md_scale_real_d(&n, &s, static_cast<double*>(data), &one);
@@ -35,12 +30,6 @@ struct Real<double> {
 };
 template <>
 struct Real<float> {
-  static void*& spec(Descriptor* n) { return n->spec_r_s; }
-  static PrimRealExecFn fwd(const Descriptor* n) { return n->prim_fwd_r_s; }
-  static PrimRealExecFn bwd(const Descriptor* n) { return n->prim_bwd_r_s; }
-  static float scale(const Descriptor* n, bool forward) {
-    return forward ? n->applied_fwd_scale_f : n->applied_bwd_scale_f;
-  }
   static void scale_reals(int64_t n, float s, void* data) {
     const int64_t one = 1;
     md_scale_real_s(&n, &s, static_cast<float*>(data), &one);
@@ -57,8 +46,9 @@ bool stores_ccs(const Descriptor* node) {
 template <class T>
 int32_t exec_forward(void* in, void* out, Descriptor* node, void* work) {
   using R = Real<T>;
-  const int32_t status = R::fwd(node)(in, out, R::spec(node), work);
-  const T s = R::scale(node, true);
+  using S = DescriptorSlots<T>;
+  const int32_t status = (node->*S::prim_fwd_r)(in, out, node->*S::spec_r, work);
+  const T s = node->*S::applied_fwd_scale;
   if (!(s == T(1))) {
     // CCS and complex storage: n + 1 values carry the result; the zero
     // imaginary part of the middle term of an even length is left alone.
@@ -71,18 +61,19 @@ int32_t exec_forward(void* in, void* out, Descriptor* node, void* work) {
 template <class T>
 int32_t exec_backward(void* in, void* out, Descriptor* node, void* work) {
   using R = Real<T>;
+  using S = DescriptorSlots<T>;
   const int64_t n = node->first_length;
   int32_t status;
   if (node->committed_count >= 2 && node->placement == PELX_PLACE_OUTOFPLACE &&
       (node->packed_format == PELX_PACKED_CCS || node->conj_layout == PELX_LAYOUT_INTERLEAVED)) {
     // The multi-dimensional backward passes leave these storages in PERM order.
-    status = R::kBwdPerm(in, out, R::spec(node), work);
+    status = R::kBwdPerm(in, out, node->*S::spec_r, work);
   } else {
-    status = R::bwd(node)(in, out, R::spec(node), work);
+    status = (node->*S::prim_bwd_r)(in, out, node->*S::spec_r, work);
     if (node->packed_format == PELX_PACKED_CCS && node->placement == PELX_PLACE_INPLACE)
       static_cast<T*>(out)[n] = T(0);
   }
-  const T s = R::scale(node, false);
+  const T s = node->*S::applied_bwd_scale;
   if (!(s == T(1))) R::scale_reals(n, s, out);
   return status == PRIM_OK ? PELX_STATUS_OK : prim_status_to_iface(status);
 }

@@ -6,6 +6,7 @@
 // everything the commit made.
 #include "src/drivers/dim_commit.h"
 #include "src/drivers/drivers_api.h"
+#include "src/interface/descriptor_slots.h"
 #include "src/interface/level_internal.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -17,18 +18,10 @@ struct RealBody;
 
 template <>
 struct RealBody<double> {
-  static void set_computes(Descriptor* n) {
-    n->real_fwd_1d_d = drv_dim_exec_fwd_r_d;
-    n->real_bwd_1d_d = drv_dim_exec_bwd_r_d;
-  }
-  static void set_executes(Descriptor* n, PrimRealExecFn f, PrimRealExecFn b) {
-    n->prim_fwd_r_d = f;
-    n->prim_bwd_r_d = b;
-  }
-  static void set_stages(Descriptor* d, bool complex_storage) {
-    d->stage2d_fwd_r_d = reinterpret_cast<OpaqueFn>(complex_storage ? drv_exec_2d_cce_fwd_r_d : drv_exec_2d_packed_fwd_r_d);
-    d->stage2d_bwd_r_d = reinterpret_cast<OpaqueFn>(complex_storage ? drv_exec_2d_cce_bwd_r_d : drv_exec_2d_packed_bwd_r_d);
-  }
+  static constexpr DimComputeFn kExecFwd = drv_dim_exec_fwd_r_d, kExecBwd = drv_dim_exec_bwd_r_d;
+  // [complex storage]
+  static constexpr RealStageFn kStageFwd[2] = {drv_exec_2d_packed_fwd_r_d, drv_exec_2d_cce_fwd_r_d};
+  static constexpr RealStageFn kStageBwd[2] = {drv_exec_2d_packed_bwd_r_d, drv_exec_2d_cce_bwd_r_d};
   static constexpr PrimRealExecFn kFwdCcs = prim_dft_exec_r_fwd_ccs_d, kBwdCcs = prim_dft_exec_r_bwd_ccs_d;
   static constexpr PrimRealExecFn kFwdPack = prim_dft_exec_r_fwd_pack_d, kBwdPack = desc_pack_bwd_adapter_d;
   static constexpr PrimRealExecFn kFwdPerm = prim_dft_exec_r_fwd_perm_d, kBwdPerm = prim_dft_exec_r_bwd_perm_d;
@@ -45,18 +38,9 @@ struct RealBody<double> {
 
 template <>
 struct RealBody<float> {
-  static void set_computes(Descriptor* n) {
-    n->real_fwd_1d_s = drv_dim_exec_fwd_r_s;
-    n->real_bwd_1d_s = drv_dim_exec_bwd_r_s;
-  }
-  static void set_executes(Descriptor* n, PrimRealExecFn f, PrimRealExecFn b) {
-    n->prim_fwd_r_s = f;
-    n->prim_bwd_r_s = b;
-  }
-  static void set_stages(Descriptor* d, bool complex_storage) {
-    d->stage2d_fwd_r_s = reinterpret_cast<OpaqueFn>(complex_storage ? drv_exec_2d_cce_fwd_r_s : drv_exec_2d_packed_fwd_r_s);
-    d->stage2d_bwd_r_s = reinterpret_cast<OpaqueFn>(complex_storage ? drv_exec_2d_cce_bwd_r_s : drv_exec_2d_packed_bwd_r_s);
-  }
+  static constexpr DimComputeFn kExecFwd = drv_dim_exec_fwd_r_s, kExecBwd = drv_dim_exec_bwd_r_s;
+  static constexpr RealStageFn kStageFwd[2] = {drv_exec_2d_packed_fwd_r_s, drv_exec_2d_cce_fwd_r_s};
+  static constexpr RealStageFn kStageBwd[2] = {drv_exec_2d_packed_bwd_r_s, drv_exec_2d_cce_bwd_r_s};
   static constexpr PrimRealExecFn kFwdCcs = prim_dft_exec_r_fwd_ccs_s, kBwdCcs = prim_dft_exec_r_bwd_ccs_s;
   static constexpr PrimRealExecFn kFwdPack = prim_dft_exec_r_fwd_pack_s, kBwdPack = desc_pack_bwd_adapter_s;
   static constexpr PrimRealExecFn kFwdPerm = prim_dft_exec_r_fwd_perm_s, kBwdPerm = prim_dft_exec_r_bwd_perm_s;
@@ -104,13 +88,18 @@ int32_t commit_node(Descriptor* node, Descriptor* d, int64_t i) {
     const int32_t status = B::kSetup(&node, d);
     if (status != PELX_STATUS_OK) return status;
   }
-  B::set_computes(node);
+  using S = DescriptorSlots<T>;
+  node->*S::real_fwd_1d = B::kExecFwd;
+  node->*S::real_bwd_1d = B::kExecBwd;
   if (complex_storage || d->packed_format == PELX_PACKED_CCS) {
-    B::set_executes(node, B::kFwdCcs, B::kBwdCcs);
+    node->*S::prim_fwd_r = B::kFwdCcs;
+    node->*S::prim_bwd_r = B::kBwdCcs;
   } else if (d->packed_format == PELX_PACKED_PACK) {
-    B::set_executes(node, B::kFwdPack, B::kBwdPack);
+    node->*S::prim_fwd_r = B::kFwdPack;
+    node->*S::prim_bwd_r = B::kBwdPack;
   } else if (d->packed_format == PELX_PACKED_PERM) {
-    B::set_executes(node, B::kFwdPerm, B::kBwdPerm);
+    node->*S::prim_fwd_r = B::kFwdPerm;
+    node->*S::prim_bwd_r = B::kBwdPerm;
   } else {
     return PELX_STATUS_NOT_IMPLEMENTED;
   }
@@ -141,7 +130,10 @@ int32_t commit_body(Descriptor* d) {
   const int32_t limited = OneDForm ? desc_limit_threads_1d(d, d->thread_slot0) : drv_limit_threads_r(d, d->thread_slot0);
   if (limited != 0) return limited;
   const int32_t count = d->committed_count;
-  if (!OneDForm && count == 2) B::set_stages(d, complex_storage);
+  if (!OneDForm && count == 2) {
+    d->*DescriptorSlots<T>::stage2d_fwd_r = reinterpret_cast<OpaqueFn>(B::kStageFwd[complex_storage]);
+    d->*DescriptorSlots<T>::stage2d_bwd_r = reinterpret_cast<OpaqueFn>(B::kStageBwd[complex_storage]);
+  }
 
   int64_t i = 0;
   for (Descriptor* node = count > 0 ? d : nullptr; node != nullptr; node = node->chain_next, ++i) {
