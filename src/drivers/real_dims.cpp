@@ -20,24 +20,23 @@ template <class T>
 struct Real;
 template <>
 struct Real<double> {
-  static void scale_reals(int64_t n, double s, void* data) {
-    const int64_t one = 1;
-    md_scale_real_d(&n, &s, static_cast<double*>(data), &one);
-  }
   static constexpr auto kInit = prim_dft_init_r_d;
   static constexpr auto kSize = prim_dft_get_size_r_d;
   static constexpr auto kBwdPerm = prim_dft_exec_r_bwd_perm_d;
 };
 template <>
 struct Real<float> {
-  static void scale_reals(int64_t n, float s, void* data) {
-    const int64_t one = 1;
-    md_scale_real_s(&n, &s, static_cast<float*>(data), &one);
-  }
   static constexpr auto kInit = prim_dft_init_r_s;
   static constexpr auto kSize = prim_dft_get_size_r_s;
   static constexpr auto kBwdPerm = prim_dft_exec_r_bwd_perm_s;
 };
+
+// data[i] *= s for the n reals of data.
+template <class T>
+void scale_reals(int64_t n, T s, void* data) {
+  const int64_t one = 1;
+  md_scale_real(&n, &s, static_cast<T*>(data), &one);
+}
 
 bool stores_ccs(const Descriptor* node) {
   return node->conj_layout == PELX_LAYOUT_INTERLEAVED || node->packed_format == PELX_PACKED_CCS;
@@ -45,7 +44,6 @@ bool stores_ccs(const Descriptor* node) {
 
 template <class T>
 int32_t exec_forward(void* in, void* out, Descriptor* node, void* work) {
-  using R = Real<T>;
   using S = DescriptorSlots<T>;
   const int32_t status = (node->*S::prim_fwd_r)(in, out, node->*S::spec_r, work);
   const T s = node->*S::applied_fwd_scale;
@@ -53,7 +51,7 @@ int32_t exec_forward(void* in, void* out, Descriptor* node, void* work) {
     // CCS and complex storage: n + 1 values carry the result; the zero
     // imaginary part of the middle term of an even length is left alone.
     const int64_t n = node->first_length;
-    R::scale_reals(stores_ccs(node) ? n + 1 : n, s, out);
+    scale_reals<T>(stores_ccs(node) ? n + 1 : n, s, out);
   }
   return status == PRIM_OK ? PELX_STATUS_OK : prim_status_to_iface(status);
 }
@@ -74,7 +72,7 @@ int32_t exec_backward(void* in, void* out, Descriptor* node, void* work) {
       static_cast<T*>(out)[n] = T(0);
   }
   const T s = node->*S::applied_bwd_scale;
-  if (!(s == T(1))) R::scale_reals(n, s, out);
+  if (!(s == T(1))) scale_reals<T>(n, s, out);
   return status == PRIM_OK ? PELX_STATUS_OK : prim_status_to_iface(status);
 }
 
