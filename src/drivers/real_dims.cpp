@@ -170,28 +170,25 @@ void mark_perm_input(Descriptor* node) {
 }
 }  // namespace
 
-int32_t drv_select_codelet_fwd_r_d(Descriptor* node) {
+template <class T>
+int32_t drv_select_codelet_fwd_r(Descriptor* node) {
   node->uses_spec = 0;
-  if (DimComputeFn f = md_sse_real_codelet_d(node->first_length, true)) node->real_fwd_1d_d = f;
+  if (DimComputeFn f = md_sse_real_codelet<T>(node->first_length, true))
+    node->*DescriptorSlots<T>::real_fwd_1d = f;
   return 0;
 }
-int32_t drv_select_codelet_bwd_r_d(Descriptor* node) {
-  node->uses_spec = 0;
-  mark_perm_input(node);
-  if (DimComputeFn f = md_sse_real_codelet_d(node->first_length, false)) node->real_bwd_1d_d = f;
-  return 0;
-}
-int32_t drv_select_codelet_fwd_r_s(Descriptor* node) {
-  node->uses_spec = 0;
-  if (DimComputeFn f = md_sse_real_codelet_s(node->first_length, true)) node->real_fwd_1d_s = f;
-  return 0;
-}
-int32_t drv_select_codelet_bwd_r_s(Descriptor* node) {
+template <class T>
+int32_t drv_select_codelet_bwd_r(Descriptor* node) {
   node->uses_spec = 0;
   mark_perm_input(node);
-  if (DimComputeFn f = md_sse_real_codelet_s(node->first_length, false)) node->real_bwd_1d_s = f;
+  if (DimComputeFn f = md_sse_real_codelet<T>(node->first_length, false))
+    node->*DescriptorSlots<T>::real_bwd_1d = f;
   return 0;
 }
+template int32_t drv_select_codelet_fwd_r<double>(Descriptor* node);
+template int32_t drv_select_codelet_bwd_r<double>(Descriptor* node);
+template int32_t drv_select_codelet_fwd_r<float>(Descriptor* node);
+template int32_t drv_select_codelet_bwd_r<float>(Descriptor* node);
 #endif
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -27,9 +27,6 @@ struct RealBody<double> {
   static constexpr PrimRealExecFn kFwdPerm = prim_dft_exec_r_fwd_perm_d, kBwdPerm = prim_dft_exec_r_bwd_perm_d;
   static constexpr auto kSetup = drv_dim_setup_cplx_r_d;
   static constexpr auto kCommit = drv_dim_commit_r_d;
-#if PELX_LEVEL <= 3
-  static constexpr auto kCodeletFwd = drv_select_codelet_fwd_r_d, kCodeletBwd = drv_select_codelet_bwd_r_d;
-#endif
   static constexpr ComputeFn kEntries1d[2][2] = {{drv_compute_1d_oop_bwd_r_d, drv_compute_1d_oop_fwd_r_d},
                                                  {drv_compute_1d_ip_bwd_r_d, drv_compute_1d_ip_fwd_r_d}};
   static constexpr ComputeFn kEntriesMd[2][2] = {{drv_compute_md_oop_bwd_r_d, drv_compute_md_oop_fwd_r_d},
@@ -46,9 +43,6 @@ struct RealBody<float> {
   static constexpr PrimRealExecFn kFwdPerm = prim_dft_exec_r_fwd_perm_s, kBwdPerm = prim_dft_exec_r_bwd_perm_s;
   static constexpr auto kSetup = drv_dim_setup_cplx_r_s;
   static constexpr auto kCommit = drv_dim_commit_r_s;
-#if PELX_LEVEL <= 3
-  static constexpr auto kCodeletFwd = drv_select_codelet_fwd_r_s, kCodeletBwd = drv_select_codelet_bwd_r_s;
-#endif
   static constexpr ComputeFn kEntries1d[2][2] = {{drv_compute_1d_oop_bwd_r_s, drv_compute_1d_oop_fwd_r_s},
                                                  {drv_compute_1d_ip_bwd_r_s, drv_compute_1d_ip_fwd_r_s}};
   static constexpr ComputeFn kEntriesMd[2][2] = {{drv_compute_md_oop_bwd_r_s, drv_compute_md_oop_fwd_r_s},
@@ -107,8 +101,8 @@ int32_t commit_node(Descriptor* node, Descriptor* d, int64_t i) {
   const int64_t n = node->first_length;
   const int64_t codelet_limit = (!OneDForm && sizeof(T) == 4 && d->committed_count >= 2) ? 32 : 64;
   if (dim_power_of_two(n) && n >= 2 && n <= codelet_limit && d->first_in_stride == 1 && d->first_out_stride == 1) {
-    B::kCodeletFwd(node);
-    return B::kCodeletBwd(node);
+    drv_select_codelet_fwd_r<T>(node);
+    return drv_select_codelet_bwd_r<T>(node);
   }
 #endif
   node->uses_spec = 1;

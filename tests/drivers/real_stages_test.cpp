@@ -59,10 +59,10 @@ PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_REAL)
 #undef PELX_TEST_STAGE
 
 // The small real codelets exist at the three SSE levels.
-#define PELX_TEST_DECLARE_CODELETS(code)                         \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                   \
-  DimComputeFn md_sse_real_codelet_d(int64_t, bool);             \
-  DimComputeFn md_sse_real_codelet_s(int64_t, bool);             \
+#define PELX_TEST_DECLARE_CODELETS(code)             \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {       \
+    template <class T>                               \
+    DimComputeFn md_sse_real_codelet(int64_t, bool); \
   }
 PELX_TEST_DECLARE_CODELETS(0) PELX_TEST_DECLARE_CODELETS(2) PELX_TEST_DECLARE_CODELETS(3)
 #undef PELX_TEST_DECLARE_CODELETS
@@ -117,7 +117,8 @@ struct Level {
         PELX_TEST_FNS(PELX_LEVEL_NAMESPACE(code), d, double, codelet_d),                         \
         PELX_TEST_FNS(PELX_LEVEL_NAMESPACE(code), s, float, codelet_s)                           \
   }
-#define PELX_TEST_SSE_LEVEL(code) PELX_TEST_LEVEL(code, l##code::md_sse_real_codelet_d, l##code::md_sse_real_codelet_s)
+#define PELX_TEST_SSE_LEVEL(code) \
+  PELX_TEST_LEVEL(code, l##code::md_sse_real_codelet<double>, l##code::md_sse_real_codelet<float>)
 
 const Level kLevels[] = {
     PELX_TEST_SSE_LEVEL(0),
