@@ -20,15 +20,35 @@ function(pelx_add_level_test target)
   endforeach()
 endfunction()
 
-# pelx_add_gtest(<target> SOURCES <files...> [LINK <libs...>] [LABELS <labels...>])
+# pelx_add_gtest(<target> SOURCES <files...> [LINK <libs...>] [LABELS <labels...>]
+#                [PER_LEVEL])
 #
 # A GoogleTest binary registered as one CTest test (its tests run in one
-# process; use for white-box and level-looping tests).
+# process; use for white-box and level-looping tests). With PER_LEVEL, the
+# binary's cases named for a level (".../L6", "..._L6") are registered as one
+# CTest test per level, <target>.L<code> with the label "level<code>", and the
+# rest as <target>: a listing then shows every level's cases, and the levels
+# run side by side.
 function(pelx_add_gtest target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "PER_LEVEL" "" "SOURCES;LINK;LABELS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gtest GTest::gtest_main)
-  add_test(NAME ${target} COMMAND ${target})
+  if(NOT ARG_PER_LEVEL)
+    add_test(NAME ${target} COMMAND ${target})
+    if(ARG_LABELS)
+      set_tests_properties(${target} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+    return()
+  endif()
+  set(level_patterns "")
+  foreach(level IN LISTS PELX_LEVELS)
+    set(patterns "*/L${level}:*_L${level}")
+    list(APPEND level_patterns ${patterns})
+    add_test(NAME ${target}.L${level} COMMAND ${target} --gtest_filter=${patterns})
+    set_tests_properties(${target}.L${level} PROPERTIES LABELS "${ARG_LABELS};level${level}")
+  endforeach()
+  list(JOIN level_patterns ":" all_levels)
+  add_test(NAME ${target} COMMAND ${target} --gtest_filter=-${all_levels})
   if(ARG_LABELS)
     set_tests_properties(${target} PROPERTIES LABELS "${ARG_LABELS}")
   endif()

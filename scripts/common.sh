@@ -7,6 +7,7 @@ build_dir=${PELX_BUILD_DIR:-$repo_root/build}
 pelx_have_prerequisites() {
   command -v cmake >/dev/null && command -v ninja >/dev/null && command -v g++ >/dev/null &&
     command -v pkg-config >/dev/null && command -v python3 >/dev/null && command -v objdump >/dev/null &&
+    command -v clang-format >/dev/null &&
     pkg-config --exists fftw3 fftw3l libsafec &&
     [[ -f /usr/include/gtest/gtest.h && -f /usr/include/benchmark/benchmark.h ]]
 }

@@ -2,7 +2,7 @@
 // (one set per level that has them).
 #pragma once
 
-#include "src/interface/descriptor.h"
+#include "src/descriptor/descriptor.h"
 #include "src/simd/level.h"
 
 namespace pelx::PELX_LEVEL_NS {

@@ -10,8 +10,6 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-#if PELX_LEVEL <= 3
-
 namespace {
 
 // cos/sin(2*pi*m/N), m < N, built on first use (thread-safe initialisation).
@@ -173,7 +171,5 @@ DimComputeFn md_sse_real_codelet(int64_t n, bool forward) {  // PELX_STANDIN
 }
 template DimComputeFn md_sse_real_codelet<double>(int64_t n, bool forward);
 template DimComputeFn md_sse_real_codelet<float>(int64_t n, bool forward);
-
-#endif  // PELX_LEVEL <= 3
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -2,10 +2,10 @@
 // copy per level): a node's transform runs through its primitive spec and
 // then applies the node's own scale.
 #include "src/codelets/small_complex.h"
+#include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/dim_commit.h"
 #include "src/drivers/drivers_api.h"
 #include "src/drivers/md_api.h"
-#include "src/interface/descriptor_slots.h"
 #include "src/primitive/prim_api.h"
 
 namespace pelx::PELX_LEVEL_NS {

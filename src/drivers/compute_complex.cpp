@@ -2,10 +2,10 @@
 // copy per level). An entry takes the call's work buffer, moves the caller's
 // pointers by the first-element offsets (packing split storage into pairs),
 // hands the whole call to one routine and returns its status.
+#include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/compute_workspace.h"
 #include "src/drivers/drivers_api.h"
 #include "src/drivers/md_api.h"
-#include "src/interface/descriptor_slots.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -62,13 +62,10 @@ int32_t compute(Descriptor* d, void* p1, void* p2, void* p3, void* p4) {
   if (!Rank1 && (d->state_flags & kState2d) && !split) {
     const Descriptor* next = d->chain_next;
     const DimComputeFn col = next->*(Forward ? S::compute_fwd_1d : S::compute_bwd_1d);
-    if (InPlace) {
-      const auto stage = reinterpret_cast<Exec2dIpFn>(d->*S::stage2d_c);
-      return stage(in, &d->first_in_stride, &next->first_in_stride, own, col, d, work);
-    }
-    const auto stage = reinterpret_cast<Exec2dOopFn>(d->*S::stage2d_c);
-    return stage(in, out, &d->first_in_stride, &next->first_in_stride, &d->first_out_stride,
-                 &next->first_out_stride, own, col, d, work);
+    const Stage2dComplex& stage = d->*S::stage2d_c;
+    if (InPlace) return stage.in_place(in, &d->first_in_stride, &next->first_in_stride, own, col, d, work);
+    return stage.out_of_place(in, out, &d->first_in_stride, &next->first_in_stride, &d->first_out_stride,
+                              &next->first_out_stride, own, col, d, work);
   }
   // This build computes on the calling thread (threads_used is 1), so the
   // level's own multi-dimensional routine runs directly.
@@ -78,23 +75,53 @@ int32_t compute(Descriptor* d, void* p1, void* p2, void* p3, void* p4) {
 
 }  // namespace
 
-#define PELX_DEFINE_COMPLEX_ENTRIES(rank, p, T, is_rank1)                                           \
-  int32_t drv_compute_##rank##_ip_fwd_c_##p(Descriptor* d, void* a, void* b, void* c, void* e) {    \
-    return compute<T, true, true, is_rank1>(d, a, b, c, e);                                         \
-  }                                                                                                 \
-  int32_t drv_compute_##rank##_ip_bwd_c_##p(Descriptor* d, void* a, void* b, void* c, void* e) {    \
-    return compute<T, false, true, is_rank1>(d, a, b, c, e);                                        \
-  }                                                                                                 \
-  int32_t drv_compute_##rank##_oop_fwd_c_##p(Descriptor* d, void* a, void* b, void* c, void* e) {   \
-    return compute<T, true, false, is_rank1>(d, a, b, c, e);                                        \
-  }                                                                                                 \
-  int32_t drv_compute_##rank##_oop_bwd_c_##p(Descriptor* d, void* a, void* b, void* c, void* e) {   \
-    return compute<T, false, false, is_rank1>(d, a, b, c, e);                                       \
-  }
-PELX_DEFINE_COMPLEX_ENTRIES(1d, d, double, true)
-PELX_DEFINE_COMPLEX_ENTRIES(1d, s, float, true)
-PELX_DEFINE_COMPLEX_ENTRIES(md, d, double, false)
-PELX_DEFINE_COMPLEX_ENTRIES(md, s, float, false)
-#undef PELX_DEFINE_COMPLEX_ENTRIES
+int32_t drv_compute_1d_ip_fwd_c_d(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<double, true, true, true>(d, a, b, c, e);
+}
+int32_t drv_compute_1d_ip_bwd_c_d(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<double, false, true, true>(d, a, b, c, e);
+}
+int32_t drv_compute_1d_oop_fwd_c_d(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<double, true, false, true>(d, a, b, c, e);
+}
+int32_t drv_compute_1d_oop_bwd_c_d(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<double, false, false, true>(d, a, b, c, e);
+}
+int32_t drv_compute_1d_ip_fwd_c_s(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<float, true, true, true>(d, a, b, c, e);
+}
+int32_t drv_compute_1d_ip_bwd_c_s(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<float, false, true, true>(d, a, b, c, e);
+}
+int32_t drv_compute_1d_oop_fwd_c_s(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<float, true, false, true>(d, a, b, c, e);
+}
+int32_t drv_compute_1d_oop_bwd_c_s(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<float, false, false, true>(d, a, b, c, e);
+}
+int32_t drv_compute_md_ip_fwd_c_d(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<double, true, true, false>(d, a, b, c, e);
+}
+int32_t drv_compute_md_ip_bwd_c_d(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<double, false, true, false>(d, a, b, c, e);
+}
+int32_t drv_compute_md_oop_fwd_c_d(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<double, true, false, false>(d, a, b, c, e);
+}
+int32_t drv_compute_md_oop_bwd_c_d(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<double, false, false, false>(d, a, b, c, e);
+}
+int32_t drv_compute_md_ip_fwd_c_s(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<float, true, true, false>(d, a, b, c, e);
+}
+int32_t drv_compute_md_ip_bwd_c_s(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<float, false, true, false>(d, a, b, c, e);
+}
+int32_t drv_compute_md_oop_fwd_c_s(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<float, true, false, false>(d, a, b, c, e);
+}
+int32_t drv_compute_md_oop_bwd_c_s(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<float, false, false, false>(d, a, b, c, e);
+}
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -2,10 +2,10 @@
 // per level). An entry takes the call's work buffer, turns the offsets into
 // the base addresses of the real side and of the conjugate-even side, and
 // hands the whole call to one routine.
+#include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/compute_workspace.h"
 #include "src/drivers/drivers_api.h"
 #include "src/drivers/md_real_api.h"
-#include "src/interface/descriptor_slots.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -62,7 +62,7 @@ int32_t compute(Descriptor* d, void* p1, void* p2, void*, void*) {
     return (d->*(Forward ? S::real_fwd_1d : S::real_bwd_1d))(in, out, d, work);
   }
   if (!Rank1 && (d->state_flags & kState2d)) {
-    const auto stage = reinterpret_cast<RealStageFn>(d->*(Forward ? S::stage2d_fwd_r : S::stage2d_bwd_r));
+    const Stage2dRealFn stage = d->*(Forward ? S::stage2d_fwd_r : S::stage2d_bwd_r);
     Descriptor* next = d->chain_next;
     // In place with packed storage the input strides serve the output too.
     const bool same_strides = InPlace && !complex_storage;
@@ -77,23 +77,53 @@ int32_t compute(Descriptor* d, void* p1, void* p2, void*, void*) {
 
 }  // namespace
 
-#define PELX_DEFINE_REAL_ENTRIES(rank, p, T, is_rank1)                                              \
-  int32_t drv_compute_##rank##_ip_fwd_r_##p(Descriptor* d, void* a, void* b, void* c, void* e) {    \
-    return compute<T, true, true, is_rank1>(d, a, b, c, e);                                         \
-  }                                                                                                 \
-  int32_t drv_compute_##rank##_ip_bwd_r_##p(Descriptor* d, void* a, void* b, void* c, void* e) {    \
-    return compute<T, false, true, is_rank1>(d, a, b, c, e);                                        \
-  }                                                                                                 \
-  int32_t drv_compute_##rank##_oop_fwd_r_##p(Descriptor* d, void* a, void* b, void* c, void* e) {   \
-    return compute<T, true, false, is_rank1>(d, a, b, c, e);                                        \
-  }                                                                                                 \
-  int32_t drv_compute_##rank##_oop_bwd_r_##p(Descriptor* d, void* a, void* b, void* c, void* e) {   \
-    return compute<T, false, false, is_rank1>(d, a, b, c, e);                                       \
-  }
-PELX_DEFINE_REAL_ENTRIES(1d, d, double, true)
-PELX_DEFINE_REAL_ENTRIES(1d, s, float, true)
-PELX_DEFINE_REAL_ENTRIES(md, d, double, false)
-PELX_DEFINE_REAL_ENTRIES(md, s, float, false)
-#undef PELX_DEFINE_REAL_ENTRIES
+int32_t drv_compute_1d_ip_fwd_r_d(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<double, true, true, true>(d, a, b, c, e);
+}
+int32_t drv_compute_1d_ip_bwd_r_d(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<double, false, true, true>(d, a, b, c, e);
+}
+int32_t drv_compute_1d_oop_fwd_r_d(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<double, true, false, true>(d, a, b, c, e);
+}
+int32_t drv_compute_1d_oop_bwd_r_d(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<double, false, false, true>(d, a, b, c, e);
+}
+int32_t drv_compute_1d_ip_fwd_r_s(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<float, true, true, true>(d, a, b, c, e);
+}
+int32_t drv_compute_1d_ip_bwd_r_s(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<float, false, true, true>(d, a, b, c, e);
+}
+int32_t drv_compute_1d_oop_fwd_r_s(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<float, true, false, true>(d, a, b, c, e);
+}
+int32_t drv_compute_1d_oop_bwd_r_s(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<float, false, false, true>(d, a, b, c, e);
+}
+int32_t drv_compute_md_ip_fwd_r_d(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<double, true, true, false>(d, a, b, c, e);
+}
+int32_t drv_compute_md_ip_bwd_r_d(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<double, false, true, false>(d, a, b, c, e);
+}
+int32_t drv_compute_md_oop_fwd_r_d(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<double, true, false, false>(d, a, b, c, e);
+}
+int32_t drv_compute_md_oop_bwd_r_d(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<double, false, false, false>(d, a, b, c, e);
+}
+int32_t drv_compute_md_ip_fwd_r_s(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<float, true, true, false>(d, a, b, c, e);
+}
+int32_t drv_compute_md_ip_bwd_r_s(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<float, false, true, false>(d, a, b, c, e);
+}
+int32_t drv_compute_md_oop_fwd_r_s(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<float, true, false, false>(d, a, b, c, e);
+}
+int32_t drv_compute_md_oop_bwd_r_s(Descriptor* d, void* a, void* b, void* c, void* e) {
+  return compute<float, false, false, false>(d, a, b, c, e);
+}
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "src/interface/descriptor.h"
+#include "src/descriptor/descriptor.h"
 #include "src/primitive/prim_api.h"
 
 namespace pelx::PELX_LEVEL_NS {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "src/interface/descriptor.h"
+#include "src/descriptor/descriptor.h"
 #include "src/simd/level.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -47,20 +47,24 @@ int32_t drv_exec_2d_oop_c_d(void* in, void* out, const int64_t* in_s1, const int
                             const int64_t* out_s2, DimComputeFn row, DimComputeFn col, Descriptor* node, void* work);
 int32_t drv_exec_2d_oop_c_s(void* in, void* out, const int64_t* in_s1, const int64_t* in_s2, const int64_t* out_s1,
                             const int64_t* out_s2, DimComputeFn row, DimComputeFn col, Descriptor* node, void* work);
-using Exec2dIpFn = decltype(&drv_exec_2d_ip_c_d);
-using Exec2dOopFn = decltype(&drv_exec_2d_oop_c_d);
 
 // ---- complex compute entries (installed in Descriptor::compute_fwd/bwd) ----
-#define PELX_DECLARE_COMPLEX_ENTRIES(rank, p)                                          \
-  int32_t drv_compute_##rank##_ip_fwd_c_##p(Descriptor*, void*, void*, void*, void*);  \
-  int32_t drv_compute_##rank##_ip_bwd_c_##p(Descriptor*, void*, void*, void*, void*);  \
-  int32_t drv_compute_##rank##_oop_fwd_c_##p(Descriptor*, void*, void*, void*, void*); \
-  int32_t drv_compute_##rank##_oop_bwd_c_##p(Descriptor*, void*, void*, void*, void*);
-PELX_DECLARE_COMPLEX_ENTRIES(1d, d)
-PELX_DECLARE_COMPLEX_ENTRIES(1d, s)
-PELX_DECLARE_COMPLEX_ENTRIES(md, d)
-PELX_DECLARE_COMPLEX_ENTRIES(md, s)
-#undef PELX_DECLARE_COMPLEX_ENTRIES
+int32_t drv_compute_1d_ip_fwd_c_d(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_1d_ip_bwd_c_d(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_1d_oop_fwd_c_d(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_1d_oop_bwd_c_d(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_1d_ip_fwd_c_s(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_1d_ip_bwd_c_s(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_1d_oop_fwd_c_s(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_1d_oop_bwd_c_s(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_md_ip_fwd_c_d(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_md_ip_bwd_c_d(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_md_oop_fwd_c_d(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_md_oop_bwd_c_d(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_md_ip_fwd_c_s(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_md_ip_bwd_c_s(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_md_oop_fwd_c_s(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_md_oop_bwd_c_s(Descriptor*, void*, void*, void*, void*);
 
 // ---- real per-dimension commits, set-ups and 1-D computes ----
 int32_t drv_dim_commit_r_d(Descriptor* node, Descriptor* d);
@@ -98,7 +102,6 @@ PELX_DECLARE_REAL_STAGE(drv_exec_2d_cce_bwd_r_d)
 PELX_DECLARE_REAL_STAGE(drv_exec_2d_cce_fwd_r_s)
 PELX_DECLARE_REAL_STAGE(drv_exec_2d_cce_bwd_r_s)
 #undef PELX_DECLARE_REAL_STAGE
-using RealStageFn = decltype(&drv_exec_2d_packed_fwd_r_d);
 
 // ---- real 2-D rows then columns (forward, conjugate-even complex storage):
 // every row of the input through d's real forward compute into the caller's
@@ -116,16 +119,22 @@ int32_t drv_exec_2d_r2c_rows_cols_r_s(void* in, void* out, const int64_t* is1, c
                                       void* work);
 
 // ---- real compute entries ----
-#define PELX_DECLARE_REAL_ENTRIES(rank, p)                                             \
-  int32_t drv_compute_##rank##_ip_fwd_r_##p(Descriptor*, void*, void*, void*, void*);  \
-  int32_t drv_compute_##rank##_ip_bwd_r_##p(Descriptor*, void*, void*, void*, void*);  \
-  int32_t drv_compute_##rank##_oop_fwd_r_##p(Descriptor*, void*, void*, void*, void*); \
-  int32_t drv_compute_##rank##_oop_bwd_r_##p(Descriptor*, void*, void*, void*, void*);
-PELX_DECLARE_REAL_ENTRIES(1d, d)
-PELX_DECLARE_REAL_ENTRIES(1d, s)
-PELX_DECLARE_REAL_ENTRIES(md, d)
-PELX_DECLARE_REAL_ENTRIES(md, s)
-#undef PELX_DECLARE_REAL_ENTRIES
+int32_t drv_compute_1d_ip_fwd_r_d(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_1d_ip_bwd_r_d(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_1d_oop_fwd_r_d(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_1d_oop_bwd_r_d(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_1d_ip_fwd_r_s(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_1d_ip_bwd_r_s(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_1d_oop_fwd_r_s(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_1d_oop_bwd_r_s(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_md_ip_fwd_r_d(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_md_ip_bwd_r_d(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_md_oop_fwd_r_d(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_md_oop_bwd_r_d(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_md_ip_fwd_r_s(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_md_ip_bwd_r_s(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_md_oop_fwd_r_s(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_md_oop_bwd_r_s(Descriptor*, void*, void*, void*, void*);
 
 // {real-part array, imaginary-part array}, both at the first element: what a
 // split-storage call passes wherever interleaved storage passes a pointer.

@@ -21,11 +21,11 @@
 #include <string.h>
 
 #include "src/copy/copy_api.h"
+#include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/drivers_api.h"
 #include "src/drivers/md_api.h"
 #include "src/drivers/md_real_api.h"
 #include "src/drivers/real_colpass.h"
-#include "src/interface/descriptor_slots.h"
 #include "src/service/service_context.h"
 
 namespace pelx::PELX_LEVEL_NS {

@@ -4,9 +4,9 @@
 // on a contiguous copy (or where it lies, for unit strides).
 #include <string.h>
 
+#include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/drivers_api.h"
 #include "src/drivers/md_api.h"
-#include "src/interface/descriptor_slots.h"
 #include "src/service/service_context.h"
 
 namespace pelx::PELX_LEVEL_NS {

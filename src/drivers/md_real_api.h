@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "src/interface/descriptor.h"
+#include "src/descriptor/descriptor.h"
 #include "src/simd/level.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -19,18 +19,22 @@ int32_t md_real_plan_dim_s(Descriptor* node, Descriptor* d);
 // conjugate-even storage (cplx) or packed storage (packed). Out of place
 // (d, in, out, count, work); in place with complex storage (d, real side,
 // complex side, count, work); in place packed (d, data, count, work).
-#define PELX_DECLARE_MD_REAL(p)                                                                   \
-  int32_t md_real_oop_fwd_cplx_##p(Descriptor* d, void* in, void* out, int64_t count, void* work);   \
-  int32_t md_real_oop_bwd_cplx_##p(Descriptor* d, void* in, void* out, int64_t count, void* work);   \
-  int32_t md_real_oop_fwd_packed_##p(Descriptor* d, void* in, void* out, int64_t count, void* work); \
-  int32_t md_real_oop_bwd_packed_##p(Descriptor* d, void* in, void* out, int64_t count, void* work); \
-  int32_t md_real_ip_fwd_cplx_##p(Descriptor* d, void* in, void* out, int64_t count, void* work);    \
-  int32_t md_real_ip_bwd_cplx_##p(Descriptor* d, void* in, void* out, int64_t count, void* work);    \
-  int32_t md_real_ip_fwd_packed_##p(Descriptor* d, void* data, int64_t count, void* work);           \
-  int32_t md_real_ip_bwd_packed_##p(Descriptor* d, void* data, int64_t count, void* work);
-PELX_DECLARE_MD_REAL(d)
-PELX_DECLARE_MD_REAL(s)
-#undef PELX_DECLARE_MD_REAL
+int32_t md_real_oop_fwd_cplx_d(Descriptor* d, void* in, void* out, int64_t count, void* work);
+int32_t md_real_oop_bwd_cplx_d(Descriptor* d, void* in, void* out, int64_t count, void* work);
+int32_t md_real_oop_fwd_packed_d(Descriptor* d, void* in, void* out, int64_t count, void* work);
+int32_t md_real_oop_bwd_packed_d(Descriptor* d, void* in, void* out, int64_t count, void* work);
+int32_t md_real_ip_fwd_cplx_d(Descriptor* d, void* in, void* out, int64_t count, void* work);
+int32_t md_real_ip_bwd_cplx_d(Descriptor* d, void* in, void* out, int64_t count, void* work);
+int32_t md_real_ip_fwd_packed_d(Descriptor* d, void* data, int64_t count, void* work);
+int32_t md_real_ip_bwd_packed_d(Descriptor* d, void* data, int64_t count, void* work);
+int32_t md_real_oop_fwd_cplx_s(Descriptor* d, void* in, void* out, int64_t count, void* work);
+int32_t md_real_oop_bwd_cplx_s(Descriptor* d, void* in, void* out, int64_t count, void* work);
+int32_t md_real_oop_fwd_packed_s(Descriptor* d, void* in, void* out, int64_t count, void* work);
+int32_t md_real_oop_bwd_packed_s(Descriptor* d, void* in, void* out, int64_t count, void* work);
+int32_t md_real_ip_fwd_cplx_s(Descriptor* d, void* in, void* out, int64_t count, void* work);
+int32_t md_real_ip_bwd_cplx_s(Descriptor* d, void* in, void* out, int64_t count, void* work);
+int32_t md_real_ip_fwd_packed_s(Descriptor* d, void* data, int64_t count, void* work);
+int32_t md_real_ip_bwd_packed_s(Descriptor* d, void* data, int64_t count, void* work);
 
 // Strided real copies: n reals of each of `count` vectors between a strided
 // layout (element stride, vector distance) and a contiguous buffer (vector

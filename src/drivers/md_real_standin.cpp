@@ -6,9 +6,9 @@
 // Packed storage of rank 2 runs the descriptor's 2-D stage per transform.
 #include <string.h>
 
+#include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/drivers_api.h"
 #include "src/drivers/md_real_api.h"
-#include "src/interface/descriptor_slots.h"
 #include "src/service/service_context.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -27,7 +27,7 @@ DimComputeFn complex_compute(const Descriptor* n, bool forward) {
   return n->*(forward ? DescriptorSlots<T>::compute_fwd_1d : DescriptorSlots<T>::compute_bwd_1d);
 }
 template <class T>
-OpaqueFn real_stage(const Descriptor* n, bool forward) {
+Stage2dRealFn real_stage(const Descriptor* n, bool forward) {
   return n->*(forward ? DescriptorSlots<T>::stage2d_fwd_r : DescriptorSlots<T>::stage2d_bwd_r);
 }
 
@@ -73,7 +73,7 @@ int32_t run(Descriptor* d, char* in, char* out, int64_t transforms, void* work, 
 
   if (!complex_storage && count >= 3) return PELX_STATUS_NOT_IMPLEMENTED;
   if (!complex_storage && count == 2) {
-    const auto stage = reinterpret_cast<RealStageFn>(real_stage<T>(d, forward));
+    const Stage2dRealFn stage = real_stage<T>(d, forward);
     Descriptor* next = d->chain_next;
     const int64_t* os1 = same_strides ? &d->first_in_stride : &d->first_out_stride;
     const int64_t* os2 = same_strides ? &next->first_in_stride : &next->first_out_stride;
@@ -165,33 +165,53 @@ int32_t run(Descriptor* d, char* in, char* out, int64_t transforms, void* work, 
 
 }  // namespace
 
-#define PELX_DEFINE_MD_REAL(p, T)                                                                        \
-  int32_t md_real_oop_fwd_cplx_##p(Descriptor* d, void* in, void* out, int64_t count, void* work) {     \
-    return run<T>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, true, false);         \
-  } /* PELX_STANDIN */                                                                                   \
-  int32_t md_real_oop_bwd_cplx_##p(Descriptor* d, void* in, void* out, int64_t count, void* work) {     \
-    return run<T>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, false, false);        \
-  } /* PELX_STANDIN */                                                                                   \
-  int32_t md_real_oop_fwd_packed_##p(Descriptor* d, void* in, void* out, int64_t count, void* work) {   \
-    return run<T>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, true, false);         \
-  } /* PELX_STANDIN */                                                                                   \
-  int32_t md_real_oop_bwd_packed_##p(Descriptor* d, void* in, void* out, int64_t count, void* work) {   \
-    return run<T>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, false, false);        \
-  } /* PELX_STANDIN */                                                                                   \
-  int32_t md_real_ip_fwd_cplx_##p(Descriptor* d, void* in, void* out, int64_t count, void* work) {      \
-    return run<T>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, true, false);         \
-  } /* PELX_STANDIN */                                                                                   \
-  int32_t md_real_ip_bwd_cplx_##p(Descriptor* d, void* in, void* out, int64_t count, void* work) {      \
-    return run<T>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, false, false);        \
-  } /* PELX_STANDIN */                                                                                   \
-  int32_t md_real_ip_fwd_packed_##p(Descriptor* d, void* data, int64_t count, void* work) {             \
-    return run<T>(d, static_cast<char*>(data), static_cast<char*>(data), count, work, true, true);       \
-  } /* PELX_STANDIN */                                                                                   \
-  int32_t md_real_ip_bwd_packed_##p(Descriptor* d, void* data, int64_t count, void* work) {             \
-    return run<T>(d, static_cast<char*>(data), static_cast<char*>(data), count, work, false, true);      \
-  } /* PELX_STANDIN */
-PELX_DEFINE_MD_REAL(d, double)
-PELX_DEFINE_MD_REAL(s, float)
-#undef PELX_DEFINE_MD_REAL
+int32_t md_real_oop_fwd_cplx_d(Descriptor* d, void* in, void* out, int64_t count, void* work) {
+  return run<double>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, true, false);
+}  // PELX_STANDIN
+int32_t md_real_oop_bwd_cplx_d(Descriptor* d, void* in, void* out, int64_t count, void* work) {
+  return run<double>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, false, false);
+}  // PELX_STANDIN
+int32_t md_real_oop_fwd_packed_d(Descriptor* d, void* in, void* out, int64_t count, void* work) {
+  return run<double>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, true, false);
+}  // PELX_STANDIN
+int32_t md_real_oop_bwd_packed_d(Descriptor* d, void* in, void* out, int64_t count, void* work) {
+  return run<double>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, false, false);
+}  // PELX_STANDIN
+int32_t md_real_ip_fwd_cplx_d(Descriptor* d, void* in, void* out, int64_t count, void* work) {
+  return run<double>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, true, false);
+}  // PELX_STANDIN
+int32_t md_real_ip_bwd_cplx_d(Descriptor* d, void* in, void* out, int64_t count, void* work) {
+  return run<double>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, false, false);
+}  // PELX_STANDIN
+int32_t md_real_ip_fwd_packed_d(Descriptor* d, void* data, int64_t count, void* work) {
+  return run<double>(d, static_cast<char*>(data), static_cast<char*>(data), count, work, true, true);
+}  // PELX_STANDIN
+int32_t md_real_ip_bwd_packed_d(Descriptor* d, void* data, int64_t count, void* work) {
+  return run<double>(d, static_cast<char*>(data), static_cast<char*>(data), count, work, false, true);
+}  // PELX_STANDIN
+int32_t md_real_oop_fwd_cplx_s(Descriptor* d, void* in, void* out, int64_t count, void* work) {
+  return run<float>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, true, false);
+}  // PELX_STANDIN
+int32_t md_real_oop_bwd_cplx_s(Descriptor* d, void* in, void* out, int64_t count, void* work) {
+  return run<float>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, false, false);
+}  // PELX_STANDIN
+int32_t md_real_oop_fwd_packed_s(Descriptor* d, void* in, void* out, int64_t count, void* work) {
+  return run<float>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, true, false);
+}  // PELX_STANDIN
+int32_t md_real_oop_bwd_packed_s(Descriptor* d, void* in, void* out, int64_t count, void* work) {
+  return run<float>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, false, false);
+}  // PELX_STANDIN
+int32_t md_real_ip_fwd_cplx_s(Descriptor* d, void* in, void* out, int64_t count, void* work) {
+  return run<float>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, true, false);
+}  // PELX_STANDIN
+int32_t md_real_ip_bwd_cplx_s(Descriptor* d, void* in, void* out, int64_t count, void* work) {
+  return run<float>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, false, false);
+}  // PELX_STANDIN
+int32_t md_real_ip_fwd_packed_s(Descriptor* d, void* data, int64_t count, void* work) {
+  return run<float>(d, static_cast<char*>(data), static_cast<char*>(data), count, work, true, true);
+}  // PELX_STANDIN
+int32_t md_real_ip_bwd_packed_s(Descriptor* d, void* data, int64_t count, void* work) {
+  return run<float>(d, static_cast<char*>(data), static_cast<char*>(data), count, work, false, true);
+}  // PELX_STANDIN
 
 }  // namespace pelx::PELX_LEVEL_NS

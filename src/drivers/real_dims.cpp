@@ -6,11 +6,11 @@
 #include <string.h>
 
 #include "src/codelets/small_real.h"
+#include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/dim_commit.h"
 #include "src/drivers/drivers_api.h"
 #include "src/drivers/md_api.h"
 #include "src/drivers/md_real_api.h"
-#include "src/interface/descriptor_slots.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

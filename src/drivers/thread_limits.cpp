@@ -5,7 +5,7 @@
 #include <math.h>
 
 #include "src/drivers/drivers_api.h"
-#include "src/interface/threading_ops.h"
+#include "src/service/threading.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

@@ -1,7 +1,7 @@
 // Commit: normalising the dimension records, the consistency rules of its
 // own, the thread count, and the walk over the backend list of the
 // descriptor's level, create form, precision and domain (one copy per level).
-#include "src/interface/backend_entries.h"
+#include "src/descriptor/backend_entries.h"
 #include "src/interface/level_internal.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -77,41 +77,66 @@ const BackendEntry* const md_real_s[] = {E(md_r3d_entry_s), E(md_r2d_entry_s), E
 #endif
 
 // 1-D lists: the Bluestein method comes after the general fallback.
-#define PELX_1D_COMPLEX_TAIL(p)                                                            \
-  E(md_splitmd_entry), E(md_splitbatch_entry), E(md_split1d_entry_##p), E(m1d_prim_entry_##p), \
-      E(desc_fallback_entry_1d_complex_##p), E(m1d_bluestein_entry_##p), nullptr
 #if PELX_LEVEL == 7
-#define PELX_1D_COMPLEX(p)                                                                        \
-  {E(m1d_small_batch_entry_##p), E(m1d_pow2_twopass_entry_##p), E(m1d_mixradix_entry_##p),      \
-   E(m1d_fourstep_entry_##p),    E(m1d_n96_entry_##p),          E(m1d_batchloop_entry_##p),     \
-   PELX_1D_COMPLEX_TAIL(p)}
+const BackendEntry* const d1_complex_d[] = {
+    E(m1d_small_batch_entry_d), E(m1d_pow2_twopass_entry_d), E(m1d_mixradix_entry_d), E(m1d_fourstep_entry_d),
+    E(m1d_n96_entry_d), E(m1d_batchloop_entry_d), E(md_splitmd_entry), E(md_splitbatch_entry),
+    E(md_split1d_entry_d), E(m1d_prim_entry_d), E(desc_fallback_entry_1d_complex_d), E(m1d_bluestein_entry_d),
+    nullptr};
+const BackendEntry* const d1_complex_s[] = {
+    E(m1d_small_batch_entry_s), E(m1d_pow2_twopass_entry_s), E(m1d_mixradix_entry_s), E(m1d_fourstep_entry_s),
+    E(m1d_n96_entry_s), E(m1d_batchloop_entry_s), E(md_splitmd_entry), E(md_splitbatch_entry),
+    E(md_split1d_entry_s), E(m1d_prim_entry_s), E(desc_fallback_entry_1d_complex_s), E(m1d_bluestein_entry_s),
+    nullptr};
 #elif PELX_LEVEL == 6
-#define PELX_1D_COMPLEX(p)                                                                          \
-  {E(m1d_mixradix_entry_##p), E(m1d_square_fourstep_entry_##p), E(m1d_fourstep_entry_##p),        \
-   E(m1d_batchloop_entry_##p), PELX_1D_COMPLEX_TAIL(p)}
+const BackendEntry* const d1_complex_d[] = {
+    E(m1d_mixradix_entry_d), E(m1d_square_fourstep_entry_d), E(m1d_fourstep_entry_d),
+    E(m1d_batchloop_entry_d), E(md_splitmd_entry), E(md_splitbatch_entry), E(md_split1d_entry_d),
+    E(m1d_prim_entry_d), E(desc_fallback_entry_1d_complex_d), E(m1d_bluestein_entry_d), nullptr};
+const BackendEntry* const d1_complex_s[] = {
+    E(m1d_mixradix_entry_s), E(m1d_square_fourstep_entry_s), E(m1d_fourstep_entry_s),
+    E(m1d_batchloop_entry_s), E(md_splitmd_entry), E(md_splitbatch_entry), E(md_split1d_entry_s),
+    E(m1d_prim_entry_s), E(desc_fallback_entry_1d_complex_s), E(m1d_bluestein_entry_s), nullptr};
 #elif PELX_LEVEL == 5
-#define PELX_1D_COMPLEX(p)                                                                   \
-  {E(m1d_pow2_twopass_entry_##p), E(m1d_mixradix_entry_##p), E(m1d_n96_entry_##p),           \
-   E(m1d_n168_entry_##p),         E(m1d_batchloop_entry_##p), PELX_1D_COMPLEX_TAIL(p)}
+const BackendEntry* const d1_complex_d[] = {
+    E(m1d_pow2_twopass_entry_d), E(m1d_mixradix_entry_d), E(m1d_n96_entry_d), E(m1d_n168_entry_d),
+    E(m1d_batchloop_entry_d), E(md_splitmd_entry), E(md_splitbatch_entry), E(md_split1d_entry_d),
+    E(m1d_prim_entry_d), E(desc_fallback_entry_1d_complex_d), E(m1d_bluestein_entry_d), nullptr};
+const BackendEntry* const d1_complex_s[] = {
+    E(m1d_pow2_twopass_entry_s), E(m1d_mixradix_entry_s), E(m1d_n96_entry_s), E(m1d_n168_entry_s),
+    E(m1d_batchloop_entry_s), E(md_splitmd_entry), E(md_splitbatch_entry), E(md_split1d_entry_s),
+    E(m1d_prim_entry_s), E(desc_fallback_entry_1d_complex_s), E(m1d_bluestein_entry_s), nullptr};
 #elif PELX_LEVEL == 4
-#define PELX_1D_COMPLEX(p) \
-  {E(m1d_mixradix_entry_##p), E(m1d_n96_entry_##p), E(m1d_n168_entry_##p), PELX_1D_COMPLEX_TAIL(p)}
+const BackendEntry* const d1_complex_d[] = {
+    E(m1d_mixradix_entry_d), E(m1d_n96_entry_d), E(m1d_n168_entry_d), E(md_splitmd_entry),
+    E(md_splitbatch_entry), E(md_split1d_entry_d), E(m1d_prim_entry_d), E(desc_fallback_entry_1d_complex_d),
+    E(m1d_bluestein_entry_d), nullptr};
+const BackendEntry* const d1_complex_s[] = {
+    E(m1d_mixradix_entry_s), E(m1d_n96_entry_s), E(m1d_n168_entry_s), E(md_splitmd_entry),
+    E(md_splitbatch_entry), E(md_split1d_entry_s), E(m1d_prim_entry_s), E(desc_fallback_entry_1d_complex_s),
+    E(m1d_bluestein_entry_s), nullptr};
 #else
-#define PELX_1D_COMPLEX(p) {PELX_1D_COMPLEX_TAIL(p)}
+const BackendEntry* const d1_complex_d[] = {
+    E(md_splitmd_entry), E(md_splitbatch_entry), E(md_split1d_entry_d), E(m1d_prim_entry_d),
+    E(desc_fallback_entry_1d_complex_d), E(m1d_bluestein_entry_d), nullptr};
+const BackendEntry* const d1_complex_s[] = {
+    E(md_splitmd_entry), E(md_splitbatch_entry), E(md_split1d_entry_s), E(m1d_prim_entry_s),
+    E(desc_fallback_entry_1d_complex_s), E(m1d_bluestein_entry_s), nullptr};
 #endif
-const BackendEntry* const d1_complex_d[] = PELX_1D_COMPLEX(d);
-const BackendEntry* const d1_complex_s[] = PELX_1D_COMPLEX(s);
 
 #if PELX_LEVEL >= 4
-#define PELX_1D_REAL(p)                                                                     \
-  {E(m1d_real_large_entry_##p), E(m1d_real_batch_entry_##p), E(desc_fallback_entry_1d_real_##p), \
-   E(m1d_bluestein_real_entry_##p), nullptr}
+const BackendEntry* const d1_real_d[] = {
+    E(m1d_real_large_entry_d), E(m1d_real_batch_entry_d), E(desc_fallback_entry_1d_real_d),
+    E(m1d_bluestein_real_entry_d), nullptr};
+const BackendEntry* const d1_real_s[] = {
+    E(m1d_real_large_entry_s), E(m1d_real_batch_entry_s), E(desc_fallback_entry_1d_real_s),
+    E(m1d_bluestein_real_entry_s), nullptr};
 #else
-#define PELX_1D_REAL(p) \
-  {E(m1d_real_large_entry_##p), E(desc_fallback_entry_1d_real_##p), E(m1d_bluestein_real_entry_##p), nullptr}
+const BackendEntry* const d1_real_d[] = {
+    E(m1d_real_large_entry_d), E(desc_fallback_entry_1d_real_d), E(m1d_bluestein_real_entry_d), nullptr};
+const BackendEntry* const d1_real_s[] = {
+    E(m1d_real_large_entry_s), E(desc_fallback_entry_1d_real_s), E(m1d_bluestein_real_entry_s), nullptr};
 #endif
-const BackendEntry* const d1_real_d[] = PELX_1D_REAL(d);
-const BackendEntry* const d1_real_s[] = PELX_1D_REAL(s);
 #undef E
 
 // True when every position a transform touches, offset + sum of

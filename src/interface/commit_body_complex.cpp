@@ -4,10 +4,10 @@
 // also multi-vector engine plans), size the workspace and install the
 // compute entries. A failure releases everything the commit made.
 #include "src/codelets/small_complex.h"
+#include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/dim_commit.h"
 #include "src/drivers/drivers_api.h"
 #include "src/drivers/huge_api.h"
-#include "src/interface/descriptor_slots.h"
 #include "src/interface/level_internal.h"
 #include "src/mv_engine/mve_api.h"
 #include "src/service/service_context.h"
@@ -227,7 +227,7 @@ int32_t commit_body(Descriptor* d) {
   const bool in_place = d->placement == PELX_PLACE_INPLACE;
   if (!OneDForm && n == 2) {
     d->*DescriptorSlots<T>::stage2d_c =
-        in_place ? reinterpret_cast<OpaqueFn>(C::kStage2dIp) : reinterpret_cast<OpaqueFn>(C::kStage2dOop);
+        in_place ? Stage2dComplex{C::kStage2dIp, nullptr} : Stage2dComplex{nullptr, C::kStage2dOop};
   }
 
   int64_t k = 0;

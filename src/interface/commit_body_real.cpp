@@ -4,9 +4,9 @@
 // a real spec or (at the SSE levels) straight-line codelets, and for later
 // nodes a complex spec too; last the compute entries. A failure releases
 // everything the commit made.
+#include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/dim_commit.h"
 #include "src/drivers/drivers_api.h"
-#include "src/interface/descriptor_slots.h"
 #include "src/interface/level_internal.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -20,8 +20,8 @@ template <>
 struct RealBody<double> {
   static constexpr DimComputeFn kExecFwd = drv_dim_exec_fwd_r_d, kExecBwd = drv_dim_exec_bwd_r_d;
   // [complex storage]
-  static constexpr RealStageFn kStageFwd[2] = {drv_exec_2d_packed_fwd_r_d, drv_exec_2d_cce_fwd_r_d};
-  static constexpr RealStageFn kStageBwd[2] = {drv_exec_2d_packed_bwd_r_d, drv_exec_2d_cce_bwd_r_d};
+  static constexpr Stage2dRealFn kStageFwd[2] = {drv_exec_2d_packed_fwd_r_d, drv_exec_2d_cce_fwd_r_d};
+  static constexpr Stage2dRealFn kStageBwd[2] = {drv_exec_2d_packed_bwd_r_d, drv_exec_2d_cce_bwd_r_d};
   static constexpr PrimRealExecFn kFwdCcs = prim_dft_exec_r_fwd_ccs_d, kBwdCcs = prim_dft_exec_r_bwd_ccs_d;
   static constexpr PrimRealExecFn kFwdPack = prim_dft_exec_r_fwd_pack_d, kBwdPack = desc_pack_bwd_adapter_d;
   static constexpr PrimRealExecFn kFwdPerm = prim_dft_exec_r_fwd_perm_d, kBwdPerm = prim_dft_exec_r_bwd_perm_d;
@@ -36,8 +36,8 @@ struct RealBody<double> {
 template <>
 struct RealBody<float> {
   static constexpr DimComputeFn kExecFwd = drv_dim_exec_fwd_r_s, kExecBwd = drv_dim_exec_bwd_r_s;
-  static constexpr RealStageFn kStageFwd[2] = {drv_exec_2d_packed_fwd_r_s, drv_exec_2d_cce_fwd_r_s};
-  static constexpr RealStageFn kStageBwd[2] = {drv_exec_2d_packed_bwd_r_s, drv_exec_2d_cce_bwd_r_s};
+  static constexpr Stage2dRealFn kStageFwd[2] = {drv_exec_2d_packed_fwd_r_s, drv_exec_2d_cce_fwd_r_s};
+  static constexpr Stage2dRealFn kStageBwd[2] = {drv_exec_2d_packed_bwd_r_s, drv_exec_2d_cce_bwd_r_s};
   static constexpr PrimRealExecFn kFwdCcs = prim_dft_exec_r_fwd_ccs_s, kBwdCcs = prim_dft_exec_r_bwd_ccs_s;
   static constexpr PrimRealExecFn kFwdPack = prim_dft_exec_r_fwd_pack_s, kBwdPack = desc_pack_bwd_adapter_s;
   static constexpr PrimRealExecFn kFwdPerm = prim_dft_exec_r_fwd_perm_s, kBwdPerm = prim_dft_exec_r_bwd_perm_s;
@@ -125,8 +125,8 @@ int32_t commit_body(Descriptor* d) {
   if (limited != 0) return limited;
   const int32_t count = d->committed_count;
   if (!OneDForm && count == 2) {
-    d->*DescriptorSlots<T>::stage2d_fwd_r = reinterpret_cast<OpaqueFn>(B::kStageFwd[complex_storage]);
-    d->*DescriptorSlots<T>::stage2d_bwd_r = reinterpret_cast<OpaqueFn>(B::kStageBwd[complex_storage]);
+    d->*DescriptorSlots<T>::stage2d_fwd_r = B::kStageFwd[complex_storage];
+    d->*DescriptorSlots<T>::stage2d_bwd_r = B::kStageBwd[complex_storage];
   }
 
   int64_t i = 0;

@@ -6,8 +6,8 @@
 #include <safeclib/safe_str_lib.h>
 
 #include "pelx.h"
+#include "src/descriptor/descriptor.h"
 #include "src/interface/config.h"
-#include "src/interface/descriptor.h"
 #include "src/interface/dispatch.h"
 
 namespace pelx {

@@ -55,19 +55,6 @@ R dispatch(std::atomic<R (*)(Args...)>& cache, R (*const (&copies)[kCpuTypes])(A
 PELX_DISPATCHER(desc_verbose_dispatch, desc_verbose_describe, int32_t, (Descriptor * d), (d))
 PELX_DISPATCHER(desc_version_dispatch, desc_version_string_variant, int32_t, (char* buffer, uint64_t size),
                 (buffer, size))
-PELX_DISPATCHER(desc_create_dim_dispatch, desc_create, int32_t,
-                (Descriptor * *handle, int32_t precision, int32_t domain, int32_t rank, const int64_t* lengths),
-                (handle, precision, domain, rank, lengths))
-PELX_DISPATCHER(desc_commit_body_dispatch_complex_d, desc_commit_body_complex_d, int32_t, (Descriptor * d), (d))
-PELX_DISPATCHER(desc_commit_body_dispatch_complex_s, desc_commit_body_complex_s, int32_t, (Descriptor * d), (d))
-PELX_DISPATCHER(desc_commit_body_dispatch_1d_complex_d, desc_commit_body_1d_complex_d, int32_t, (Descriptor * d),
-                (d))
-PELX_DISPATCHER(desc_commit_body_dispatch_1d_complex_s, desc_commit_body_1d_complex_s, int32_t, (Descriptor * d),
-                (d))
-PELX_DISPATCHER(desc_commit_body_dispatch_real_d, desc_commit_body_real_d, int32_t, (Descriptor * d), (d))
-PELX_DISPATCHER(desc_commit_body_dispatch_real_s, desc_commit_body_real_s, int32_t, (Descriptor * d), (d))
-PELX_DISPATCHER(desc_commit_body_dispatch_1d_real_d, desc_commit_body_1d_real_d, int32_t, (Descriptor * d), (d))
-PELX_DISPATCHER(desc_commit_body_dispatch_1d_real_s, desc_commit_body_1d_real_s, int32_t, (Descriptor * d), (d))
 PELX_DISPATCHER(desc_create_dispatch_complex_d, desc_create_complex_d, int32_t,
                 (Descriptor * *handle, int32_t rank, const int64_t* lengths), (handle, rank, lengths))
 PELX_DISPATCHER(desc_create_dispatch_real_d, desc_create_real_d, int32_t,

@@ -5,24 +5,12 @@
 
 #include <cstdint>
 
-#include "src/interface/descriptor.h"
+#include "src/descriptor/descriptor.h"
 
 namespace pelx {
 
 int32_t desc_verbose_dispatch(Descriptor* d);
 int32_t desc_version_dispatch(char* buffer, uint64_t size);
-int32_t desc_create_dim_dispatch(Descriptor** handle, int32_t precision, int32_t domain, int32_t rank,
-                                 const int64_t* lengths);
-
-// Commit bodies of the general path, one per create form and kind.
-int32_t desc_commit_body_dispatch_complex_d(Descriptor* d);
-int32_t desc_commit_body_dispatch_complex_s(Descriptor* d);
-int32_t desc_commit_body_dispatch_1d_complex_d(Descriptor* d);
-int32_t desc_commit_body_dispatch_1d_complex_s(Descriptor* d);
-int32_t desc_commit_body_dispatch_real_d(Descriptor* d);
-int32_t desc_commit_body_dispatch_real_s(Descriptor* d);
-int32_t desc_commit_body_dispatch_1d_real_d(Descriptor* d);
-int32_t desc_commit_body_dispatch_1d_real_s(Descriptor* d);
 
 int32_t desc_create_dispatch_complex_d(Descriptor** handle, int32_t rank, const int64_t* lengths);
 int32_t desc_create_dispatch_real_d(Descriptor** handle, int32_t rank, const int64_t* lengths);

@@ -5,7 +5,7 @@
 
 
 #include "pelx.h"
-#include "src/interface/descriptor.h"
+#include "src/descriptor/descriptor.h"
 #include "src/interface/dispatch.h"
 #include "src/interface/threading_ops.h"
 

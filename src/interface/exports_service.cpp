@@ -1,7 +1,7 @@
 // The three service exports.
 #include "pelx.h"
-#include "src/interface/threading_ops.h"
 #include "src/service/memory.h"
+#include "src/service/threading.h"
 
 extern "C" {
 

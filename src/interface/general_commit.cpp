@@ -2,8 +2,7 @@
 // of one-dimensional nodes, one per committed dimension record, each with its
 // length, strides, sizes and its share of the scaling, and the commit body
 // of its kind at this level prepares every node (one copy per level).
-#include "src/interface/backend_entries.h"
-#include "src/interface/dispatch.h"
+#include "src/descriptor/backend_entries.h"
 #include "src/interface/general_commit.h"
 #include "src/interface/level_internal.h"
 
@@ -27,12 +26,13 @@ int32_t desc_commit_general(Descriptor* d, int32_t (*body)(Descriptor*)) {
   }
   d->committed_count = n;
 
-  // The chain: node k for committed record k, made by this level's create.
+  // The chain: node k for committed record k, made by this level's create,
+  // so every node of a chain belongs to the level of the body that commits it.
   Descriptor* p = d;
   for (int32_t k = 1; k < n; ++k) {
     if (p->chain_next != nullptr) return PELX_STATUS_INTERNAL;
     const int64_t length = d->committed_dims.items[k].length;
-    const int32_t status = desc_create_dim_dispatch(&p->chain_next, d->precision, d->domain, 1, &length);
+    const int32_t status = desc_create(&p->chain_next, d->precision, d->domain, 1, &length);
     if (status != PELX_STATUS_OK) return status;
     p->chain_next->chain_prev = p;
     p = p->chain_next;
@@ -102,19 +102,32 @@ int32_t desc_commit_general(Descriptor* d, int32_t (*body)(Descriptor*)) {
   return body(d);
 }
 
-#define PELX_FALLBACK(kind)                                                                      \
-  int32_t desc_fallback_try_##kind(const BackendEntry*, Descriptor* d) {                         \
-    return desc_commit_general(d, desc_commit_body_dispatch_##kind);                             \
-  }                                                                                              \
-  const BackendEntry desc_fallback_entry_##kind = {desc_fallback_try_##kind, nullptr};
-PELX_FALLBACK(complex_d)
-PELX_FALLBACK(complex_s)
-PELX_FALLBACK(1d_complex_d)
-PELX_FALLBACK(1d_complex_s)
-PELX_FALLBACK(real_d)
-PELX_FALLBACK(real_s)
-PELX_FALLBACK(1d_real_d)
-PELX_FALLBACK(1d_real_s)
-#undef PELX_FALLBACK
+namespace {
+
+// The fallback's try_commit: the general commit with the commit body of the
+// list's kind.
+template <int32_t (*Body)(Descriptor*)>
+int32_t fallback_try_commit(const BackendEntry*, Descriptor* d) {
+  return desc_commit_general(d, Body);
+}
+
+}  // namespace
+
+const BackendEntry desc_fallback_entry_complex_d = {fallback_try_commit<desc_commit_body_complex_d>,
+                                                    nullptr};
+const BackendEntry desc_fallback_entry_complex_s = {fallback_try_commit<desc_commit_body_complex_s>,
+                                                    nullptr};
+const BackendEntry desc_fallback_entry_1d_complex_d = {
+    fallback_try_commit<desc_commit_body_1d_complex_d>, nullptr};
+const BackendEntry desc_fallback_entry_1d_complex_s = {
+    fallback_try_commit<desc_commit_body_1d_complex_s>, nullptr};
+const BackendEntry desc_fallback_entry_real_d = {fallback_try_commit<desc_commit_body_real_d>,
+                                                 nullptr};
+const BackendEntry desc_fallback_entry_real_s = {fallback_try_commit<desc_commit_body_real_s>,
+                                                 nullptr};
+const BackendEntry desc_fallback_entry_1d_real_d = {fallback_try_commit<desc_commit_body_1d_real_d>,
+                                                    nullptr};
+const BackendEntry desc_fallback_entry_1d_real_s = {fallback_try_commit<desc_commit_body_1d_real_s>,
+                                                    nullptr};
 
 }  // namespace pelx::PELX_LEVEL_NS

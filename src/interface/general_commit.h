@@ -3,13 +3,13 @@
 
 #include <cstdint>
 
-#include "src/interface/descriptor.h"
+#include "src/descriptor/descriptor.h"
 #include "src/simd/level.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
 // Builds the per-dimension chain of `d`, gives every node its sizes, scales
-// and configuration, and returns what `body` (a commit-body dispatcher)
+// and configuration, and returns what `body` (a commit body of this level)
 // answers.
 int32_t desc_commit_general(Descriptor* d, int32_t (*body)(Descriptor*));
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "src/interface/descriptor.h"
+#include "src/descriptor/descriptor.h"
 #include "src/simd/levels.h"
 
 #define PELX_DECLARE_INTERFACE_LEVEL(code)                                                          \

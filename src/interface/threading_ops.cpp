@@ -1,19 +1,9 @@
 #include "src/interface/threading_ops.h"
 
 #include "src/service/lock.h"
-#include "src/service/thread_settings.h"
+#include "src/service/threading.h"
 
 namespace pelx {
-
-int32_t desc_thr_nothing() { return 0; }
-
-void desc_thr_noop() {}
-
-int32_t desc_thr_return_one() { return 1; }
-
-int32_t desc_thr_processor_count() { return svc_processor_count(); }
-
-int32_t desc_thr_max_threads() { return svc_max_threads(); }
 
 int32_t desc_thr_run_parallel(int64_t, ParallelBody body, void* argument, void* extra) {
   return body(0, 1, argument, extra);

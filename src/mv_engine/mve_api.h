@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "src/interface/descriptor.h"
+#include "src/descriptor/descriptor.h"
 #include "src/simd/level.h"
 
 namespace pelx::PELX_LEVEL_NS {

@@ -1,11 +1,10 @@
-// Stand-ins for the multi-vector engine until it exists: it has no strategy
-// for anything, so no dimension ever carries engine plans.
+// Stand-ins for the multi-vector engine of the SSE4.2 level until it exists:
+// it has no strategy for anything, so no dimension ever carries engine plans.
 #include "src/mv_engine/mve_api.h"
 #include "src/service/service_context.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
-#if PELX_LEVEL == 3
 namespace {
 constexpr int32_t kNoStrategy = PELX_STATUS_INTERNAL;
 
@@ -27,6 +26,5 @@ int32_t mve_create_plan_s_fwd(void**, int64_t, int64_t, int64_t, int64_t) { retu
 int32_t mve_create_plan_s_bwd(void**, int64_t, int64_t, int64_t, int64_t) { return kNoStrategy; }  // PELX_STANDIN
 int32_t mve_release_dim_record_d(const BackendEntry*, Descriptor* node) { return release_record(node); }  // PELX_STANDIN
 int32_t mve_release_dim_record_s(const BackendEntry*, Descriptor* node) { return release_record(node); }  // PELX_STANDIN
-#endif
 
 }  // namespace pelx::PELX_LEVEL_NS

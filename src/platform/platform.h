@@ -1,6 +1,6 @@
 // The operating-system layer beneath the service layer: environment, spin-wait
 // and yield, process termination, thread-local storage with thread-exit hooks,
-// symbol look-up in the running process, and the library's load/unload hooks.
+// symbol look-up in the running process and process-exit handlers.
 // Nothing above src/platform calls the operating system directly.
 #pragma once
 

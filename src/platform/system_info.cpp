@@ -192,4 +192,16 @@ int32_t plat_cache_sizes(const char* root, int64_t* sizes, int32_t max) {
   return count;
 }
 
+int32_t plat_extended_cache_sizes(const uint32_t l1[4], const uint32_t l2l3[4], int64_t* sizes, int32_t max) {
+  const int64_t level_sizes[3] = {int64_t{l1[2] >> 24} << 10,     // L1 data: KB
+                                  int64_t{l2l3[2] >> 16} << 10,   // L2: KB
+                                  int64_t{l2l3[3] >> 18} << 19};  // L3: 512 KB units
+  int32_t count = 0;
+  for (const int64_t size : level_sizes) {
+    if (count >= max || size == 0) break;
+    sizes[count++] = size;
+  }
+  return count;
+}
+
 }  // namespace pelx

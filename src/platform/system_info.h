@@ -39,4 +39,15 @@ bool plat_processor_topology(const char* root, int32_t* nodes, int32_t* cores, i
 // number stored (0 when the kernel describes none).
 int32_t plat_cache_sizes(const char* root, int64_t* sizes, int32_t max);
 
+// The sizes in bytes of the level 1 data, level 2 and level 3 caches that the
+// extended CPUID leaves describe: `l1` holds EAX to EDX of leaf 0x80000005
+// (L1 data cache size in KB in ECX bits 24-31) and `l2l3` those of leaf
+// 0x80000006 (L2 size in KB in ECX bits 16-31, L3 size in 512 KB units in
+// EDX bits 18-31); the other fields (associativity, lines per tag, line size,
+// the TLBs and the instruction cache) are not read. A zero leaf describes
+// nothing. Levels are stored from level 1 upward and the first level without
+// a size ends them, so that entry i is always level i + 1; at most `max` are
+// stored. Returns the number stored.
+int32_t plat_extended_cache_sizes(const uint32_t l1[4], const uint32_t l2l3[4], int64_t* sizes, int32_t max);
+
 }  // namespace pelx

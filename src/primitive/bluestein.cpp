@@ -246,26 +246,39 @@ int64_t prim_bluestein_padded_length(int64_t len) {
 int32_t prim_conj_c(const double* src, double* dst, int32_t len) { return conj_c(src, dst, len); }
 int32_t prim_conj_c(const float* src, float* dst, int32_t len) { return conj_c(src, dst, len); }
 
-#define PELX_BLUESTEIN_ENTRIES(T, Spec)                                                                     \
-  int32_t prim_bluestein_init(Spec* spec, int32_t len, const T* roots, int32_t roots_len) {                 \
-    return init<T>(spec, len, roots, roots_len);                                                            \
-  }                                                                                                         \
-  int32_t prim_bluestein_exec_c(const Spec* spec, const T* in, T* out, int32_t len, int32_t direction,      \
-                                void* work) {                                                               \
-    return exec_c<T>(spec, in, out, len, direction, work);                                                  \
-  }                                                                                                         \
-  int32_t prim_bluestein_exec_split(const Spec* spec, const T* in_re, const T* in_im, T* out_re, T* out_im, \
-                                    int32_t direction, void* work) {                                        \
-    return exec_split<T>(spec, in_re, in_im, out_re, out_im, direction, work);                              \
-  }                                                                                                         \
-  int32_t prim_bluestein_exec_r_fwd(const Spec* spec, const T* in, T* out, void* work) {                    \
-    return exec_r_fwd<T>(spec, in, out, work);                                                              \
-  }                                                                                                         \
-  int32_t prim_bluestein_exec_r_bwd(const Spec* spec, const T* in, T* out, void* work) {                    \
-    return exec_r_bwd<T>(spec, in, out, work);                                                              \
-  }
-PELX_BLUESTEIN_ENTRIES(double, PrimDftSpec)
-PELX_BLUESTEIN_ENTRIES(float, PrimDftSpecS)
-#undef PELX_BLUESTEIN_ENTRIES
+int32_t prim_bluestein_init(PrimDftSpec* spec, int32_t len, const double* roots, int32_t roots_len) {
+  return init<double>(spec, len, roots, roots_len);
+}
+int32_t prim_bluestein_exec_c(const PrimDftSpec* spec, const double* in, double* out, int32_t len,
+                              int32_t direction, void* work) {
+  return exec_c<double>(spec, in, out, len, direction, work);
+}
+int32_t prim_bluestein_exec_split(const PrimDftSpec* spec, const double* in_re, const double* in_im,
+                                  double* out_re, double* out_im, int32_t direction, void* work) {
+  return exec_split<double>(spec, in_re, in_im, out_re, out_im, direction, work);
+}
+int32_t prim_bluestein_exec_r_fwd(const PrimDftSpec* spec, const double* in, double* out, void* work) {
+  return exec_r_fwd<double>(spec, in, out, work);
+}
+int32_t prim_bluestein_exec_r_bwd(const PrimDftSpec* spec, const double* in, double* out, void* work) {
+  return exec_r_bwd<double>(spec, in, out, work);
+}
+int32_t prim_bluestein_init(PrimDftSpecS* spec, int32_t len, const float* roots, int32_t roots_len) {
+  return init<float>(spec, len, roots, roots_len);
+}
+int32_t prim_bluestein_exec_c(const PrimDftSpecS* spec, const float* in, float* out, int32_t len,
+                              int32_t direction, void* work) {
+  return exec_c<float>(spec, in, out, len, direction, work);
+}
+int32_t prim_bluestein_exec_split(const PrimDftSpecS* spec, const float* in_re, const float* in_im,
+                                  float* out_re, float* out_im, int32_t direction, void* work) {
+  return exec_split<float>(spec, in_re, in_im, out_re, out_im, direction, work);
+}
+int32_t prim_bluestein_exec_r_fwd(const PrimDftSpecS* spec, const float* in, float* out, void* work) {
+  return exec_r_fwd<float>(spec, in, out, work);
+}
+int32_t prim_bluestein_exec_r_bwd(const PrimDftSpecS* spec, const float* in, float* out, void* work) {
+  return exec_r_bwd<float>(spec, in, out, work);
+}
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -98,7 +98,10 @@ void scale_loop(T factor, T* data, int64_t len) {
 constexpr uint64_t kVecBytes = kVectorBytes;
 
 inline void store_zero_vector(unsigned char* q) {
-#if PELX_LEVEL >= 6
+#if PELX_LEVEL >= 6 && PELX_EMULATED_512
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), _mm256_setzero_si256());
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + 32), _mm256_setzero_si256());
+#elif PELX_LEVEL >= 6
   _mm512_storeu_si512(q, _mm512_setzero_si512());
 #elif PELX_LEVEL >= 4
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), _mm256_setzero_si256());
@@ -108,7 +111,12 @@ inline void store_zero_vector(unsigned char* q) {
 }
 
 inline void copy_vector(const unsigned char* from, unsigned char* to) {
-#if PELX_LEVEL >= 6
+#if PELX_LEVEL >= 6 && PELX_EMULATED_512
+  const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+  const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), lo);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), hi);
+#elif PELX_LEVEL >= 6
   _mm512_storeu_si512(to, _mm512_loadu_si512(from));
 #elif PELX_LEVEL >= 4
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),

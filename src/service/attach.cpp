@@ -48,6 +48,13 @@ bool start_exit_watch() {
   return exit_watch_ok.load(std::memory_order_relaxed) != 0;
 }
 
+// The library's load and unload notifications: the ELF constructor runs when
+// the library is loaded (at program start or by dlopen), the destructor when
+// it is unloaded (dlclose or normal process exit).
+__attribute__((constructor)) void on_library_load() { svc_library_attach(); }
+
+__attribute__((destructor)) void on_library_unload() { svc_library_detach(); }
+
 }  // namespace
 
 void svc_library_attach() { svc_load_allocator_hooks(); }

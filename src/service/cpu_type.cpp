@@ -286,10 +286,10 @@ int32_t svc_cpu_level_runnable(CpuType type) {
       needed = kL5;
       break;
     case 6:
-      needed = kL6;
+      needed = svc_build_emulates_512() ? kL5 : kL6;
       break;
     case 7:
-      needed = kL7;
+      needed = svc_build_emulates_512() ? kL5 : kL7;
       break;
     default:
       return 0;

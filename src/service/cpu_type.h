@@ -158,6 +158,11 @@ int32_t svc_cpu_has_sse41();
 // code that names no level.
 int32_t svc_cpu_level_runnable(CpuType type);
 
+// 1 when this library's levels 6 and 7 are the test-only emulation built with
+// the level-5 instruction sets (src/service/build_variant.cpp), else 0. Such a
+// build runs its AVX-512 levels on any processor that runs level 5.
+int32_t svc_build_emulates_512();
+
 // 1 when the processor has AVX512_VNNI (CPUID leaf 7 ECX bit 11); cached.
 int32_t svc_cpu_has_avx512_vnni();
 

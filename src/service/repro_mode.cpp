@@ -100,8 +100,12 @@ bool mode_fixed() {
                                          g_mode.load(std::memory_order_acquire) != 0);
 }
 
-// Fills the table from CPUID leaf 4 (the deterministic cache parameters),
-// or from the kernel's description where that leaf is empty (as on AMD).
+// Fills the table from CPUID leaf 4 (the deterministic cache parameters);
+// where that leaf is empty (as on AMD), from the kernel's description; where
+// the kernel publishes none either, from the extended leaves 0x80000005 and
+// 0x80000006, so that blocking and streaming still see the machine's caches.
+// (Those leaves may give the L3 of the whole package where the kernel gives
+// the share of one core complex.)
 void fill_cache_table_from_processor() {
   int64_t sizes[kCacheSlots] = {0, 0, 0, 0};
   int32_t count = 0;
@@ -124,6 +128,14 @@ void fill_cache_table_from_processor() {
     }
   }
   if (count == 0) count = plat_cache_sizes(kPlatSysfsSystem, sizes, kCacheSlots);
+  if (count == 0) {
+    uint32_t extended[4], l1[4] = {0, 0, 0, 0}, l2l3[4] = {0, 0, 0, 0};
+    plat_cpuid(0x80000000u, 0, extended);
+    const uint32_t highest = (extended[0] >> 16) == 0x8000u ? extended[0] : 0;
+    if (highest >= 0x80000005u) plat_cpuid(0x80000005u, 0, l1);
+    if (highest >= 0x80000006u) plat_cpuid(0x80000006u, 0, l2l3);
+    count = plat_extended_cache_sizes(l1, l2l3, sizes, kCacheSlots);
+  }
   for (int i = 0; i < kCacheSlots; ++i) g_cache_size[i].store(sizes[i], std::memory_order_relaxed);
   g_cache_count.store(count, std::memory_order_relaxed);
 }

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "src/interface/threading_ops.h"
 #include "src/platform/clock.h"
 #include "src/platform/file.h"
 #include "src/service/catalogue.h"
@@ -14,6 +13,7 @@
 #include "src/service/memory.h"
 #include "src/service/repro_mode.h"
 #include "src/service/stdio.h"
+#include "src/service/threading.h"
 #include "src/service/version.h"
 
 namespace pelx {

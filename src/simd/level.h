@@ -15,6 +15,17 @@ inline constexpr int kLevel = PELX_LEVEL;
 // Widest vector register of the level, in bytes.
 inline constexpr int kVectorBytes = PELX_LEVEL >= 6 ? 64 : PELX_LEVEL >= 4 ? 32 : 16;
 
+// Whether this object is the test-only emulation of an AVX-512 level: the
+// level's code compiled with the AVX2 instruction set, 512-bit vectors
+// lowered to pairs of 256-bit ones and every explicit 512-bit operation of the
+// vector layer replaced by an exact lane-wise equivalent (src/simd/). The
+// shipped library never contains such objects.
+#if defined(PELX_EMULATED_512) && PELX_EMULATED_512
+inline constexpr bool kEmulated512 = true;
+#else
+inline constexpr bool kEmulated512 = false;
+#endif
+
 // Whether the level has fused multiply-add instructions. Kernels fuse only
 // where they say so; nothing else is contracted (-ffp-contract=off).
 inline constexpr bool kHasFma = PELX_LEVEL >= 5;
@@ -22,8 +33,15 @@ inline constexpr bool kHasFma = PELX_LEVEL >= 5;
 }  // namespace pelx::PELX_LEVEL_NS
 
 // The flags of the build must match the level: a mismatch would put
-// instructions of another level into this level's objects.
-#if PELX_LEVEL == 7 && !(defined(__AVX512F__) && defined(__AVX512DQ__) && defined(__AVX512BW__) && defined(__AVX512VL__))
+// instructions of another level into this level's objects. The emulated
+// AVX-512 levels are built with exactly the level-5 instruction sets.
+#if defined(PELX_EMULATED_512) && PELX_EMULATED_512
+#if PELX_LEVEL != 6 && PELX_LEVEL != 7
+#error "only levels 6 and 7 have an emulated build"
+#elif defined(__AVX512F__) || !(defined(__AVX2__) && defined(__FMA__))
+#error "emulated levels 6 and 7 are built with the level-5 flags (-mavx2 -mfma ...), no AVX-512"
+#endif
+#elif PELX_LEVEL == 7 && !(defined(__AVX512F__) && defined(__AVX512DQ__) && defined(__AVX512BW__) && defined(__AVX512VL__))
 #error "level 7 needs -mavx512f -mavx512dq -mavx512bw -mavx512vl"
 #elif PELX_LEVEL == 6 && !(defined(__AVX512F__) && defined(__AVX512CD__))
 #error "level 6 needs -mavx512f -mavx512cd"

@@ -95,6 +95,31 @@ using VN = V<T, kVectorBytes / static_cast<int>(sizeof(T))>;
 
 namespace simd_detail {
 
+// The low and high halves of a vector, and a vector made of two halves. The
+// emulated AVX-512 build (level.h) writes a 512-bit operation as the same
+// operation on the two 256-bit halves.
+template <class T, int W>
+struct Halves {
+  V<T, W / 2> lo, hi;
+};
+
+template <class T, int W>
+inline Halves<T, W> split_halves(V<T, W> x) {
+  static_assert(W >= 2 && W % 2 == 0, "only a vector of an even number of lanes has halves");
+  Halves<T, W> h;
+  __builtin_memcpy(&h.lo.v, &x.v, sizeof h.lo.v);
+  __builtin_memcpy(&h.hi.v, reinterpret_cast<const char*>(&x.v) + sizeof h.lo.v, sizeof h.hi.v);
+  return h;
+}
+
+template <class T, int H>
+inline V<T, 2 * H> join_halves(V<T, H> lo, V<T, H> hi) {
+  V<T, 2 * H> x;
+  __builtin_memcpy(&x.v, &lo.v, sizeof lo.v);
+  __builtin_memcpy(reinterpret_cast<char*>(&x.v) + sizeof lo.v, &hi.v, sizeof hi.v);
+  return x;
+}
+
 // a * b + c with one rounding, lane by lane; the sign arguments give the
 // four forms: (+ab +c), (+ab -c), (-ab +c), (-ab -c).
 template <bool NegProduct, bool NegAddend, class T, int W>
@@ -118,12 +143,18 @@ inline V<T, W> fused(V<T, W> a, V<T, W> b, V<T, W> c) {
     return V<T, W>{(N)_mm256_fmadd_pd((__m256d)a.v, (__m256d)b.v, (__m256d)c.v)};
   } else if constexpr (__is_same(T, float) && bytes == 32) {
     return V<T, W>{(N)_mm256_fmadd_ps((__m256)a.v, (__m256)b.v, (__m256)c.v)};
+  } else if constexpr (kEmulated512) {
+    // Two 256-bit fused operations: the same rounding, lane by lane.
+    const auto [alo, ahi] = split_halves(a);
+    const auto [blo, bhi] = split_halves(b);
+    const auto [clo, chi] = split_halves(c);
+    return join_halves(fused<false, false>(alo, blo, clo), fused<false, false>(ahi, bhi, chi));
   } else if constexpr (__is_same(T, double)) {
-#if PELX_LEVEL >= 6
+#if PELX_LEVEL >= 6 && !PELX_EMULATED_512
     return V<T, W>{(N)_mm512_fmadd_pd((__m512d)a.v, (__m512d)b.v, (__m512d)c.v)};
 #endif
   } else {
-#if PELX_LEVEL >= 6
+#if PELX_LEVEL >= 6 && !PELX_EMULATED_512
     return V<T, W>{(N)_mm512_fmadd_ps((__m512)a.v, (__m512)b.v, (__m512)c.v)};
 #endif
   }

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "src/interface/descriptor.h"
+#include "src/descriptor/descriptor.h"
 #include "src/service/service_context.h"
 #include "src/simd/levels.h"
 #include "tests/support/error_metric.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pelx.h"
-#include "src/interface/descriptor.h"
+#include "src/descriptor/descriptor.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "pelx.h"
-#include "src/interface/descriptor.h"
+#include "src/descriptor/descriptor.h"
 
 namespace {
 

@@ -181,17 +181,24 @@ TEST_P(FrontAtLevel, PlansAndWorkSizes) {
                             });
   }
 
-  // Worked sizes: the direct DFT 16n + 64; the in-cache power of two of
-  // order 10, 16 * 1024 + 64; a plan without generic radices (n + 0) * 16 +
-  // 128; Bluestein of 97 pads to 200 and nests a plan of (200 * 16 + 128).
+  // Worked sizes, interleaved and split: the direct DFT 16n + 64; the
+  // in-cache power of two of order 10, 16 * 1024 + 64; a plan of n points
+  // (n + e) * 16 + 128, e the largest odd radix from 15 up (0 if none): 120
+  // has none below the AVX-512 levels (5 4 6) nor in split storage there
+  // (2 4 3 5), but its interleaved row 15 8 there has e = 15; Bluestein of
+  // 97 pads to 200 and nests a plan of (200 * 16 + 128).
   const struct {
     int32_t n;
-    int32_t size;
-  } sizes[] = {
-      {17, 336}, {23, 432}, {32, 0}, {1024, 16448}, {120, 120 * 16 + 128}, {97, 16 * 200 + 3328 + 64}};
+    int32_t size_c, size_split;
+  } sizes[] = {{17, 336, 336},
+               {23, 432, 432},
+               {32, 0, 0},
+               {1024, 16448, 16448},
+               {120, (120 + (l.wide() ? 15 : 0)) * 16 + 128, 120 * 16 + 128},
+               {97, 16 * 200 + 3328 + 64, 16 * 200 + 3328 + 64}};
   for (const auto& z : sizes) {
-    test::expect_work_size(l.d.init_c, l.d.size_c, l.d.free_c, z.n, z.size);
-    test::expect_work_size(l.d.init_split, l.d.size_split, l.d.free_split, z.n, z.size);
+    test::expect_work_size(l.d.init_c, l.d.size_c, l.d.free_c, z.n, z.size_c);
+    test::expect_work_size(l.d.init_split, l.d.size_split, l.d.free_split, z.n, z.size_split);
   }
 }
 

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "src/interface/descriptor.h"
+#include "src/descriptor/descriptor.h"
 #include "tests/primitive/prim_test_support.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/level_fixture.h"

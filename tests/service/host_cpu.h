@@ -4,6 +4,8 @@
 // the library's feature word.
 #pragma once
 
+#include "src/service/cpu_type.h"
+
 #include <cpuid.h>
 
 #include <cstring>
@@ -61,10 +63,11 @@ inline bool host_runs_level(int type) {
       return l3 && h.avx;
     case 5:
       return l5;
-    case 6:
-      return l5 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512cd");
+    case 6:  // the emulated AVX-512 levels of the test libraries need only level 5
+      return l5 && (svc_build_emulates_512() || (__builtin_cpu_supports("avx512f") &&
+                                                  __builtin_cpu_supports("avx512cd")));
     case 7:
-      return l5 && h.server512;
+      return l5 && (svc_build_emulates_512() || h.server512);
     default:
       return false;
   }

@@ -4,8 +4,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 
+#include "src/platform/system_info.h"
 #include "src/service/cpu_type.h"
 #include "tests/service/host_cpu.h"
 
@@ -112,11 +114,46 @@ struct CacheCase {
   int mode;           // the branch it names, before validation
 };
 
+// The processor's own table, in a process without a mode: at most four
+// levels, each with a size, index 0 the last level (0 when there is none).
+// Where CPUID leaf 4 describes no cache, the levels are the kernel's list, or
+// the extended leaves' list where the kernel publishes none.
+bool processor_table_is_well_formed() {
+  int32_t count = 0;
+  while (count <= 4 && svc_cache_sizes(count + 1) != -1) ++count;
+  bool ok = count <= 4;
+  for (int32_t level = 1; level <= count; ++level) ok = ok && svc_cache_sizes(level) > 0;
+  ok = ok && svc_cache_sizes(0) == (count == 0 ? 0 : svc_cache_sizes(count));
+  ok =
+      ok && svc_cache_sizes(-1) == -1 && svc_cache_sizes(INT32_MIN) == -1 && svc_cache_sizes(INT32_MAX) == -1;
+
+  uint32_t r[4];
+  plat_cpuid(0, 0, r);
+  if (r[0] >= 4) {
+    plat_cpuid(4, 0, r);
+    if ((r[0] & 0x1f) != 0) return ok;  // the table follows leaf 4
+  }
+  int64_t sizes[4] = {0, 0, 0, 0};
+  int32_t expected = plat_cache_sizes(kPlatSysfsSystem, sizes, 4);
+  if (expected == 0) {
+    uint32_t extended[4], l1[4] = {0, 0, 0, 0}, l2l3[4] = {0, 0, 0, 0};
+    plat_cpuid(0x80000000u, 0, extended);
+    const bool ranged = (extended[0] >> 16) == 0x8000u;
+    if (ranged && extended[0] >= 0x80000005u) plat_cpuid(0x80000005u, 0, l1);
+    if (ranged && extended[0] >= 0x80000006u) plat_cpuid(0x80000006u, 0, l2l3);
+    expected = plat_extended_cache_sizes(l1, l2l3, sizes, 4);
+  }
+  ok = ok && count == expected;
+  for (int32_t level = 1; level <= count && level <= expected; ++level)
+    ok = ok && svc_cache_sizes(level) == sizes[level - 1];
+  return ok;
+}
+
 // A reproducibility mode replaces the processor's caches by a fixed table:
 // three levels from SSE4.2 up (and in AUTO on such a processor), two below.
-// Without one the processor's data and unified caches are reported, which
-// are never empty on this machine (on AMD processors they come from the
-// kernel, since CPUID leaf 4 is empty there).
+// Without one the processor's data and unified caches are reported, as many
+// as the processor and the kernel describe (none is a valid answer); the
+// table is then well formed whatever the host reports.
 TEST(CacheSizesDeathTest, FixedTablesAndTheProcessorsCaches) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const CacheCase cases[] = {{"AUTO", 2}, {"SSE2", 4}, {"SSSE3", 6}, {"SSE4_2", 8}, {"AVX2", 10}};
@@ -139,11 +176,7 @@ TEST(CacheSizesDeathTest, FixedTablesAndTheProcessorsCaches) {
   EXPECT_EXIT(
       {
         child_environment(nullptr);
-        int32_t count = 0;
-        while (count < 4 && svc_cache_sizes(count + 1) > 0) ++count;
-        bool ok = count >= 1 && svc_cache_sizes(count + 1) == -1;
-        ok = ok && svc_cache_sizes(0) == svc_cache_sizes(count) && svc_cache_sizes(-1) == -1;
-        _exit(ok ? 0 : 2);
+        _exit(processor_table_is_well_formed() ? 0 : 2);
       },
       ::testing::ExitedWithCode(0), "");
 }

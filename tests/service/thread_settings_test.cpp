@@ -247,5 +247,64 @@ TEST(SystemInfo, CpuListsAndCacheSizes) {
   EXPECT_EQ(plat_cache_sizes("/nonexistent", sizes, 4), 0);
 }
 
+struct ExtendedLeafCase {
+  const char* name;
+  uint32_t l1[4];    // EAX to EDX of leaf 0x80000005
+  uint32_t l2l3[4];  // EAX to EDX of leaf 0x80000006
+  int32_t max;
+  std::vector<int64_t> sizes;
+};
+
+// The extended leaves give level 1 data, level 2 and level 3 from their size
+// fields alone, in order, stopping at the first level they do not describe.
+TEST(SystemInfo, ExtendedLeafCacheSizes) {
+  const ExtendedLeafCase cases[] = {
+      // An EPYC: 32 KB, 512 KB and 512 units of 512 KB for the package's L3.
+      {"epyc",
+       {0xff40ff40, 0xff40ff40, 0x20080140, 0x20080140},
+       {0x48002200, 0x68004200, 0x02006140, 0x08009140},
+       4,
+       {32768, 524288, 268435456}},
+      // A desktop Zen 4: 32 KB, 1 MB, 128 units of 512 KB.
+      {"zen4",
+       {0xff48ff40, 0xff48ff40, 0x20080140, 0x20080140},
+       {0x5c002200, 0x6c004200, 0x04006140, 0x02009140},
+       4,
+       {32768, 1048576, 67108864}},
+      {"zeroed leaves", {0, 0, 0, 0}, {0, 0, 0, 0}, 4, {}},
+      {"no L3", {0, 0, 0x20080140, 0}, {0, 0, 0x04006140, 0}, 4, {32768, 1048576}},
+      {"no L1 data cache: nothing", {0, 0, 0, 0x20080140}, {0, 0, 0x04006140, 0x02009140}, 4, {}},
+      {"no L2: L1 only", {0, 0, 0x20080140, 0}, {0, 0, 0, 0x02009140}, 4, {32768}},
+      // Associativity, lines per tag, line size, reserved bits, the TLB
+      // registers and the instruction cache are not read.
+      {"other fields all ones",
+       {0xffffffff, 0xffffffff, 0x01ffffff, 0xffffffff},
+       {0xffffffff, 0xffffffff, 0x0001ffff, 0x0007ffff},
+       4,
+       {1024, 1024, 524288}},
+      {"sizes zero, other fields all ones",
+       {0xffffffff, 0xffffffff, 0x00ffffff, 0xffffffff},
+       {0xffffffff, 0xffffffff, 0x0000ffff, 0x0003ffff},
+       4,
+       {}},
+      // The widest fields: 255 KB, 65535 KB, 16383 x 512 KB (above 2^32).
+      {"widest fields",
+       {0, 0, 0xff000000, 0},
+       {0, 0, 0xffff0000, 0xfffc0000},
+       4,
+       {261120, 67107840, 8589410304}},
+      {"max 2", {0, 0, 0x20080140, 0}, {0, 0, 0x02006140, 0x08009140}, 2, {32768, 524288}},
+      {"max 0", {0, 0, 0x20080140, 0}, {0, 0, 0x02006140, 0x08009140}, 0, {}},
+  };
+  for (const ExtendedLeafCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    int64_t sizes[5] = {-7, -7, -7, -7, -7};
+    const int32_t count = plat_extended_cache_sizes(c.l1, c.l2l3, sizes, c.max);
+    ASSERT_EQ(count, static_cast<int32_t>(c.sizes.size()));
+    for (int32_t i = 0; i < count; ++i) EXPECT_EQ(sizes[i], c.sizes[i]) << "level " << i + 1;
+    for (int32_t i = count; i < 5; ++i) EXPECT_EQ(sizes[i], -7) << "slot " << i << " written";
+  }
+}
+
 }  // namespace
 }  // namespace pelx

@@ -5,6 +5,14 @@
 
 namespace pelx::test {
 
+namespace {
+#if PELX_TEST_EMULATES_512
+constexpr bool kEmulated512 = true;
+#else
+constexpr bool kEmulated512 = false;
+#endif
+}  // namespace
+
 const std::vector<int>& all_levels() {
   static const std::vector<int> levels{0, 2, 3, 4, 5, 6, 7};
   return levels;
@@ -40,8 +48,9 @@ bool host_supports_level(int level) {
     case 3: return l3;
     case 4: return l4;
     case 5: return l5;
-    case 6: return l6;
-    case 7: return l7;
+    // Where the tests link the emulated AVX-512 levels, those need only level 5.
+    case 6: return kEmulated512 ? l5 : l6;
+    case 7: return kEmulated512 ? l5 : l7;
     default: return false;
   }
 }

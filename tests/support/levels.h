@@ -14,7 +14,9 @@ const std::vector<int>& all_levels();
 const char* level_name(int level);
 
 // True when this processor (and operating system) runs every instruction set
-// the level's objects are built with.
+// the level's objects are built with. Where the tests link the emulated
+// AVX-512 levels (built with the level-5 instruction sets), levels 6 and 7
+// need only what level 5 needs.
 bool host_supports_level(int level);
 
 // The level forced through QRX_DEBUG_CPU_TYPE in this process, or -1 when the

@@ -11,7 +11,11 @@ Two faults would only show up on some machines, so we look for them here:
      function, a std:: inline that was not inlined, ...): the linker keeps a
      single copy of such a symbol, maybe the AVX-512 one, for every level.
 
-    check_level_isa.py --level N [--quiet] OBJ [OBJ ...]
+    check_level_isa.py --level N [--namespace M] [--quiet] OBJ [OBJ ...]
+
+--namespace M checks the symbols against pelx::l<M> while the instructions
+are held to level N: the test-only emulated AVX-512 objects are level-6 and
+level-7 code in pelx::l6 / pelx::l7 built with the level-5 instruction sets.
     check_level_isa.py --self-test
 
 Exit status: 0 clean, 1 faults found, 2 usage error or missing tools.
@@ -256,17 +260,18 @@ def symbol_faults(level, nm_out):
             yield obj, name, kind, plain[name]
 
 
-def check(level, objects):
+def check(level, objects, ns_level=None):
     """Return (instruction faults, symbol faults) for the objects."""
+    ns_level = level if ns_level is None else ns_level
     with ThreadPoolExecutor(2) as pool:
         dis = pool.submit(run_tool, ["objdump", "-h", "-d", "--no-show-raw-insn", "-M", "att",
                                      *objects])
         nm = pool.submit(run_tool, ["nm", "--defined-only", "-P", "-A", *objects])
-        return list(isa_faults(level, dis.result())), list(symbol_faults(level, nm.result()))
+        return list(isa_faults(level, dis.result())), list(symbol_faults(ns_level, nm.result()))
 
 
-def report(level, objects, insns, syms, quiet, limit=25):
-    ns = f"pelx::l{level}"
+def report(level, objects, insns, syms, quiet, limit=25, ns_level=None):
+    ns = f"pelx::l{level if ns_level is None else ns_level}"
     if not insns and not syms:
         if not quiet:
             print(f"level {level}: {len(objects)} objects, no instruction above the level, "
@@ -385,6 +390,8 @@ def self_test(quiet):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--level", type=int, choices=sorted(LEVEL_FEATURES))
+    parser.add_argument("--namespace", type=int, choices=sorted(LEVEL_FEATURES),
+                        help="level whose namespace the symbols must be in (default: --level)")
     parser.add_argument("--quiet", action="store_true", help="print nothing when clean")
     parser.add_argument("--self-test", action="store_true",
                         help="compile small snippets and check the checker")
@@ -402,11 +409,11 @@ def main():
     if missing:
         parser.error(f"no such object: {', '.join(missing)}")
     try:
-        insns, syms = check(args.level, args.objects)
+        insns, syms = check(args.level, args.objects, args.namespace)
     except RuntimeError as e:
         print(f"check_level_isa: {e}", file=sys.stderr)
         return 2
-    return report(args.level, args.objects, insns, syms, args.quiet)
+    return report(args.level, args.objects, insns, syms, args.quiet, ns_level=args.namespace)
 
 
 if __name__ == "__main__":

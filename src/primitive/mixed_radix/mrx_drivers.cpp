@@ -14,44 +14,45 @@ namespace pelx::PELX_LEVEL_NS {
 
 namespace {
 
-// The forward or backward kernel of a name, as a pointer of type Fn (the
-// name covers both precisions).
-#define PELX_MRX_K(Fn, name) (Fwd ? static_cast<Fn>(name##_fwd) : static_cast<Fn>(name##_bwd))
+// The forward or backward kernel of a kernel pair K (mrx_kernels.h).
+template <bool Fwd, class K>
+constexpr auto pick() {
+  return Fwd ? &K::fwd : &K::bwd;
+}
 
 // The dedicated kernels of each radix, null where the generic kernel runs.
 template <class T, bool Fwd>
 MrxFirstPassFnT<T> own_first(int32_t r) {
-  using Fn = MrxFirstPassFnT<T>;
   switch (r) {
 #if PELX_LEVEL >= 6
     case 9:
-      return PELX_MRX_K(Fn, mrx_first_pass_r9);
+      return pick<Fwd, MrxFirstPass<T, 9>>();
     case 12:
-      return PELX_MRX_K(Fn, mrx_first_pass_r12);
+      return pick<Fwd, MrxFirstPass<T, 12>>();
     case 14:
-      return PELX_MRX_K(Fn, mrx_first_pass_r14);
+      return pick<Fwd, MrxFirstPass<T, 14>>();
 #else
     case 2:
-      return PELX_MRX_K(Fn, mrx_first_pass_r2);
+      return pick<Fwd, MrxFirstPass<T, 2>>();
     case 4:
-      return PELX_MRX_K(Fn, mrx_first_pass_r4);
+      return pick<Fwd, MrxFirstPass<T, 4>>();
 #endif
     case 3:
-      return PELX_MRX_K(Fn, mrx_first_pass_r3);
+      return pick<Fwd, MrxFirstPass<T, 3>>();
     case 5:
-      return PELX_MRX_K(Fn, mrx_first_pass_r5);
+      return pick<Fwd, MrxFirstPass<T, 5>>();
     case 6:
-      return PELX_MRX_K(Fn, mrx_first_pass_r6);
+      return pick<Fwd, MrxFirstPass<T, 6>>();
     case 7:
-      return PELX_MRX_K(Fn, mrx_first_pass_r7);
+      return pick<Fwd, MrxFirstPass<T, 7>>();
     case 8:
-      return PELX_MRX_K(Fn, mrx_first_pass_r8);
+      return pick<Fwd, MrxFirstPass<T, 8>>();
     case 11:
-      return PELX_MRX_K(Fn, mrx_first_pass_r11);
+      return pick<Fwd, MrxFirstPass<T, 11>>();
     case 13:
-      return PELX_MRX_K(Fn, mrx_first_pass_r13);
+      return pick<Fwd, MrxFirstPass<T, 13>>();
     case 16:
-      return PELX_MRX_K(Fn, mrx_first_pass_r16);
+      return pick<Fwd, MrxFirstPass<T, 16>>();
     default:
       return nullptr;
   }
@@ -59,30 +60,29 @@ MrxFirstPassFnT<T> own_first(int32_t r) {
 
 template <class T, bool Fwd>
 MrxSplitFirstPassFnT<T> own_split_first(int32_t r) {
-  using Fn = MrxSplitFirstPassFnT<T>;
   switch (r) {
 #if PELX_LEVEL < 6
     case 2:
-      return PELX_MRX_K(Fn, mrx_split_first_pass_r2);
+      return pick<Fwd, MrxSplitFirstPass<T, 2>>();
     case 4:
-      return PELX_MRX_K(Fn, mrx_split_first_pass_r4);
+      return pick<Fwd, MrxSplitFirstPass<T, 4>>();
     case 6:
-      return PELX_MRX_K(Fn, mrx_split_first_pass_r6);
+      return pick<Fwd, MrxSplitFirstPass<T, 6>>();
     case 8:
-      return PELX_MRX_K(Fn, mrx_split_first_pass_r8);
+      return pick<Fwd, MrxSplitFirstPass<T, 8>>();
     case 16:
-      return PELX_MRX_K(Fn, mrx_split_first_pass_r16);
+      return pick<Fwd, MrxSplitFirstPass<T, 16>>();
 #endif
     case 3:
-      return PELX_MRX_K(Fn, mrx_split_first_pass_r3);
+      return pick<Fwd, MrxSplitFirstPass<T, 3>>();
     case 5:
-      return PELX_MRX_K(Fn, mrx_split_first_pass_r5);
+      return pick<Fwd, MrxSplitFirstPass<T, 5>>();
     case 7:
-      return PELX_MRX_K(Fn, mrx_split_first_pass_r7);
+      return pick<Fwd, MrxSplitFirstPass<T, 7>>();
     case 11:
-      return PELX_MRX_K(Fn, mrx_split_first_pass_r11);
+      return pick<Fwd, MrxSplitFirstPass<T, 11>>();
     case 13:
-      return PELX_MRX_K(Fn, mrx_split_first_pass_r13);
+      return pick<Fwd, MrxSplitFirstPass<T, 13>>();
     default:
       return nullptr;
   }
@@ -92,22 +92,21 @@ MrxSplitFirstPassFnT<T> own_split_first(int32_t r) {
 // twiddle kernels only the AVX-512 complex drivers call.
 template <class T, bool Fwd>
 MrxTwiddlePassFnT<T> own_twiddle(int32_t r, bool split_driver) {
-  using Fn = MrxTwiddlePassFnT<T>;
   switch (r) {
     case 2:
-      return PELX_MRX_K(Fn, mrx_twiddle_pass_r2);
+      return pick<Fwd, MrxTwiddlePass<T, 2>>();
     case 3:
-      return PELX_MRX_K(Fn, mrx_twiddle_pass_r3);
+      return pick<Fwd, MrxTwiddlePass<T, 3>>();
     case 4:
-      return PELX_MRX_K(Fn, mrx_twiddle_pass_r4);
+      return pick<Fwd, MrxTwiddlePass<T, 4>>();
     case 5:
-      return PELX_MRX_K(Fn, mrx_twiddle_pass_r5);
+      return pick<Fwd, MrxTwiddlePass<T, 5>>();
     case 7:
-      return PELX_MRX_K(Fn, mrx_twiddle_pass_r7);
+      return pick<Fwd, MrxTwiddlePass<T, 7>>();
     case 11:
-      return PELX_MRX_K(Fn, mrx_twiddle_pass_r11);
+      return pick<Fwd, MrxTwiddlePass<T, 11>>();
     case 13:
-      return PELX_MRX_K(Fn, mrx_twiddle_pass_r13);
+      return pick<Fwd, MrxTwiddlePass<T, 13>>();
     default:
       break;
   }
@@ -115,21 +114,21 @@ MrxTwiddlePassFnT<T> own_twiddle(int32_t r, bool split_driver) {
   if (!split_driver) {
     switch (r) {
       case 6:
-        return PELX_MRX_K(Fn, mrx_twiddle_pass_r6);
+        return pick<Fwd, MrxTwiddlePass<T, 6>>();
       case 8:
-        return PELX_MRX_K(Fn, mrx_twiddle_pass_r8);
+        return pick<Fwd, MrxTwiddlePass<T, 8>>();
       case 9:
-        return PELX_MRX_K(Fn, mrx_twiddle_pass_r9);
+        return pick<Fwd, MrxTwiddlePass<T, 9>>();
       case 10:
-        return PELX_MRX_K(Fn, mrx_twiddle_pass_r10);
+        return pick<Fwd, MrxTwiddlePass<T, 10>>();
       case 12:
-        return PELX_MRX_K(Fn, mrx_twiddle_pass_r12);
+        return pick<Fwd, MrxTwiddlePass<T, 12>>();
       case 14:
-        return PELX_MRX_K(Fn, mrx_twiddle_pass_r14);
+        return pick<Fwd, MrxTwiddlePass<T, 14>>();
       case 15:
-        return PELX_MRX_K(Fn, mrx_twiddle_pass_r15);
+        return pick<Fwd, MrxTwiddlePass<T, 15>>();
       case 16:
-        return PELX_MRX_K(Fn, mrx_twiddle_pass_r16);
+        return pick<Fwd, MrxTwiddlePass<T, 16>>();
       default:
         break;
     }
@@ -142,22 +141,21 @@ MrxTwiddlePassFnT<T> own_twiddle(int32_t r, bool split_driver) {
 
 template <class T, bool Fwd>
 MrxSplitLastPassFnT<T> own_split_last(int32_t r) {
-  using Fn = MrxSplitLastPassFnT<T>;
   switch (r) {
     case 2:
-      return PELX_MRX_K(Fn, mrx_split_last_pass_r2);
+      return pick<Fwd, MrxSplitLastPass<T, 2>>();
     case 3:
-      return PELX_MRX_K(Fn, mrx_split_last_pass_r3);
+      return pick<Fwd, MrxSplitLastPass<T, 3>>();
     case 4:
-      return PELX_MRX_K(Fn, mrx_split_last_pass_r4);
+      return pick<Fwd, MrxSplitLastPass<T, 4>>();
     case 5:
-      return PELX_MRX_K(Fn, mrx_split_last_pass_r5);
+      return pick<Fwd, MrxSplitLastPass<T, 5>>();
     case 7:
-      return PELX_MRX_K(Fn, mrx_split_last_pass_r7);
+      return pick<Fwd, MrxSplitLastPass<T, 7>>();
     case 11:
-      return PELX_MRX_K(Fn, mrx_split_last_pass_r11);
+      return pick<Fwd, MrxSplitLastPass<T, 11>>();
     case 13:
-      return PELX_MRX_K(Fn, mrx_split_last_pass_r13);
+      return pick<Fwd, MrxSplitLastPass<T, 13>>();
     default:
       return nullptr;
   }
@@ -241,8 +239,8 @@ class Driver {
         return;
       }
       for (int64_t g = 0; g < groups; ++g) {
-        PELX_MRX_K(MrxGenericSplitFirstPassFnT<T>, mrx_split_first_pass_generic)
-        (src.re + perm[g], src.im + perm[g], s.stride, dst + 2 * g * l * r, r, l, trig, scratch_);
+        pick<Fwd, MrxGenericSplitFirstPass<T>>()(src.re + perm[g], src.im + perm[g], s.stride,
+                                                 dst + 2 * g * l * r, r, l, trig, scratch_);
       }
     } else {
       if (MrxFirstPassFnT<T> k = own_first<T, Fwd>(r)) {
@@ -250,8 +248,8 @@ class Driver {
         return;
       }
       for (int64_t g = 0; g < groups; ++g) {
-        PELX_MRX_K(MrxGenericFirstPassFnT<T>, mrx_first_pass_generic)
-        (src.re + 2 * int64_t{perm[g]}, s.stride, dst + 2 * g * l * r, r, l, trig, scratch_);
+        pick<Fwd, MrxGenericFirstPass<T>>()(src.re + 2 * int64_t{perm[g]}, s.stride, dst + 2 * g * l * r, r,
+                                            l, trig, scratch_);
       }
     }
   }
@@ -265,8 +263,8 @@ class Driver {
     }
     for (int64_t b = 0; b < count; ++b) {
       T* block = dst + 2 * b * s.radix * s.sub_length;
-      PELX_MRX_K(MrxGenericTwiddlePassFnT<T>, mrx_twiddle_pass_generic)
-      (block, block, s.radix, s.sub_length, s.trig_table, s.twiddles, scratch_);
+      pick<Fwd, MrxGenericTwiddlePass<T>>()(block, block, s.radix, s.sub_length, s.trig_table, s.twiddles,
+                                            scratch_);
     }
   }
 
@@ -277,8 +275,8 @@ class Driver {
       if (MrxSplitLastPassFnT<T> k = own_split_last<T, Fwd>(s.radix)) {
         k(w, out.re, out.im, s.sub_length, s.twiddles);
       } else {
-        PELX_MRX_K(MrxGenericSplitLastPassFnT<T>, mrx_split_last_pass_generic)
-        (w, out.re, out.im, s.radix, s.sub_length, s.trig_table, s.twiddles, scratch_);
+        pick<Fwd, MrxGenericSplitLastPass<T>>()(w, out.re, out.im, s.radix, s.sub_length, s.trig_table,
+                                                s.twiddles, scratch_);
       }
     } else {
       const int64_t n = int64_t{s.radix} * s.sub_length;
@@ -291,8 +289,8 @@ class Driver {
         k(w, out.re, s.sub_length, convert ? 0 : 1, s.twiddles);
         return;
       }
-      PELX_MRX_K(MrxGenericTwiddlePassFnT<T>, mrx_twiddle_pass_generic)
-      (w, out.re, s.radix, s.sub_length, s.trig_table, s.twiddles, scratch_);
+      pick<Fwd, MrxGenericTwiddlePass<T>>()(w, out.re, s.radix, s.sub_length, s.trig_table, s.twiddles,
+                                            scratch_);
       if (convert) {
         if constexpr (sizeof(T) == 4) {
           mrx_interleave_quads_s(out.re, static_cast<int32_t>(n));
@@ -340,8 +338,6 @@ class Driver {
   T* scratch_;
 };
 
-#undef PELX_MRX_K
-
 // The first 64-byte boundary at or after p.
 template <class T>
 T* align64(T* p) {
@@ -373,24 +369,34 @@ void exec_split(const typename PrimPrecRecords<T>::Dft* spec, const T* in_re, co
 
 // The recursive stage functions: the sub-transform at depth k into out, in
 // the work-array order, with the generic kernels' scratch.
-#define PELX_MRX_STAGE_FNS(T, Spec)                                                                 \
-  void prim_mr_stage_c_fwd(const Spec* spec, const T* in, T* out, int32_t k, T* scratch) {          \
-    Driver<T, true, false>(spec, scratch).stage(k, Input<T>{in, nullptr}, out);                     \
-  }                                                                                                 \
-  void prim_mr_stage_c_bwd(const Spec* spec, const T* in, T* out, int32_t k, T* scratch) {          \
-    Driver<T, false, false>(spec, scratch).stage(k, Input<T>{in, nullptr}, out);                    \
-  }                                                                                                 \
-  void prim_mr_stage_split_fwd(const Spec* spec, const T* re_in, const T* im_in, T* out, int32_t k, \
-                               T* scratch) {                                                        \
-    Driver<T, true, true>(spec, scratch).stage(k, Input<T>{re_in, im_in}, out);                     \
-  }                                                                                                 \
-  void prim_mr_stage_split_bwd(const Spec* spec, const T* re_in, const T* im_in, T* out, int32_t k, \
-                               T* scratch) {                                                        \
-    Driver<T, false, true>(spec, scratch).stage(k, Input<T>{re_in, im_in}, out);                    \
-  }
-PELX_MRX_STAGE_FNS(double, PrimDftSpec)
-PELX_MRX_STAGE_FNS(float, PrimDftSpecS)
-#undef PELX_MRX_STAGE_FNS
+void prim_mr_stage_c_fwd(const PrimDftSpec* spec, const double* in, double* out, int32_t k, double* scratch) {
+  Driver<double, true, false>(spec, scratch).stage(k, Input<double>{in, nullptr}, out);
+}
+void prim_mr_stage_c_bwd(const PrimDftSpec* spec, const double* in, double* out, int32_t k, double* scratch) {
+  Driver<double, false, false>(spec, scratch).stage(k, Input<double>{in, nullptr}, out);
+}
+void prim_mr_stage_split_fwd(const PrimDftSpec* spec, const double* re_in, const double* im_in, double* out,
+                             int32_t k, double* scratch) {
+  Driver<double, true, true>(spec, scratch).stage(k, Input<double>{re_in, im_in}, out);
+}
+void prim_mr_stage_split_bwd(const PrimDftSpec* spec, const double* re_in, const double* im_in, double* out,
+                             int32_t k, double* scratch) {
+  Driver<double, false, true>(spec, scratch).stage(k, Input<double>{re_in, im_in}, out);
+}
+void prim_mr_stage_c_fwd(const PrimDftSpecS* spec, const float* in, float* out, int32_t k, float* scratch) {
+  Driver<float, true, false>(spec, scratch).stage(k, Input<float>{in, nullptr}, out);
+}
+void prim_mr_stage_c_bwd(const PrimDftSpecS* spec, const float* in, float* out, int32_t k, float* scratch) {
+  Driver<float, false, false>(spec, scratch).stage(k, Input<float>{in, nullptr}, out);
+}
+void prim_mr_stage_split_fwd(const PrimDftSpecS* spec, const float* re_in, const float* im_in, float* out,
+                             int32_t k, float* scratch) {
+  Driver<float, true, true>(spec, scratch).stage(k, Input<float>{re_in, im_in}, out);
+}
+void prim_mr_stage_split_bwd(const PrimDftSpecS* spec, const float* re_in, const float* im_in, float* out,
+                             int32_t k, float* scratch) {
+  Driver<float, false, true>(spec, scratch).stage(k, Input<float>{re_in, im_in}, out);
+}
 
 namespace {
 
@@ -413,23 +419,33 @@ void Driver<T, Fwd, Split>::stage_fn(int32_t k, In src, T* dst) const {
 
 }  // namespace
 
-#define PELX_MRX_EXEC_FNS(T, Spec)                                                                    \
-  void prim_mr_exec_c_fwd(const Spec* spec, const T* in, T* out, void* work) {                        \
-    exec_c<T, true>(spec, in, out, work);                                                             \
-  }                                                                                                   \
-  void prim_mr_exec_c_bwd(const Spec* spec, const T* in, T* out, void* work) {                        \
-    exec_c<T, false>(spec, in, out, work);                                                            \
-  }                                                                                                   \
-  void prim_mr_exec_split_fwd(const Spec* spec, const T* in_re, const T* in_im, T* out_re, T* out_im, \
-                              void* work) {                                                           \
-    exec_split<T, true>(spec, in_re, in_im, out_re, out_im, work);                                    \
-  }                                                                                                   \
-  void prim_mr_exec_split_bwd(const Spec* spec, const T* in_re, const T* in_im, T* out_re, T* out_im, \
-                              void* work) {                                                           \
-    exec_split<T, false>(spec, in_re, in_im, out_re, out_im, work);                                   \
-  }
-PELX_MRX_EXEC_FNS(double, PrimDftSpec)
-PELX_MRX_EXEC_FNS(float, PrimDftSpecS)
-#undef PELX_MRX_EXEC_FNS
+void prim_mr_exec_c_fwd(const PrimDftSpec* spec, const double* in, double* out, void* work) {
+  exec_c<double, true>(spec, in, out, work);
+}
+void prim_mr_exec_c_bwd(const PrimDftSpec* spec, const double* in, double* out, void* work) {
+  exec_c<double, false>(spec, in, out, work);
+}
+void prim_mr_exec_split_fwd(const PrimDftSpec* spec, const double* in_re, const double* in_im, double* out_re,
+                            double* out_im, void* work) {
+  exec_split<double, true>(spec, in_re, in_im, out_re, out_im, work);
+}
+void prim_mr_exec_split_bwd(const PrimDftSpec* spec, const double* in_re, const double* in_im, double* out_re,
+                            double* out_im, void* work) {
+  exec_split<double, false>(spec, in_re, in_im, out_re, out_im, work);
+}
+void prim_mr_exec_c_fwd(const PrimDftSpecS* spec, const float* in, float* out, void* work) {
+  exec_c<float, true>(spec, in, out, work);
+}
+void prim_mr_exec_c_bwd(const PrimDftSpecS* spec, const float* in, float* out, void* work) {
+  exec_c<float, false>(spec, in, out, work);
+}
+void prim_mr_exec_split_fwd(const PrimDftSpecS* spec, const float* in_re, const float* in_im, float* out_re,
+                            float* out_im, void* work) {
+  exec_split<float, true>(spec, in_re, in_im, out_re, out_im, work);
+}
+void prim_mr_exec_split_bwd(const PrimDftSpecS* spec, const float* in_re, const float* in_im, float* out_re,
+                            float* out_im, void* work) {
+  exec_split<float, false>(spec, in_re, in_im, out_re, out_im, work);
+}
 
 }  // namespace pelx::PELX_LEVEL_NS

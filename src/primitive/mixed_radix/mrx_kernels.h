@@ -10,13 +10,19 @@
 // and then in QuadSplitBlock order: values k .. k+3 (k a multiple of 4) as
 // their four real parts, then their four imaginary parts, in 32 bytes.
 //
-// Every kernel exists in both precisions under one name (overloads on
-// double* and float*).
+// Every kernel exists in both precisions under one name (a template over the
+// element type, instantiated for double and float).
 #pragma once
 
 #include <stdint.h>
 
 #include "src/simd/level.h"
+#ifndef NDEBUG
+#include <cstdio>
+
+#include "src/service/lock.h"
+#include "src/service/stdio.h"
+#endif
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -193,68 +199,79 @@ using MrxSplitLastPassFn = MrxSplitLastPassFnT<double>;
 using MrxGenericSplitFirstPassFn = MrxGenericSplitFirstPassFnT<double>;
 using MrxGenericSplitLastPassFn = MrxGenericSplitLastPassFnT<double>;
 
-// The dedicated pass kernels of this level, by family and radix: the one
-// list both the declarations here and the definitions use.
-#if PELX_LEVEL >= 6
-#define PELX_MRX_FIRST_RADICES(X) X(3) X(5) X(6) X(7) X(8) X(11) X(13) X(16) X(9) X(12) X(14)
-#define PELX_MRX_TWIDDLE_RADICES(X) \
-  X(2) X(3) X(4) X(5) X(7) X(11) X(13) X(6) X(8) X(9) X(10) X(12) X(14) X(15) X(16)
-#define PELX_MRX_SPLIT_FIRST_RADICES(X) X(3) X(5) X(7) X(11) X(13)
-#else
-#define PELX_MRX_FIRST_RADICES(X) X(3) X(5) X(6) X(7) X(8) X(11) X(13) X(16) X(2) X(4)
-#define PELX_MRX_TWIDDLE_RADICES(X) X(2) X(3) X(4) X(5) X(7) X(11) X(13)
-#define PELX_MRX_SPLIT_FIRST_RADICES(X) X(3) X(5) X(7) X(11) X(13) X(2) X(4) X(6) X(8) X(16)
+// ---- the kernels ----
+//
+// The dedicated kernels of radix R, forward and backward, with the call
+// types above. A level has them for the radices its definitions instantiate
+// (mrx_pass_standins.cpp); the drivers pick them by radix (mrx_drivers.cpp).
+template <class T, int R>
+struct MrxFirstPass {
+  static void fwd(const T* in, int32_t stride, T* out, int32_t l, int32_t ngroups, const int32_t* perm);
+  static void bwd(const T* in, int32_t stride, T* out, int32_t l, int32_t ngroups, const int32_t* perm);
+};
+template <class T, int R>
+struct MrxTwiddlePass {
+  static void fwd(const T* in, T* out, int32_t m, int32_t count, const T* twiddles);
+  static void bwd(const T* in, T* out, int32_t m, int32_t count, const T* twiddles);
+};
+template <class T, int R>
+struct MrxSplitFirstPass {
+  static void fwd(const T* re_in, const T* im_in, int32_t stride, T* out, int32_t l, int32_t ngroups,
+                  const int32_t* perm);
+  static void bwd(const T* re_in, const T* im_in, int32_t stride, T* out, int32_t l, int32_t ngroups,
+                  const int32_t* perm);
+};
+template <class T, int R>
+struct MrxSplitLastPass {
+  static void fwd(const T* in, T* re_out, T* im_out, int32_t m, const T* twiddles);
+  static void bwd(const T* in, T* re_out, T* im_out, int32_t m, const T* twiddles);
+};
+
+// The generic-radix kernels (radix r, its MrxTrigTable from the plan).
+template <class T>
+struct MrxGenericFirstPass {
+  static void fwd(const T* in, int32_t stride, T* out, int32_t r, int32_t l, const void* trig, T* scratch);
+  static void bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t l, const void* trig, T* scratch);
+};
+template <class T>
+struct MrxGenericTwiddlePass {
+  static void fwd(const T* in, T* out, int32_t r, int32_t m, const void* trig, const T* twiddles, T* scratch);
+  static void bwd(const T* in, T* out, int32_t r, int32_t m, const void* trig, const T* twiddles, T* scratch);
+};
+template <class T>
+struct MrxGenericSplitFirstPass {
+  static void fwd(const T* re_in, const T* im_in, int32_t stride, T* out, int32_t r, int32_t l,
+                  const void* trig, T* scratch);
+  static void bwd(const T* re_in, const T* im_in, int32_t stride, T* out, int32_t r, int32_t l,
+                  const void* trig, T* scratch);
+};
+template <class T>
+struct MrxGenericSplitLastPass {
+  static void fwd(const T* in, T* re_out, T* im_out, int32_t r, int32_t m, const void* trig,
+                  const T* twiddles, T* scratch);
+  static void bwd(const T* in, T* re_out, T* im_out, int32_t r, int32_t m, const void* trig,
+                  const T* twiddles, T* scratch);
+};
+
+// Every generic kernel calls this first with its trig table. The plan
+// builder gives a table to each radix its plans leave to the generic kernels
+// (the odd ones from 15 up), so a missing one means a plan the builder did
+// not make, such as a plan of another storage form: with checks compiled in
+// (NDEBUG not defined) the kernel says so and ends the process instead of
+// reading through null; otherwise nothing is checked.
+inline void mrx_require_trig_table([[maybe_unused]] const void* trig, [[maybe_unused]] int32_t r,
+                                   [[maybe_unused]] const char* kernel) {
+#ifndef NDEBUG
+  if (trig == nullptr) {
+    svc_fprintf(stderr, "pelx: %s of radix %d called without its trig table\n", kernel, r);
+    svc_terminate(1);
+  }
 #endif
-#define PELX_MRX_SPLIT_LAST_RADICES(X) X(2) X(3) X(4) X(5) X(7) X(11) X(13)
-
-#define PELX_MRX_PAIR1(name, T, type) \
-  void name##_fwd type;               \
-  void name##_bwd type;
-#define PELX_MRX_FIRST(r) PELX_MRX_FIRST_T(r, double) PELX_MRX_FIRST_T(r, float)
-#define PELX_MRX_FIRST_T(r, T) \
-  PELX_MRX_PAIR1(mrx_first_pass_r##r, T, (const T*, int32_t, T*, int32_t, int32_t, const int32_t*))
-#define PELX_MRX_TWIDDLE(r) PELX_MRX_TWIDDLE_T(r, double) PELX_MRX_TWIDDLE_T(r, float)
-#define PELX_MRX_TWIDDLE_T(r, T) \
-  PELX_MRX_PAIR1(mrx_twiddle_pass_r##r, T, (const T*, T*, int32_t, int32_t, const T*))
-#define PELX_MRX_SPLIT_FIRST(r) PELX_MRX_SPLIT_FIRST_T(r, double) PELX_MRX_SPLIT_FIRST_T(r, float)
-#define PELX_MRX_SPLIT_FIRST_T(r, T)         \
-  PELX_MRX_PAIR1(mrx_split_first_pass_r##r, T, \
-                 (const T*, const T*, int32_t, T*, int32_t, int32_t, const int32_t*))
-#define PELX_MRX_SPLIT_LAST(r) PELX_MRX_SPLIT_LAST_T(r, double) PELX_MRX_SPLIT_LAST_T(r, float)
-#define PELX_MRX_SPLIT_LAST_T(r, T) \
-  PELX_MRX_PAIR1(mrx_split_last_pass_r##r, T, (const T*, T*, T*, int32_t, const T*))
-
-PELX_MRX_FIRST_RADICES(PELX_MRX_FIRST)
-PELX_MRX_TWIDDLE_RADICES(PELX_MRX_TWIDDLE)
-PELX_MRX_SPLIT_FIRST_RADICES(PELX_MRX_SPLIT_FIRST)
-PELX_MRX_SPLIT_LAST_RADICES(PELX_MRX_SPLIT_LAST)
-
-// Generic-radix kernels (radix r, its MrxTrigTable from the plan).
-#define PELX_MRX_GENERIC_T(T)                                                                             \
-  PELX_MRX_PAIR1(mrx_first_pass_generic, T, (const T*, int32_t, T*, int32_t, int32_t, const void*, T*))  \
-  PELX_MRX_PAIR1(mrx_twiddle_pass_generic, T,                                                             \
-                 (const T*, T*, int32_t, int32_t, const void*, const T*, T*))                             \
-  PELX_MRX_PAIR1(mrx_split_first_pass_generic, T,                                                         \
-                 (const T*, const T*, int32_t, T*, int32_t, int32_t, const void*, T*))                    \
-  PELX_MRX_PAIR1(mrx_split_last_pass_generic, T,                                                          \
-                 (const T*, T*, T*, int32_t, int32_t, const void*, const T*, T*))
-PELX_MRX_GENERIC_T(double)
-PELX_MRX_GENERIC_T(float)
-#undef PELX_MRX_GENERIC_T
+}
 
 // QuadSplitBlock order to interleaved order in place, n values (a multiple
 // of 4): the single-precision drivers' conversion after a generic last pass.
 void mrx_interleave_quads_s(float* data, int32_t n);
-
-#undef PELX_MRX_SPLIT_LAST_T
-#undef PELX_MRX_SPLIT_LAST
-#undef PELX_MRX_SPLIT_FIRST_T
-#undef PELX_MRX_SPLIT_FIRST
-#undef PELX_MRX_TWIDDLE_T
-#undef PELX_MRX_TWIDDLE
-#undef PELX_MRX_FIRST_T
-#undef PELX_MRX_FIRST
-#undef PELX_MRX_PAIR1
 
 // ---- the drivers' recursive stage functions ----
 

@@ -189,113 +189,220 @@ void split_last_pass(int32_t r, int sign, const T* in, T* re_out, T* im_out, int
 template <class T>
 void generic_first(int sign, const Source<T>& src, int32_t stride, T* out, int32_t r, int32_t l,
                    const void* trig, T* scratch) {  // PELX_STANDIN
+  mrx_require_trig_table(trig, r, "generic first pass");
   first_group(r, sign, src, 0, stride, out, l, 1, static_cast<const T*>(trig), scratch);
 }
 
 template <class T>
 void generic_twiddle(int sign, const T* in, const Sink<T>& out, int32_t r, int32_t m, const void* trig,
                      const T* tw, T* scratch) {  // PELX_STANDIN
+  mrx_require_trig_table(trig, r, out.base != nullptr ? "generic twiddle pass" : "generic split last pass");
   twiddle_block(r, sign, in, mrx_layout_width<T>(m), out, m, tw, mrx_twiddle_form<T>(r, m, false),
                 static_cast<const T*>(trig), scratch);
 }
 
 }  // namespace
 
-#define PELX_MRX_FIRST_T(r, T)                                                                         \
-  void mrx_first_pass_r##r##_fwd(const T* in, int32_t stride, T* out, int32_t l, int32_t ngroups,       \
-                                 const int32_t* perm) { /* PELX_STANDIN */                              \
-    first_pass<T>(r, -1, Source<T>{in, in + 1, 2}, stride, out, l, ngroups, perm);                      \
-  }                                                                                                     \
-  void mrx_first_pass_r##r##_bwd(const T* in, int32_t stride, T* out, int32_t l, int32_t ngroups,       \
-                                 const int32_t* perm) { /* PELX_STANDIN */                              \
-    first_pass<T>(r, 1, Source<T>{in, in + 1, 2}, stride, out, l, ngroups, perm);                       \
-  }
-#define PELX_MRX_TWIDDLE_T(r, T)                                                                         \
-  void mrx_twiddle_pass_r##r##_fwd(const T* in, T* out, int32_t m, int32_t count,                       \
-                                   const T* tw) { /* PELX_STANDIN */                                    \
-    twiddle_pass<T>(r, -1, in, out, m, count, tw);                                                      \
-  }                                                                                                     \
-  void mrx_twiddle_pass_r##r##_bwd(const T* in, T* out, int32_t m, int32_t count,                       \
-                                   const T* tw) { /* PELX_STANDIN */                                    \
-    twiddle_pass<T>(r, 1, in, out, m, count, tw);                                                       \
-  }
-#define PELX_MRX_SPLIT_FIRST_T(r, T)                                                                     \
-  void mrx_split_first_pass_r##r##_fwd(const T* re, const T* im, int32_t stride, T* out, int32_t l,     \
-                                       int32_t ngroups, const int32_t* perm) { /* PELX_STANDIN */       \
-    first_pass<T>(r, -1, Source<T>{re, im, 1}, stride, out, l, ngroups, perm);                          \
-  }                                                                                                     \
-  void mrx_split_first_pass_r##r##_bwd(const T* re, const T* im, int32_t stride, T* out, int32_t l,     \
-                                       int32_t ngroups, const int32_t* perm) { /* PELX_STANDIN */       \
-    first_pass<T>(r, 1, Source<T>{re, im, 1}, stride, out, l, ngroups, perm);                           \
-  }
-#define PELX_MRX_SPLIT_LAST_T(r, T)                                                                      \
-  void mrx_split_last_pass_r##r##_fwd(const T* in, T* re_out, T* im_out, int32_t m,                     \
-                                      const T* tw) { /* PELX_STANDIN */                                 \
-    split_last_pass<T>(r, -1, in, re_out, im_out, m, tw);                                               \
-  }                                                                                                     \
-  void mrx_split_last_pass_r##r##_bwd(const T* in, T* re_out, T* im_out, int32_t m,                     \
-                                      const T* tw) { /* PELX_STANDIN */                                 \
-    split_last_pass<T>(r, 1, in, re_out, im_out, m, tw);                                                \
-  }
-#define PELX_MRX_FIRST(r) PELX_MRX_FIRST_T(r, double) PELX_MRX_FIRST_T(r, float)
-#define PELX_MRX_TWIDDLE(r) PELX_MRX_TWIDDLE_T(r, double) PELX_MRX_TWIDDLE_T(r, float)
-#define PELX_MRX_SPLIT_FIRST(r) PELX_MRX_SPLIT_FIRST_T(r, double) PELX_MRX_SPLIT_FIRST_T(r, float)
-#define PELX_MRX_SPLIT_LAST(r) PELX_MRX_SPLIT_LAST_T(r, double) PELX_MRX_SPLIT_LAST_T(r, float)
+// ---- dedicated kernels ----
 
-PELX_MRX_FIRST_RADICES(PELX_MRX_FIRST)
-PELX_MRX_TWIDDLE_RADICES(PELX_MRX_TWIDDLE)
-PELX_MRX_SPLIT_FIRST_RADICES(PELX_MRX_SPLIT_FIRST)
-PELX_MRX_SPLIT_LAST_RADICES(PELX_MRX_SPLIT_LAST)
+template <class T, int R>
+void MrxFirstPass<T, R>::fwd(const T* in, int32_t stride, T* out, int32_t l, int32_t ngroups,
+                             const int32_t* perm) {  // PELX_STANDIN
+  first_pass<T>(R, -1, Source<T>{in, in + 1, 2}, stride, out, l, ngroups, perm);
+}
+template <class T, int R>
+void MrxFirstPass<T, R>::bwd(const T* in, int32_t stride, T* out, int32_t l, int32_t ngroups,
+                             const int32_t* perm) {  // PELX_STANDIN
+  first_pass<T>(R, 1, Source<T>{in, in + 1, 2}, stride, out, l, ngroups, perm);
+}
 
-#undef PELX_MRX_SPLIT_LAST
-#undef PELX_MRX_SPLIT_FIRST
-#undef PELX_MRX_TWIDDLE
-#undef PELX_MRX_FIRST
-#undef PELX_MRX_SPLIT_LAST_T
-#undef PELX_MRX_SPLIT_FIRST_T
-#undef PELX_MRX_TWIDDLE_T
-#undef PELX_MRX_FIRST_T
+template <class T, int R>
+void MrxTwiddlePass<T, R>::fwd(const T* in, T* out, int32_t m, int32_t count, const T* tw) {  // PELX_STANDIN
+  twiddle_pass<T>(R, -1, in, out, m, count, tw);
+}
+template <class T, int R>
+void MrxTwiddlePass<T, R>::bwd(const T* in, T* out, int32_t m, int32_t count, const T* tw) {  // PELX_STANDIN
+  twiddle_pass<T>(R, 1, in, out, m, count, tw);
+}
 
-// Generic kernels: one group or one block per call, interleaved first-pass
-// output, no count and no converting mode.
-#define PELX_MRX_GENERIC_T(T)                                                                            \
-  void mrx_first_pass_generic_fwd(const T* in, int32_t stride, T* out, int32_t r, int32_t l,             \
-                                  const void* trig, T* scratch) { /* PELX_STANDIN */                     \
-    generic_first<T>(-1, Source<T>{in, in + 1, 2}, stride, out, r, l, trig, scratch);                    \
-  }                                                                                                      \
-  void mrx_first_pass_generic_bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t l,             \
-                                  const void* trig, T* scratch) { /* PELX_STANDIN */                     \
-    generic_first<T>(1, Source<T>{in, in + 1, 2}, stride, out, r, l, trig, scratch);                     \
-  }                                                                                                      \
-  void mrx_split_first_pass_generic_fwd(const T* re, const T* im, int32_t stride, T* out, int32_t r,     \
-                                        int32_t l, const void* trig, T* scratch) { /* PELX_STANDIN */    \
-    generic_first<T>(-1, Source<T>{re, im, 1}, stride, out, r, l, trig, scratch);                        \
-  }                                                                                                      \
-  void mrx_split_first_pass_generic_bwd(const T* re, const T* im, int32_t stride, T* out, int32_t r,     \
-                                        int32_t l, const void* trig, T* scratch) { /* PELX_STANDIN */    \
-    generic_first<T>(1, Source<T>{re, im, 1}, stride, out, r, l, trig, scratch);                         \
-  }                                                                                                      \
-  void mrx_twiddle_pass_generic_fwd(const T* in, T* out, int32_t r, int32_t m, const void* trig,         \
-                                    const T* tw, T* scratch) { /* PELX_STANDIN */                        \
-    generic_twiddle<T>(-1, in, Sink<T>{out, mrx_layout_width<T>(m), nullptr, nullptr}, r, m, trig, tw,   \
-                       scratch);                                                                         \
-  }                                                                                                      \
-  void mrx_twiddle_pass_generic_bwd(const T* in, T* out, int32_t r, int32_t m, const void* trig,         \
-                                    const T* tw, T* scratch) { /* PELX_STANDIN */                        \
-    generic_twiddle<T>(1, in, Sink<T>{out, mrx_layout_width<T>(m), nullptr, nullptr}, r, m, trig, tw,    \
-                       scratch);                                                                         \
-  }                                                                                                      \
-  void mrx_split_last_pass_generic_fwd(const T* in, T* re_out, T* im_out, int32_t r, int32_t m,          \
-                                       const void* trig, const T* tw, T* scratch) { /* PELX_STANDIN */   \
-    generic_twiddle<T>(-1, in, Sink<T>{nullptr, 1, re_out, im_out}, r, m, trig, tw, scratch);            \
-  }                                                                                                      \
-  void mrx_split_last_pass_generic_bwd(const T* in, T* re_out, T* im_out, int32_t r, int32_t m,          \
-                                       const void* trig, const T* tw, T* scratch) { /* PELX_STANDIN */   \
-    generic_twiddle<T>(1, in, Sink<T>{nullptr, 1, re_out, im_out}, r, m, trig, tw, scratch);             \
-  }
-PELX_MRX_GENERIC_T(double)
-PELX_MRX_GENERIC_T(float)
-#undef PELX_MRX_GENERIC_T
+template <class T, int R>
+void MrxSplitFirstPass<T, R>::fwd(const T* re, const T* im, int32_t stride, T* out, int32_t l,
+                                  int32_t ngroups, const int32_t* perm) {  // PELX_STANDIN
+  first_pass<T>(R, -1, Source<T>{re, im, 1}, stride, out, l, ngroups, perm);
+}
+template <class T, int R>
+void MrxSplitFirstPass<T, R>::bwd(const T* re, const T* im, int32_t stride, T* out, int32_t l,
+                                  int32_t ngroups, const int32_t* perm) {  // PELX_STANDIN
+  first_pass<T>(R, 1, Source<T>{re, im, 1}, stride, out, l, ngroups, perm);
+}
+
+template <class T, int R>
+void MrxSplitLastPass<T, R>::fwd(const T* in, T* re_out, T* im_out, int32_t m, const T* tw) {  // PELX_STANDIN
+  split_last_pass<T>(R, -1, in, re_out, im_out, m, tw);
+}
+template <class T, int R>
+void MrxSplitLastPass<T, R>::bwd(const T* in, T* re_out, T* im_out, int32_t m, const T* tw) {  // PELX_STANDIN
+  split_last_pass<T>(R, 1, in, re_out, im_out, m, tw);
+}
+
+// The radices with dedicated kernels at this level, in both precisions (the
+// drivers' own_* functions pick the same ones).
+template struct MrxFirstPass<double, 3>;
+template struct MrxFirstPass<float, 3>;
+template struct MrxFirstPass<double, 5>;
+template struct MrxFirstPass<float, 5>;
+template struct MrxFirstPass<double, 6>;
+template struct MrxFirstPass<float, 6>;
+template struct MrxFirstPass<double, 7>;
+template struct MrxFirstPass<float, 7>;
+template struct MrxFirstPass<double, 8>;
+template struct MrxFirstPass<float, 8>;
+template struct MrxFirstPass<double, 11>;
+template struct MrxFirstPass<float, 11>;
+template struct MrxFirstPass<double, 13>;
+template struct MrxFirstPass<float, 13>;
+template struct MrxFirstPass<double, 16>;
+template struct MrxFirstPass<float, 16>;
+#if PELX_LEVEL >= 6
+template struct MrxFirstPass<double, 9>;
+template struct MrxFirstPass<float, 9>;
+template struct MrxFirstPass<double, 12>;
+template struct MrxFirstPass<float, 12>;
+template struct MrxFirstPass<double, 14>;
+template struct MrxFirstPass<float, 14>;
+#else
+template struct MrxFirstPass<double, 2>;
+template struct MrxFirstPass<float, 2>;
+template struct MrxFirstPass<double, 4>;
+template struct MrxFirstPass<float, 4>;
+#endif
+
+template struct MrxTwiddlePass<double, 2>;
+template struct MrxTwiddlePass<float, 2>;
+template struct MrxTwiddlePass<double, 3>;
+template struct MrxTwiddlePass<float, 3>;
+template struct MrxTwiddlePass<double, 4>;
+template struct MrxTwiddlePass<float, 4>;
+template struct MrxTwiddlePass<double, 5>;
+template struct MrxTwiddlePass<float, 5>;
+template struct MrxTwiddlePass<double, 7>;
+template struct MrxTwiddlePass<float, 7>;
+template struct MrxTwiddlePass<double, 11>;
+template struct MrxTwiddlePass<float, 11>;
+template struct MrxTwiddlePass<double, 13>;
+template struct MrxTwiddlePass<float, 13>;
+#if PELX_LEVEL >= 6
+template struct MrxTwiddlePass<double, 6>;
+template struct MrxTwiddlePass<float, 6>;
+template struct MrxTwiddlePass<double, 8>;
+template struct MrxTwiddlePass<float, 8>;
+template struct MrxTwiddlePass<double, 9>;
+template struct MrxTwiddlePass<float, 9>;
+template struct MrxTwiddlePass<double, 10>;
+template struct MrxTwiddlePass<float, 10>;
+template struct MrxTwiddlePass<double, 12>;
+template struct MrxTwiddlePass<float, 12>;
+template struct MrxTwiddlePass<double, 14>;
+template struct MrxTwiddlePass<float, 14>;
+template struct MrxTwiddlePass<double, 15>;
+template struct MrxTwiddlePass<float, 15>;
+template struct MrxTwiddlePass<double, 16>;
+template struct MrxTwiddlePass<float, 16>;
+#endif
+
+template struct MrxSplitFirstPass<double, 3>;
+template struct MrxSplitFirstPass<float, 3>;
+template struct MrxSplitFirstPass<double, 5>;
+template struct MrxSplitFirstPass<float, 5>;
+template struct MrxSplitFirstPass<double, 7>;
+template struct MrxSplitFirstPass<float, 7>;
+template struct MrxSplitFirstPass<double, 11>;
+template struct MrxSplitFirstPass<float, 11>;
+template struct MrxSplitFirstPass<double, 13>;
+template struct MrxSplitFirstPass<float, 13>;
+#if PELX_LEVEL < 6
+template struct MrxSplitFirstPass<double, 2>;
+template struct MrxSplitFirstPass<float, 2>;
+template struct MrxSplitFirstPass<double, 4>;
+template struct MrxSplitFirstPass<float, 4>;
+template struct MrxSplitFirstPass<double, 6>;
+template struct MrxSplitFirstPass<float, 6>;
+template struct MrxSplitFirstPass<double, 8>;
+template struct MrxSplitFirstPass<float, 8>;
+template struct MrxSplitFirstPass<double, 16>;
+template struct MrxSplitFirstPass<float, 16>;
+#endif
+
+template struct MrxSplitLastPass<double, 2>;
+template struct MrxSplitLastPass<float, 2>;
+template struct MrxSplitLastPass<double, 3>;
+template struct MrxSplitLastPass<float, 3>;
+template struct MrxSplitLastPass<double, 4>;
+template struct MrxSplitLastPass<float, 4>;
+template struct MrxSplitLastPass<double, 5>;
+template struct MrxSplitLastPass<float, 5>;
+template struct MrxSplitLastPass<double, 7>;
+template struct MrxSplitLastPass<float, 7>;
+template struct MrxSplitLastPass<double, 11>;
+template struct MrxSplitLastPass<float, 11>;
+template struct MrxSplitLastPass<double, 13>;
+template struct MrxSplitLastPass<float, 13>;
+
+// ---- generic kernels: one group or one block per call, interleaved
+// first-pass output, no count and no converting mode ----
+
+template <class T>
+void MrxGenericFirstPass<T>::fwd(const T* in, int32_t stride, T* out, int32_t r, int32_t l, const void* trig,
+                                 T* scratch) {  // PELX_STANDIN
+  generic_first<T>(-1, Source<T>{in, in + 1, 2}, stride, out, r, l, trig, scratch);
+}
+template <class T>
+void MrxGenericFirstPass<T>::bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t l, const void* trig,
+                                 T* scratch) {  // PELX_STANDIN
+  generic_first<T>(1, Source<T>{in, in + 1, 2}, stride, out, r, l, trig, scratch);
+}
+
+template <class T>
+void MrxGenericSplitFirstPass<T>::fwd(const T* re, const T* im, int32_t stride, T* out, int32_t r, int32_t l,
+                                      const void* trig, T* scratch) {  // PELX_STANDIN
+  generic_first<T>(-1, Source<T>{re, im, 1}, stride, out, r, l, trig, scratch);
+}
+template <class T>
+void MrxGenericSplitFirstPass<T>::bwd(const T* re, const T* im, int32_t stride, T* out, int32_t r, int32_t l,
+                                      const void* trig, T* scratch) {  // PELX_STANDIN
+  generic_first<T>(1, Source<T>{re, im, 1}, stride, out, r, l, trig, scratch);
+}
+
+template <class T>
+void MrxGenericTwiddlePass<T>::fwd(const T* in, T* out, int32_t r, int32_t m, const void* trig, const T* tw,
+                                   T* scratch) {  // PELX_STANDIN
+  generic_twiddle<T>(-1, in, Sink<T>{out, mrx_layout_width<T>(m), nullptr, nullptr}, r, m, trig, tw, scratch);
+}
+template <class T>
+void MrxGenericTwiddlePass<T>::bwd(const T* in, T* out, int32_t r, int32_t m, const void* trig, const T* tw,
+                                   T* scratch) {  // PELX_STANDIN
+  generic_twiddle<T>(1, in, Sink<T>{out, mrx_layout_width<T>(m), nullptr, nullptr}, r, m, trig, tw, scratch);
+}
+
+template <class T>
+void MrxGenericSplitLastPass<T>::fwd(const T* in, T* re_out, T* im_out, int32_t r, int32_t m,
+                                     const void* trig, const T* tw, T* scratch) {  // PELX_STANDIN
+  generic_twiddle<T>(-1, in, Sink<T>{nullptr, 1, re_out, im_out}, r, m, trig, tw, scratch);
+}
+template <class T>
+void MrxGenericSplitLastPass<T>::bwd(const T* in, T* re_out, T* im_out, int32_t r, int32_t m,
+                                     const void* trig, const T* tw, T* scratch) {  // PELX_STANDIN
+  generic_twiddle<T>(1, in, Sink<T>{nullptr, 1, re_out, im_out}, r, m, trig, tw, scratch);
+}
+
+template struct MrxGenericFirstPass<double>;
+template struct MrxGenericFirstPass<float>;
+template struct MrxGenericSplitFirstPass<double>;
+template struct MrxGenericSplitFirstPass<float>;
+template struct MrxGenericTwiddlePass<double>;
+template struct MrxGenericTwiddlePass<float>;
+template struct MrxGenericSplitLastPass<double>;
+template struct MrxGenericSplitLastPass<float>;
 
 // QuadSplitBlocks {re0..re3, im0..im3} to interleaved pairs, in place.
 void mrx_interleave_quads_s(float* data, int32_t n) {  // PELX_STANDIN

@@ -20,8 +20,6 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-#if PELX_LEVEL <= 5
-
 namespace {
 
 template <class T>
@@ -232,7 +230,5 @@ void pow2_scatter_block_split_d(double* re, double* im, const double* buffer, in
 void pow2_scatter_block_split_s(float* re, float* im, const float* buffer, int32_t S, int32_t R, int32_t L) {
   split_scatter(re, im, buffer, S, R, L);
 }
-
-#endif  // PELX_LEVEL <= 5
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -32,8 +32,6 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-#if PELX_POW2_INCACHE_ENGINE
-
 namespace {
 
 #define PELX_P2_INLINE [[gnu::always_inline]] inline
@@ -768,7 +766,5 @@ void pow2_incache_split_bwd_s(const float* in_re, const float* in_im, float* out
                               const float* twiddles, const int32_t* bitrev, void* work) {
   split_kernel<float, false>(in_re, in_im, out_re, out_im, n, twiddles, bitrev, work);
 }
-
-#endif  // PELX_POW2_INCACHE_ENGINE
 
 }  // namespace pelx::PELX_LEVEL_NS

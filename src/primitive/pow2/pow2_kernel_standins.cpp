@@ -322,26 +322,38 @@ void real_entry(const T* t, int64_t m, int64_t k, bool fwd, T* x, T* y) {  // PE
 
 // ---- in-cache kernels ----
 
-#define PELX_P2_INCACHE(T, sfx)                                                                              \
-  void pow2_incache_fwd_##sfx(const T* in, T* out, int64_t n, const T* tw, const int32_t*, void* work) {      \
-    fft_by_table(in, in + 1, out, out + 1, 2, n, roots_from_twiddles(tw, n, work), -1);                       \
-  }                                                                                                          \
-  void pow2_incache_bwd_##sfx(const T* in, T* out, int64_t n, const T* tw, const int32_t*, void* work) {      \
-    fft_by_table(in, in + 1, out, out + 1, 2, n, roots_from_twiddles(tw, n, work), 1);                        \
-  }                                                                                                          \
-  void pow2_incache_split_fwd_##sfx(const T* in_re, const T* in_im, T* out_re, T* out_im, int64_t n,          \
-                                    const T* tw, const int32_t*, void* work) {                               \
-    fft_by_table(in_re, in_im, out_re, out_im, 1, n, roots_from_twiddles(tw, n, work), -1);                   \
-  }                                                                                                          \
-  void pow2_incache_split_bwd_##sfx(const T* in_re, const T* in_im, T* out_re, T* out_im, int64_t n,          \
-                                    const T* tw, const int32_t*, void* work) {                               \
-    fft_by_table(in_re, in_im, out_re, out_im, 1, n, roots_from_twiddles(tw, n, work), 1);                    \
-  }
 #if !PELX_POW2_INCACHE_ENGINE
-PELX_P2_INCACHE(double, d)  // PELX_STANDIN
-PELX_P2_INCACHE(float, s)   // PELX_STANDIN
+void pow2_incache_fwd_d(const double* in, double* out, int64_t n, const double* tw, const int32_t*,
+                        void* work) {
+  fft_by_table(in, in + 1, out, out + 1, 2, n, roots_from_twiddles(tw, n, work), -1);
+}  // PELX_STANDIN
+void pow2_incache_bwd_d(const double* in, double* out, int64_t n, const double* tw, const int32_t*,
+                        void* work) {
+  fft_by_table(in, in + 1, out, out + 1, 2, n, roots_from_twiddles(tw, n, work), 1);
+}  // PELX_STANDIN
+void pow2_incache_split_fwd_d(const double* in_re, const double* in_im, double* out_re, double* out_im,
+                              int64_t n, const double* tw, const int32_t*, void* work) {
+  fft_by_table(in_re, in_im, out_re, out_im, 1, n, roots_from_twiddles(tw, n, work), -1);
+}  // PELX_STANDIN
+void pow2_incache_split_bwd_d(const double* in_re, const double* in_im, double* out_re, double* out_im,
+                              int64_t n, const double* tw, const int32_t*, void* work) {
+  fft_by_table(in_re, in_im, out_re, out_im, 1, n, roots_from_twiddles(tw, n, work), 1);
+}  // PELX_STANDIN
+void pow2_incache_fwd_s(const float* in, float* out, int64_t n, const float* tw, const int32_t*, void* work) {
+  fft_by_table(in, in + 1, out, out + 1, 2, n, roots_from_twiddles(tw, n, work), -1);
+}  // PELX_STANDIN
+void pow2_incache_bwd_s(const float* in, float* out, int64_t n, const float* tw, const int32_t*, void* work) {
+  fft_by_table(in, in + 1, out, out + 1, 2, n, roots_from_twiddles(tw, n, work), 1);
+}  // PELX_STANDIN
+void pow2_incache_split_fwd_s(const float* in_re, const float* in_im, float* out_re, float* out_im, int64_t n,
+                              const float* tw, const int32_t*, void* work) {
+  fft_by_table(in_re, in_im, out_re, out_im, 1, n, roots_from_twiddles(tw, n, work), -1);
+}  // PELX_STANDIN
+void pow2_incache_split_bwd_s(const float* in_re, const float* in_im, float* out_re, float* out_im, int64_t n,
+                              const float* tw, const int32_t*, void* work) {
+  fft_by_table(in_re, in_im, out_re, out_im, 1, n, roots_from_twiddles(tw, n, work), 1);
+}  // PELX_STANDIN
 #endif
-#undef PELX_P2_INCACHE
 
 // ---- the order-17 path ----
 

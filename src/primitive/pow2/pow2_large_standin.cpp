@@ -225,23 +225,33 @@ void large_split(const typename Prec<T>::Spec* spec, const T* in_re, const T* in
 
 }  // namespace
 
-#define PELX_P2_LARGE(T, Spec)                                                                      \
-  void pow2_large_fwd(const Spec* spec, const T* in, T* out, int32_t order, void* work) {           \
-    large_complex<T>(spec, in, out, order, work, -1);                                               \
-  }                                                                                                 \
-  void pow2_large_bwd(const Spec* spec, const T* in, T* out, int32_t order, void* work) {           \
-    large_complex<T>(spec, in, out, order, work, 1);                                                \
-  }                                                                                                 \
-  void pow2_large_split_fwd(const Spec* spec, const T* in_re, const T* in_im, T* out_re, T* out_im, \
-                            int32_t order, void* work) {                                            \
-    large_split<T>(spec, in_re, in_im, out_re, out_im, order, work, -1);                            \
-  }                                                                                                 \
-  void pow2_large_split_bwd(const Spec* spec, const T* in_re, const T* in_im, T* out_re, T* out_im, \
-                            int32_t order, void* work) {                                            \
-    large_split<T>(spec, in_re, in_im, out_re, out_im, order, work, 1);                             \
-  }
-PELX_P2_LARGE(double, Pow2Spec)  // PELX_STANDIN
-PELX_P2_LARGE(float, Pow2SpecS)  // PELX_STANDIN
-#undef PELX_P2_LARGE
+void pow2_large_fwd(const Pow2Spec* spec, const double* in, double* out, int32_t order, void* work) {
+  large_complex<double>(spec, in, out, order, work, -1);
+}  // PELX_STANDIN
+void pow2_large_bwd(const Pow2Spec* spec, const double* in, double* out, int32_t order, void* work) {
+  large_complex<double>(spec, in, out, order, work, 1);
+}  // PELX_STANDIN
+void pow2_large_split_fwd(const Pow2Spec* spec, const double* in_re, const double* in_im, double* out_re,
+                          double* out_im, int32_t order, void* work) {
+  large_split<double>(spec, in_re, in_im, out_re, out_im, order, work, -1);
+}  // PELX_STANDIN
+void pow2_large_split_bwd(const Pow2Spec* spec, const double* in_re, const double* in_im, double* out_re,
+                          double* out_im, int32_t order, void* work) {
+  large_split<double>(spec, in_re, in_im, out_re, out_im, order, work, 1);
+}  // PELX_STANDIN
+void pow2_large_fwd(const Pow2SpecS* spec, const float* in, float* out, int32_t order, void* work) {
+  large_complex<float>(spec, in, out, order, work, -1);
+}  // PELX_STANDIN
+void pow2_large_bwd(const Pow2SpecS* spec, const float* in, float* out, int32_t order, void* work) {
+  large_complex<float>(spec, in, out, order, work, 1);
+}  // PELX_STANDIN
+void pow2_large_split_fwd(const Pow2SpecS* spec, const float* in_re, const float* in_im, float* out_re,
+                          float* out_im, int32_t order, void* work) {
+  large_split<float>(spec, in_re, in_im, out_re, out_im, order, work, -1);
+}  // PELX_STANDIN
+void pow2_large_split_bwd(const Pow2SpecS* spec, const float* in_re, const float* in_im, float* out_re,
+                          float* out_im, int32_t order, void* work) {
+  large_split<float>(spec, in_re, in_im, out_re, out_im, order, work, 1);
+}  // PELX_STANDIN
 
 }  // namespace pelx::PELX_LEVEL_NS

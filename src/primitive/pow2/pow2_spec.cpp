@@ -447,48 +447,93 @@ int32_t p2r_bwd(const T* in, T* out, const typename Prec<T>::Spec* spec, void* w
 
 }  // namespace
 
-#define PELX_P2_ENTRIES(T, Spec, KC, KS, KR)                                                              \
-  int32_t prim_p2_init_c(Spec** out, int32_t order, int32_t flag, int32_t hint) {                         \
-    return p2_init<T>(out, order, flag, hint, KC);                                                        \
-  }                                                                                                       \
-  int32_t prim_p2_init_split(Spec** out, int32_t order, int32_t flag, int32_t hint) {                     \
-    return p2_init<T>(out, order, flag, hint, KS);                                                        \
-  }                                                                                                       \
-  int32_t prim_p2_init_r(Spec** out, int32_t order, int32_t flag, int32_t hint) {                         \
-    return p2_init<T>(out, order, flag, hint, KR);                                                        \
-  }                                                                                                       \
-  int32_t prim_p2_get_size_c(const Spec* spec, int32_t* size) { return p2_get_size(spec, size, KC); }     \
-  int32_t prim_p2_get_size_split(const Spec* spec, int32_t* size) { return p2_get_size(spec, size, KS); } \
-  int32_t prim_p2_get_size_r(const Spec* spec, int32_t* size) { return p2_get_size(spec, size, KR); }     \
-  int32_t prim_p2_free_c(Spec* spec) { return p2_free(spec, KC); }                                        \
-  int32_t prim_p2_free_split(Spec* spec) { return p2_free(spec, KS); }                                    \
-  int32_t prim_p2_free_r(Spec* spec) { return p2_free(spec, KR); }                                        \
-  int32_t prim_p2_exec_c_fwd(const T* in, T* out, const Spec* spec, void* work) {                         \
-    return p2_exec_c<T>(in, out, spec, work, true);                                                       \
-  }                                                                                                       \
-  int32_t prim_p2_exec_c_bwd(const T* in, T* out, const Spec* spec, void* work) {                         \
-    return p2_exec_c<T>(in, out, spec, work, false);                                                      \
-  }                                                                                                       \
-  int32_t prim_p2_exec_split_fwd(const T* in_re, const T* in_im, T* out_re, T* out_im, const Spec* spec,  \
-                                 void* work) {                                                            \
-    return p2_exec_split<T>(in_re, in_im, out_re, out_im, spec, work, true);                              \
-  }                                                                                                       \
-  int32_t prim_p2_exec_split_bwd(const T* in_re, const T* in_im, T* out_re, T* out_im, const Spec* spec,  \
-                                 void* work) {                                                            \
-    return p2_exec_split<T>(in_re, in_im, out_re, out_im, spec, work, false);                             \
-  }                                                                                                       \
-  int32_t prim_p2_exec_r_fwd(const T* in, T* out, const Spec* spec, void* work) {                         \
-    return p2r_fwd<T>(in, out, spec, work);                                                               \
-  }                                                                                                       \
-  int32_t prim_p2_exec_r_bwd_perm(const T* in, T* out, const Spec* spec, void* work) {                    \
-    return p2r_bwd<T>(in, out, spec, work, false);                                                        \
-  }                                                                                                       \
-  int32_t prim_p2_exec_r_bwd_ccs(const T* in, T* out, const Spec* spec, void* work) {                     \
-    return p2r_bwd<T>(in, out, spec, work, true);                                                         \
-  }
-
-PELX_P2_ENTRIES(double, Pow2Spec, PRIM_KIND_P2_C_D, PRIM_KIND_P2_SPLIT_D, PRIM_KIND_P2_R_D)
-PELX_P2_ENTRIES(float, Pow2SpecS, PRIM_KIND_P2_C_S, PRIM_KIND_P2_SPLIT_S, PRIM_KIND_P2_R_S)
-#undef PELX_P2_ENTRIES
+int32_t prim_p2_init_c(Pow2Spec** out, int32_t order, int32_t flag, int32_t hint) {
+  return p2_init<double>(out, order, flag, hint, PRIM_KIND_P2_C_D);
+}
+int32_t prim_p2_init_split(Pow2Spec** out, int32_t order, int32_t flag, int32_t hint) {
+  return p2_init<double>(out, order, flag, hint, PRIM_KIND_P2_SPLIT_D);
+}
+int32_t prim_p2_init_r(Pow2Spec** out, int32_t order, int32_t flag, int32_t hint) {
+  return p2_init<double>(out, order, flag, hint, PRIM_KIND_P2_R_D);
+}
+int32_t prim_p2_get_size_c(const Pow2Spec* spec, int32_t* size) {
+  return p2_get_size(spec, size, PRIM_KIND_P2_C_D);
+}
+int32_t prim_p2_get_size_split(const Pow2Spec* spec, int32_t* size) {
+  return p2_get_size(spec, size, PRIM_KIND_P2_SPLIT_D);
+}
+int32_t prim_p2_get_size_r(const Pow2Spec* spec, int32_t* size) {
+  return p2_get_size(spec, size, PRIM_KIND_P2_R_D);
+}
+int32_t prim_p2_free_c(Pow2Spec* spec) { return p2_free(spec, PRIM_KIND_P2_C_D); }
+int32_t prim_p2_free_split(Pow2Spec* spec) { return p2_free(spec, PRIM_KIND_P2_SPLIT_D); }
+int32_t prim_p2_free_r(Pow2Spec* spec) { return p2_free(spec, PRIM_KIND_P2_R_D); }
+int32_t prim_p2_exec_c_fwd(const double* in, double* out, const Pow2Spec* spec, void* work) {
+  return p2_exec_c<double>(in, out, spec, work, true);
+}
+int32_t prim_p2_exec_c_bwd(const double* in, double* out, const Pow2Spec* spec, void* work) {
+  return p2_exec_c<double>(in, out, spec, work, false);
+}
+int32_t prim_p2_exec_split_fwd(const double* in_re, const double* in_im, double* out_re, double* out_im,
+                               const Pow2Spec* spec, void* work) {
+  return p2_exec_split<double>(in_re, in_im, out_re, out_im, spec, work, true);
+}
+int32_t prim_p2_exec_split_bwd(const double* in_re, const double* in_im, double* out_re, double* out_im,
+                               const Pow2Spec* spec, void* work) {
+  return p2_exec_split<double>(in_re, in_im, out_re, out_im, spec, work, false);
+}
+int32_t prim_p2_exec_r_fwd(const double* in, double* out, const Pow2Spec* spec, void* work) {
+  return p2r_fwd<double>(in, out, spec, work);
+}
+int32_t prim_p2_exec_r_bwd_perm(const double* in, double* out, const Pow2Spec* spec, void* work) {
+  return p2r_bwd<double>(in, out, spec, work, false);
+}
+int32_t prim_p2_exec_r_bwd_ccs(const double* in, double* out, const Pow2Spec* spec, void* work) {
+  return p2r_bwd<double>(in, out, spec, work, true);
+}
+int32_t prim_p2_init_c(Pow2SpecS** out, int32_t order, int32_t flag, int32_t hint) {
+  return p2_init<float>(out, order, flag, hint, PRIM_KIND_P2_C_S);
+}
+int32_t prim_p2_init_split(Pow2SpecS** out, int32_t order, int32_t flag, int32_t hint) {
+  return p2_init<float>(out, order, flag, hint, PRIM_KIND_P2_SPLIT_S);
+}
+int32_t prim_p2_init_r(Pow2SpecS** out, int32_t order, int32_t flag, int32_t hint) {
+  return p2_init<float>(out, order, flag, hint, PRIM_KIND_P2_R_S);
+}
+int32_t prim_p2_get_size_c(const Pow2SpecS* spec, int32_t* size) {
+  return p2_get_size(spec, size, PRIM_KIND_P2_C_S);
+}
+int32_t prim_p2_get_size_split(const Pow2SpecS* spec, int32_t* size) {
+  return p2_get_size(spec, size, PRIM_KIND_P2_SPLIT_S);
+}
+int32_t prim_p2_get_size_r(const Pow2SpecS* spec, int32_t* size) {
+  return p2_get_size(spec, size, PRIM_KIND_P2_R_S);
+}
+int32_t prim_p2_free_c(Pow2SpecS* spec) { return p2_free(spec, PRIM_KIND_P2_C_S); }
+int32_t prim_p2_free_split(Pow2SpecS* spec) { return p2_free(spec, PRIM_KIND_P2_SPLIT_S); }
+int32_t prim_p2_free_r(Pow2SpecS* spec) { return p2_free(spec, PRIM_KIND_P2_R_S); }
+int32_t prim_p2_exec_c_fwd(const float* in, float* out, const Pow2SpecS* spec, void* work) {
+  return p2_exec_c<float>(in, out, spec, work, true);
+}
+int32_t prim_p2_exec_c_bwd(const float* in, float* out, const Pow2SpecS* spec, void* work) {
+  return p2_exec_c<float>(in, out, spec, work, false);
+}
+int32_t prim_p2_exec_split_fwd(const float* in_re, const float* in_im, float* out_re, float* out_im,
+                               const Pow2SpecS* spec, void* work) {
+  return p2_exec_split<float>(in_re, in_im, out_re, out_im, spec, work, true);
+}
+int32_t prim_p2_exec_split_bwd(const float* in_re, const float* in_im, float* out_re, float* out_im,
+                               const Pow2SpecS* spec, void* work) {
+  return p2_exec_split<float>(in_re, in_im, out_re, out_im, spec, work, false);
+}
+int32_t prim_p2_exec_r_fwd(const float* in, float* out, const Pow2SpecS* spec, void* work) {
+  return p2r_fwd<float>(in, out, spec, work);
+}
+int32_t prim_p2_exec_r_bwd_perm(const float* in, float* out, const Pow2SpecS* spec, void* work) {
+  return p2r_bwd<float>(in, out, spec, work, false);
+}
+int32_t prim_p2_exec_r_bwd_ccs(const float* in, float* out, const Pow2SpecS* spec, void* work) {
+  return p2r_bwd<float>(in, out, spec, work, true);
+}
 
 }  // namespace pelx::PELX_LEVEL_NS

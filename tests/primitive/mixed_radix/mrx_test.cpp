@@ -37,6 +37,28 @@
   }
 PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_MRX_S)
 #undef PELX_TEST_DECLARE_MRX_S
+// The generic-radix kernels (their forward members).
+#define PELX_TEST_DECLARE_MRX_GENERIC(code)                                                                  \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                               \
+    template <class T>                                                                                       \
+    struct MrxGenericFirstPass {                                                                             \
+      static void fwd(const T*, int32_t, T*, int32_t, int32_t, const void*, T*);                             \
+    };                                                                                                       \
+    template <class T>                                                                                       \
+    struct MrxGenericTwiddlePass {                                                                           \
+      static void fwd(const T*, T*, int32_t, int32_t, const void*, const T*, T*);                            \
+    };                                                                                                       \
+    template <class T>                                                                                       \
+    struct MrxGenericSplitFirstPass {                                                                        \
+      static void fwd(const T*, const T*, int32_t, T*, int32_t, int32_t, const void*, T*);                   \
+    };                                                                                                       \
+    template <class T>                                                                                       \
+    struct MrxGenericSplitLastPass {                                                                         \
+      static void fwd(const T*, T*, T*, int32_t, int32_t, const void*, const T*, T*);                        \
+    };                                                                                                       \
+  }
+PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_MRX_GENERIC)
+#undef PELX_TEST_DECLARE_MRX_GENERIC
 namespace pelx::l6 {
 int32_t prim_dft_pick_factors(PrimDftSpecS*, int32_t);
 }
@@ -51,12 +73,27 @@ using Spec = l0::PrimDftSpec;
 using SpecS = l0::PrimDftSpecS;
 using Ints = std::vector<int32_t>;
 
-struct Level : test::LevelCore {
-  test::ComplexFront<double> d;
+// A level's double-precision generic kernels, forward.
+struct GenericKernels {
+  decltype(&l0::MrxGenericFirstPass<double>::fwd) first;
+  decltype(&l0::MrxGenericTwiddlePass<double>::fwd) twiddle;
+  decltype(&l0::MrxGenericSplitFirstPass<double>::fwd) split_first;
+  decltype(&l0::MrxGenericSplitLastPass<double>::fwd) split_last;
 };
 
-#define PELX_TEST_LEVEL(code) \
-  Level { PELX_TEST_LEVEL_CORE(code), PELX_TEST_COMPLEX_FRONT(code, d) }
+struct Level : test::LevelCore {
+  test::ComplexFront<double> d;
+  GenericKernels generic;
+};
+
+#define PELX_TEST_LEVEL(code)                                                                 \
+  Level {                                                                                     \
+    PELX_TEST_LEVEL_CORE(code), PELX_TEST_COMPLEX_FRONT(code, d), {                           \
+      l##code::MrxGenericFirstPass<double>::fwd, l##code::MrxGenericTwiddlePass<double>::fwd, \
+          l##code::MrxGenericSplitFirstPass<double>::fwd,                                     \
+          l##code::MrxGenericSplitLastPass<double>::fwd                                       \
+    }                                                                                         \
+  }
 const Level kLevels[] = {PELX_TEST_LEVEL(0), PELX_TEST_LEVEL(2), PELX_TEST_LEVEL(3), PELX_TEST_LEVEL(4),
                          PELX_TEST_LEVEL(5), PELX_TEST_LEVEL(6), PELX_TEST_LEVEL(7)};
 #undef PELX_TEST_LEVEL
@@ -124,7 +161,7 @@ std::pair<int64_t, int64_t> twiddle_position(const TwiddleForm& f, int64_t r, in
 
 template <class T>
 void expect_twiddles(const T* tw, int64_t r, int64_t m, const TwiddleForm& form, double tolerance) {
-  constexpr double kTwoPi = 6.283185307179586476925286766559;
+  constexpr long double kTwoPi = 6.283185307179586476925286766559L;
   if (form.zero_padded) {
     for (int64_t j = m; j % form.lanes != 0; ++j) {
       for (int64_t q = 1; q < r; ++q) EXPECT_EQ(tw[twiddle_position(form, r, j, q).first], T(0));
@@ -133,9 +170,11 @@ void expect_twiddles(const T* tw, int64_t r, int64_t m, const TwiddleForm& form,
   for (int64_t j = form.skip_first ? 1 : 0; j < m; ++j) {
     for (int64_t q = form.q0 ? 0 : 1; q < r; ++q) {
       const auto [re, im] = twiddle_position(form, r, j, q);
-      const double t = kTwoPi * static_cast<double>(j * q) / static_cast<double>(r * m);
-      EXPECT_NEAR(tw[re], std::cos(t), tolerance) << "j " << j << " q " << q;
-      EXPECT_NEAR(tw[im], -std::sin(t), tolerance) << "j " << j << " q " << q;
+      // The angle in long double: a double one is off by up to an ulp of
+      // 2*pi, several ulps of the value for long tables.
+      const long double t = kTwoPi * static_cast<long double>(j * q) / static_cast<long double>(r * m);
+      EXPECT_NEAR(tw[re], static_cast<double>(std::cos(t)), tolerance) << "j " << j << " q " << q;
+      EXPECT_NEAR(tw[im], static_cast<double>(-std::sin(t)), tolerance) << "j " << j << " q " << q;
     }
   }
 }
@@ -163,6 +202,11 @@ void expect_every_direction(const test::ReferenceCase<T>& ref, bool split, doubl
 
 // ---- double precision, through the front ----
 
+// Which specs of a length take a plan: at the AVX-512 levels an interleaved
+// spec takes the preferred row of its length, a split spec never does and is
+// factored instead.
+enum class Storage { Both, Interleaved, Split };
+
 // The worked plans: records R[0] .. R[D+1]; m, s and c of stages 0 .. D;
 // the group offsets; the work size. An empty list is not checked.
 struct Plan {
@@ -170,6 +214,7 @@ struct Plan {
   bool wide;  // the AVX-512 levels' plan, else the 128/256-bit levels'
   Ints radices, m, s, c, perm;
   int32_t work;
+  Storage storage = Storage::Both;
 };
 
 const Plan kPlans[] = {
@@ -193,16 +238,51 @@ const Plan kPlans[] = {
     {51, false, {3, 17}, {17}, {1}, {1}, {0}, 1216},
     {34, true, {2, 17}, {17}, {1}, {1}, {0}, 944},
     {1155, true, {}, {}, {}, {1, 3, 15}, {0, 3, 6, 9, 12, 1, 4, 7, 10, 13, 2, 5, 8, 11, 14}, 18608},
+    // The preferred rows of interleaved specs, and what split specs of the
+    // same lengths are factored into: a 2 first, then the fours, then the
+    // odd factors in ascending order, the cofactor last.
     {1000,
      true,
-     {},
-     {},
-     {},
+     {5, 5, 5, 8},
+     {200, 40, 8},
+     {1, 5, 25},
      {1, 5, 25},
      {0, 5, 10, 15, 20, 1, 6, 11, 16, 21, 2, 7, 12, 17, 22, 3, 8, 13, 18, 23, 4, 9, 14, 19, 24},
-     16128},
-    {1920, true, {8, 15, 16}, {}, {}, {}, {}, 31088},
-    {656, true, {16, 41}, {41}, {1}, {1}, {0}, 11280},
+     16128,
+     Storage::Interleaved},
+    {1000,
+     true,
+     {2, 4, 5, 5, 5},
+     {500, 125, 25, 5},
+     {1, 2, 8, 40},
+     {1, 2, 8, 40},
+     {0, 8, 16, 24, 32, 2, 10, 18, 26, 34, 4, 12, 20, 28, 36, 6, 14, 22, 30, 38,
+      1, 9, 17, 25, 33, 3, 11, 19, 27, 35, 5, 13, 21, 29, 37, 7, 15, 23, 31, 39},
+     16128,
+     Storage::Split},
+    // The radix-15 stage adds 15 points of generic-kernel scratch; the split
+    // plan has no radix from 15 up.
+    {1920,
+     true,
+     {8, 15, 16},
+     {240, 16},
+     {1, 8},
+     {1, 8},
+     {0, 1, 2, 3, 4, 5, 6, 7},
+     31088,
+     Storage::Interleaved},
+    {1920,
+     true,
+     {2, 4, 4, 4, 3, 5},
+     {960, 240, 60, 15, 5},
+     {1, 2, 8, 32, 128},
+     {1, 2, 8, 32, 128},
+     {},
+     30848,
+     Storage::Split},
+    // Both end on the generic radix 41 (work (656 + 41) * 16 + 128).
+    {656, true, {16, 41}, {41}, {1}, {1}, {0}, 11280, Storage::Interleaved},
+    {656, true, {4, 4, 41}, {164, 41}, {1, 4}, {1, 4}, {0, 1, 2, 3}, 11280, Storage::Split},
 };
 
 TEST_P(MrxAtLevel, PlansFollowTheWorkedExamples) {
@@ -210,6 +290,7 @@ TEST_P(MrxAtLevel, PlansFollowTheWorkedExamples) {
   for (const Plan& p : kPlans) {
     if (p.wide != l.wide()) continue;
     for (bool split : {false, true}) {
+      if (p.storage == (split ? Storage::Interleaved : Storage::Split)) continue;
       SCOPED_TRACE("n = " + std::to_string(p.n) + (split ? " split" : ""));
       void* spec = nullptr;
       ASSERT_EQ((split ? l.d.init_split : l.d.init_c)(&spec, p.n, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
@@ -232,16 +313,21 @@ TEST_P(MrxAtLevel, PlansFollowTheWorkedExamples) {
 // levels: stage 0 of 120 (R 5, m 24) in pairs of columns without q = 0;
 // stage 0 of 34 (R 17, m 2) with q = 0; stage 0 of 51 (R 3, m 17) per column
 // without q = 0 at AVX and AVX2, and in pairs from column 1 on at the SSE
-// levels.
+// levels. At the AVX-512 levels: stage 0 of 656 (R 16, m 41) and of 34 (R 2,
+// m 17) in rows of four columns without q = 0, the columns past m in the last
+// rows zero; stage 0 of 4913 (R 17, m 289) per column with q = 0.
 TEST_P(MrxAtLevel, TwiddleTablesHaveTheirKernelsForm) {
   const Level& l = GetParam();
-  if (l.wide()) GTEST_SKIP() << "the AVX-512 forms are covered by the transforms";
   const TwiddleForm pairs{2, true, false, false, false}, pairs_q0{2, true, true, false, false},
-      columns{1, true, false, false, false}, skip_first{2, true, false, true, false};
-  const struct {
+      columns{1, true, false, false, false}, skip_first{2, true, false, true, false},
+      four_columns{4, false, false, false, true}, columns_q0{1, false, true, false, false};
+  struct Case {
     int32_t n;
     TwiddleForm form;
-  } cases[] = {{120, pairs}, {34, pairs_q0}, {51, l.code <= 3 ? skip_first : columns}};
+  };
+  const std::vector<Case> cases =
+      l.wide() ? std::vector<Case>{{656, four_columns}, {34, four_columns}, {4913, columns_q0}}
+               : std::vector<Case>{{120, pairs}, {34, pairs_q0}, {51, l.code <= 3 ? skip_first : columns}};
   for (const auto& cs : cases) {
     SCOPED_TRACE("n " + std::to_string(cs.n));
     void* spec = nullptr;
@@ -292,6 +378,32 @@ TEST_P(MrxAtLevel, EveryRouteMatchesTheReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, MrxAtLevel, ::testing::ValuesIn(kLevels), test::level_param_name<Level>);
+
+#ifndef NDEBUG
+// Builds with checks: a generic kernel handed no trig table (a plan its
+// builder did not make) ends the process with a message instead of reading
+// through null. Radix 17: one first-pass butterfly, a twiddle block of leg
+// distance 4.
+class MrxChecksDeathTest : public MrxAtLevel {};
+
+TEST_P(MrxChecksDeathTest, GenericKernelsRefuseAMissingTrigTable) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const GenericKernels& k = GetParam().generic;
+  std::vector<double> in(2 * 17 * 4, 1.0), out(in.size()), twiddles(in.size(), 1.0), scratch(4 * 17 * 4);
+  EXPECT_DEATH(k.first(in.data(), 1, out.data(), 17, 1, nullptr, scratch.data()),
+               "generic first pass of radix 17 called without its trig table");
+  EXPECT_DEATH(k.split_first(in.data(), in.data() + 68, 1, out.data(), 17, 1, nullptr, scratch.data()),
+               "generic first pass of radix 17 called without its trig table");
+  EXPECT_DEATH(k.twiddle(in.data(), out.data(), 17, 4, nullptr, twiddles.data(), scratch.data()),
+               "generic twiddle pass of radix 17 called without its trig table");
+  EXPECT_DEATH(
+      k.split_last(in.data(), out.data(), out.data() + 68, 17, 4, nullptr, twiddles.data(), scratch.data()),
+      "generic split last pass of radix 17 called without its trig table");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, MrxChecksDeathTest, ::testing::ValuesIn(kLevels),
+                         test::level_param_name<Level>);
+#endif
 
 // ---- single precision, the plan and drivers called directly ----
 
@@ -354,16 +466,20 @@ void PrintTo(const LevelS& level, std::ostream* os) { *os << "level " << level.c
 
 // A zeroed spec record planned by the level's builder, released like the
 // spec release does (each twiddle table, each trig table once, the offsets).
+// Without a factor list the radices are those the level's init writes: the
+// preferred row of the length where the level has one, else the
+// factorisation; a split spec never takes a row (`split`).
 class PlanS {
  public:
-  PlanS(const LevelS& l, int32_t n, const Ints& radices, bool real_plan, int32_t roots_n = 0)
+  PlanS(const LevelS& l, int32_t n, const Ints& radices, bool real_plan, int32_t roots_n = 0,
+        bool split = false)
       : l_(l), spec_(static_cast<SpecS*>(std::aligned_alloc(64, sizeof(SpecS)))) {
     std::memset(static_cast<void*>(spec_), 0, sizeof(SpecS));
     spec_->length = n;
     spec_->mr_flag = 1;
     spec_->real_mr_flag = real_plan ? 1 : 0;
     if (radices.empty()) {
-      if (l.pick == nullptr || l.pick(spec_, n) == 0) {
+      if (split || l.pick == nullptr || l.pick(spec_, n) == 0) {
         if (!l.factorise(spec_, n)) return;
       }
     } else {
@@ -528,7 +644,11 @@ TEST_P(MrxSingleAtLevel, TwiddleTablesHaveTheirKernelsForm) {
 // iterative runs (45, 60, 90, 96, 105, 120, 210, 240, 867, 1155, 2000 at the
 // limit), depth-first runs (2001, 2916, 3468, 4000, 6720, 10000, 15015),
 // generic radices in every position (68, 289, 867, 3468), quad, pair and
-// odd-pair work arrays. The 6, 4, 5 list is the one taken apart by the plan.
+// odd-pair work arrays; at the AVX-512 levels the preferred rows through the
+// interleaved drivers and the factorisations through the split ones. The
+// 6, 4, 5 list is the one taken apart by the plan below the AVX-512 levels;
+// there a split plan is never made of it (its split radices are 2, 4 and
+// primes, the generic ones from 17 up with their tables).
 TEST_P(MrxSingleAtLevel, EveryRouteMatchesTheReference) {
   const LevelS& l = GetParam();
   const struct {
@@ -540,15 +660,16 @@ TEST_P(MrxSingleAtLevel, EveryRouteMatchesTheReference) {
                {4000, {}}, {6720, {}}, {10000, {}}, {15015, {}}, {120, {6, 4, 5}}};
   for (const auto& cs : cases) {
     const int32_t n = cs.n;
-    PlanS plan(l, n, cs.list, false);
-    if (!plan.planned()) continue;  // not factored at this level
-    ASSERT_EQ(plan.status(), PRIM_OK) << n;
-    const SpecS* s = plan.get();
     const test::ReferenceCase<float> ref = test::reference_case<float>(n, 11 + n);
     const double bound = test::error_bound(n, true, 8.0);
-    std::unique_ptr<void, decltype(&std::free)> work(std::aligned_alloc(64, (s->work_size + 63) / 64 * 64),
-                                                     &std::free);
     for (bool split : {false, true}) {
+      if (split && l.wide() && !cs.list.empty()) continue;
+      PlanS plan(l, n, cs.list, false, 0, split);
+      if (!plan.planned()) continue;  // not factored at this level
+      ASSERT_EQ(plan.status(), PRIM_OK) << n;
+      const SpecS* s = plan.get();
+      std::unique_ptr<void, decltype(&std::free)> work(std::aligned_alloc(64, (s->work_size + 63) / 64 * 64),
+                                                       &std::free);
       expect_every_direction(
           ref, split, bound,
           [&](bool forward, const float* src, float* dst) {

@@ -1,6 +1,6 @@
 // Worked byte counts of the out-of-cache power-of-two sizing, shared by the
 // compile-time checks of every level (pow2_large_tables_checks.cpp) and the
-// run-time test of the levels the host runs (pow2_large_tables_test.cpp).
+// run-time test of every level (pow2_large_tables_test.cpp).
 // Plain constant data: nothing here is emitted into a per-level object.
 #pragma once
 

@@ -1,7 +1,7 @@
 // Compile-time checks of the out-of-cache split of one level (compiled once
-// per level, the AVX-512 levels included, which this host cannot run): the
-// worked byte counts of pow2_large_tables_cases.h, and the consistency of the
-// level's split table over every order it takes out of cache. Nothing here
+// per level, the AVX-512 levels included): the worked byte counts of
+// pow2_large_tables_cases.h, and the consistency of the level's split table
+// over every order it takes out of cache. Nothing here
 // runs; a fault stops the build with the index of the first failing case.
 #include "src/primitive/pow2/pow2_split.h"
 #include "tests/primitive/pow2/pow2_large_tables_cases.h"

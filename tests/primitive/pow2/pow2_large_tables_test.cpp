@@ -1,12 +1,12 @@
-// White-box tests of the out-of-cache power-of-two set-up at every level the
-// host runs: the byte counts of the split (worked cases, refusal of orders
-// outside the level's range), the layout of the table area the builder
-// writes (pointers, the permutation and innermost twiddle tables, every
-// column twiddle bit for bit against the quarter-wave sine table), the
-// two-level split, the angles of real specs; and the out-of-cache
-// transforms on those tables within exactly the reported work size.
-// The AVX-512 levels cannot run here: their byte counts are checked at
-// compile time (pow2_large_tables_checks.cpp).
+// White-box tests of the out-of-cache power-of-two set-up at every level:
+// the byte counts of the split (worked cases, refusal of orders outside the
+// level's range), the layout of the table area the builder writes (pointers,
+// the permutation and innermost twiddle tables, every column twiddle of the
+// 128/256-bit levels and every multiplier of the AVX-512 levels bit for bit
+// against the quarter-wave sine table), the two-level split, the angles of
+// real specs; and the out-of-cache transforms on those tables within exactly
+// the reported work size. The worked byte counts are also checked at compile
+// time (pow2_large_tables_checks.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,6 +70,7 @@
     void pow2_compute_level_sizes(int32_t, int64_t*, int64_t*, int64_t*); \
     void* pow2_build_bitrev_table(int32_t, void*);                        \
     void* pow2_build_swap_pairs(int32_t, int32_t, void*);                 \
+    void* pow2_build_swap_pairs(int32_t, void*);                          \
   }
 PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE)
 #undef PELX_TEST_DECLARE
@@ -112,7 +113,9 @@ struct Level {
   Api<double> d;
   Api<float> s;
   void* (*bitrev)(int32_t, void*);
-  void* (*swap_pairs)(int32_t, int32_t, void*);
+  void* (*swap_pairs)(int32_t, int32_t, void*);  // split form (128/256-bit levels)
+  void* (*swap_pairs_whole)(int32_t, void*);     // whole form (AVX-512 levels)
+  bool wide() const { return code >= 6; }
   template <class T>
   const Api<T>& api() const {
     if constexpr (std::is_same_v<T, double>) {
@@ -153,6 +156,7 @@ struct Level {
         PELX_TEST_API(code, double, Pow2Spec), \
         PELX_TEST_API(code, float, Pow2SpecS), \
         l##code::pow2_build_bitrev_table,      \
+        l##code::pow2_build_swap_pairs,        \
         l##code::pow2_build_swap_pairs},
 const Level kLevels[] = {PELX_FOR_EACH_LEVEL(PELX_TEST_LEVEL)};
 #undef PELX_TEST_LEVEL
@@ -161,15 +165,7 @@ const Level kLevels[] = {PELX_FOR_EACH_LEVEL(PELX_TEST_LEVEL)};
 void PrintTo(const Level& level, std::ostream* os) { *os << "level " << level.code; }
 std::string level_name(const ::testing::TestParamInfo<Level>& info) { return "L" + std::to_string(info.param.code); }
 
-class Pow2LargeTables : public test::LevelContextTest<Level> {
- protected:
-  void SetUp() override {
-    if (!test::host_supports_level(GetParam().code)) {
-      GTEST_SKIP() << "host cannot run this level; its byte counts are checked at compile time";
-    }
-    test::LevelContextTest<Level>::SetUp();
-  }
-};
+class Pow2LargeTables : public test::LevelContextTest<Level> {};
 
 // ---- byte counts ----
 
@@ -210,17 +206,38 @@ TEST_P(Pow2LargeTables, WorkedSizesAndRefusalOutsideTheRange) {
   EXPECT_EQ(L.s.init_r(&ss, rs.largest + 2, POW2_INIT_SCALE_NONE, 0), PRIM_ORDER_TOO_LARGE);
 }
 
+// The recursive step of one split level: the worked counts of the whole
+// order less its permutation table (double precision). SSE: order 25 less
+// the split-form list (2^15 block offsets, the list over 8 bits, to 64
+// bytes), order 17 less the bit-reversal table of 32769 entries; AVX, AVX2:
+// order 18 less the split-form list of 256 offsets and the list over 8 bits;
+// AVX-512: the whole-form list of down64(2^order + 67) bytes, order 26 with
+// its two levels.
 TEST_P(Pow2LargeTables, LevelSizesAreTheWholeOrderWithoutItsPermutation) {
   const Level& L = GetParam();
-  if (L.code > 3) GTEST_SKIP() << "worked values of the SSE double split";
-  int64_t t = 0, s = 0, w = 0;
-  L.d.level_sizes(25, &t, &s, &w);  // 269649024 less the split-form list of order 25
-  EXPECT_EQ(t, 269649024 - 132160);
-  EXPECT_EQ(s, 0);
-  EXPECT_EQ(w, 131072);
-  L.d.level_sizes(17, &t, &s, &w);  // 1212544 less the bit-reversal table of order 17
-  EXPECT_EQ(t, 1212544 - 131136);
-  EXPECT_EQ(w, 32768);
+  const struct {
+    int order;
+    int64_t table_bytes, scratch_bytes, work_bytes;
+  } sse[] = {{25, 269649024 - 132160, 0, 131072}, {17, 1212544 - 131136, 0, 32768}},
+    avx[] = {{18, 2361472 - 2112, 0, 262144}},
+    wide[] = {{17, 2240704 - 131136, 16704, 16384}, {26, 1142968576 - 67108928, 50048, 32768}};
+  const auto check = [&](const auto& cases) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE("order " + std::to_string(c.order));
+      int64_t t = 7, s = 7, w = 7;
+      L.d.level_sizes(c.order, &t, &s, &w);
+      EXPECT_EQ(t, c.table_bytes);
+      EXPECT_EQ(s, c.scratch_bytes);
+      EXPECT_EQ(w, c.work_bytes);
+    }
+  };
+  if (L.wide()) {
+    check(wide);
+  } else if (L.code >= 4) {
+    check(avx);
+  } else {
+    check(sse);
+  }
 }
 
 // ---- table layout (128/256-bit levels) ----
@@ -304,11 +321,14 @@ int64_t check_columns(const T* region, const ColumnLevel& lv, const std::vector<
 const unsigned char kFill = 0xA5;
 
 // A zeroed spec record and a table area of exactly the counted bytes
-// (64-aligned, guard page behind it), pre-filled with a pattern.
+// (64-aligned, guard page behind it), pre-filled with a pattern; the
+// builder's scratch area of exactly the counted bytes likewise (the AVX-512
+// levels assemble their multiplier rows there; no scratch where the count is
+// 0).
 template <class T>
 struct Built {
   SpecOf<T> spec{};
-  test::GuardedBuffer<unsigned char> area;
+  test::GuardedBuffer<unsigned char> area, scratch;
   int64_t table_bytes = 0, scratch_bytes = 0, work_bytes = 0;
   unsigned char* end = nullptr;
   const unsigned char* base() const { return area.data(); }
@@ -321,7 +341,13 @@ std::unique_ptr<Built<T>> build(const Api<T>& api, int order, const std::vector<
   api.sizes(order, &b->table_bytes, &b->scratch_bytes, &b->work_bytes);
   b->area = test::GuardedBuffer<unsigned char>(static_cast<size_t>(b->table_bytes), 64);
   std::memset(b->area.data(), kFill, b->area.size());
-  b->end = static_cast<unsigned char*>(api.build(&b->spec, order, sine.data(), a, b->area.data(), nullptr));
+  void* scratch = nullptr;
+  if (b->scratch_bytes > 0) {
+    b->scratch = test::GuardedBuffer<unsigned char>(static_cast<size_t>(b->scratch_bytes), 64);
+    scratch = b->scratch.data();
+  }
+  b->end = static_cast<unsigned char*>(api.build(&b->spec, order, sine.data(), a, b->area.data(), scratch));
+  EXPECT_TRUE(b->scratch.canaries_intact()) << "scratch area";
   return b;
 }
 
@@ -393,9 +419,92 @@ void check_layout(const Level& L, const LayoutCase& c) {
   EXPECT_TRUE(b->area.canaries_intact());
 }
 
-TEST_P(Pow2LargeTables, ColumnTwiddleLayoutBitForBit) {
+// The table area of the AVX-512 levels at an order of one split level (T
+// split bits, m = 2^T, inner order d = order - T): the whole-form swap-pair
+// list of the order; the in-cache twiddle table of order d; the in-cache
+// table of order T for the level's m-point column transforms; then the
+// multipliers: per group of four adjacent columns, per t < m, the values
+// exp(-2*pi*i*c*rev_T(t)/2^order) of the group's four columns c, each a
+// sign-flipped copy of a sine-table entry.
+template <class T>
+void check_wide_layout(const Level& L, int order, int t_bits, int64_t work_size) {
+  const Api<T>& api = L.api<T>();
+  const std::vector<T> sine = sine_table<T>(order);
+  const auto b = build<T>(api, order, sine, order);
+  const int64_t e = 2 * sizeof(T), n = int64_t{1} << order, m = int64_t{1} << t_bits;
+
+  // What the level's own builders write, into 64-aligned buffers pre-filled
+  // like the area, up to the 64-byte boundary each returns.
+  const auto filled = [](int64_t size) {
+    test::GuardedBuffer<unsigned char> buf(static_cast<size_t>(size), 64);
+    std::memset(buf.data(), kFill, buf.size());
+    return buf;
+  };
+  test::GuardedBuffer<unsigned char> perm = filled(n + 4096);
+  const int64_t perm_bytes =
+      static_cast<unsigned char*>(L.swap_pairs_whole(order, perm.data())) - perm.data();
+  EXPECT_EQ(std::memcmp(b->base(), perm.data(), static_cast<size_t>(perm_bytes)), 0) << "swap-pair list";
+  const auto expect_twiddle_table = [&](const T* at, int tw_order, const char* what) {
+    test::GuardedBuffer<unsigned char> tw = filled((e << tw_order) + 256);
+    const int64_t bytes =
+        static_cast<unsigned char*>(api.twiddles(tw_order, sine.data(), order, tw.data())) - tw.data();
+    EXPECT_EQ(std::memcmp(at, tw.data(), static_cast<size_t>(bytes)), 0) << what;
+    return bytes;
+  };
+  ASSERT_EQ(b->at(b->spec.incache_twiddles), perm_bytes);
+  const int64_t inner =
+      expect_twiddle_table(b->spec.incache_twiddles, order - t_bits, "in-cache twiddles of the inner order");
+  ASSERT_EQ(b->at(b->spec.level_fft_twiddles[0]), perm_bytes + inner);
+  const int64_t column =
+      expect_twiddle_table(b->spec.level_fft_twiddles[0], t_bits, "twiddles of the column transforms");
+  ASSERT_EQ(b->at(b->spec.level_twiddles[0]), perm_bytes + inner + column);
+  EXPECT_EQ(b->at(b->end), b->at(b->spec.level_twiddles[0]) + e * n) << "end of the multipliers";
+  EXPECT_LE(b->at(b->end), b->table_bytes);
+  EXPECT_EQ(b->spec.level_twiddles[1], nullptr);
+  EXPECT_EQ(b->spec.level_fft_twiddles[1], nullptr);
+
+  const T* p = b->spec.level_twiddles[0];
+  int64_t faults = 0;
+  for (int64_t g = 0; g < (n >> t_bits) / 4; ++g) {
+    for (int64_t t = 0; t < m; ++t) {
+      int64_t rev = 0;
+      for (int bit = 0; bit < t_bits; ++bit) rev |= ((t >> bit) & 1) << (t_bits - 1 - bit);
+      for (int64_t r = 0; r < 4; ++r, p += 2) {
+        const std::complex<T> want = table_value(sine, (4 * g + r) * rev);
+        if ((!same_bits(p[0], want.real()) || !same_bits(p[1], want.imag())) && faults++ < 5) {
+          ADD_FAILURE() << "group " << g << " t " << t << " column " << 4 * g + r << ": " << p[0] << ", "
+                        << p[1];
+        }
+      }
+    }
+  }
+  EXPECT_EQ(faults, 0);
+  EXPECT_EQ(b->spec.work_size, work_size);
+  EXPECT_EQ(b->spec.work_size, b->work_bytes);
+  EXPECT_TRUE(b->area.canaries_intact());
+}
+
+// The table area bit for bit: column twiddles at the 128/256-bit levels (the
+// cases above), multipliers at the AVX-512 levels (double orders 17 and 19,
+// single 18 and 19: 8 and 9, 8 and 10 split bits).
+TEST_P(Pow2LargeTables, TableAreaLayoutBitForBit) {
   const Level& L = GetParam();
-  if (L.code >= 6) GTEST_SKIP() << "512-bit family: multipliers, not column twiddles";
+  if (L.wide()) {
+    const struct {
+      bool single;
+      int order, t_bits;
+      int64_t work_size;
+    } wide[] = {{false, 17, 8, 16384}, {false, 19, 9, 32768}, {true, 18, 8, 8192}, {true, 19, 10, 32768}};
+    for (const auto& c : wide) {
+      SCOPED_TRACE(std::string(c.single ? "single" : "double") + " order " + std::to_string(c.order));
+      if (c.single) {
+        check_wide_layout<float>(L, c.order, c.t_bits, c.work_size);
+      } else {
+        check_wide_layout<double>(L, c.order, c.t_bits, c.work_size);
+      }
+    }
+    return;
+  }
   for (const LayoutCase& c : kLayoutCases) {
     if (c.level != L.code) continue;
     SCOPED_TRACE(std::string(c.single ? "single" : "double") + " order " + std::to_string(c.order));
@@ -407,16 +516,34 @@ TEST_P(Pow2LargeTables, ColumnTwiddleLayoutBitForBit) {
   }
 }
 
-// The worked values of the SSE double order 17 (T = 6, N2 = 2048, 16
-// columns per block), as cos - i*sin of 2*pi*M/2^17.
+// The worked values of double order 17, as cos - i*sin of 2*pi*M/2^17: at
+// the SSE levels (T = 6, N2 = 2048, 16 columns per block) the column
+// twiddles; at the AVX-512 levels (T = 8, m = 256, N2 = 512) the
+// multipliers. Order 17 is in cache at AVX and AVX2.
 TEST_P(Pow2LargeTables, Order17WorkedValues) {
   const Level& L = GetParam();
-  if (L.code > 3) GTEST_SKIP() << "order 17 is in cache at this level";
+  if (L.code == 4 || L.code == 5) GTEST_SKIP() << "order 17 is in cache at this level";
   const std::vector<double> sine = sine_table<double>(17);
   const auto b = build<double>(L.d, 17, sine, 17);
   const double x = 6.283185307179586 / 131072;
   auto re = [&](int m) { return std::cos(m * x); };
   auto im = [&](int m) { return -std::sin(m * x); };
+  if (L.wide()) {
+    const double* t = b->spec.level_twiddles[0];
+    EXPECT_EQ(b->at(b->end) - b->at(t), 2097152) << "bytes of the multipliers";
+    EXPECT_EQ(b->spec.work_size, 16384);
+    // Position t = 0 of every group of four columns: (1.0, -0.0) four times.
+    for (int g = 0; g < 128; ++g) {
+      for (int i = 0; i < 8; ++i) {
+        EXPECT_TRUE(same_bits(t[2048 * g + i], i % 2 == 0 ? 1.0 : -0.0)) << "group " << g << ", double " << i;
+      }
+    }
+    // Group 0 at t = 1 (rev_8(1) = 128): the angles 0, 128, 256 and 384.
+    const double group0[8] = {1.0, -0.0, re(128), im(128), re(256), im(256), re(384), im(384)};
+    for (int i = 0; i < 8; ++i)
+      EXPECT_TRUE(same_bits(t[8 + i], group0[i])) << "group 0 at t = 1, double " << i;
+    return;
+  }
   EXPECT_EQ(b->at(b->spec.incache_twiddles), 131136);  // 32769 int32 entries, then the next 64-byte boundary
   EXPECT_EQ(b->at(b->spec.level_twiddles[0]), 131136 + 32768);
   EXPECT_EQ(b->at(b->end), 131136 + 32768 + 1048576);

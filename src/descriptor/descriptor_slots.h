@@ -1,10 +1,11 @@
 // The slots of a descriptor node that exist once per precision, as member
 // pointers under one name for code templated on the element type T (double
 // or float): the 1-D computes, the 2-D stages, the primitive real executes,
-// the primitive specs and the scales the node applies.
+// the primitive specs and the scales the node applies. Level-neutral, beside
+// the record it names; the 2-D stage slots keep their typed signatures.
 #pragma once
 
-#include "src/interface/descriptor.h"
+#include "src/descriptor/descriptor.h"
 
 namespace pelx {
 

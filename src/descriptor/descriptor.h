@@ -1,7 +1,10 @@
 // The descriptor: the record behind every handle, its method table, the
-// dimension lists, the backend protocol and the threading record. The types
-// are shared by every processor level; each level has its own copy of the
-// functions that operate on them (declared in descriptor_level.h).
+// dimension lists, the compute and 2-D stage entries, the backend protocol
+// and the threading record. It sits below every layer that reads it (the
+// codelets, drivers and engines, the backends, the 1-D methods and the
+// interface) and includes nothing of the library but the public header. The
+// types are shared by every processor level; each level has its own copy of
+// the functions that operate on them (declared in src/interface/level_api.h).
 #pragma once
 
 #include <cstdint>
@@ -56,9 +59,29 @@ using ComputeFn = int32_t (*)(Descriptor*, void*, void*, void*, void*);
 using DimComputeFn = int32_t (*)(void* in, void* out, Descriptor* node, void* work);
 // A primitive real execute: (in, out, spec, work) -> primitive status.
 using PrimRealExecFn = int32_t (*)(const void* in, void* out, const void* spec, void* work);
-// Entry points whose signatures belong to the drivers that install them.
-using OpaqueFn = void (*)();
 using DescriptorFn = void (*)(Descriptor*);
+
+// The 2-D stages: the whole two-dimensional transform of one data set, run
+// from node 0 of a rank-2 descriptor. Strides are read through their
+// addresses, the first dimension's before the second's.
+// Complex, in place: rows and columns through `row` and `col`.
+using Stage2dComplexIpFn = int32_t (*)(void* data, const int64_t* s1, const int64_t* s2, DimComputeFn row,
+                                       DimComputeFn col, Descriptor* node, void* work);
+// Complex, out of place: input strides, then output strides.
+using Stage2dComplexOopFn = int32_t (*)(void* in, void* out, const int64_t* in_s1, const int64_t* in_s2,
+                                        const int64_t* out_s1, const int64_t* out_s2, DimComputeFn row,
+                                        DimComputeFn col, Descriptor* node, void* work);
+// Real, one direction: input strides, then output strides; the 1-D computes
+// are those of `d` and of its chain_next.
+using Stage2dRealFn = int32_t (*)(void* in, void* out, const int64_t* is1, const int64_t* is2,
+                                  const int64_t* os1, const int64_t* os2, Descriptor* d, void* work);
+
+// The complex 2-D stage of one precision: commit fills the member of the
+// descriptor's placement and leaves the other null.
+struct Stage2dComplex {
+  Stage2dComplexIpFn in_place;
+  Stage2dComplexOopFn out_of_place;
+};
 
 // A transform method: try_commit answers PELX_BACKEND_DECLINED when it does
 // not take the descriptor, 0 when it took it, or an interface status of a
@@ -186,12 +209,12 @@ struct Descriptor {
   DimComputeFn real_fwd_1d_s;
   DimComputeFn real_bwd_1d_d;
   DimComputeFn real_fwd_1d_d;
-  OpaqueFn stage2d_c_s;
-  OpaqueFn stage2d_c_d;
-  OpaqueFn stage2d_fwd_r_s;
-  OpaqueFn stage2d_fwd_r_d;
-  OpaqueFn stage2d_bwd_r_s;
-  OpaqueFn stage2d_bwd_r_d;
+  Stage2dComplex stage2d_c_s;
+  Stage2dComplex stage2d_c_d;
+  Stage2dRealFn stage2d_fwd_r_s;
+  Stage2dRealFn stage2d_fwd_r_d;
+  Stage2dRealFn stage2d_bwd_r_s;
+  Stage2dRealFn stage2d_bwd_r_d;
   PrimRealExecFn prim_bwd_r_s;
   PrimRealExecFn prim_fwd_r_s;
   PrimRealExecFn prim_bwd_r_d;

@@ -1,5 +1,5 @@
 // Level-neutral helpers of the descriptor record.
-#include "src/interface/descriptor.h"
+#include "src/descriptor/descriptor.h"
 
 namespace pelx {
 

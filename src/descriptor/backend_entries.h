@@ -1,9 +1,14 @@
 // The backend entries of the commit lists (one set per level). Each entry is
 // a {try_commit, uncommit} pair defined by the transform method it names.
+// Per-level header: included by per-level sources only, which the build
+// compiles with PELX_LEVEL_NS set to their level's namespace.
 #pragma once
 
-#include "src/interface/descriptor.h"
-#include "src/simd/level.h"
+#ifndef PELX_LEVEL_NS
+#error "backend_entries.h is included by per-level sources only"
+#endif
+
+#include "src/descriptor/descriptor.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
