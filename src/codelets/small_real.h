@@ -16,9 +16,10 @@ namespace pelx::PELX_LEVEL_NS {
 // stored values multiplied by the node's forward scale when it is not 1.
 // Backward: reads PERM order when node->real_codelet_flag is 1, else the
 // node's packed format, writes n reals and multiplies them by the node's
-// backward scale when it is not 1. in == out allowed. Return 0.
-DimComputeFn md_sse_real_codelet_d(int64_t n, bool forward);
-DimComputeFn md_sse_real_codelet_s(int64_t n, bool forward);
+// backward scale when it is not 1. in == out allowed. Return 0. T is the
+// element type (double or float).
+template <class T>
+DimComputeFn md_sse_real_codelet(int64_t n, bool forward);
 #endif
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -165,11 +165,11 @@ DimComputeFn real_codelet(int64_t n, bool forward) {
 
 }  // namespace
 
-DimComputeFn md_sse_real_codelet_d(int64_t n, bool forward) {  // PELX_STANDIN
-  return real_codelet<double>(n, forward);
+template <class T>
+DimComputeFn md_sse_real_codelet(int64_t n, bool forward) {  // PELX_STANDIN
+  return real_codelet<T>(n, forward);
 }
-DimComputeFn md_sse_real_codelet_s(int64_t n, bool forward) {  // PELX_STANDIN
-  return real_codelet<float>(n, forward);
-}
+template DimComputeFn md_sse_real_codelet<double>(int64_t n, bool forward);
+template DimComputeFn md_sse_real_codelet<float>(int64_t n, bool forward);
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -37,26 +37,22 @@ void scatter(int64_t n, int64_t count, const T* buffer, int64_t buffer_distance,
 
 }  // namespace
 
-void copy_gather_vectors_d(int64_t n, int64_t count, void* buffer, int64_t buffer_distance, const void* source,
-                           int64_t stride, int64_t source_distance) {  // PELX_STANDIN
-  gather(n, count, static_cast<double*>(buffer), buffer_distance, static_cast<const double*>(source), stride,
+template <class T>
+void copy_gather_vectors(int64_t n, int64_t count, void* buffer, int64_t buffer_distance, const void* source,
+                         int64_t stride, int64_t source_distance) {  // PELX_STANDIN
+  gather(n, count, static_cast<T*>(buffer), buffer_distance, static_cast<const T*>(source), stride,
          source_distance);
 }
-void copy_gather_vectors_s(int64_t n, int64_t count, void* buffer, int64_t buffer_distance, const void* source,
-                           int64_t stride, int64_t source_distance) {  // PELX_STANDIN
-  gather(n, count, static_cast<float*>(buffer), buffer_distance, static_cast<const float*>(source), stride,
-         source_distance);
-}
+template void copy_gather_vectors<double>(int64_t, int64_t, void*, int64_t, const void*, int64_t, int64_t);
+template void copy_gather_vectors<float>(int64_t, int64_t, void*, int64_t, const void*, int64_t, int64_t);
 
-void copy_scatter_vectors_d(int64_t n, int64_t count, const void* buffer, int64_t buffer_distance,
-                            void* destination, int64_t stride, int64_t destination_distance) {  // PELX_STANDIN
-  scatter(n, count, static_cast<const double*>(buffer), buffer_distance, static_cast<double*>(destination), stride,
+template <class T>
+void copy_scatter_vectors(int64_t n, int64_t count, const void* buffer, int64_t buffer_distance,
+                          void* destination, int64_t stride, int64_t destination_distance) {  // PELX_STANDIN
+  scatter(n, count, static_cast<const T*>(buffer), buffer_distance, static_cast<T*>(destination), stride,
           destination_distance);
 }
-void copy_scatter_vectors_s(int64_t n, int64_t count, const void* buffer, int64_t buffer_distance,
-                            void* destination, int64_t stride, int64_t destination_distance) {  // PELX_STANDIN
-  scatter(n, count, static_cast<const float*>(buffer), buffer_distance, static_cast<float*>(destination), stride,
-          destination_distance);
-}
+template void copy_scatter_vectors<double>(int64_t, int64_t, const void*, int64_t, void*, int64_t, int64_t);
+template void copy_scatter_vectors<float>(int64_t, int64_t, const void*, int64_t, void*, int64_t, int64_t);
 
 }  // namespace pelx::PELX_LEVEL_NS

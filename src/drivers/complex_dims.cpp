@@ -2,6 +2,7 @@
 // copy per level): a node's transform runs through its primitive spec and
 // then applies the node's own scale.
 #include "src/codelets/small_complex.h"
+#include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/dim_commit.h"
 #include "src/drivers/drivers_api.h"
 #include "src/drivers/md_api.h"
@@ -12,14 +13,8 @@ namespace pelx::PELX_LEVEL_NS {
 namespace {
 
 template <class T>
-T node_scale(const Descriptor* node, bool forward);
-template <>
-double node_scale<double>(const Descriptor* node, bool forward) {
-  return forward ? node->applied_fwd_scale : node->applied_bwd_scale;
-}
-template <>
-float node_scale<float>(const Descriptor* node, bool forward) {
-  return forward ? node->applied_fwd_scale_f : node->applied_bwd_scale_f;
+T node_scale(const Descriptor* node, bool forward) {
+  return node->*(forward ? DescriptorSlots<T>::applied_fwd_scale : DescriptorSlots<T>::applied_bwd_scale);
 }
 
 using ExecFn = int32_t (*)(const void*, void*, const void*, void*);
@@ -32,11 +27,7 @@ int32_t exec_dim(void* in, void* out, Descriptor* node, void* work, const void* 
   const T scale = node_scale<T>(node, forward);
   if (!(scale == T(1))) {
     const int64_t n = node->first_length, stride = 1;
-    if constexpr (__is_same(T, double)) {
-      md_scale_complex_d(&n, &scale, out, &stride);
-    } else {
-      md_scale_complex_s(&n, &scale, out, &stride);
-    }
+    md_scale_complex(&n, &scale, out, &stride);
   }
   return status == PRIM_OK ? PELX_STATUS_OK : prim_status_to_iface(status);
 }
@@ -56,13 +47,8 @@ int32_t exec_split(void* in, void* out, Descriptor* node, void* work, const void
   const T scale = node_scale<T>(node, forward);
   if (!(scale == T(1))) {
     const int64_t n = node->first_length, stride = 1;
-    if constexpr (__is_same(T, double)) {
-      md_scale_real_d(&n, &scale, out_re, &stride);
-      md_scale_real_d(&n, &scale, out_im, &stride);
-    } else {
-      md_scale_real_s(&n, &scale, out_re, &stride);
-      md_scale_real_s(&n, &scale, out_im, &stride);
-    }
+    md_scale_real(&n, &scale, out_re, &stride);
+    md_scale_real(&n, &scale, out_im, &stride);
   }
   return status == PRIM_OK ? PELX_STATUS_OK : prim_status_to_iface(status);
 }

@@ -2,6 +2,7 @@
 // copy per level). An entry takes the call's work buffer, moves the caller's
 // pointers by the first-element offsets (packing split storage into pairs),
 // hands the whole call to one routine and returns its status.
+#include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/compute_workspace.h"
 #include "src/drivers/drivers_api.h"
 #include "src/drivers/md_api.h"
@@ -14,17 +15,11 @@ template <class T>
 struct Kind;
 template <>
 struct Kind<double> {
-  static DimComputeFn forward(const Descriptor* n) { return n->compute_fwd_1d_d; }
-  static DimComputeFn backward(const Descriptor* n) { return n->compute_bwd_1d_d; }
-  static const Stage2dComplex& stage2d(const Descriptor* n) { return n->stage2d_c_d; }
   static constexpr decltype(&md_c2c_ip_fwd_d) kIp[2] = {md_c2c_ip_bwd_d, md_c2c_ip_fwd_d};
   static constexpr decltype(&md_c2c_oop_fwd_d) kOop[2] = {md_c2c_oop_bwd_d, md_c2c_oop_fwd_d};
 };
 template <>
 struct Kind<float> {
-  static DimComputeFn forward(const Descriptor* n) { return n->compute_fwd_1d_s; }
-  static DimComputeFn backward(const Descriptor* n) { return n->compute_bwd_1d_s; }
-  static const Stage2dComplex& stage2d(const Descriptor* n) { return n->stage2d_c_s; }
   static constexpr decltype(&md_c2c_ip_fwd_s) kIp[2] = {md_c2c_ip_bwd_s, md_c2c_ip_fwd_s};
   static constexpr decltype(&md_c2c_oop_fwd_s) kOop[2] = {md_c2c_oop_bwd_s, md_c2c_oop_fwd_s};
 };
@@ -61,15 +56,16 @@ int32_t compute(Descriptor* d, void* p1, void* p2, void* p3, void* p4) {
     out = InPlace ? in : advance(p2, d->out_offset, element);
   }
 
-  const DimComputeFn own = Forward ? Kind<T>::forward(d) : Kind<T>::backward(d);
+  using S = DescriptorSlots<T>;
+  const DimComputeFn own = d->*(Forward ? S::compute_fwd_1d : S::compute_bwd_1d);
   if (Rank1 && (d->state_flags & kStateDirect1d)) return own(in, out, d, work);
   if (!Rank1 && (d->state_flags & kState2d) && !split) {
     const Descriptor* next = d->chain_next;
-    const DimComputeFn col = Forward ? Kind<T>::forward(next) : Kind<T>::backward(next);
-    if (InPlace)
-      return Kind<T>::stage2d(d).in_place(in, &d->first_in_stride, &next->first_in_stride, own, col, d, work);
-    return Kind<T>::stage2d(d).out_of_place(in, out, &d->first_in_stride, &next->first_in_stride,
-                                            &d->first_out_stride, &next->first_out_stride, own, col, d, work);
+    const DimComputeFn col = next->*(Forward ? S::compute_fwd_1d : S::compute_bwd_1d);
+    const Stage2dComplex& stage = d->*S::stage2d_c;
+    if (InPlace) return stage.in_place(in, &d->first_in_stride, &next->first_in_stride, own, col, d, work);
+    return stage.out_of_place(in, out, &d->first_in_stride, &next->first_in_stride, &d->first_out_stride,
+                              &next->first_out_stride, own, col, d, work);
   }
   // This build computes on the calling thread (threads_used is 1), so the
   // level's own multi-dimensional routine runs directly.

@@ -2,6 +2,7 @@
 // per level). An entry takes the call's work buffer, turns the offsets into
 // the base addresses of the real side and of the conjugate-even side, and
 // hands the whole call to one routine.
+#include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/compute_workspace.h"
 #include "src/drivers/drivers_api.h"
 #include "src/drivers/md_real_api.h"
@@ -14,10 +15,6 @@ template <class T>
 struct RealKind;
 template <>
 struct RealKind<double> {
-  static DimComputeFn one_d(const Descriptor* d, bool forward) { return forward ? d->real_fwd_1d_d : d->real_bwd_1d_d; }
-  static Stage2dRealFn stage(const Descriptor* d, bool forward) {
-    return forward ? d->stage2d_fwd_r_d : d->stage2d_bwd_r_d;
-  }
   // [forward][complex storage]
   static constexpr decltype(&md_real_oop_fwd_cplx_d) kOop[2][2] = {{md_real_oop_bwd_packed_d, md_real_oop_bwd_cplx_d},
                                                                    {md_real_oop_fwd_packed_d, md_real_oop_fwd_cplx_d}};
@@ -26,10 +23,6 @@ struct RealKind<double> {
 };
 template <>
 struct RealKind<float> {
-  static DimComputeFn one_d(const Descriptor* d, bool forward) { return forward ? d->real_fwd_1d_s : d->real_bwd_1d_s; }
-  static Stage2dRealFn stage(const Descriptor* d, bool forward) {
-    return forward ? d->stage2d_fwd_r_s : d->stage2d_bwd_r_s;
-  }
   static constexpr decltype(&md_real_oop_fwd_cplx_s) kOop[2][2] = {{md_real_oop_bwd_packed_s, md_real_oop_bwd_cplx_s},
                                                                    {md_real_oop_fwd_packed_s, md_real_oop_fwd_cplx_s}};
   static constexpr decltype(&md_real_ip_fwd_cplx_s) kIpCplx[2] = {md_real_ip_bwd_cplx_s, md_real_ip_fwd_cplx_s};
@@ -64,9 +57,12 @@ int32_t compute(Descriptor* d, void* p1, void* p2, void*, void*) {
     out = advance(out_base, d->out_offset, Forward ? conj : real);
   }
 
-  if (Rank1 && (d->state_flags & kStateDirect1d)) return RealKind<T>::one_d(d, Forward)(in, out, d, work);
+  using S = DescriptorSlots<T>;
+  if (Rank1 && (d->state_flags & kStateDirect1d)) {
+    return (d->*(Forward ? S::real_fwd_1d : S::real_bwd_1d))(in, out, d, work);
+  }
   if (!Rank1 && (d->state_flags & kState2d)) {
-    const auto stage = RealKind<T>::stage(d, Forward);
+    const Stage2dRealFn stage = d->*(Forward ? S::stage2d_fwd_r : S::stage2d_bwd_r);
     Descriptor* next = d->chain_next;
     // In place with packed storage the input strides serve the output too.
     const bool same_strides = InPlace && !complex_storage;

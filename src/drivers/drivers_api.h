@@ -76,10 +76,10 @@ int32_t drv_dim_exec_bwd_r_d(void* in, void* out, Descriptor* node, void* work);
 int32_t drv_dim_exec_fwd_r_s(void* in, void* out, Descriptor* node, void* work);
 int32_t drv_dim_exec_bwd_r_s(void* in, void* out, Descriptor* node, void* work);
 #if PELX_LEVEL <= 3
-int32_t drv_select_codelet_fwd_r_d(Descriptor* node);
-int32_t drv_select_codelet_bwd_r_d(Descriptor* node);
-int32_t drv_select_codelet_fwd_r_s(Descriptor* node);
-int32_t drv_select_codelet_bwd_r_s(Descriptor* node);
+template <class T>
+int32_t drv_select_codelet_fwd_r(Descriptor* node);
+template <class T>
+int32_t drv_select_codelet_bwd_r(Descriptor* node);
 #endif
 // The PACK backward execute: reorders PACK into PERM order in `out`, then
 // runs the PERM backward execute in place there.

@@ -16,35 +16,6 @@ namespace {
 // at whether the row node runs a spec; the AVX-class levels only at strides.
 constexpr bool kSseGroup = PELX_LEVEL <= 3;
 
-template <class T>
-struct Ops;
-template <>
-struct Ops<double> {
-  static void gather(int64_t n, void* buffer, const void* src, int64_t stride) {
-    copy_gather_vectors_d(n, 1, buffer, 0, src, stride, 0);
-  }
-  static void scatter(int64_t n, const void* buffer, void* dst, int64_t stride) {
-    copy_scatter_vectors_d(n, 1, buffer, 0, dst, stride, 0);
-  }
-  static int32_t blocked(void* data, int64_t stride, DimComputeFn f, Descriptor* node, int64_t count,
-                         int64_t distance, void* buffer, int32_t exponent, void* work) {
-    return md_batch_blocked_ip_d(data, stride, f, node, count, distance, buffer, exponent, work);
-  }
-};
-template <>
-struct Ops<float> {
-  static void gather(int64_t n, void* buffer, const void* src, int64_t stride) {
-    copy_gather_vectors_s(n, 1, buffer, 0, src, stride, 0);
-  }
-  static void scatter(int64_t n, const void* buffer, void* dst, int64_t stride) {
-    copy_scatter_vectors_s(n, 1, buffer, 0, dst, stride, 0);
-  }
-  static int32_t blocked(void* data, int64_t stride, DimComputeFn f, Descriptor* node, int64_t count,
-                         int64_t distance, void* buffer, int32_t exponent, void* work) {
-    return md_batch_blocked_ip_s(data, stride, f, node, count, distance, buffer, exponent, work);
-  }
-};
-
 int64_t max_of(int64_t a, int64_t b) { return a > b ? a : b; }
 
 // The choices of one call, from the level group's table.
@@ -108,20 +79,20 @@ int32_t exec_2d(void* in, void* out, int64_t in_s1, int64_t in_s2, int64_t out_s
     if (p.rows_direct) {
       status = row(src, dst, node, work);
     } else {
-      Ops<T>::gather(n1, buffer, src, in_s1);
+      copy_gather_vectors<T>(n1, 1, buffer, 0, src, in_s1, 0);
       status = row(buffer, buffer, node, work);
-      if (status == PELX_STATUS_OK) Ops<T>::scatter(n1, buffer, dst, out_s1);
+      if (status == PELX_STATUS_OK) copy_scatter_vectors<T>(n1, 1, buffer, 0, dst, out_s1, 0);
     }
   }
   if (status == PELX_STATUS_OK && n2 > 1) {
     if (p.columns_blocked) {
-      status = Ops<T>::blocked(out, out_s2, col, next, n1, out_s1, buffer, p.exponent, work);
+      status = md_batch_blocked_ip<T>(out, out_s2, col, next, n1, out_s1, buffer, p.exponent, work);
     } else {
       for (int64_t i = 0; i < n1 && status == PELX_STATUS_OK; ++i) {
         void* column = at(out, i * out_s1);
-        Ops<T>::gather(n2, buffer, column, out_s2);
+        copy_gather_vectors<T>(n2, 1, buffer, 0, column, out_s2, 0);
         status = col(buffer, buffer, next, work);
-        if (status == PELX_STATUS_OK) Ops<T>::scatter(n2, buffer, column, out_s2);
+        if (status == PELX_STATUS_OK) copy_scatter_vectors<T>(n2, 1, buffer, 0, column, out_s2, 0);
       }
     }
   }

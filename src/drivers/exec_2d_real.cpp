@@ -21,6 +21,7 @@
 #include <string.h>
 
 #include "src/copy/copy_api.h"
+#include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/drivers_api.h"
 #include "src/drivers/md_api.h"
 #include "src/drivers/md_real_api.h"
@@ -31,8 +32,8 @@ namespace pelx::PELX_LEVEL_NS {
 
 namespace {
 
-// What a precision calls: the nodes' compute slots, the copy kernels, the
-// column passes and the blocked batches of its own level.
+// What the precisions differ in: the block sizes of the column passes and
+// the order of the backward conjugate-even column steps.
 template <class T>
 struct Ops;
 template <>
@@ -41,26 +42,6 @@ struct Ops<double> {
   static constexpr int32_t kExponent = 3;
   // Backward conjugate-even column steps: column 0 before the column pass.
   static constexpr bool kColumnZeroFirst = true;
-  static DimComputeFn real_fwd(const Descriptor* n) { return n->real_fwd_1d_d; }
-  static DimComputeFn real_bwd(const Descriptor* n) { return n->real_bwd_1d_d; }
-  static DimComputeFn cplx_fwd(const Descriptor* n) { return n->compute_fwd_1d_d; }
-  static DimComputeFn cplx_bwd(const Descriptor* n) { return n->compute_bwd_1d_d; }
-  static void gather_r(int64_t n, double* buffer, const double* src, int64_t stride) {
-    md_gather_strided_d(n, 1, buffer, 0, src, stride, 0);
-  }
-  static void scatter_r(int64_t n, const double* buffer, double* dst, int64_t stride) {
-    md_scatter_strided_d(n, 1, buffer, 0, dst, stride, 0);
-  }
-  static void gather_c(int64_t n, double* buffer, const double* src, int64_t stride) {
-    copy_gather_vectors_d(n, 1, buffer, 0, src, stride, 0);
-  }
-  static void scatter_c(int64_t n, const double* buffer, double* dst, int64_t stride) {
-    copy_scatter_vectors_d(n, 1, buffer, 0, dst, stride, 0);
-  }
-  static constexpr auto colpass_packed = md_colpass_packed_d;
-  static constexpr auto colpass_ce = md_colpass_ce_d;
-  static constexpr auto batch_ip = md_batch_blocked_ip_d;
-  static constexpr auto batch_oop = md_batch_blocked_oop_d;
 };
 template <>
 struct Ops<float> {
@@ -68,27 +49,26 @@ struct Ops<float> {
   static constexpr int32_t kExponent = 4;
   // Backward conjugate-even column steps: the column pass before column 0.
   static constexpr bool kColumnZeroFirst = false;
-  static DimComputeFn real_fwd(const Descriptor* n) { return n->real_fwd_1d_s; }
-  static DimComputeFn real_bwd(const Descriptor* n) { return n->real_bwd_1d_s; }
-  static DimComputeFn cplx_fwd(const Descriptor* n) { return n->compute_fwd_1d_s; }
-  static DimComputeFn cplx_bwd(const Descriptor* n) { return n->compute_bwd_1d_s; }
-  static void gather_r(int64_t n, float* buffer, const float* src, int64_t stride) {
-    md_gather_strided_s(n, 1, buffer, 0, src, stride, 0);
-  }
-  static void scatter_r(int64_t n, const float* buffer, float* dst, int64_t stride) {
-    md_scatter_strided_s(n, 1, buffer, 0, dst, stride, 0);
-  }
-  static void gather_c(int64_t n, float* buffer, const float* src, int64_t stride) {
-    copy_gather_vectors_s(n, 1, buffer, 0, src, stride, 0);
-  }
-  static void scatter_c(int64_t n, const float* buffer, float* dst, int64_t stride) {
-    copy_scatter_vectors_s(n, 1, buffer, 0, dst, stride, 0);
-  }
-  static constexpr auto colpass_packed = md_colpass_packed_s;
-  static constexpr auto colpass_ce = md_colpass_ce_s;
-  static constexpr auto batch_ip = md_batch_blocked_ip_s;
-  static constexpr auto batch_oop = md_batch_blocked_oop_s;
 };
+
+// One strided vector of n reals (r) or n complex values (c) to a contiguous
+// buffer, and back.
+template <class T>
+void gather_r(int64_t n, T* buffer, const T* src, int64_t stride) {
+  md_gather_strided(n, 1, buffer, 0, src, stride, 0);
+}
+template <class T>
+void scatter_r(int64_t n, const T* buffer, T* dst, int64_t stride) {
+  md_scatter_strided(n, 1, buffer, 0, dst, stride, 0);
+}
+template <class T>
+void gather_c(int64_t n, T* buffer, const T* src, int64_t stride) {
+  copy_gather_vectors<T>(n, 1, buffer, 0, src, stride, 0);
+}
+template <class T>
+void scatter_c(int64_t n, const T* buffer, T* dst, int64_t stride) {
+  copy_scatter_vectors<T>(n, 1, buffer, 0, dst, stride, 0);
+}
 
 constexpr int32_t kScratchAlignment = 4096;
 
@@ -165,11 +145,11 @@ void ccs_to_perm(int64_t n, const T* src, int64_t stride, T* dst) {
 template <class T>
 int32_t packed_real_column_fwd(T* column, int64_t os2, Descriptor* col_node, T* scratch, void* work, bool ccs) {
   const int64_t n2 = col_node->first_length;
-  Ops<T>::gather_r(n2, scratch, column, os2);
-  const int32_t status = Ops<T>::real_fwd(col_node)(scratch, scratch, col_node, work);
+  gather_r<T>(n2, scratch, column, os2);
+  const int32_t status = (col_node->*DescriptorSlots<T>::real_fwd_1d)(scratch, scratch, col_node, work);
   if (status != PELX_STATUS_OK) return status;
   if (ccs && !is_even(n2)) scratch[n2 + 1] = T(0);
-  Ops<T>::scatter_r(ccs ? n2 + 2 : n2, scratch, column, os2);
+  scatter_r<T>(ccs ? n2 + 2 : n2, scratch, column, os2);
   return PELX_STATUS_OK;
 }
 
@@ -187,17 +167,17 @@ int32_t packed_fwd(T* in, T* out, int64_t is1, int64_t is2, int64_t os1, int64_t
   T* scratch = block.get();
   if (scratch == nullptr) return PELX_STATUS_NO_MEMORY;
 
-  const DimComputeFn row_fwd = Ops<T>::real_fwd(d);
+  const DimComputeFn row_fwd = d->*DescriptorSlots<T>::real_fwd_1d;
   int32_t status = PELX_STATUS_OK;
   for (int64_t j = 0; j < n2 && status == PELX_STATUS_OK; ++j) {
     T* src = in + j * is2;
     T* dst = out + j * os2;
     if (os1 != 1) {
-      Ops<T>::gather_r(n1, scratch, src, is1);
+      gather_r<T>(n1, scratch, src, is1);
       status = row_fwd(scratch, scratch, d, work);
       if (status != PELX_STATUS_OK) break;
       if (pad_row) scratch[n1 + 1] = T(0);
-      Ops<T>::scatter_r(row.slots, scratch, dst, os1);
+      scatter_r<T>(row.slots, scratch, dst, os1);
       continue;
     }
     T* result;
@@ -208,7 +188,7 @@ int32_t packed_fwd(T* in, T* out, int64_t is1, int64_t is2, int64_t os1, int64_t
       status = row_fwd(src, dst, d, work);
       result = dst;
     } else {
-      Ops<T>::gather_r(n1, dst, src, is1);
+      gather_r<T>(n1, dst, src, is1);
       status = row_fwd(dst, dst, d, work);
       result = dst;
     }
@@ -221,8 +201,9 @@ int32_t packed_fwd(T* in, T* out, int64_t is1, int64_t is2, int64_t os1, int64_t
     status = packed_real_column_fwd(out + row.nyquist * os1, os2, col_node, scratch, work, row.ccs);
   }
   if (status == PELX_STATUS_OK && n1 > 2) {
-    status = Ops<T>::colpass_packed(out, out, &os1, &os2, &os1, &os2, d, Ops<T>::cplx_fwd(col_node), scratch,
-                                    work, row.pair, row.pair, (n1 - 1) / 2);
+    status = md_colpass_packed<T>(out, out, &os1, &os2, &os1, &os2, d,
+                                  col_node->*DescriptorSlots<T>::compute_fwd_1d, scratch, work, row.pair,
+                                  row.pair, (n1 - 1) / 2);
   }
   return status;
 }
@@ -238,11 +219,11 @@ int32_t packed_real_column_bwd(const T* from, int64_t is2, T* to, int64_t os2, i
   if (ccs_to_perm_order) {
     ccs_to_perm(n2, from, is2, scratch);
   } else {
-    Ops<T>::gather_r(values, scratch, from, is2);
+    gather_r<T>(values, scratch, from, is2);
   }
-  const int32_t status = Ops<T>::real_bwd(col_node)(scratch, scratch, col_node, work);
+  const int32_t status = (col_node->*DescriptorSlots<T>::real_bwd_1d)(scratch, scratch, col_node, work);
   if (status != PELX_STATUS_OK) return status;
-  Ops<T>::scatter_r(n2, scratch, to, os2);
+  scatter_r<T>(n2, scratch, to, os2);
   return PELX_STATUS_OK;
 }
 
@@ -267,30 +248,31 @@ int32_t packed_bwd(T* in, T* out, int64_t is1, int64_t is2, int64_t os1, int64_t
   T* scratch = block.get();
   if (scratch == nullptr) return PELX_STATUS_NO_MEMORY;
 
-  const DimComputeFn row_bwd = Ops<T>::real_bwd(d);
+  const DimComputeFn row_bwd = d->*DescriptorSlots<T>::real_bwd_1d;
   if (n2 <= 1) {  // the single row alone
     if (ccs_to_perm_order) {
       T* target = os1 == 1 ? out : scratch;
       ccs_to_perm(n1, in, is1, target);
       const int32_t status = row_bwd(target, target, d, work);
-      if (status == PELX_STATUS_OK && os1 != 1) Ops<T>::scatter_r(n1, scratch, out, os1);
+      if (status == PELX_STATUS_OK && os1 != 1) scatter_r<T>(n1, scratch, out, os1);
       return status;
     }
     if (os1 == 1) {
       if (is1 == 1) return row_bwd(in, out, d, work);
-      Ops<T>::gather_r(row_values, out, in, is1);
+      gather_r<T>(row_values, out, in, is1);
       return row_bwd(out, out, d, work);
     }
-    Ops<T>::gather_r(row_values, scratch, in, is1);
+    gather_r<T>(row_values, scratch, in, is1);
     const int32_t status = row_bwd(scratch, scratch, d, work);
-    if (status == PELX_STATUS_OK) Ops<T>::scatter_r(n1, scratch, out, os1);
+    if (status == PELX_STATUS_OK) scatter_r<T>(n1, scratch, out, os1);
     return status;
   }
 
   // Columns: the complex columns by the column pass (none for N1 <= 2), then
   // column 0 and, for even N1, the Nyquist column as real transforms.
-  int32_t status = Ops<T>::colpass_packed(in, out, &is1, &is2, &os1, &os2, d, Ops<T>::cplx_bwd(col_node), scratch,
-                                          work, fi, fo, (n1 - 1) / 2);
+  int32_t status =
+      md_colpass_packed<T>(in, out, &is1, &is2, &os1, &os2, d, col_node->*DescriptorSlots<T>::compute_bwd_1d,
+                           scratch, work, fi, fo, (n1 - 1) / 2);
   if (status == PELX_STATUS_OK) {
     status = packed_real_column_bwd(in, is2, out, os2, column_values, ccs_to_perm_order, col_node, scratch, work);
   }
@@ -305,9 +287,9 @@ int32_t packed_bwd(T* in, T* out, int64_t is1, int64_t is2, int64_t os1, int64_t
       if (os1 == 1) {
         status = row_bwd(row, row, d, work);
       } else {
-        Ops<T>::gather_r(row_values, scratch, row, os1);
+        gather_r<T>(row_values, scratch, row, os1);
         status = row_bwd(scratch, scratch, d, work);
-        if (status == PELX_STATUS_OK) Ops<T>::scatter_r(n1, scratch, row, os1);
+        if (status == PELX_STATUS_OK) scatter_r<T>(n1, scratch, row, os1);
       }
     }
   }
@@ -329,7 +311,7 @@ int32_t cce_fwd(const T* in, T* out, int64_t is1, int64_t is2, int64_t os1, int6
   T* scratch = block.get();
   if (scratch == nullptr) return PELX_STATUS_NO_MEMORY;
 
-  const DimComputeFn row_fwd = Ops<T>::real_fwd(d);
+  const DimComputeFn row_fwd = d->*DescriptorSlots<T>::real_fwd_1d;
   int32_t status = PELX_STATUS_OK;
   for (int64_t j = 0; j < n2 && status == PELX_STATUS_OK; ++j) {
     T* src = const_cast<T*>(in + j * is2);
@@ -338,30 +320,30 @@ int32_t cce_fwd(const T* in, T* out, int64_t is1, int64_t is2, int64_t os1, int6
       if (is1 == 1) {
         status = row_fwd(src, dst, d, work);
       } else {
-        Ops<T>::gather_r(n1, dst, src, is1);
+        gather_r<T>(n1, dst, src, is1);
         status = row_fwd(dst, dst, d, work);
       }
     } else {
       if (is1 == 1) {
         status = row_fwd(src, scratch, d, work);
       } else {
-        Ops<T>::gather_r(n1, scratch, src, is1);
+        gather_r<T>(n1, scratch, src, is1);
         status = row_fwd(scratch, scratch, d, work);
       }
-      if (status == PELX_STATUS_OK) Ops<T>::scatter_c(h + 1, scratch, dst, os1);
+      if (status == PELX_STATUS_OK) scatter_c<T>(h + 1, scratch, dst, os1);
     }
   }
   if (status != PELX_STATUS_OK || n2 <= 1) return status;
 
-  const DimComputeFn col_fwd = Ops<T>::cplx_fwd(col_node);
+  const DimComputeFn col_fwd = col_node->*DescriptorSlots<T>::compute_fwd_1d;
   if (os1 == 1) {
-    return Ops<T>::batch_ip(out, os2, col_fwd, col_node, h + 1, 1, scratch, Ops<T>::kExponent, work);
+    return md_batch_blocked_ip<T>(out, os2, col_fwd, col_node, h + 1, 1, scratch, Ops<T>::kExponent, work);
   }
   for (int64_t k = 0; k <= h && status == PELX_STATUS_OK; ++k) {
     T* column = out + 2 * k * os1;
-    Ops<T>::gather_c(n2, scratch, column, os2);
+    gather_c<T>(n2, scratch, column, os2);
     status = col_fwd(scratch, scratch, col_node, work);
-    if (status == PELX_STATUS_OK) Ops<T>::scatter_c(n2, scratch, column, os2);
+    if (status == PELX_STATUS_OK) scatter_c<T>(n2, scratch, column, os2);
   }
   return status;
 }
@@ -374,7 +356,7 @@ void cce_to_perm(int64_t n, const T* src, int64_t stride, T* dst) {
   dst[0] = src[0];
   int64_t at = 1;
   if (is_even(n)) dst[at++] = src[2 * (n / 2) * stride];
-  Ops<T>::gather_c((n - 1) / 2, dst + at, src + 2 * stride, stride);
+  gather_c<T>((n - 1) / 2, dst + at, src + 2 * stride, stride);
 }
 
 // A column whose values are real after the column transform (column 0 or
@@ -386,8 +368,8 @@ int32_t cce_real_column_oop(const T* column, int64_t is2, T* to, int64_t os2, De
                             void* work) {
   const int64_t n2 = col_node->first_length;
   cce_to_perm(n2, column, is2, scratch);
-  const int32_t status = Ops<T>::real_bwd(col_node)(scratch, scratch, col_node, work);
-  if (status == PELX_STATUS_OK) Ops<T>::scatter_r(n2, scratch, to, os2);
+  const int32_t status = (col_node->*DescriptorSlots<T>::real_bwd_1d)(scratch, scratch, col_node, work);
+  if (status == PELX_STATUS_OK) scatter_r<T>(n2, scratch, to, os2);
   return status;
 }
 
@@ -398,9 +380,9 @@ template <class T>
 int32_t cce_real_column_ip(const T* column, int64_t is2, T* to, int64_t to_stride, Descriptor* col_node, T* scratch,
                            void* work) {
   const int64_t n2 = col_node->first_length;
-  Ops<T>::gather_c(n2, scratch, column, is2);
-  const int32_t status = Ops<T>::real_bwd(col_node)(scratch, scratch, col_node, work);
-  if (status == PELX_STATUS_OK) Ops<T>::scatter_r(n2, scratch, to, to_stride);
+  gather_c<T>(n2, scratch, column, is2);
+  const int32_t status = (col_node->*DescriptorSlots<T>::real_bwd_1d)(scratch, scratch, col_node, work);
+  if (status == PELX_STATUS_OK) scatter_r<T>(n2, scratch, to, to_stride);
   return status;
 }
 
@@ -418,8 +400,9 @@ int32_t cce_columns_bwd(const T* in, T* to, const int64_t* is1, const int64_t* i
   auto column_zero = [&] { return real_column(in, to); };
   auto pass = [&]() -> int32_t {
     if (n1 <= 2) return PELX_STATUS_OK;
-    return Ops<T>::colpass_ce(const_cast<T*>(in), to, is1, is2, to_s1, to_s2, d, Ops<T>::cplx_bwd(col_node),
-                              scratch, work, 1, factor, (n1 - 1) / 2);
+    return md_colpass_ce<T>(const_cast<T*>(in), to, is1, is2, to_s1, to_s2, d,
+                            col_node->*DescriptorSlots<T>::compute_bwd_1d, scratch, work, 1, factor,
+                            (n1 - 1) / 2);
   };
   int32_t status = Ops<T>::kColumnZeroFirst ? column_zero() : pass();
   if (status == PELX_STATUS_OK) status = Ops<T>::kColumnZeroFirst ? pass() : column_zero();
@@ -434,12 +417,12 @@ int32_t cce_bwd_oop(const T* in, T* out, const int64_t* is1p, const int64_t* is2
   const int64_t n1 = d->first_length;
   Descriptor* col_node = d->chain_next;
   const int64_t n2 = col_node->first_length;
-  const DimComputeFn row_bwd = Ops<T>::real_bwd(d);
+  const DimComputeFn row_bwd = d->*DescriptorSlots<T>::real_bwd_1d;
   if (n2 < 2) {  // the single row, packed in PERM order
     T* target = os1 == 1 ? out : scratch;
     cce_to_perm(n1, in, is1, target);
     const int32_t status = row_bwd(target, target, d, work);
-    if (status == PELX_STATUS_OK && os1 != 1) Ops<T>::scatter_r(n1, scratch, out, os1);
+    if (status == PELX_STATUS_OK && os1 != 1) scatter_r<T>(n1, scratch, out, os1);
     return status;
   }
   // The intermediate rows in PERM order inside the output: column 0 at
@@ -456,9 +439,9 @@ int32_t cce_bwd_oop(const T* in, T* out, const int64_t* is1p, const int64_t* is2
       if (os1 == 1) {
         status = row_bwd(row, row, d, work);
       } else {
-        Ops<T>::gather_r(n1, scratch, row, os1);
+        gather_r<T>(n1, scratch, row, os1);
         status = row_bwd(scratch, scratch, d, work);
-        if (status == PELX_STATUS_OK) Ops<T>::scatter_r(n1, scratch, row, os1);
+        if (status == PELX_STATUS_OK) scatter_r<T>(n1, scratch, row, os1);
       }
     }
   }
@@ -473,12 +456,12 @@ int32_t cce_bwd_ip(const T* in, T* out, const int64_t* is1p, const int64_t* is2p
   Descriptor* col_node = d->chain_next;
   const int64_t n2 = col_node->first_length;
   const int64_t h = n1 / 2;
-  const DimComputeFn row_bwd = Ops<T>::real_bwd(d);
+  const DimComputeFn row_bwd = d->*DescriptorSlots<T>::real_bwd_1d;
   if (n2 < 2) {  // the single row, as its H+1 complex values
     T* target = os1 == 1 ? out : scratch;
-    Ops<T>::gather_c(h + 1, target, in, is1);
+    gather_c<T>(h + 1, target, in, is1);
     const int32_t status = row_bwd(target, target, d, work);
-    if (status == PELX_STATUS_OK && os1 != 1) Ops<T>::scatter_r(n1, scratch, out, os1);
+    if (status == PELX_STATUS_OK && os1 != 1) scatter_r<T>(n1, scratch, out, os1);
     return status;
   }
   if (n1 < 2) {  // column 0 alone, no row transform
@@ -515,9 +498,9 @@ int32_t cce_bwd_ip(const T* in, T* out, const int64_t* is1p, const int64_t* is2p
       T* row = out + j * os2;
       status = row_bwd(row, row, d, work);
     } else {
-      Ops<T>::gather_c(h + 1, scratch, temporary + j * inter_s2, 1);
+      gather_c<T>(h + 1, scratch, temporary + j * inter_s2, 1);
       status = row_bwd(scratch, scratch, d, work);
-      if (status == PELX_STATUS_OK) Ops<T>::scatter_r(n1, scratch, out + j * os2, os1);
+      if (status == PELX_STATUS_OK) scatter_r<T>(n1, scratch, out + j * os2, os1);
     }
   }
   return status;
@@ -547,7 +530,7 @@ int32_t rows_cols(const T* in, T* out, int64_t is1, int64_t is2, int64_t os1, T*
   Descriptor* col_node = d->chain_next;
   const int64_t n2 = col_node->first_length;
   const int64_t c = n1 / 2 + 1;
-  const DimComputeFn row_fwd = Ops<T>::real_fwd(d);
+  const DimComputeFn row_fwd = d->*DescriptorSlots<T>::real_fwd_1d;
   for (int64_t j = 0; j < n2; ++j) {
     T* src = const_cast<T*>(in + j * is2);
     T* row = rows + 2 * j * c;
@@ -555,17 +538,18 @@ int32_t rows_cols(const T* in, T* out, int64_t is1, int64_t is2, int64_t os1, T*
     if (is1 == 1) {
       status = row_fwd(src, row, d, work);
     } else {
-      Ops<T>::gather_r(n1, row, src, is1);
+      gather_r<T>(n1, row, src, is1);
       status = row_fwd(row, row, d, work);
     }
     if (status != PELX_STATUS_OK) return status;
   }
   if (n2 == 1) {
-    Ops<T>::scatter_c(c, rows, out, os1);
+    scatter_c<T>(c, rows, out, os1);
     return PELX_STATUS_OK;
   }
-  return Ops<T>::batch_oop(rows, c, out, col_node->first_out_stride, Ops<T>::cplx_fwd(col_node), col_node, c, 1,
-                           d->first_out_stride, nullptr, Ops<T>::kExponent, work);
+  return md_batch_blocked_oop<T>(rows, c, out, col_node->first_out_stride,
+                                 col_node->*DescriptorSlots<T>::compute_fwd_1d, col_node, c, 1,
+                                 d->first_out_stride, nullptr, Ops<T>::kExponent, work);
 }
 
 }  // namespace

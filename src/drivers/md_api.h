@@ -26,28 +26,27 @@ int32_t md_c2c_oop_bwd_s(Descriptor* d, void* in, void* out, int64_t count, void
 
 // Multiplies n values data[0], data[stride], ... by the scale, in place
 // (complex: n complex values, stride in complex elements). n <= 0: nothing.
-void md_scale_complex_d(const int64_t* n, const double* scale, void* data, const int64_t* stride);
-void md_scale_complex_s(const int64_t* n, const float* scale, void* data, const int64_t* stride);
-void md_scale_real_d(const int64_t* n, const double* scale, double* data, const int64_t* stride);
-void md_scale_real_s(const int64_t* n, const float* scale, float* data, const int64_t* stride);
+void md_scale_complex(const int64_t* n, const double* scale, void* data, const int64_t* stride);
+void md_scale_complex(const int64_t* n, const float* scale, void* data, const int64_t* stride);
+void md_scale_real(const int64_t* n, const double* scale, double* data, const int64_t* stride);
+void md_scale_real(const int64_t* n, const float* scale, float* data, const int64_t* stride);
 
-// Transforms `count` vectors in place, vector v at data + v*distance with
-// node->first_length elements `stride` apart, in blocks of 2^block_exponent
-// vectors gathered into a 4096-aligned scratch buffer of its own (`buffer`
-// is not used), then the remainder in smaller power-of-two blocks. Each vector
+// Transforms `count` vectors of complex T (double or float) in place,
+// vector v at data + v*distance with node->first_length elements `stride`
+// apart, in blocks of 2^block_exponent vectors gathered into a 4096-aligned
+// scratch buffer of its own (`buffer` is not used), then the remainder in
+// smaller power-of-two blocks. Each vector
 // goes through transform(v, v, node, argument). 1 when its buffer cannot be
 // had; else the first non-zero transform status, or 0.
-int32_t md_batch_blocked_ip_d(void* data, int64_t stride, DimComputeFn transform, Descriptor* node, int64_t count,
-                              int64_t distance, void* buffer, int32_t block_exponent, void* argument);
-int32_t md_batch_blocked_ip_s(void* data, int64_t stride, DimComputeFn transform, Descriptor* node, int64_t count,
-                              int64_t distance, void* buffer, int32_t block_exponent, void* argument);
+template <class T>
+int32_t md_batch_blocked_ip(void* data, int64_t stride, DimComputeFn transform, Descriptor* node,
+                            int64_t count, int64_t distance, void* buffer, int32_t block_exponent,
+                            void* argument);
 // The out-of-place twin: vectors gathered from `in`, transformed, scattered
 // to `out`.
-int32_t md_batch_blocked_oop_d(const void* in, int64_t in_stride, void* out, int64_t out_stride,
-                               DimComputeFn transform, Descriptor* node, int64_t count, int64_t in_distance,
-                               int64_t out_distance, void* buffer, int32_t block_exponent, void* argument);
-int32_t md_batch_blocked_oop_s(const void* in, int64_t in_stride, void* out, int64_t out_stride,
-                               DimComputeFn transform, Descriptor* node, int64_t count, int64_t in_distance,
-                               int64_t out_distance, void* buffer, int32_t block_exponent, void* argument);
+template <class T>
+int32_t md_batch_blocked_oop(const void* in, int64_t in_stride, void* out, int64_t out_stride,
+                             DimComputeFn transform, Descriptor* node, int64_t count, int64_t in_distance,
+                             int64_t out_distance, void* buffer, int32_t block_exponent, void* argument);
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -4,6 +4,7 @@
 // on a contiguous copy (or where it lies, for unit strides).
 #include <string.h>
 
+#include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/drivers_api.h"
 #include "src/drivers/md_api.h"
 #include "src/service/service_context.h"
@@ -16,8 +17,7 @@ constexpr int32_t kMaxDims = 64;
 
 template <class T>
 DimComputeFn one_d(const Descriptor* node, bool forward) {
-  if constexpr (__is_same(T, double)) return forward ? node->compute_fwd_1d_d : node->compute_bwd_1d_d;
-  return forward ? node->compute_fwd_1d_s : node->compute_bwd_1d_s;
+  return node->*(forward ? DescriptorSlots<T>::compute_fwd_1d : DescriptorSlots<T>::compute_bwd_1d);
 }
 
 // Element offset of the vector numbered `index` among all vectors along

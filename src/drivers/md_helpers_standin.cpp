@@ -21,32 +21,6 @@ void scale_values(int64_t n, T scale, T* data, int64_t stride, int64_t values_pe
   }
 }
 
-// The gather and scatter kernels of a precision.
-template <class T>
-struct Copies;
-template <>
-struct Copies<double> {
-  static void gather(int64_t n, int64_t count, void* buffer, int64_t buffer_distance, const void* source,
-                     int64_t stride, int64_t source_distance) {
-    copy_gather_vectors_d(n, count, buffer, buffer_distance, source, stride, source_distance);
-  }
-  static void scatter(int64_t n, int64_t count, const void* buffer, int64_t buffer_distance, void* destination,
-                      int64_t stride, int64_t destination_distance) {
-    copy_scatter_vectors_d(n, count, buffer, buffer_distance, destination, stride, destination_distance);
-  }
-};
-template <>
-struct Copies<float> {
-  static void gather(int64_t n, int64_t count, void* buffer, int64_t buffer_distance, const void* source,
-                     int64_t stride, int64_t source_distance) {
-    copy_gather_vectors_s(n, count, buffer, buffer_distance, source, stride, source_distance);
-  }
-  static void scatter(int64_t n, int64_t count, const void* buffer, int64_t buffer_distance, void* destination,
-                      int64_t stride, int64_t destination_distance) {
-    copy_scatter_vectors_s(n, count, buffer, buffer_distance, destination, stride, destination_distance);
-  }
-};
-
 // The first block's vector count: 2^block_exponent, but no more vectors than
 // the batch has (the smaller blocks of the remainder then fit as well).
 int64_t first_block(int32_t block_exponent, int64_t count) {
@@ -85,14 +59,14 @@ int32_t run_blocked(const void* in, int64_t in_stride, int64_t in_distance, void
   int32_t status = PELX_STATUS_OK;
   for (int64_t v = 0; v < count && status == PELX_STATUS_OK; v += block) {
     while (block > count - v) block /= 2;
-    Copies<T>::gather(n, block, buffer, n, src + 2 * v * in_distance, in_stride, in_distance);
+    copy_gather_vectors<T>(n, block, buffer, n, src + 2 * v * in_distance, in_stride, in_distance);
     for (int64_t b = 0; b < block; ++b) {
       T* vector = buffer + 2 * b * n;
       status = transform(vector, vector, node, argument);
       if (status != PELX_STATUS_OK) break;
     }
     if (status == PELX_STATUS_OK) {
-      Copies<T>::scatter(n, block, buffer, n, dst + 2 * v * out_distance, out_stride, out_distance);
+      copy_scatter_vectors<T>(n, block, buffer, n, dst + 2 * v * out_distance, out_stride, out_distance);
     }
   }
   svc_scratch_free(buffer);
@@ -103,45 +77,48 @@ int32_t run_blocked(const void* in, int64_t in_stride, int64_t in_distance, void
 
 // ---- scalers ----
 
-void md_scale_complex_d(const int64_t* n, const double* scale, void* data, const int64_t* stride) {  // PELX_STANDIN
+void md_scale_complex(const int64_t* n, const double* scale, void* data,
+                      const int64_t* stride) {  // PELX_STANDIN
   scale_values(*n, *scale, static_cast<double*>(data), *stride, 2);
 }
-void md_scale_complex_s(const int64_t* n, const float* scale, void* data, const int64_t* stride) {  // PELX_STANDIN
+void md_scale_complex(const int64_t* n, const float* scale, void* data,
+                      const int64_t* stride) {  // PELX_STANDIN
   scale_values(*n, *scale, static_cast<float*>(data), *stride, 2);
 }
-void md_scale_real_d(const int64_t* n, const double* scale, double* data, const int64_t* stride) {  // PELX_STANDIN
+void md_scale_real(const int64_t* n, const double* scale, double* data,
+                   const int64_t* stride) {  // PELX_STANDIN
   scale_values(*n, *scale, data, *stride, 1);
 }
-void md_scale_real_s(const int64_t* n, const float* scale, float* data, const int64_t* stride) {  // PELX_STANDIN
+void md_scale_real(const int64_t* n, const float* scale, float* data,
+                   const int64_t* stride) {  // PELX_STANDIN
   scale_values(*n, *scale, data, *stride, 1);
 }
 
 // ---- blocked batch transforms ----
 
-int32_t md_batch_blocked_ip_d(void* data, int64_t stride, DimComputeFn transform, Descriptor* node, int64_t count,
-                              int64_t distance, void*, int32_t block_exponent, void* argument) {  // PELX_STANDIN
-  return run_blocked<double>(data, stride, distance, data, stride, distance, transform, node, count, block_exponent,
-                             argument);
+template <class T>
+int32_t md_batch_blocked_ip(void* data, int64_t stride, DimComputeFn transform, Descriptor* node,
+                            int64_t count, int64_t distance, void*, int32_t block_exponent,
+                            void* argument) {  // PELX_STANDIN
+  return run_blocked<T>(data, stride, distance, data, stride, distance, transform, node, count,
+                        block_exponent, argument);
 }
-int32_t md_batch_blocked_ip_s(void* data, int64_t stride, DimComputeFn transform, Descriptor* node, int64_t count,
-                              int64_t distance, void*, int32_t block_exponent, void* argument) {  // PELX_STANDIN
-  return run_blocked<float>(data, stride, distance, data, stride, distance, transform, node, count, block_exponent,
-                            argument);
-}
+template int32_t md_batch_blocked_ip<double>(void*, int64_t, DimComputeFn, Descriptor*, int64_t, int64_t,
+                                             void*, int32_t, void*);
+template int32_t md_batch_blocked_ip<float>(void*, int64_t, DimComputeFn, Descriptor*, int64_t, int64_t,
+                                            void*, int32_t, void*);
 
-int32_t md_batch_blocked_oop_d(const void* in, int64_t in_stride, void* out, int64_t out_stride,
-                               DimComputeFn transform, Descriptor* node, int64_t count, int64_t in_distance,
-                               int64_t out_distance, void*, int32_t block_exponent,
-                               void* argument) {  // PELX_STANDIN
-  return run_blocked<double>(in, in_stride, in_distance, out, out_stride, out_distance, transform, node, count,
-                             block_exponent, argument);
+template <class T>
+int32_t md_batch_blocked_oop(const void* in, int64_t in_stride, void* out, int64_t out_stride,
+                             DimComputeFn transform, Descriptor* node, int64_t count, int64_t in_distance,
+                             int64_t out_distance, void*, int32_t block_exponent,
+                             void* argument) {  // PELX_STANDIN
+  return run_blocked<T>(in, in_stride, in_distance, out, out_stride, out_distance, transform, node, count,
+                        block_exponent, argument);
 }
-int32_t md_batch_blocked_oop_s(const void* in, int64_t in_stride, void* out, int64_t out_stride,
-                               DimComputeFn transform, Descriptor* node, int64_t count, int64_t in_distance,
-                               int64_t out_distance, void*, int32_t block_exponent,
-                               void* argument) {  // PELX_STANDIN
-  return run_blocked<float>(in, in_stride, in_distance, out, out_stride, out_distance, transform, node, count,
-                            block_exponent, argument);
-}
+template int32_t md_batch_blocked_oop<double>(const void*, int64_t, void*, int64_t, DimComputeFn, Descriptor*,
+                                              int64_t, int64_t, int64_t, void*, int32_t, void*);
+template int32_t md_batch_blocked_oop<float>(const void*, int64_t, void*, int64_t, DimComputeFn, Descriptor*,
+                                             int64_t, int64_t, int64_t, void*, int32_t, void*);
 
 }  // namespace pelx::PELX_LEVEL_NS

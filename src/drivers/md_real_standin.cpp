@@ -6,6 +6,7 @@
 // Packed storage of rank 2 runs the descriptor's 2-D stage per transform.
 #include <string.h>
 
+#include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/drivers_api.h"
 #include "src/drivers/md_real_api.h"
 #include "src/service/service_context.h"
@@ -16,24 +17,19 @@ namespace {
 
 constexpr int32_t kMaxDims = 8;
 
+// A node's 1-D compute or 2-D stage of precision T and direction.
 template <class T>
-struct Precision;
-template <>
-struct Precision<double> {
-  static DimComputeFn real(const Descriptor* n, bool f) { return f ? n->real_fwd_1d_d : n->real_bwd_1d_d; }
-  static DimComputeFn complex(const Descriptor* n, bool f) { return f ? n->compute_fwd_1d_d : n->compute_bwd_1d_d; }
-  static Stage2dRealFn stage(const Descriptor* n, bool f) {
-    return f ? n->stage2d_fwd_r_d : n->stage2d_bwd_r_d;
-  }
-};
-template <>
-struct Precision<float> {
-  static DimComputeFn real(const Descriptor* n, bool f) { return f ? n->real_fwd_1d_s : n->real_bwd_1d_s; }
-  static DimComputeFn complex(const Descriptor* n, bool f) { return f ? n->compute_fwd_1d_s : n->compute_bwd_1d_s; }
-  static Stage2dRealFn stage(const Descriptor* n, bool f) {
-    return f ? n->stage2d_fwd_r_s : n->stage2d_bwd_r_s;
-  }
-};
+DimComputeFn real_compute(const Descriptor* n, bool forward) {
+  return n->*(forward ? DescriptorSlots<T>::real_fwd_1d : DescriptorSlots<T>::real_bwd_1d);
+}
+template <class T>
+DimComputeFn complex_compute(const Descriptor* n, bool forward) {
+  return n->*(forward ? DescriptorSlots<T>::compute_fwd_1d : DescriptorSlots<T>::compute_bwd_1d);
+}
+template <class T>
+Stage2dRealFn real_stage(const Descriptor* n, bool forward) {
+  return n->*(forward ? DescriptorSlots<T>::stage2d_fwd_r : DescriptorSlots<T>::stage2d_bwd_r);
+}
 
 // Moves n elements of `bytes` each between strided places (strides in
 // elements).
@@ -65,8 +61,8 @@ void ccs_to_perm(const T* ccs, T* perm, int64_t n) {
 }
 
 template <class T>
-int32_t run(Descriptor* d, char* in, char* out, int64_t transforms, void* work, bool forward, bool same_strides) {
-  using P = Precision<T>;
+int32_t run(Descriptor* d, char* in, char* out, int64_t transforms, void* work, bool forward,
+            bool same_strides) {
   Descriptor* nodes[kMaxDims];
   int32_t count = 0;
   for (Descriptor* node = d; node != nullptr && count < kMaxDims; node = node->chain_next) nodes[count++] = node;
@@ -77,7 +73,7 @@ int32_t run(Descriptor* d, char* in, char* out, int64_t transforms, void* work, 
 
   if (!complex_storage && count >= 3) return PELX_STATUS_NOT_IMPLEMENTED;
   if (!complex_storage && count == 2) {
-    const auto stage = P::stage(d, forward);
+    const Stage2dRealFn stage = real_stage<T>(d, forward);
     Descriptor* next = d->chain_next;
     const int64_t* os1 = same_strides ? &d->first_in_stride : &d->first_out_stride;
     const int64_t* os2 = same_strides ? &next->first_in_stride : &next->first_out_stride;
@@ -122,7 +118,7 @@ int32_t run(Descriptor* d, char* in, char* out, int64_t transforms, void* work, 
         const int64_t inner = v % stride, outer = v / stride;
         char* base = spectrum + (outer * stride * length + inner) * ce_bytes;
         move_strided(length, ce_bytes, base, stride, vector, 1);
-        const int32_t status = P::complex(nodes[k], forward)(vector, vector, nodes[k], work);
+        const int32_t status = complex_compute<T>(nodes[k], forward)(vector, vector, nodes[k], work);
         if (status != PELX_STATUS_OK) return status;
         move_strided(length, ce_bytes, vector, 1, base, stride);
       }
@@ -140,7 +136,7 @@ int32_t run(Descriptor* d, char* in, char* out, int64_t transforms, void* work, 
     if (forward) {
       for (int64_t v = 0; v < rows && status == PELX_STATUS_OK; ++v) {
         move_strided(n0, real_bytes, src + row_offset(nodes, count, v, false) * real_bytes, is0, row, 1);
-        status = P::real(d, true)(row, spectrum + v * row_bytes, d, work);
+        status = real_compute<T>(d, true)(row, spectrum + v * row_bytes, d, work);
       }
       if (status == PELX_STATUS_OK && complex_storage) status = complex_passes();
       for (int64_t v = 0; v < rows && status == PELX_STATUS_OK; ++v)
@@ -157,7 +153,7 @@ int32_t run(Descriptor* d, char* in, char* out, int64_t transforms, void* work, 
           ccs_to_perm(reinterpret_cast<const T*>(input), reinterpret_cast<T*>(perm), n0);
           input = perm;
         }
-        status = P::real(d, false)(input, row, d, work);
+        status = real_compute<T>(d, false)(input, row, d, work);
         if (status == PELX_STATUS_OK)
           move_strided(n0, real_bytes, row, 1, dst + row_offset(nodes, count, v, !same_strides) * real_bytes, os0);
       }

@@ -23,12 +23,10 @@ namespace pelx::PELX_LEVEL_NS {
 // values, the remainder in one narrower block; otherwise one column at a
 // time. Returns the first non-zero status of the transform, else 0 (also for
 // m = 0).
-int32_t md_colpass_packed_d(void* in, void* out, const int64_t* is1, const int64_t* is2, const int64_t* os1,
-                            const int64_t* os2, Descriptor* node, DimComputeFn transform, void* buffer, void* work,
-                            int64_t fi, int64_t fo, int64_t m);
-int32_t md_colpass_packed_s(void* in, void* out, const int64_t* is1, const int64_t* is2, const int64_t* os1,
-                            const int64_t* os2, Descriptor* node, DimComputeFn transform, void* buffer, void* work,
-                            int64_t fi, int64_t fo, int64_t m);
+template <class T>
+int32_t md_colpass_packed(void* in, void* out, const int64_t* is1, const int64_t* is2, const int64_t* os1,
+                          const int64_t* os2, Descriptor* node, DimComputeFn transform, void* buffer,
+                          void* work, int64_t fi, int64_t fo, int64_t m);
 
 // Conjugate-even complex storage, backward. Returns 0 at once when
 // node->first_length is below 3 or count is below 1. Otherwise column k, for
@@ -43,11 +41,9 @@ int32_t md_colpass_packed_s(void* in, void* out, const int64_t* is1, const int64
 // adjacent columns, then halving blocks (`buffer` holds up to that many
 // columns of N2 values); otherwise one at a time. A non-zero status of the
 // transform ends the pass with that status.
-int32_t md_colpass_ce_d(void* in, void* out, const int64_t* is1, const int64_t* is2, const int64_t* os1,
-                        const int64_t* os2, Descriptor* node, DimComputeFn transform, void* buffer, void* work,
-                        int64_t a, int64_t b, int64_t count);
-int32_t md_colpass_ce_s(void* in, void* out, const int64_t* is1, const int64_t* is2, const int64_t* os1,
-                        const int64_t* os2, Descriptor* node, DimComputeFn transform, void* buffer, void* work,
-                        int64_t a, int64_t b, int64_t count);
+template <class T>
+int32_t md_colpass_ce(void* in, void* out, const int64_t* is1, const int64_t* is2, const int64_t* os1,
+                      const int64_t* os2, Descriptor* node, DimComputeFn transform, void* buffer, void* work,
+                      int64_t a, int64_t b, int64_t count);
 
 }  // namespace pelx::PELX_LEVEL_NS

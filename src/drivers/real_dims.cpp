@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "src/codelets/small_real.h"
+#include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/dim_commit.h"
 #include "src/drivers/drivers_api.h"
 #include "src/drivers/md_api.h"
@@ -19,36 +20,23 @@ template <class T>
 struct Real;
 template <>
 struct Real<double> {
-  static void*& spec(Descriptor* n) { return n->spec_r_d; }
-  static PrimRealExecFn fwd(const Descriptor* n) { return n->prim_fwd_r_d; }
-  static PrimRealExecFn bwd(const Descriptor* n) { return n->prim_bwd_r_d; }
-  static double scale(const Descriptor* n, bool forward) {
-    return forward ? n->applied_fwd_scale : n->applied_bwd_scale;
-  }
-  static void scale_reals(int64_t n, double s, void* data) {
-    const int64_t one = 1;
-    md_scale_real_d(&n, &s, static_cast<double*>(data), &one);
-  }
   static constexpr auto kInit = prim_dft_init_r_d;
   static constexpr auto kSize = prim_dft_get_size_r_d;
   static constexpr auto kBwdPerm = prim_dft_exec_r_bwd_perm_d;
 };
 template <>
 struct Real<float> {
-  static void*& spec(Descriptor* n) { return n->spec_r_s; }
-  static PrimRealExecFn fwd(const Descriptor* n) { return n->prim_fwd_r_s; }
-  static PrimRealExecFn bwd(const Descriptor* n) { return n->prim_bwd_r_s; }
-  static float scale(const Descriptor* n, bool forward) {
-    return forward ? n->applied_fwd_scale_f : n->applied_bwd_scale_f;
-  }
-  static void scale_reals(int64_t n, float s, void* data) {
-    const int64_t one = 1;
-    md_scale_real_s(&n, &s, static_cast<float*>(data), &one);
-  }
   static constexpr auto kInit = prim_dft_init_r_s;
   static constexpr auto kSize = prim_dft_get_size_r_s;
   static constexpr auto kBwdPerm = prim_dft_exec_r_bwd_perm_s;
 };
+
+// data[i] *= s for the n reals of data.
+template <class T>
+void scale_reals(int64_t n, T s, void* data) {
+  const int64_t one = 1;
+  md_scale_real(&n, &s, static_cast<T*>(data), &one);
+}
 
 bool stores_ccs(const Descriptor* node) {
   return node->conj_layout == PELX_LAYOUT_INTERLEAVED || node->packed_format == PELX_PACKED_CCS;
@@ -56,14 +44,14 @@ bool stores_ccs(const Descriptor* node) {
 
 template <class T>
 int32_t exec_forward(void* in, void* out, Descriptor* node, void* work) {
-  using R = Real<T>;
-  const int32_t status = R::fwd(node)(in, out, R::spec(node), work);
-  const T s = R::scale(node, true);
+  using S = DescriptorSlots<T>;
+  const int32_t status = (node->*S::prim_fwd_r)(in, out, node->*S::spec_r, work);
+  const T s = node->*S::applied_fwd_scale;
   if (!(s == T(1))) {
     // CCS and complex storage: n + 1 values carry the result; the zero
     // imaginary part of the middle term of an even length is left alone.
     const int64_t n = node->first_length;
-    R::scale_reals(stores_ccs(node) ? n + 1 : n, s, out);
+    scale_reals<T>(stores_ccs(node) ? n + 1 : n, s, out);
   }
   return status == PRIM_OK ? PELX_STATUS_OK : prim_status_to_iface(status);
 }
@@ -71,19 +59,20 @@ int32_t exec_forward(void* in, void* out, Descriptor* node, void* work) {
 template <class T>
 int32_t exec_backward(void* in, void* out, Descriptor* node, void* work) {
   using R = Real<T>;
+  using S = DescriptorSlots<T>;
   const int64_t n = node->first_length;
   int32_t status;
   if (node->committed_count >= 2 && node->placement == PELX_PLACE_OUTOFPLACE &&
       (node->packed_format == PELX_PACKED_CCS || node->conj_layout == PELX_LAYOUT_INTERLEAVED)) {
     // The multi-dimensional backward passes leave these storages in PERM order.
-    status = R::kBwdPerm(in, out, R::spec(node), work);
+    status = R::kBwdPerm(in, out, node->*S::spec_r, work);
   } else {
-    status = R::bwd(node)(in, out, R::spec(node), work);
+    status = (node->*S::prim_bwd_r)(in, out, node->*S::spec_r, work);
     if (node->packed_format == PELX_PACKED_CCS && node->placement == PELX_PLACE_INPLACE)
       static_cast<T*>(out)[n] = T(0);
   }
-  const T s = R::scale(node, false);
-  if (!(s == T(1))) R::scale_reals(n, s, out);
+  const T s = node->*S::applied_bwd_scale;
+  if (!(s == T(1))) scale_reals<T>(n, s, out);
   return status == PRIM_OK ? PELX_STATUS_OK : prim_status_to_iface(status);
 }
 
@@ -181,28 +170,25 @@ void mark_perm_input(Descriptor* node) {
 }
 }  // namespace
 
-int32_t drv_select_codelet_fwd_r_d(Descriptor* node) {
+template <class T>
+int32_t drv_select_codelet_fwd_r(Descriptor* node) {
   node->uses_spec = 0;
-  if (DimComputeFn f = md_sse_real_codelet_d(node->first_length, true)) node->real_fwd_1d_d = f;
+  if (DimComputeFn f = md_sse_real_codelet<T>(node->first_length, true))
+    node->*DescriptorSlots<T>::real_fwd_1d = f;
   return 0;
 }
-int32_t drv_select_codelet_bwd_r_d(Descriptor* node) {
-  node->uses_spec = 0;
-  mark_perm_input(node);
-  if (DimComputeFn f = md_sse_real_codelet_d(node->first_length, false)) node->real_bwd_1d_d = f;
-  return 0;
-}
-int32_t drv_select_codelet_fwd_r_s(Descriptor* node) {
-  node->uses_spec = 0;
-  if (DimComputeFn f = md_sse_real_codelet_s(node->first_length, true)) node->real_fwd_1d_s = f;
-  return 0;
-}
-int32_t drv_select_codelet_bwd_r_s(Descriptor* node) {
+template <class T>
+int32_t drv_select_codelet_bwd_r(Descriptor* node) {
   node->uses_spec = 0;
   mark_perm_input(node);
-  if (DimComputeFn f = md_sse_real_codelet_s(node->first_length, false)) node->real_bwd_1d_s = f;
+  if (DimComputeFn f = md_sse_real_codelet<T>(node->first_length, false))
+    node->*DescriptorSlots<T>::real_bwd_1d = f;
   return 0;
 }
+template int32_t drv_select_codelet_fwd_r<double>(Descriptor* node);
+template int32_t drv_select_codelet_bwd_r<double>(Descriptor* node);
+template int32_t drv_select_codelet_fwd_r<float>(Descriptor* node);
+template int32_t drv_select_codelet_bwd_r<float>(Descriptor* node);
 #endif
 
 }  // namespace pelx::PELX_LEVEL_NS

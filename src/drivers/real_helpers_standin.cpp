@@ -117,49 +117,51 @@ int32_t colpass_ce(const T* in, T* out, int64_t is1, int64_t is2, int64_t os1, i
 
 // ---- strided real copies ----
 
-void md_gather_strided_d(int64_t n, int64_t count, double* buffer, int64_t buffer_distance, const double* source,
-                         int64_t stride, int64_t source_distance) {  // PELX_STANDIN
+void md_gather_strided(int64_t n, int64_t count, double* buffer, int64_t buffer_distance,
+                       const double* source, int64_t stride, int64_t source_distance) {  // PELX_STANDIN
   gather_strided(n, count, buffer, buffer_distance, source, stride, source_distance);
 }
-void md_gather_strided_s(int64_t n, int64_t count, float* buffer, int64_t buffer_distance, const float* source,
-                         int64_t stride, int64_t source_distance) {  // PELX_STANDIN
+void md_gather_strided(int64_t n, int64_t count, float* buffer, int64_t buffer_distance, const float* source,
+                       int64_t stride, int64_t source_distance) {  // PELX_STANDIN
   gather_strided(n, count, buffer, buffer_distance, source, stride, source_distance);
 }
-void md_scatter_strided_d(int64_t n, int64_t count, const double* buffer, int64_t buffer_distance,
-                          double* destination, int64_t stride, int64_t destination_distance) {  // PELX_STANDIN
+void md_scatter_strided(int64_t n, int64_t count, const double* buffer, int64_t buffer_distance,
+                        double* destination, int64_t stride, int64_t destination_distance) {  // PELX_STANDIN
   scatter_strided(n, count, buffer, buffer_distance, destination, stride, destination_distance);
 }
-void md_scatter_strided_s(int64_t n, int64_t count, const float* buffer, int64_t buffer_distance,
-                          float* destination, int64_t stride, int64_t destination_distance) {  // PELX_STANDIN
+void md_scatter_strided(int64_t n, int64_t count, const float* buffer, int64_t buffer_distance,
+                        float* destination, int64_t stride, int64_t destination_distance) {  // PELX_STANDIN
   scatter_strided(n, count, buffer, buffer_distance, destination, stride, destination_distance);
 }
 
 // ---- column passes ----
 
-int32_t md_colpass_packed_d(void* in, void* out, const int64_t* is1, const int64_t* is2, const int64_t* os1,
-                            const int64_t* os2, Descriptor* node, DimComputeFn transform, void* buffer, void* work,
-                            int64_t fi, int64_t fo, int64_t m) {  // PELX_STANDIN
-  return colpass_packed(static_cast<double*>(in), static_cast<double*>(out), *is1, *is2, *os1, *os2, node,
-                        transform, static_cast<double*>(buffer), work, fi, fo, m);
+template <class T>
+int32_t md_colpass_packed(void* in, void* out, const int64_t* is1, const int64_t* is2, const int64_t* os1,
+                          const int64_t* os2, Descriptor* node, DimComputeFn transform, void* buffer,
+                          void* work, int64_t fi, int64_t fo, int64_t m) {  // PELX_STANDIN
+  return colpass_packed(static_cast<T*>(in), static_cast<T*>(out), *is1, *is2, *os1, *os2, node, transform,
+                        static_cast<T*>(buffer), work, fi, fo, m);
 }
-int32_t md_colpass_packed_s(void* in, void* out, const int64_t* is1, const int64_t* is2, const int64_t* os1,
-                            const int64_t* os2, Descriptor* node, DimComputeFn transform, void* buffer, void* work,
-                            int64_t fi, int64_t fo, int64_t m) {  // PELX_STANDIN
-  return colpass_packed(static_cast<float*>(in), static_cast<float*>(out), *is1, *is2, *os1, *os2, node, transform,
-                        static_cast<float*>(buffer), work, fi, fo, m);
-}
+template int32_t md_colpass_packed<double>(void*, void*, const int64_t*, const int64_t*, const int64_t*,
+                                           const int64_t*, Descriptor*, DimComputeFn, void*, void*, int64_t,
+                                           int64_t, int64_t);
+template int32_t md_colpass_packed<float>(void*, void*, const int64_t*, const int64_t*, const int64_t*,
+                                          const int64_t*, Descriptor*, DimComputeFn, void*, void*, int64_t,
+                                          int64_t, int64_t);
 
-int32_t md_colpass_ce_d(void* in, void* out, const int64_t* is1, const int64_t* is2, const int64_t* os1,
-                        const int64_t* os2, Descriptor* node, DimComputeFn transform, void* buffer, void* work,
-                        int64_t a, int64_t b, int64_t count) {  // PELX_STANDIN
-  return colpass_ce(static_cast<const double*>(in), static_cast<double*>(out), *is1, *is2, *os1, *os2, node,
-                    transform, static_cast<double*>(buffer), work, a, b, count);
+template <class T>
+int32_t md_colpass_ce(void* in, void* out, const int64_t* is1, const int64_t* is2, const int64_t* os1,
+                      const int64_t* os2, Descriptor* node, DimComputeFn transform, void* buffer, void* work,
+                      int64_t a, int64_t b, int64_t count) {  // PELX_STANDIN
+  return colpass_ce(static_cast<const T*>(in), static_cast<T*>(out), *is1, *is2, *os1, *os2, node, transform,
+                    static_cast<T*>(buffer), work, a, b, count);
 }
-int32_t md_colpass_ce_s(void* in, void* out, const int64_t* is1, const int64_t* is2, const int64_t* os1,
-                        const int64_t* os2, Descriptor* node, DimComputeFn transform, void* buffer, void* work,
-                        int64_t a, int64_t b, int64_t count) {  // PELX_STANDIN
-  return colpass_ce(static_cast<const float*>(in), static_cast<float*>(out), *is1, *is2, *os1, *os2, node,
-                    transform, static_cast<float*>(buffer), work, a, b, count);
-}
+template int32_t md_colpass_ce<double>(void*, void*, const int64_t*, const int64_t*, const int64_t*,
+                                       const int64_t*, Descriptor*, DimComputeFn, void*, void*, int64_t,
+                                       int64_t, int64_t);
+template int32_t md_colpass_ce<float>(void*, void*, const int64_t*, const int64_t*, const int64_t*,
+                                      const int64_t*, Descriptor*, DimComputeFn, void*, void*, int64_t,
+                                      int64_t, int64_t);
 
 }  // namespace pelx::PELX_LEVEL_NS

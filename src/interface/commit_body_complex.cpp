@@ -4,6 +4,7 @@
 // also multi-vector engine plans), size the workspace and install the
 // compute entries. A failure releases everything the commit made.
 #include "src/codelets/small_complex.h"
+#include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/dim_commit.h"
 #include "src/drivers/drivers_api.h"
 #include "src/drivers/huge_api.h"
@@ -15,21 +16,13 @@ namespace pelx::PELX_LEVEL_NS {
 
 namespace {
 
-// The members of one precision.
+// The entry points one precision installs.
 template <class T>
 struct Complex;
 
 template <>
 struct Complex<double> {
-  static void set_computes(Descriptor* n, DimComputeFn f, DimComputeFn b) {
-    n->compute_fwd_1d_d = f;
-    n->compute_bwd_1d_d = b;
-  }
-  static void clear_alternative(Descriptor* n) { n->alt_fwd_1d_d = n->alt_bwd_1d_d = nullptr; }
-  static void set_stage2d(Descriptor* d, bool in_place) {
-    d->stage2d_c_d =
-        in_place ? Stage2dComplex{drv_exec_2d_ip_c_d, nullptr} : Stage2dComplex{nullptr, drv_exec_2d_oop_c_d};
-  }
+  static constexpr auto kStage2dIp = drv_exec_2d_ip_c_d, kStage2dOop = drv_exec_2d_oop_c_d;
   static constexpr auto kSplitFwd = drv_dim_exec_split_fwd_d, kSplitBwd = drv_dim_exec_split_bwd_d;
   static constexpr auto kCommitSplit = drv_dim_commit_split_d;
   static constexpr auto kHugeSetup = huge_setup_d;
@@ -44,15 +37,7 @@ struct Complex<double> {
 
 template <>
 struct Complex<float> {
-  static void set_computes(Descriptor* n, DimComputeFn f, DimComputeFn b) {
-    n->compute_fwd_1d_s = f;
-    n->compute_bwd_1d_s = b;
-  }
-  static void clear_alternative(Descriptor* n) { n->alt_fwd_1d_s = n->alt_bwd_1d_s = nullptr; }
-  static void set_stage2d(Descriptor* d, bool in_place) {
-    d->stage2d_c_s =
-        in_place ? Stage2dComplex{drv_exec_2d_ip_c_s, nullptr} : Stage2dComplex{nullptr, drv_exec_2d_oop_c_s};
-  }
+  static constexpr auto kStage2dIp = drv_exec_2d_ip_c_s, kStage2dOop = drv_exec_2d_oop_c_s;
   static constexpr auto kSplitFwd = drv_dim_exec_split_fwd_s, kSplitBwd = drv_dim_exec_split_bwd_s;
   static constexpr auto kCommitSplit = drv_dim_commit_split_s;
   static constexpr auto kHugeSetup = huge_setup_s;
@@ -65,6 +50,17 @@ struct Complex<float> {
                                                  {drv_compute_md_ip_bwd_c_s, drv_compute_md_ip_fwd_c_s}};
 };
 
+// A node's 1-D computes of precision T.
+template <class T>
+void set_computes(Descriptor* n, DimComputeFn forward, DimComputeFn backward) {
+  n->*DescriptorSlots<T>::compute_fwd_1d = forward;
+  n->*DescriptorSlots<T>::compute_bwd_1d = backward;
+}
+template <class T>
+void clear_alternative(Descriptor* n) {
+  n->*DescriptorSlots<T>::alt_fwd_1d = nullptr;
+  n->*DescriptorSlots<T>::alt_bwd_1d = nullptr;
+}
 
 // The configuration every node carries, copied from the descriptor.
 void copy_configuration(Descriptor* node, const Descriptor* d, int64_t k) {
@@ -173,19 +169,19 @@ int32_t commit_node(Descriptor* node, Descriptor* d, int64_t k, int32_t n) {
   const int64_t length = node->first_length;
 
   if (d->complex_layout == PELX_LAYOUT_SPLIT) {
-    C::clear_alternative(node);
+    clear_alternative<T>(node);
     node->uses_spec = 1;
-    C::set_computes(node, C::kSplitFwd, C::kSplitBwd);
+    set_computes<T>(node, C::kSplitFwd, C::kSplitBwd);
     return C::kCommitSplit(node, d);
   }
-  C::clear_alternative(node);
+  clear_alternative<T>(node);
 
   if (d->complex_layout == PELX_LAYOUT_INTERLEAVED && n == 1 && d->first_in_stride == 1 &&
       d->first_out_stride == 1 && node->length_order >= 16) {
     if (dim_beyond_limit<T>(length) || d->workspace == PELX_POLICY_AVOID) {
       // A refusal is not an error: the node goes the ordinary way.
       if (C::kHugeSetup(node, d) == PELX_STATUS_OK) {
-        C::set_computes(node, C::kHugeFwd, C::kHugeBwd);
+        set_computes<T>(node, C::kHugeFwd, C::kHugeBwd);
         if (d->transform_count == 1) node->state_flags |= kStateHugeSingle;
         return PELX_STATUS_OK;
       }
@@ -203,11 +199,11 @@ int32_t commit_node(Descriptor* node, Descriptor* d, int64_t k, int32_t n) {
     node->uses_spec = 1;
 #if PELX_LEVEL <= 5
     if (!dim_power_of_two(length) && length >= 2 && length <= 64) {
-      C::set_computes(node, SMALL_C2C_CODELETS_FWD[length - 2], SMALL_C2C_CODELETS_BWD[length - 2]);
+      set_computes<T>(node, SMALL_C2C_CODELETS_FWD[length - 2], SMALL_C2C_CODELETS_BWD[length - 2]);
       return C::kCommit(node, d);
     }
 #endif
-    C::set_computes(node, C::kExecFwd, C::kExecBwd);
+    set_computes<T>(node, C::kExecFwd, C::kExecBwd);
     return C::kCommit(node, d);
   } else {
 #if PELX_LEVEL <= 3
@@ -217,7 +213,7 @@ int32_t commit_node(Descriptor* node, Descriptor* d, int64_t k, int32_t n) {
     }
 #endif
     node->uses_spec = 1;
-    C::set_computes(node, C::kExecFwd, C::kExecBwd);
+    set_computes<T>(node, C::kExecFwd, C::kExecBwd);
     return C::kCommit(node, d);
   }
 }
@@ -229,7 +225,10 @@ int32_t commit_body(Descriptor* d) {
   if (limited != 0) return limited;
   const int32_t n = d->committed_count;
   const bool in_place = d->placement == PELX_PLACE_INPLACE;
-  if (!OneDForm && n == 2) C::set_stage2d(d, in_place);
+  if (!OneDForm && n == 2) {
+    d->*DescriptorSlots<T>::stage2d_c =
+        in_place ? Stage2dComplex{C::kStage2dIp, nullptr} : Stage2dComplex{nullptr, C::kStage2dOop};
+  }
 
   int64_t k = 0;
   for (Descriptor* node = n > 0 ? d : nullptr; node != nullptr; node = node->chain_next, ++k) {

@@ -4,6 +4,7 @@
 // a real spec or (at the SSE levels) straight-line codelets, and for later
 // nodes a complex spec too; last the compute entries. A failure releases
 // everything the commit made.
+#include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/dim_commit.h"
 #include "src/drivers/drivers_api.h"
 #include "src/interface/level_internal.h"
@@ -17,26 +18,15 @@ struct RealBody;
 
 template <>
 struct RealBody<double> {
-  static void set_computes(Descriptor* n) {
-    n->real_fwd_1d_d = drv_dim_exec_fwd_r_d;
-    n->real_bwd_1d_d = drv_dim_exec_bwd_r_d;
-  }
-  static void set_executes(Descriptor* n, PrimRealExecFn f, PrimRealExecFn b) {
-    n->prim_fwd_r_d = f;
-    n->prim_bwd_r_d = b;
-  }
-  static void set_stages(Descriptor* d, bool complex_storage) {
-    d->stage2d_fwd_r_d = complex_storage ? drv_exec_2d_cce_fwd_r_d : drv_exec_2d_packed_fwd_r_d;
-    d->stage2d_bwd_r_d = complex_storage ? drv_exec_2d_cce_bwd_r_d : drv_exec_2d_packed_bwd_r_d;
-  }
+  static constexpr DimComputeFn kExecFwd = drv_dim_exec_fwd_r_d, kExecBwd = drv_dim_exec_bwd_r_d;
+  // [complex storage]
+  static constexpr Stage2dRealFn kStageFwd[2] = {drv_exec_2d_packed_fwd_r_d, drv_exec_2d_cce_fwd_r_d};
+  static constexpr Stage2dRealFn kStageBwd[2] = {drv_exec_2d_packed_bwd_r_d, drv_exec_2d_cce_bwd_r_d};
   static constexpr PrimRealExecFn kFwdCcs = prim_dft_exec_r_fwd_ccs_d, kBwdCcs = prim_dft_exec_r_bwd_ccs_d;
   static constexpr PrimRealExecFn kFwdPack = prim_dft_exec_r_fwd_pack_d, kBwdPack = desc_pack_bwd_adapter_d;
   static constexpr PrimRealExecFn kFwdPerm = prim_dft_exec_r_fwd_perm_d, kBwdPerm = prim_dft_exec_r_bwd_perm_d;
   static constexpr auto kSetup = drv_dim_setup_cplx_r_d;
   static constexpr auto kCommit = drv_dim_commit_r_d;
-#if PELX_LEVEL <= 3
-  static constexpr auto kCodeletFwd = drv_select_codelet_fwd_r_d, kCodeletBwd = drv_select_codelet_bwd_r_d;
-#endif
   static constexpr ComputeFn kEntries1d[2][2] = {{drv_compute_1d_oop_bwd_r_d, drv_compute_1d_oop_fwd_r_d},
                                                  {drv_compute_1d_ip_bwd_r_d, drv_compute_1d_ip_fwd_r_d}};
   static constexpr ComputeFn kEntriesMd[2][2] = {{drv_compute_md_oop_bwd_r_d, drv_compute_md_oop_fwd_r_d},
@@ -45,26 +35,14 @@ struct RealBody<double> {
 
 template <>
 struct RealBody<float> {
-  static void set_computes(Descriptor* n) {
-    n->real_fwd_1d_s = drv_dim_exec_fwd_r_s;
-    n->real_bwd_1d_s = drv_dim_exec_bwd_r_s;
-  }
-  static void set_executes(Descriptor* n, PrimRealExecFn f, PrimRealExecFn b) {
-    n->prim_fwd_r_s = f;
-    n->prim_bwd_r_s = b;
-  }
-  static void set_stages(Descriptor* d, bool complex_storage) {
-    d->stage2d_fwd_r_s = complex_storage ? drv_exec_2d_cce_fwd_r_s : drv_exec_2d_packed_fwd_r_s;
-    d->stage2d_bwd_r_s = complex_storage ? drv_exec_2d_cce_bwd_r_s : drv_exec_2d_packed_bwd_r_s;
-  }
+  static constexpr DimComputeFn kExecFwd = drv_dim_exec_fwd_r_s, kExecBwd = drv_dim_exec_bwd_r_s;
+  static constexpr Stage2dRealFn kStageFwd[2] = {drv_exec_2d_packed_fwd_r_s, drv_exec_2d_cce_fwd_r_s};
+  static constexpr Stage2dRealFn kStageBwd[2] = {drv_exec_2d_packed_bwd_r_s, drv_exec_2d_cce_bwd_r_s};
   static constexpr PrimRealExecFn kFwdCcs = prim_dft_exec_r_fwd_ccs_s, kBwdCcs = prim_dft_exec_r_bwd_ccs_s;
   static constexpr PrimRealExecFn kFwdPack = prim_dft_exec_r_fwd_pack_s, kBwdPack = desc_pack_bwd_adapter_s;
   static constexpr PrimRealExecFn kFwdPerm = prim_dft_exec_r_fwd_perm_s, kBwdPerm = prim_dft_exec_r_bwd_perm_s;
   static constexpr auto kSetup = drv_dim_setup_cplx_r_s;
   static constexpr auto kCommit = drv_dim_commit_r_s;
-#if PELX_LEVEL <= 3
-  static constexpr auto kCodeletFwd = drv_select_codelet_fwd_r_s, kCodeletBwd = drv_select_codelet_bwd_r_s;
-#endif
   static constexpr ComputeFn kEntries1d[2][2] = {{drv_compute_1d_oop_bwd_r_s, drv_compute_1d_oop_fwd_r_s},
                                                  {drv_compute_1d_ip_bwd_r_s, drv_compute_1d_ip_fwd_r_s}};
   static constexpr ComputeFn kEntriesMd[2][2] = {{drv_compute_md_oop_bwd_r_s, drv_compute_md_oop_fwd_r_s},
@@ -104,13 +82,18 @@ int32_t commit_node(Descriptor* node, Descriptor* d, int64_t i) {
     const int32_t status = B::kSetup(&node, d);
     if (status != PELX_STATUS_OK) return status;
   }
-  B::set_computes(node);
+  using S = DescriptorSlots<T>;
+  node->*S::real_fwd_1d = B::kExecFwd;
+  node->*S::real_bwd_1d = B::kExecBwd;
   if (complex_storage || d->packed_format == PELX_PACKED_CCS) {
-    B::set_executes(node, B::kFwdCcs, B::kBwdCcs);
+    node->*S::prim_fwd_r = B::kFwdCcs;
+    node->*S::prim_bwd_r = B::kBwdCcs;
   } else if (d->packed_format == PELX_PACKED_PACK) {
-    B::set_executes(node, B::kFwdPack, B::kBwdPack);
+    node->*S::prim_fwd_r = B::kFwdPack;
+    node->*S::prim_bwd_r = B::kBwdPack;
   } else if (d->packed_format == PELX_PACKED_PERM) {
-    B::set_executes(node, B::kFwdPerm, B::kBwdPerm);
+    node->*S::prim_fwd_r = B::kFwdPerm;
+    node->*S::prim_bwd_r = B::kBwdPerm;
   } else {
     return PELX_STATUS_NOT_IMPLEMENTED;
   }
@@ -118,8 +101,8 @@ int32_t commit_node(Descriptor* node, Descriptor* d, int64_t i) {
   const int64_t n = node->first_length;
   const int64_t codelet_limit = (!OneDForm && sizeof(T) == 4 && d->committed_count >= 2) ? 32 : 64;
   if (dim_power_of_two(n) && n >= 2 && n <= codelet_limit && d->first_in_stride == 1 && d->first_out_stride == 1) {
-    B::kCodeletFwd(node);
-    return B::kCodeletBwd(node);
+    drv_select_codelet_fwd_r<T>(node);
+    return drv_select_codelet_bwd_r<T>(node);
   }
 #endif
   node->uses_spec = 1;
@@ -141,7 +124,10 @@ int32_t commit_body(Descriptor* d) {
   const int32_t limited = OneDForm ? desc_limit_threads_1d(d, d->thread_slot0) : drv_limit_threads_r(d, d->thread_slot0);
   if (limited != 0) return limited;
   const int32_t count = d->committed_count;
-  if (!OneDForm && count == 2) B::set_stages(d, complex_storage);
+  if (!OneDForm && count == 2) {
+    d->*DescriptorSlots<T>::stage2d_fwd_r = B::kStageFwd[complex_storage];
+    d->*DescriptorSlots<T>::stage2d_bwd_r = B::kStageBwd[complex_storage];
+  }
 
   int64_t i = 0;
   for (Descriptor* node = count > 0 ? d : nullptr; node != nullptr; node = node->chain_next, ++i) {

@@ -19,7 +19,8 @@ constexpr int32_t BLUESTEIN_PAD_LENGTHS[31] = {128,  144,  160,  192,  200,  256
                                                576,  640,  768,  800,  1024, 1152, 1280, 1536, 1600, 2048, 2304,
                                                2560, 3072, 3200, 4096, 4608, 5120, 6144, 6400, 8192};
 
-// The services of each precision.
+// What the precisions differ in: where the products fuse, the reciprocal of
+// the padded length, and the entry points of the nested spec.
 template <class T>
 struct Prec;
 template <>
@@ -27,34 +28,22 @@ struct Prec<double> {
   using Spec = PrimDftSpec;
   static constexpr bool kFused = PELX_LEVEL == 5;  // products of the split and real executes
   static double fma(double a, double b, double c) { return __builtin_fma(a, b, c); }
-  static double* make_roots(int32_t n) { return prim_make_twiddles_d(n); }
-  static void conj(const double* s, double* d, int32_t n) { prim_conj_c_d(s, d, n); }
-  static void zero_c(double* p, int64_t n) { prim_zero_c_d(p, static_cast<int32_t>(n)); }
-  static void cmul(const double* a, double* b, int64_t n) { prim_cmul_d(a, b, static_cast<int32_t>(n)); }
-  static void cmul3(const double* a, const double* b, double* c, int32_t n) { prim_cmul3_d(a, b, c, n); }
-  static void scale(double f, double* d, int64_t n) { prim_scale_d(f, d, static_cast<int32_t>(n)); }
   static double inv(int64_t m) { return 1.0 / static_cast<double>(m); }
-  static int32_t init(void** s, int32_t m) { return prim_dft_init_c_d(s, m, POW2_INIT_SCALE_NONE, 0); }
-  static int32_t size(const void* s, int32_t* z) { return prim_dft_get_size_c_d(s, z); }
-  static int32_t fwd(const void* i, void* o, const void* s, void* w) { return prim_dft_exec_c_fwd_d(i, o, s, w); }
-  static int32_t bwd(const void* i, void* o, const void* s, void* w) { return prim_dft_exec_c_bwd_d(i, o, s, w); }
+  static constexpr auto init = prim_dft_init_c_d;
+  static constexpr auto size = prim_dft_get_size_c_d;
+  static constexpr auto fwd = prim_dft_exec_c_fwd_d;
+  static constexpr auto bwd = prim_dft_exec_c_bwd_d;
 };
 template <>
 struct Prec<float> {
   using Spec = PrimDftSpecS;
   static constexpr bool kFused = PELX_LEVEL >= 5;
   static float fma(float a, float b, float c) { return __builtin_fmaf(a, b, c); }
-  static float* make_roots(int32_t n) { return prim_make_twiddles_s(n); }
-  static void conj(const float* s, float* d, int32_t n) { prim_conj_c_s(s, d, n); }
-  static void zero_c(float* p, int64_t n) { prim_zero_c_s(p, static_cast<int32_t>(n)); }
-  static void cmul(const float* a, float* b, int64_t n) { prim_cmul_s(a, b, static_cast<int32_t>(n)); }
-  static void cmul3(const float* a, const float* b, float* c, int32_t n) { prim_cmul3_s(a, b, c, n); }
-  static void scale(float f, float* d, int64_t n) { prim_scale_s(f, d, static_cast<int32_t>(n)); }
   static float inv(int64_t m) { return 1.0f / static_cast<float>(m); }  // in single precision
-  static int32_t init(void** s, int32_t m) { return prim_dft_init_c_s(s, m, POW2_INIT_SCALE_NONE, 0); }
-  static int32_t size(const void* s, int32_t* z) { return prim_dft_get_size_c_s(s, z); }
-  static int32_t fwd(const void* i, void* o, const void* s, void* w) { return prim_dft_exec_c_fwd_s(i, o, s, w); }
-  static int32_t bwd(const void* i, void* o, const void* s, void* w) { return prim_dft_exec_c_bwd_s(i, o, s, w); }
+  static constexpr auto init = prim_dft_init_c_s;
+  static constexpr auto size = prim_dft_get_size_c_s;
+  static constexpr auto fwd = prim_dft_exec_c_fwd_s;
+  static constexpr auto bwd = prim_dft_exec_c_bwd_s;
 };
 
 // (a + ib) * (c + id), fused where the level's copy fuses.
@@ -77,7 +66,7 @@ int32_t convolve(const typename Prec<T>::Spec* spec, T* y) {
   void* nested_work = y + 2 * int64_t{m};
   int32_t status = Prec<T>::fwd(y, y, spec->bluestein_spec, nested_work);
   if (status != PRIM_STATUS_OK) return status;
-  Prec<T>::cmul(spec->chirp_filter, y, m);
+  prim_cmul(spec->chirp_filter, y, m);
   return Prec<T>::bwd(y, y, spec->bluestein_spec, nested_work);
 }
 
@@ -107,7 +96,7 @@ int32_t init(typename Prec<T>::Spec* spec, int32_t len, const T* roots, int32_t 
   if (spec->chirp_filter == nullptr) return PRIM_STATUS_NO_MEMORY;
   T* own = nullptr;
   if (roots_len == len) {
-    own = P::make_roots(static_cast<int32_t>(2 * L));
+    own = prim_make_twiddles<T>(static_cast<int32_t>(2 * L));
     if (own == nullptr) return PRIM_STATUS_NO_MEMORY;
     roots = own;
   }
@@ -121,19 +110,19 @@ int32_t init(typename Prec<T>::Spec* spec, int32_t len, const T* roots, int32_t 
   }
   prim_free(own);
   T* b = spec->chirp_filter;
-  P::conj(c, b, len);
-  P::zero_c(b + 2 * L, m - L);
+  prim_conj_c(c, b, len);
+  prim_zero_c(b + 2 * L, m - L);
   for (int64_t k = 1; k < L; ++k) {
     b[2 * (m - k)] = b[2 * k];
     b[2 * (m - k) + 1] = b[2 * k + 1];
   }
   void* nested = nullptr;
-  int32_t status = P::init(&nested, static_cast<int32_t>(m));
+  int32_t status = P::init(&nested, static_cast<int32_t>(m), POW2_INIT_SCALE_NONE, 0);
   if (status != PRIM_STATUS_OK) return status;
   spec->bluestein_spec = static_cast<typename P::Spec*>(nested);
   status = P::fwd(b, b, nested, nullptr);
   if (status != PRIM_STATUS_OK) return status;
-  P::scale(P::inv(m), b, 2 * m);
+  prim_scale(P::inv(m), b, 2 * m);
   int32_t nested_size = 0;
   P::size(nested, &nested_size);
   // e*m + the nested work + 64 in the spec's 32-bit work size: a length
@@ -149,11 +138,11 @@ int32_t exec_c(const typename Prec<T>::Spec* spec, const T* in, T* out, int32_t 
                void* work) {
   const int32_t m = spec->bluestein_length;
   T* y = static_cast<T*>(work);
-  Prec<T>::cmul3(spec->chirp, in, y, len);
-  if (len < m) Prec<T>::zero_c(y + 2 * int64_t{len}, m - len);
+  prim_cmul3(spec->chirp, in, y, len);
+  if (len < m) prim_zero_c(y + 2 * int64_t{len}, m - len);
   const int32_t status = convolve<T>(spec, y);
   if (status != PRIM_STATUS_OK) return status;
-  Prec<T>::cmul3(spec->chirp, y, out, len);
+  prim_cmul3(spec->chirp, y, out, len);
   if (direction < 0 && len > 2) {
     for (int64_t k = 1; k < len - k; ++k) {
       const int64_t r = len - k;
@@ -171,7 +160,7 @@ int32_t exec_split(const typename Prec<T>::Spec* spec, const T* in_re, const T* 
   T* y = static_cast<T*>(work);
   const T* c = spec->chirp;
   for (int64_t j = 0; j < n; ++j) cmul(c[2 * j], c[2 * j + 1], in_re[j], in_im[j], &y[2 * j], &y[2 * j + 1]);
-  if (n < m) Prec<T>::zero_c(y + 2 * n, m - n);
+  if (n < m) prim_zero_c(y + 2 * n, m - n);
   const int32_t status = convolve<T>(spec, y);
   if (status != PRIM_STATUS_OK) return status;
   for (int64_t k = 0; k < n; ++k) {
@@ -199,10 +188,10 @@ int32_t exec_r_fwd(const typename Prec<T>::Spec* spec, const T* in, T* out, void
     y[2 * j] = in[j] * c[2 * j];
     y[2 * j + 1] = in[j] * c[2 * j + 1];
   }
-  Prec<T>::zero_c(y + 2 * n, m - n);
+  prim_zero_c(y + 2 * n, m - n);
   const int32_t status = convolve<T>(spec, y);
   if (status != PRIM_STATUS_OK) return status;
-  Prec<T>::cmul(c, y, n);
+  prim_cmul(c, y, n);
   out[0] = y[0];
   for (int64_t k = 1; 2 * k < n; ++k) {
     out[2 * k - 1] = y[2 * k];
@@ -225,8 +214,8 @@ int32_t exec_r_bwd(const typename Prec<T>::Spec* spec, const T* in, T* out, void
     y[2 * (n - k) + 1] = im;
   }
   const T* c = spec->chirp;
-  Prec<T>::cmul(c, y, n);
-  Prec<T>::zero_c(y + 2 * n, m - n);
+  prim_cmul(c, y, n);
+  prim_zero_c(y + 2 * n, m - n);
   const int32_t status = convolve<T>(spec, y);
   if (status != PRIM_STATUS_OK) return status;
   for (int64_t j = 0; j < n; ++j) {
@@ -254,41 +243,41 @@ int64_t prim_bluestein_padded_length(int64_t len) {
   return 8192;
 }
 
-int32_t prim_conj_c_d(const double* src, double* dst, int32_t len) { return conj_c(src, dst, len); }
-int32_t prim_conj_c_s(const float* src, float* dst, int32_t len) { return conj_c(src, dst, len); }
+int32_t prim_conj_c(const double* src, double* dst, int32_t len) { return conj_c(src, dst, len); }
+int32_t prim_conj_c(const float* src, float* dst, int32_t len) { return conj_c(src, dst, len); }
 
-int32_t prim_bluestein_init_d(PrimDftSpec* spec, int32_t len, const double* roots, int32_t roots_len) {
+int32_t prim_bluestein_init(PrimDftSpec* spec, int32_t len, const double* roots, int32_t roots_len) {
   return init<double>(spec, len, roots, roots_len);
 }
-int32_t prim_bluestein_exec_c_d(const PrimDftSpec* spec, const double* in, double* out, int32_t len,
-                                int32_t direction, void* work) {
+int32_t prim_bluestein_exec_c(const PrimDftSpec* spec, const double* in, double* out, int32_t len,
+                              int32_t direction, void* work) {
   return exec_c<double>(spec, in, out, len, direction, work);
 }
-int32_t prim_bluestein_exec_split_d(const PrimDftSpec* spec, const double* in_re, const double* in_im,
-                                    double* out_re, double* out_im, int32_t direction, void* work) {
+int32_t prim_bluestein_exec_split(const PrimDftSpec* spec, const double* in_re, const double* in_im,
+                                  double* out_re, double* out_im, int32_t direction, void* work) {
   return exec_split<double>(spec, in_re, in_im, out_re, out_im, direction, work);
 }
-int32_t prim_bluestein_exec_r_fwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work) {
+int32_t prim_bluestein_exec_r_fwd(const PrimDftSpec* spec, const double* in, double* out, void* work) {
   return exec_r_fwd<double>(spec, in, out, work);
 }
-int32_t prim_bluestein_exec_r_bwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work) {
+int32_t prim_bluestein_exec_r_bwd(const PrimDftSpec* spec, const double* in, double* out, void* work) {
   return exec_r_bwd<double>(spec, in, out, work);
 }
-int32_t prim_bluestein_init_s(PrimDftSpecS* spec, int32_t len, const float* roots, int32_t roots_len) {
+int32_t prim_bluestein_init(PrimDftSpecS* spec, int32_t len, const float* roots, int32_t roots_len) {
   return init<float>(spec, len, roots, roots_len);
 }
-int32_t prim_bluestein_exec_c_s(const PrimDftSpecS* spec, const float* in, float* out, int32_t len,
-                                int32_t direction, void* work) {
+int32_t prim_bluestein_exec_c(const PrimDftSpecS* spec, const float* in, float* out, int32_t len,
+                              int32_t direction, void* work) {
   return exec_c<float>(spec, in, out, len, direction, work);
 }
-int32_t prim_bluestein_exec_split_s(const PrimDftSpecS* spec, const float* in_re, const float* in_im,
-                                    float* out_re, float* out_im, int32_t direction, void* work) {
+int32_t prim_bluestein_exec_split(const PrimDftSpecS* spec, const float* in_re, const float* in_im,
+                                  float* out_re, float* out_im, int32_t direction, void* work) {
   return exec_split<float>(spec, in_re, in_im, out_re, out_im, direction, work);
 }
-int32_t prim_bluestein_exec_r_fwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work) {
+int32_t prim_bluestein_exec_r_fwd(const PrimDftSpecS* spec, const float* in, float* out, void* work) {
   return exec_r_fwd<float>(spec, in, out, work);
 }
-int32_t prim_bluestein_exec_r_bwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work) {
+int32_t prim_bluestein_exec_r_bwd(const PrimDftSpecS* spec, const float* in, float* out, void* work) {
   return exec_r_bwd<float>(spec, in, out, work);
 }
 

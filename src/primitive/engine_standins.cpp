@@ -274,7 +274,7 @@ void real_fwd(const PrimDftSpecT<T>* spec, const T* in, T* out, void* work) {  /
   const int64_t n = spec->length;
   T* x = static_cast<T*>(work);
   memcpy(x, in, static_cast<size_t>(n) * sizeof(T));
-  double* roots = prim_make_twiddles_d(static_cast<int32_t>(n));
+  double* roots = prim_make_twiddles<double>(static_cast<int32_t>(n));
   real_dft_fwd(x, out, n, roots);
   prim_free(roots);
 }
@@ -283,23 +283,23 @@ void real_bwd(const PrimDftSpecT<T>* spec, const T* in, T* out, void* work) {  /
   const int64_t n = spec->length;
   T* s = static_cast<T*>(work);
   memcpy(s, in, static_cast<size_t>(n) * sizeof(T));
-  double* roots = prim_make_twiddles_d(static_cast<int32_t>(n));
+  double* roots = prim_make_twiddles<double>(static_cast<int32_t>(n));
   real_dft_bwd(s, out, n, roots);
   prim_free(roots);
 }
 
 }  // namespace
 
-void mrx_real_fwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work) {  // PELX_STANDIN
+void mrx_real_fwd(const PrimDftSpec* spec, const double* in, double* out, void* work) {  // PELX_STANDIN
   real_fwd<double>(spec, in, out, work);
 }
-void mrx_real_bwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work) {  // PELX_STANDIN
+void mrx_real_bwd(const PrimDftSpec* spec, const double* in, double* out, void* work) {  // PELX_STANDIN
   real_bwd<double>(spec, in, out, work);
 }
-void mrx_real_fwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work) {  // PELX_STANDIN
+void mrx_real_fwd(const PrimDftSpecS* spec, const float* in, float* out, void* work) {  // PELX_STANDIN
   real_fwd<float>(spec, in, out, work);
 }
-void mrx_real_bwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work) {  // PELX_STANDIN
+void mrx_real_bwd(const PrimDftSpecS* spec, const float* in, float* out, void* work) {  // PELX_STANDIN
   real_bwd<float>(spec, in, out, work);
 }
 

@@ -31,7 +31,7 @@ void release(PrimDftSpecT<T>* spec) {
   prim_free(spec->perm);
   typename F::Spec* nested = spec->bluestein_spec;
   if (nested != nullptr && nested->kind == F::kKindC) {
-    if (nested->pow2_spec != nullptr) F::p2_free_c(nested->pow2_spec);
+    if (nested->pow2_spec != nullptr) prim_p2_free_c(nested->pow2_spec);
     release<T>(nested);
   }
   if (spec->mr_flag != 0) {
@@ -51,8 +51,8 @@ void release(PrimDftSpecT<T>* spec) {
 
 }  // namespace
 
-void prim_dft_release_d(PrimDftSpec* spec) { release<double>(spec); }
-void prim_dft_release_s(PrimDftSpecS* spec) { release<float>(spec); }
+void prim_dft_release(PrimDftSpec* spec) { release<double>(spec); }
+void prim_dft_release(PrimDftSpecS* spec) { release<float>(spec); }
 
 namespace {
 
@@ -65,15 +65,14 @@ int32_t kind_of(Storage storage) {
 
 template <class T>
 void free_spec(typename PrimFront<T>::Spec* spec, Storage storage) {
-  using F = PrimFront<T>;
   if (spec->pow2_spec != nullptr) {
     if (storage == Storage::Complex) {
-      F::p2_free_c(spec->pow2_spec);
+      prim_p2_free_c(spec->pow2_spec);
     } else {
-      F::p2_free_split(spec->pow2_spec);
+      prim_p2_free_split(spec->pow2_spec);
     }
   }
-  F::release(spec);
+  prim_dft_release(spec);
 }
 
 // Factorisation into the stage records. At the 128/256-bit levels a leading
@@ -170,11 +169,11 @@ int32_t init_spec(void** out, int32_t n, int32_t flag, int32_t hint, Storage sto
     spec->pow2_flag = 1;
     const int32_t order = __builtin_ctz(static_cast<uint32_t>(n));
     if (storage == Storage::Complex) {
-      status = F::p2_init_c(&spec->pow2_spec, order, flag, hint);
-      if (status == PRIM_STATUS_OK) status = F::p2_get_size_c(spec->pow2_spec, &spec->work_size);
+      status = prim_p2_init_c(&spec->pow2_spec, order, flag, hint);
+      if (status == PRIM_STATUS_OK) status = prim_p2_get_size_c(spec->pow2_spec, &spec->work_size);
     } else {
-      status = F::p2_init_split(&spec->pow2_spec, order, flag, hint);
-      if (status == PRIM_STATUS_OK) status = F::p2_get_size_split(spec->pow2_spec, &spec->work_size);
+      status = prim_p2_init_split(&spec->pow2_spec, order, flag, hint);
+      if (status == PRIM_STATUS_OK) status = prim_p2_get_size_split(spec->pow2_spec, &spec->work_size);
     }
     if (status != PRIM_STATUS_OK) {
       free_spec<T>(spec, storage);
@@ -188,7 +187,7 @@ int32_t init_spec(void** out, int32_t n, int32_t flag, int32_t hint, Storage sto
     free_spec<T>(spec, storage);
     return PRIM_STATUS_BAD_LENGTH;
   }
-  T* roots = F::make_roots(n);
+  T* roots = prim_make_twiddles<T>(n);
   if (roots == nullptr) {
     free_spec<T>(spec, storage);
     return PRIM_STATUS_NO_MEMORY;
@@ -196,13 +195,13 @@ int32_t init_spec(void** out, int32_t n, int32_t flag, int32_t hint, Storage sto
 
   bool planned = false;
 #if PELX_LEVEL >= 6
-  planned = F::pick_factors(spec, n) != 0;
+  planned = prim_dft_pick_factors(spec, n) != 0;
 #endif
-  if (!planned) planned = F::factorise(spec, n);
+  if (!planned) planned = prim_dft_factorise(spec, n);
 
   if (planned) {
     spec->mr_flag = 1;
-    status = F::mr_init(spec, n, roots, n);
+    status = prim_mr_init(spec, n, roots, n);
   } else if (n <= F::kDirectMaxComplex) {
     spec->direct_table = prim_make_direct_table(n, roots, n);
     if (spec->direct_table == nullptr) {
@@ -212,7 +211,7 @@ int32_t init_spec(void** out, int32_t n, int32_t flag, int32_t hint, Storage sto
       spec->work_size = static_cast<int32_t>(2 * static_cast<int64_t>(sizeof(T)) * n + 64);
     }
   } else if (n < F::kBluesteinBound) {
-    status = F::bluestein_init(spec, n, roots, n);
+    status = prim_bluestein_init(spec, n, roots, n);
   } else {
     status = PRIM_STATUS_BAD_LENGTH;
   }
@@ -272,21 +271,21 @@ int32_t exec_complex(const void* in, void* out, const void* spec, void* work, bo
 
   // The method is the one the init built: the table or plan the spec holds.
   if (s->pow2_flag != 0) {
-    return forward ? F::p2_c_fwd(x, y, s->pow2_spec, w) : F::p2_c_bwd(x, y, s->pow2_spec, w);
+    return forward ? prim_p2_exec_c_fwd(x, y, s->pow2_spec, w) : prim_p2_exec_c_bwd(x, y, s->pow2_spec, w);
   }
   int32_t status = PRIM_STATUS_OK;
   if (s->mr_flag != 0) {
     if (forward) {
-      F::mr_c_fwd(s, x, y, w);
+      prim_mr_exec_c_fwd(s, x, y, w);
     } else {
-      F::mr_c_bwd(s, x, y, w);
+      prim_mr_exec_c_bwd(s, x, y, w);
     }
   } else if (s->direct_table != nullptr) {
-    F::direct_c(x, y, n, direction, s->direct_table, w);
+    prim_direct_exec_c(x, y, n, direction, static_cast<const T*>(s->direct_table), w);
   } else {
-    status = F::bluestein_c(s, x, y, n, direction, w);
+    status = prim_bluestein_exec_c(s, x, y, n, direction, w);
   }
-  if (status == PRIM_STATUS_OK && scaled) F::scale(s->scale, y, 2 * n);
+  if (status == PRIM_STATUS_OK && scaled) prim_scale(s->scale, y, 2 * n);
   return status;
 }
 
@@ -317,32 +316,33 @@ int32_t exec_split(const T* in_re, const T* in_im, T* out_re, T* out_im, const v
   void* w = buffer.get();
 
   if (s->pow2_flag != 0) {
-    return forward ? F::p2_split_fwd(in_re, in_im, out_re, out_im, s->pow2_spec, w)
-                   : F::p2_split_bwd(in_re, in_im, out_re, out_im, s->pow2_spec, w);
+    return forward ? prim_p2_exec_split_fwd(in_re, in_im, out_re, out_im, s->pow2_spec, w)
+                   : prim_p2_exec_split_bwd(in_re, in_im, out_re, out_im, s->pow2_spec, w);
   }
   int32_t status = PRIM_STATUS_OK;
   if (s->mr_flag != 0) {
     if (forward) {
-      F::mr_split_fwd(s, in_re, in_im, out_re, out_im, w);
+      prim_mr_exec_split_fwd(s, in_re, in_im, out_re, out_im, w);
     } else {
-      F::mr_split_bwd(s, in_re, in_im, out_re, out_im, w);
+      prim_mr_exec_split_bwd(s, in_re, in_im, out_re, out_im, w);
     }
   } else if (s->direct_table != nullptr) {
-    F::direct_split(in_re, in_im, out_re, out_im, n, direction, s->direct_table, w);
+    prim_direct_exec_split(in_re, in_im, out_re, out_im, n, direction, static_cast<const T*>(s->direct_table),
+                           w);
   } else {
-    status = F::bluestein_split(s, in_re, in_im, out_re, out_im, direction, w);
+    status = prim_bluestein_exec_split(s, in_re, in_im, out_re, out_im, direction, w);
   }
   if (status == PRIM_STATUS_OK && scaled) {
-    F::scale(s->scale, out_re, n);
-    F::scale(s->scale, out_im, n);
+    prim_scale(s->scale, out_re, n);
+    prim_scale(s->scale, out_im, n);
   }
   return status;
 }
 
 }  // namespace
 
-bool prim_dft_factorise_d(PrimDftSpec* spec, int32_t n) { return factorise<double>(spec, n); }
-bool prim_dft_factorise_s(PrimDftSpecS* spec, int32_t n) { return factorise<float>(spec, n); }
+bool prim_dft_factorise(PrimDftSpec* spec, int32_t n) { return factorise<double>(spec, n); }
+bool prim_dft_factorise(PrimDftSpecS* spec, int32_t n) { return factorise<float>(spec, n); }
 
 #if PELX_LEVEL >= 6
 // The preferred factorisations of the AVX-512 levels, radices in stage order.
@@ -400,8 +400,8 @@ int32_t pick_factors(Spec* spec, int32_t m, bool single) {
 }
 }  // namespace
 
-int32_t prim_dft_pick_factors_d(PrimDftSpec* spec, int32_t m) { return pick_factors(spec, m, false); }
-int32_t prim_dft_pick_factors_s(PrimDftSpecS* spec, int32_t m) { return pick_factors(spec, m, true); }
+int32_t prim_dft_pick_factors(PrimDftSpec* spec, int32_t m) { return pick_factors(spec, m, false); }
+int32_t prim_dft_pick_factors(PrimDftSpecS* spec, int32_t m) { return pick_factors(spec, m, true); }
 #endif
 
 // ---- entry points ----

@@ -28,9 +28,8 @@ namespace {
 // The real power-of-two spec is freed with its own free, then the rest.
 template <class Spec>
 void free_spec(Spec* spec) {
-  using F = PrimFront<typename PrimFrontOf<Spec>::T>;
-  if (spec->pow2_spec != nullptr) F::p2_free_r(spec->pow2_spec);
-  F::release(spec);
+  if (spec->pow2_spec != nullptr) prim_p2_free_r(spec->pow2_spec);
+  prim_dft_release(spec);
 }
 
 template <class Spec, class T>
@@ -103,32 +102,32 @@ int32_t forward_perm(const typename PrimFront<T>::Spec* s, const T* x, T* y, voi
   PrimWorkBuffer buffer(s->work_size, work);
   if (buffer.failed()) return PRIM_STATUS_NO_MEMORY;
   void* w = buffer.get();
-  if (s->pow2_flag != 0) return F::p2_r_fwd(x, y, s->pow2_spec, w);
+  if (s->pow2_flag != 0) return prim_p2_exec_r_fwd(x, y, s->pow2_spec, w);
 
   // The method is the one the init built: the plan or table the spec holds.
   int32_t status = PRIM_STATUS_OK;
   if (n % 2 != 0) {
     if (s->mr_flag != 0) {
-      F::mr_real_fwd(s, x, y, w);
+      mrx_real_fwd(s, x, y, w);
     } else if (s->direct_table != nullptr) {
-      F::direct_r_fwd(x, y, n, s->direct_table, w);
+      prim_direct_exec_r_fwd(x, y, n, static_cast<const T*>(s->direct_table), w);
     } else {
-      status = F::bluestein_r_fwd(s, x, y, w);
+      status = prim_bluestein_exec_r_fwd(s, x, y, w);
     }
   } else {
     const int32_t h = n / 2;
     if (h <= 16) {
       cdl.c_fwd[h](x, y);
     } else if (s->mr_flag != 0) {
-      F::mr_c_fwd(s, x, y, w);
+      prim_mr_exec_c_fwd(s, x, y, w);
     } else if (s->direct_table != nullptr) {
-      F::direct_c(x, y, h, 1, s->direct_table, w);
+      prim_direct_exec_c(x, y, h, 1, static_cast<const T*>(s->direct_table), w);
     } else {
-      status = F::bluestein_c(s, x, y, h, 1, w);
+      status = prim_bluestein_exec_c(s, x, y, h, 1, w);
     }
-    if (status == PRIM_STATUS_OK) F::real_post(y, h, s->real_fwd_twiddles);
+    if (status == PRIM_STATUS_OK) prim_real_postprocess(y, h, s->real_fwd_twiddles);
   }
-  if (status == PRIM_STATUS_OK && scaled) F::scale(s->scale, y, n);
+  if (status == PRIM_STATUS_OK && scaled) prim_scale(s->scale, y, n);
   return status;
 }
 
@@ -189,7 +188,8 @@ int32_t exec_backward(const void* in, void* out, const void* spec, void* work, B
   if (buffer.failed()) return PRIM_STATUS_NO_MEMORY;
   void* w = buffer.get();
   if (s->pow2_flag != 0) {
-    return ccs ? F::p2_r_bwd_ccs(x, y, s->pow2_spec, w) : F::p2_r_bwd_perm(x, y, s->pow2_spec, w);
+    return ccs ? prim_p2_exec_r_bwd_ccs(x, y, s->pow2_spec, w)
+               : prim_p2_exec_r_bwd_perm(x, y, s->pow2_spec, w);
   }
 
   if (n % 2 != 0) {
@@ -199,18 +199,18 @@ int32_t exec_backward(const void* in, void* out, const void* spec, void* work, B
       src = y;
     }
     if (s->mr_flag != 0) {
-      F::mr_real_bwd(s, src, y, w);
+      mrx_real_bwd(s, src, y, w);
     } else if (s->direct_table != nullptr) {
-      F::direct_r_bwd(src, y, n, s->direct_table, w);
+      prim_direct_exec_r_bwd(src, y, n, static_cast<const T*>(s->direct_table), w);
     } else {
-      status = F::bluestein_r_bwd(s, src, y, w);
+      status = prim_bluestein_exec_r_bwd(s, src, y, w);
     }
   } else {
     const int32_t h = n / 2;
     // R_0 and R_N of a CCS input, kept before the recombination may
     // overwrite them in place.
     const T r0 = x[0], rn = ccs ? x[n] : T(0);
-    F::real_pre(x, y, h, s->real_bwd_twiddles);
+    prim_real_preprocess(x, y, h, s->real_bwd_twiddles);
     if (ccs) {
       y[0] = r0 + rn;
       y[1] = r0 - rn;
@@ -218,14 +218,14 @@ int32_t exec_backward(const void* in, void* out, const void* spec, void* work, B
     if (h <= 16) {
       cdl.c_bwd[h](y, y);
     } else if (s->mr_flag != 0) {
-      F::mr_c_bwd(s, y, y, w);
+      prim_mr_exec_c_bwd(s, y, y, w);
     } else if (s->direct_table != nullptr) {
-      F::direct_c(y, y, h, -1, s->direct_table, w);
+      prim_direct_exec_c(y, y, h, -1, static_cast<const T*>(s->direct_table), w);
     } else {
-      status = F::bluestein_c(s, y, y, h, -1, w);
+      status = prim_bluestein_exec_c(s, y, y, h, -1, w);
     }
   }
-  if (status == PRIM_STATUS_OK && scaled) F::scale(s->scale, y, n);
+  if (status == PRIM_STATUS_OK && scaled) prim_scale(s->scale, y, n);
   return status;
 }
 
@@ -271,15 +271,15 @@ int32_t init_real(void** out, int32_t n, int32_t flag, int32_t hint) {
   if (is_pow2(n)) {
     spec->pow2_flag = 1;
     const int32_t order = __builtin_ctz(static_cast<uint32_t>(n));
-    int32_t status = F::p2_init_r(&spec->pow2_spec, order, flag, hint);
+    int32_t status = prim_p2_init_r(&spec->pow2_spec, order, flag, hint);
     if (status != PRIM_STATUS_OK) return fail(spec, no_roots, status);
-    F::p2_get_size_r(spec->pow2_spec, &spec->work_size);
+    prim_p2_get_size_r(spec->pow2_spec, &spec->work_size);
     *out = spec;
     return PRIM_STATUS_OK;
   }
 
   if (n >= F::kLengthBound) return fail(spec, no_roots, PRIM_STATUS_BAD_LENGTH);
-  T* roots = F::make_roots(n);
+  T* roots = prim_make_twiddles<T>(n);
   if (roots == nullptr) return fail(spec, no_roots, PRIM_STATUS_NO_MEMORY);
 
   // The direct DFT's work size holds one copy of its data: h complex values
@@ -287,9 +287,9 @@ int32_t init_real(void** out, int32_t n, int32_t flag, int32_t hint) {
   constexpr int64_t e = sizeof(T);
   int32_t status = PRIM_STATUS_OK;
   if (n % 2 == 0) {
-    spec->real_fwd_twiddles = F::real_twiddles_fwd(n, roots);
+    spec->real_fwd_twiddles = prim_make_real_twiddles_fwd(n, roots);
     if (spec->real_fwd_twiddles == nullptr) return fail(spec, roots, PRIM_STATUS_NO_MEMORY);
-    spec->real_bwd_twiddles = F::real_twiddles_bwd(n, roots);
+    spec->real_bwd_twiddles = prim_make_real_twiddles_bwd(n, roots);
     if (spec->real_bwd_twiddles == nullptr) return fail(spec, roots, PRIM_STATUS_NO_MEMORY);
     const int32_t h = n / 2;
     if (h <= 16) {  // half-length codelet
@@ -297,30 +297,30 @@ int32_t init_real(void** out, int32_t n, int32_t flag, int32_t hint) {
     } else {
       bool planned = false;
 #if PELX_LEVEL >= 6
-      if (h % 2 == 0) planned = F::pick_factors(spec, h) != 0;
+      if (h % 2 == 0) planned = prim_dft_pick_factors(spec, h) != 0;
 #endif
-      if (!planned) planned = F::factorise(spec, h);
+      if (!planned) planned = prim_dft_factorise(spec, h);
       if (planned) {
         spec->mr_flag = 1;  // a complex plan of h: real_mr_flag stays 0
-        status = F::mr_init(spec, h, roots, n);
+        status = prim_mr_init(spec, h, roots, n);
       } else if (h > F::kDirectMaxComplex) {
-        status = F::bluestein_init(spec, h, roots, n);
+        status = prim_bluestein_init(spec, h, roots, n);
       } else {
         spec->direct_table = prim_make_direct_table(h, roots, n);
         if (spec->direct_table == nullptr) return fail(spec, roots, PRIM_STATUS_NO_MEMORY);
         spec->work_size = static_cast<int32_t>(2 * e * h + 64);
       }
     }
-  } else if (F::factorise(spec, n)) {
+  } else if (prim_dft_factorise(spec, n)) {
     spec->mr_flag = 1;
     spec->real_mr_flag = 1;
-    status = F::mr_init(spec, n, roots, n);
+    status = prim_mr_init(spec, n, roots, n);
   } else if (n <= F::kDirectMaxRealOdd) {
     spec->direct_table = prim_make_direct_table(n, roots, n);
     if (spec->direct_table == nullptr) return fail(spec, roots, PRIM_STATUS_NO_MEMORY);
     spec->work_size = static_cast<int32_t>(e * n + 64);
   } else if (n < F::kBluesteinBound) {
-    status = F::bluestein_init(spec, n, roots, n);
+    status = prim_bluestein_init(spec, n, roots, n);
   } else {
     status = PRIM_STATUS_BAD_LENGTH;
   }

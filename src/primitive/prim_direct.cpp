@@ -359,34 +359,34 @@ void direct_real_bwd(const T* in, T* out, int32_t length, const T* table, void* 
 
 }  // namespace
 
-void prim_direct_exec_c_d(const double* in, double* out, int32_t n, int32_t sign, const double* table,
-                          void* work) {
+void prim_direct_exec_c(const double* in, double* out, int32_t n, int32_t sign, const double* table,
+                        void* work) {
   direct_complex(InterleavedIo<double>{in, out}, n, sign, table, static_cast<double*>(work));
 }
-void prim_direct_exec_c_s(const float* in, float* out, int32_t n, int32_t sign, const float* table,
-                          void* work) {
+void prim_direct_exec_c(const float* in, float* out, int32_t n, int32_t sign, const float* table,
+                        void* work) {
   direct_complex(InterleavedIo<float>{in, out}, n, sign, table, static_cast<float*>(work));
 }
 
-void prim_direct_exec_split_d(const double* in_re, const double* in_im, double* out_re, double* out_im,
-                              int32_t n, int32_t sign, const double* table, void* work) {
+void prim_direct_exec_split(const double* in_re, const double* in_im, double* out_re, double* out_im,
+                            int32_t n, int32_t sign, const double* table, void* work) {
   direct_complex(SplitIo<double>{in_re, in_im, out_re, out_im}, n, sign, table, static_cast<double*>(work));
 }
-void prim_direct_exec_split_s(const float* in_re, const float* in_im, float* out_re, float* out_im, int32_t n,
-                              int32_t sign, const float* table, void* work) {
+void prim_direct_exec_split(const float* in_re, const float* in_im, float* out_re, float* out_im, int32_t n,
+                            int32_t sign, const float* table, void* work) {
   direct_complex(SplitIo<float>{in_re, in_im, out_re, out_im}, n, sign, table, static_cast<float*>(work));
 }
 
-void prim_direct_exec_r_fwd_d(const double* in, double* out, int32_t n, const double* table, void* work) {
+void prim_direct_exec_r_fwd(const double* in, double* out, int32_t n, const double* table, void* work) {
   direct_real_fwd(in, out, n, table, work);
 }
-void prim_direct_exec_r_fwd_s(const float* in, float* out, int32_t n, const float* table, void* work) {
+void prim_direct_exec_r_fwd(const float* in, float* out, int32_t n, const float* table, void* work) {
   direct_real_fwd(in, out, n, table, work);
 }
-void prim_direct_exec_r_bwd_d(const double* in, double* out, int32_t n, const double* table, void* work) {
+void prim_direct_exec_r_bwd(const double* in, double* out, int32_t n, const double* table, void* work) {
   direct_real_bwd(in, out, n, table, work);
 }
-void prim_direct_exec_r_bwd_s(const float* in, float* out, int32_t n, const float* table, void* work) {
+void prim_direct_exec_r_bwd(const float* in, float* out, int32_t n, const float* table, void* work) {
   direct_real_bwd(in, out, n, table, work);
 }
 

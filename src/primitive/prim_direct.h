@@ -8,7 +8,7 @@
 // nothing is checked, no status is returned: the caller guarantees n >= 1,
 // non-null arrays, a direct table of length n (prim_tables.h) and a work area
 // of 16n bytes (complex and split) or 8n bytes (real), 16-byte aligned; half
-// of that in single precision (the `_s` twins, float data). Every
+// of that in single precision (the float overloads). Every
 // input is read into the work area before the first output is written, so
 // in and out may be the same array.
 //
@@ -32,24 +32,24 @@ inline constexpr int32_t kPrimDirectMaxComplexS = PELX_LEVEL >= 6 ? 75 : 50;
 inline constexpr int32_t kPrimDirectMaxRealOddS = PELX_LEVEL >= 6 ? 100 : 50;
 
 // Interleaved complex data: n complex doubles in and out.
-void prim_direct_exec_c_d(const double* in, double* out, int32_t n, int32_t sign, const double* table,
-                          void* work);
+void prim_direct_exec_c(const double* in, double* out, int32_t n, int32_t sign, const double* table,
+                        void* work);
 
 // Split complex data: separate arrays of n real and n imaginary parts;
 // out_re may be in_re and out_im may be in_im.
-void prim_direct_exec_split_d(const double* in_re, const double* in_im, double* out_re, double* out_im,
-                              int32_t n, int32_t sign, const double* table, void* work);
+void prim_direct_exec_split(const double* in_re, const double* in_im, double* out_re, double* out_im,
+                            int32_t n, int32_t sign, const double* table, void* work);
 
 // Real forward: n reals to the PERM-ordered spectrum.
-void prim_direct_exec_r_fwd_d(const double* in, double* out, int32_t n, const double* table, void* work);
+void prim_direct_exec_r_fwd(const double* in, double* out, int32_t n, const double* table, void* work);
 
 // Real backward: a PERM-ordered spectrum to n reals.
-void prim_direct_exec_r_bwd_d(const double* in, double* out, int32_t n, const double* table, void* work);
+void prim_direct_exec_r_bwd(const double* in, double* out, int32_t n, const double* table, void* work);
 
-void prim_direct_exec_c_s(const float* in, float* out, int32_t n, int32_t sign, const float* table, void* work);
-void prim_direct_exec_split_s(const float* in_re, const float* in_im, float* out_re, float* out_im, int32_t n,
-                              int32_t sign, const float* table, void* work);
-void prim_direct_exec_r_fwd_s(const float* in, float* out, int32_t n, const float* table, void* work);
-void prim_direct_exec_r_bwd_s(const float* in, float* out, int32_t n, const float* table, void* work);
+void prim_direct_exec_c(const float* in, float* out, int32_t n, int32_t sign, const float* table, void* work);
+void prim_direct_exec_split(const float* in_re, const float* in_im, float* out_re, float* out_im, int32_t n,
+                            int32_t sign, const float* table, void* work);
+void prim_direct_exec_r_fwd(const float* in, float* out, int32_t n, const float* table, void* work);
+void prim_direct_exec_r_bwd(const float* in, float* out, int32_t n, const float* table, void* work);
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -2,7 +2,8 @@
 // of its specs, the DFT spec record (PrimDftSpec) with the stage records of
 // its mixed-radix plan, the power-of-two spec record (Pow2Spec), and the
 // calls between the layer's front (inits, size queries, executes, releases)
-// and the engines behind it.
+// and the engines behind it. Each of those calls exists in both precisions
+// under one name, overloaded on the element type and the record.
 //
 // Layout contract other code relies on: a spec starts on a 64-byte boundary
 // (prim_malloc), and its first two 32-bit words are the kind and, for DFT
@@ -155,8 +156,8 @@ inline const int32_t* prim_spec_words(const void* spec) {
 
 // Releases a DFT spec and what it owns except its power-of-two spec; null is
 // ignored.
-void prim_dft_release_d(PrimDftSpec* spec);
-void prim_dft_release_s(PrimDftSpecS* spec);
+void prim_dft_release(PrimDftSpec* spec);
+void prim_dft_release(PrimDftSpecS* spec);
 
 // ---- codelets of lengths 1 to 16 (one table per level and precision) ----
 
@@ -205,137 +206,137 @@ extern const PrimCodeletTableS prim_codelets_s;
 // AVX-512 levels: writes the preferred factorisation of length m into the
 // stage records and returns 1; 0 (nothing written) for a length without one,
 // for split specs, and for real specs of odd m.
-int32_t prim_dft_pick_factors_d(PrimDftSpec* spec, int32_t m);
+int32_t prim_dft_pick_factors(PrimDftSpec* spec, int32_t m);
 // The same with the single-precision table (five rows differ).
-int32_t prim_dft_pick_factors_s(PrimDftSpecS* spec, int32_t m);
+int32_t prim_dft_pick_factors(PrimDftSpecS* spec, int32_t m);
 #endif
 
 // ---- power-of-two specs (complex and split, double) ----
 
-int32_t prim_p2_init_c_d(Pow2Spec** out, int32_t order, int32_t flag, int32_t hint);
-int32_t prim_p2_init_split_d(Pow2Spec** out, int32_t order, int32_t flag, int32_t hint);
-int32_t prim_p2_get_size_c_d(const Pow2Spec* spec, int32_t* size);
-int32_t prim_p2_get_size_split_d(const Pow2Spec* spec, int32_t* size);
-int32_t prim_p2_exec_c_fwd_d(const double* in, double* out, const Pow2Spec* spec, void* work);
-int32_t prim_p2_exec_c_bwd_d(const double* in, double* out, const Pow2Spec* spec, void* work);
-int32_t prim_p2_exec_split_fwd_d(const double* in_re, const double* in_im, double* out_re, double* out_im,
-                                 const Pow2Spec* spec, void* work);
-int32_t prim_p2_exec_split_bwd_d(const double* in_re, const double* in_im, double* out_re, double* out_im,
-                                 const Pow2Spec* spec, void* work);
-int32_t prim_p2_free_c_d(Pow2Spec* spec);
-int32_t prim_p2_free_split_d(Pow2Spec* spec);
+int32_t prim_p2_init_c(Pow2Spec** out, int32_t order, int32_t flag, int32_t hint);
+int32_t prim_p2_init_split(Pow2Spec** out, int32_t order, int32_t flag, int32_t hint);
+int32_t prim_p2_get_size_c(const Pow2Spec* spec, int32_t* size);
+int32_t prim_p2_get_size_split(const Pow2Spec* spec, int32_t* size);
+int32_t prim_p2_exec_c_fwd(const double* in, double* out, const Pow2Spec* spec, void* work);
+int32_t prim_p2_exec_c_bwd(const double* in, double* out, const Pow2Spec* spec, void* work);
+int32_t prim_p2_exec_split_fwd(const double* in_re, const double* in_im, double* out_re, double* out_im,
+                               const Pow2Spec* spec, void* work);
+int32_t prim_p2_exec_split_bwd(const double* in_re, const double* in_im, double* out_re, double* out_im,
+                               const Pow2Spec* spec, void* work);
+int32_t prim_p2_free_c(Pow2Spec* spec);
+int32_t prim_p2_free_split(Pow2Spec* spec);
 
 // ---- power-of-two specs (real, double) ----
 
 // Forward: n reals to PERM order; backward: PERM (n values) or CCS (n + 2
 // values, positions 1 and n + 1 not read) to n reals. In place allowed; the
 // spec applies its own scale.
-int32_t prim_p2_init_r_d(Pow2Spec** out, int32_t order, int32_t flag, int32_t hint);
-int32_t prim_p2_get_size_r_d(const Pow2Spec* spec, int32_t* size);
-int32_t prim_p2_exec_r_fwd_d(const double* in, double* out, const Pow2Spec* spec, void* work);
-int32_t prim_p2_exec_r_bwd_perm_d(const double* in, double* out, const Pow2Spec* spec, void* work);
-int32_t prim_p2_exec_r_bwd_ccs_d(const double* in, double* out, const Pow2Spec* spec, void* work);
-int32_t prim_p2_free_r_d(Pow2Spec* spec);
+int32_t prim_p2_init_r(Pow2Spec** out, int32_t order, int32_t flag, int32_t hint);
+int32_t prim_p2_get_size_r(const Pow2Spec* spec, int32_t* size);
+int32_t prim_p2_exec_r_fwd(const double* in, double* out, const Pow2Spec* spec, void* work);
+int32_t prim_p2_exec_r_bwd_perm(const double* in, double* out, const Pow2Spec* spec, void* work);
+int32_t prim_p2_exec_r_bwd_ccs(const double* in, double* out, const Pow2Spec* spec, void* work);
+int32_t prim_p2_free_r(Pow2Spec* spec);
 
 // ---- power-of-two specs, single precision (kinds 4, 5, 6) ----
 
 // The same operations on complex floats and floats.
-int32_t prim_p2_init_c_s(Pow2SpecS** out, int32_t order, int32_t flag, int32_t hint);
-int32_t prim_p2_init_split_s(Pow2SpecS** out, int32_t order, int32_t flag, int32_t hint);
-int32_t prim_p2_init_r_s(Pow2SpecS** out, int32_t order, int32_t flag, int32_t hint);
-int32_t prim_p2_get_size_c_s(const Pow2SpecS* spec, int32_t* size);
-int32_t prim_p2_get_size_split_s(const Pow2SpecS* spec, int32_t* size);
-int32_t prim_p2_get_size_r_s(const Pow2SpecS* spec, int32_t* size);
-int32_t prim_p2_exec_c_fwd_s(const float* in, float* out, const Pow2SpecS* spec, void* work);
-int32_t prim_p2_exec_c_bwd_s(const float* in, float* out, const Pow2SpecS* spec, void* work);
-int32_t prim_p2_exec_split_fwd_s(const float* in_re, const float* in_im, float* out_re, float* out_im,
-                                 const Pow2SpecS* spec, void* work);
-int32_t prim_p2_exec_split_bwd_s(const float* in_re, const float* in_im, float* out_re, float* out_im,
-                                 const Pow2SpecS* spec, void* work);
-int32_t prim_p2_exec_r_fwd_s(const float* in, float* out, const Pow2SpecS* spec, void* work);
-int32_t prim_p2_exec_r_bwd_perm_s(const float* in, float* out, const Pow2SpecS* spec, void* work);
-int32_t prim_p2_exec_r_bwd_ccs_s(const float* in, float* out, const Pow2SpecS* spec, void* work);
-int32_t prim_p2_free_c_s(Pow2SpecS* spec);
-int32_t prim_p2_free_split_s(Pow2SpecS* spec);
-int32_t prim_p2_free_r_s(Pow2SpecS* spec);
+int32_t prim_p2_init_c(Pow2SpecS** out, int32_t order, int32_t flag, int32_t hint);
+int32_t prim_p2_init_split(Pow2SpecS** out, int32_t order, int32_t flag, int32_t hint);
+int32_t prim_p2_init_r(Pow2SpecS** out, int32_t order, int32_t flag, int32_t hint);
+int32_t prim_p2_get_size_c(const Pow2SpecS* spec, int32_t* size);
+int32_t prim_p2_get_size_split(const Pow2SpecS* spec, int32_t* size);
+int32_t prim_p2_get_size_r(const Pow2SpecS* spec, int32_t* size);
+int32_t prim_p2_exec_c_fwd(const float* in, float* out, const Pow2SpecS* spec, void* work);
+int32_t prim_p2_exec_c_bwd(const float* in, float* out, const Pow2SpecS* spec, void* work);
+int32_t prim_p2_exec_split_fwd(const float* in_re, const float* in_im, float* out_re, float* out_im,
+                               const Pow2SpecS* spec, void* work);
+int32_t prim_p2_exec_split_bwd(const float* in_re, const float* in_im, float* out_re, float* out_im,
+                               const Pow2SpecS* spec, void* work);
+int32_t prim_p2_exec_r_fwd(const float* in, float* out, const Pow2SpecS* spec, void* work);
+int32_t prim_p2_exec_r_bwd_perm(const float* in, float* out, const Pow2SpecS* spec, void* work);
+int32_t prim_p2_exec_r_bwd_ccs(const float* in, float* out, const Pow2SpecS* spec, void* work);
+int32_t prim_p2_free_c(Pow2SpecS* spec);
+int32_t prim_p2_free_split(Pow2SpecS* spec);
+int32_t prim_p2_free_r(Pow2SpecS* spec);
 
 // ---- mixed-radix plan and drivers ----
 
 // Completes the plan whose radices the init wrote; sets work_size.
-int32_t prim_mr_init_d(PrimDftSpec* spec, int32_t n, const double* roots, int32_t m);
-void prim_mr_exec_c_fwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work);
-void prim_mr_exec_c_bwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work);
-void prim_mr_exec_split_fwd_d(const PrimDftSpec* spec, const double* in_re, const double* in_im, double* out_re,
-                              double* out_im, void* work);
-void prim_mr_exec_split_bwd_d(const PrimDftSpec* spec, const double* in_re, const double* in_im, double* out_re,
-                              double* out_im, void* work);
+int32_t prim_mr_init(PrimDftSpec* spec, int32_t n, const double* roots, int32_t m);
+void prim_mr_exec_c_fwd(const PrimDftSpec* spec, const double* in, double* out, void* work);
+void prim_mr_exec_c_bwd(const PrimDftSpec* spec, const double* in, double* out, void* work);
+void prim_mr_exec_split_fwd(const PrimDftSpec* spec, const double* in_re, const double* in_im, double* out_re,
+                            double* out_im, void* work);
+void prim_mr_exec_split_bwd(const PrimDftSpec* spec, const double* in_re, const double* in_im, double* out_re,
+                            double* out_im, void* work);
 // The same in single precision (blocks of at most 2000 points run
 // iteratively at every level).
-int32_t prim_mr_init_s(PrimDftSpecS* spec, int32_t n, const float* roots, int32_t m);
-void prim_mr_exec_c_fwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work);
-void prim_mr_exec_c_bwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work);
-void prim_mr_exec_split_fwd_s(const PrimDftSpecS* spec, const float* in_re, const float* in_im, float* out_re,
-                              float* out_im, void* work);
-void prim_mr_exec_split_bwd_s(const PrimDftSpecS* spec, const float* in_re, const float* in_im, float* out_re,
-                              float* out_im, void* work);
+int32_t prim_mr_init(PrimDftSpecS* spec, int32_t n, const float* roots, int32_t m);
+void prim_mr_exec_c_fwd(const PrimDftSpecS* spec, const float* in, float* out, void* work);
+void prim_mr_exec_c_bwd(const PrimDftSpecS* spec, const float* in, float* out, void* work);
+void prim_mr_exec_split_fwd(const PrimDftSpecS* spec, const float* in_re, const float* in_im, float* out_re,
+                            float* out_im, void* work);
+void prim_mr_exec_split_bwd(const PrimDftSpecS* spec, const float* in_re, const float* in_im, float* out_re,
+                            float* out_im, void* work);
 
 // Factorises n into the stage records by the level's rule (the cofactor
 // limit follows the parity of n); false when n is unfactorable.
-bool prim_dft_factorise_d(PrimDftSpec* spec, int32_t n);
+bool prim_dft_factorise(PrimDftSpec* spec, int32_t n);
 // The single-precision rule: trial divisors to 49, cofactor limit 150 when n
 // is divisible by 4 and 50 otherwise, 2 and 3 fused only for n twice odd.
-bool prim_dft_factorise_s(PrimDftSpecS* spec, int32_t n);
+bool prim_dft_factorise(PrimDftSpecS* spec, int32_t n);
 
 // ---- real-data mixed-radix engine (odd lengths) ----
 
 // Unscaled forward real DFT of the odd spec length to PERM order, and back;
 // work is 64-aligned of the spec's work size; in place allowed.
-void mrx_real_fwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work);
-void mrx_real_bwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work);
-void mrx_real_fwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work);
-void mrx_real_bwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work);
+void mrx_real_fwd(const PrimDftSpec* spec, const double* in, double* out, void* work);
+void mrx_real_bwd(const PrimDftSpec* spec, const double* in, double* out, void* work);
+void mrx_real_fwd(const PrimDftSpecS* spec, const float* in, float* out, void* work);
+void mrx_real_bwd(const PrimDftSpecS* spec, const float* in, float* out, void* work);
 
 // ---- recombination of even real lengths over a half-length complex DFT ----
 
 // Tables of the even real length n from its n-point roots table; null when
 // the allocation fails.
-double* prim_make_real_twiddles_fwd_d(int32_t n, const double* roots);
-double* prim_make_real_twiddles_bwd_d(int32_t n, const double* roots);
+double* prim_make_real_twiddles_fwd(int32_t n, const double* roots);
+double* prim_make_real_twiddles_bwd(int32_t n, const double* roots);
 // The half-length spectrum (h complex values) to the PERM real spectrum, in
 // place.
-void prim_real_postprocess_d(double* data, int32_t h, const double* table);
+void prim_real_postprocess(double* data, int32_t h, const double* table);
 // A PERM (or, at positions 2 .. n-1, CCS) spectrum to twice the half-length
 // spectrum; dst may be src.
-void prim_real_preprocess_d(const double* src, double* dst, int32_t h, const double* table);
+void prim_real_preprocess(const double* src, double* dst, int32_t h, const double* table);
 
 // ---- Bluestein's method ----
 
 // The padded length of a Bluestein length (64-bit: never wraps).
 int64_t prim_bluestein_padded_length(int64_t len);
-int32_t prim_bluestein_init_d(PrimDftSpec* spec, int32_t n, const double* roots, int32_t m);
-int32_t prim_bluestein_exec_c_d(const PrimDftSpec* spec, const double* in, double* out, int32_t n,
-                                int32_t direction, void* work);
-int32_t prim_bluestein_exec_split_d(const PrimDftSpec* spec, const double* in_re, const double* in_im,
-                                    double* out_re, double* out_im, int32_t direction, void* work);
+int32_t prim_bluestein_init(PrimDftSpec* spec, int32_t n, const double* roots, int32_t m);
+int32_t prim_bluestein_exec_c(const PrimDftSpec* spec, const double* in, double* out, int32_t n,
+                              int32_t direction, void* work);
+int32_t prim_bluestein_exec_split(const PrimDftSpec* spec, const double* in_re, const double* in_im,
+                                  double* out_re, double* out_im, int32_t direction, void* work);
 // Odd real lengths: n reals to the unscaled PERM spectrum, and back.
-int32_t prim_bluestein_exec_r_fwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work);
-int32_t prim_bluestein_exec_r_bwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work);
+int32_t prim_bluestein_exec_r_fwd(const PrimDftSpec* spec, const double* in, double* out, void* work);
+int32_t prim_bluestein_exec_r_bwd(const PrimDftSpec* spec, const double* in, double* out, void* work);
 
 // ---- single precision: recombination of even real lengths, Bluestein ----
 
-float* prim_make_real_twiddles_fwd_s(int32_t n, const float* roots);
-float* prim_make_real_twiddles_bwd_s(int32_t n, const float* roots);
-void prim_real_postprocess_s(float* data, int32_t h, const float* table);
-void prim_real_preprocess_s(const float* src, float* dst, int32_t h, const float* table);
+float* prim_make_real_twiddles_fwd(int32_t n, const float* roots);
+float* prim_make_real_twiddles_bwd(int32_t n, const float* roots);
+void prim_real_postprocess(float* data, int32_t h, const float* table);
+void prim_real_preprocess(const float* src, float* dst, int32_t h, const float* table);
 // The nested spec of length m is made with prim_dft_init_c_s and driven by
 // prim_dft_exec_c_fwd_s / _bwd_s; the work area is 8m bytes + the nested
 // work size + 64.
-int32_t prim_bluestein_init_s(PrimDftSpecS* spec, int32_t n, const float* roots, int32_t m);
-int32_t prim_bluestein_exec_c_s(const PrimDftSpecS* spec, const float* in, float* out, int32_t n,
-                                int32_t direction, void* work);
-int32_t prim_bluestein_exec_split_s(const PrimDftSpecS* spec, const float* in_re, const float* in_im,
-                                    float* out_re, float* out_im, int32_t direction, void* work);
-int32_t prim_bluestein_exec_r_fwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work);
-int32_t prim_bluestein_exec_r_bwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work);
+int32_t prim_bluestein_init(PrimDftSpecS* spec, int32_t n, const float* roots, int32_t m);
+int32_t prim_bluestein_exec_c(const PrimDftSpecS* spec, const float* in, float* out, int32_t n,
+                              int32_t direction, void* work);
+int32_t prim_bluestein_exec_split(const PrimDftSpecS* spec, const float* in_re, const float* in_im,
+                                  float* out_re, float* out_im, int32_t direction, void* work);
+int32_t prim_bluestein_exec_r_fwd(const PrimDftSpecS* spec, const float* in, float* out, void* work);
+int32_t prim_bluestein_exec_r_bwd(const PrimDftSpecS* spec, const float* in, float* out, void* work);
 
 }  // namespace pelx::PELX_LEVEL_NS

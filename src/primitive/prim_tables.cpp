@@ -95,12 +95,16 @@ T* make_direct_table(int32_t r, const T* roots, int32_t m) {
 
 }  // namespace
 
-double* prim_make_twiddles_d(int32_t n) { return make_twiddles<double>(n); }
-float* prim_make_twiddles_s(int32_t n) { return make_twiddles<float>(n); }
-double* prim_make_direct_table_d(int32_t r, const double* roots, int32_t m) {
+template <class T>
+T* prim_make_twiddles(int32_t n) {
+  return make_twiddles<T>(n);
+}
+template double* prim_make_twiddles<double>(int32_t n);
+template float* prim_make_twiddles<float>(int32_t n);
+double* prim_make_direct_table(int32_t r, const double* roots, int32_t m) {
   return make_direct_table<double>(r, roots, m);
 }
-float* prim_make_direct_table_s(int32_t r, const float* roots, int32_t m) {
+float* prim_make_direct_table(int32_t r, const float* roots, int32_t m) {
   return make_direct_table<float>(r, roots, m);
 }
 

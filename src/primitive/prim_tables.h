@@ -56,25 +56,17 @@ inline const T* prim_direct_table_matrix(const T* table, int32_t r) {
 }
 
 // The roots table of n; null when n <= 0, when 16n bytes exceed the layer's
-// 32-bit block size, or when the allocation fails.
-double* prim_make_twiddles_d(int32_t n);
-float* prim_make_twiddles_s(int32_t n);
+// 32-bit block size, or when the allocation fails. T is double or float.
+template <class T>
+T* prim_make_twiddles(int32_t n);
+extern template double* prim_make_twiddles<double>(int32_t n);
+extern template float* prim_make_twiddles<float>(int32_t n);
 
 // The direct table of length r from the roots table of length m, m a multiple
 // of r (entry k is roots[k * (m / r)]); the roots table stays the caller's.
 // Null when r <= 0, when the table exceeds the layer's 32-bit block size, or
 // when the allocation fails.
-double* prim_make_direct_table_d(int32_t r, const double* roots, int32_t m);
-float* prim_make_direct_table_s(int32_t r, const float* roots, int32_t m);
-
-// The two precisions under one name, for code templated on the element type.
-inline double* prim_make_twiddles(int32_t n, double*) { return prim_make_twiddles_d(n); }
-inline float* prim_make_twiddles(int32_t n, float*) { return prim_make_twiddles_s(n); }
-inline double* prim_make_direct_table(int32_t r, const double* roots, int32_t m) {
-  return prim_make_direct_table_d(r, roots, m);
-}
-inline float* prim_make_direct_table(int32_t r, const float* roots, int32_t m) {
-  return prim_make_direct_table_s(r, roots, m);
-}
+double* prim_make_direct_table(int32_t r, const double* roots, int32_t m);
+float* prim_make_direct_table(int32_t r, const float* roots, int32_t m);
 
 }  // namespace pelx::PELX_LEVEL_NS

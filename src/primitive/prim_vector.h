@@ -82,6 +82,23 @@ int32_t prim_zero_c_s(void* p, int32_t len);
 int32_t prim_zero_r_d(void* p, int32_t len);
 int32_t prim_zero_c_d(void* p, int32_t len);
 
+// The helpers above under one name for both precisions, for code templated
+// on the element type (the complex zero fill counts complex values of T).
+inline int32_t prim_scale(double factor, double* data, int32_t len) {
+  return prim_scale_d(factor, data, len);
+}
+inline int32_t prim_scale(float factor, float* data, int32_t len) { return prim_scale_s(factor, data, len); }
+inline int32_t prim_cmul(const double* a, double* b, int32_t len) { return prim_cmul_d(a, b, len); }
+inline int32_t prim_cmul(const float* a, float* b, int32_t len) { return prim_cmul_s(a, b, len); }
+inline int32_t prim_cmul3(const double* a, const double* b, double* c, int32_t len) {
+  return prim_cmul3_d(a, b, c, len);
+}
+inline int32_t prim_cmul3(const float* a, const float* b, float* c, int32_t len) {
+  return prim_cmul3_s(a, b, c, len);
+}
+inline int32_t prim_zero_c(double* p, int32_t len) { return prim_zero_c_d(p, len); }
+inline int32_t prim_zero_c(float* p, int32_t len) { return prim_zero_c_s(p, len); }
+
 #if PELX_LEVEL < 6
 // Copies len bytes from src to dst; the ranges do not overlap. The AVX-512
 // levels have no such helper: their engines copy by other means.

@@ -200,17 +200,17 @@ void preprocess(const T* src, T* dst, int32_t h, const T* table) {
 
 }  // namespace
 
-double* prim_make_real_twiddles_fwd_d(int32_t n, const double* roots) { return make_table(n, roots, true); }
-double* prim_make_real_twiddles_bwd_d(int32_t n, const double* roots) { return make_table(n, roots, false); }
-float* prim_make_real_twiddles_fwd_s(int32_t n, const float* roots) { return make_table(n, roots, true); }
-float* prim_make_real_twiddles_bwd_s(int32_t n, const float* roots) { return make_table(n, roots, false); }
+double* prim_make_real_twiddles_fwd(int32_t n, const double* roots) { return make_table(n, roots, true); }
+double* prim_make_real_twiddles_bwd(int32_t n, const double* roots) { return make_table(n, roots, false); }
+float* prim_make_real_twiddles_fwd(int32_t n, const float* roots) { return make_table(n, roots, true); }
+float* prim_make_real_twiddles_bwd(int32_t n, const float* roots) { return make_table(n, roots, false); }
 
-void prim_real_postprocess_d(double* data, int32_t h, const double* table) { postprocess(data, h, table); }
-void prim_real_postprocess_s(float* data, int32_t h, const float* table) { postprocess(data, h, table); }
-void prim_real_preprocess_d(const double* src, double* dst, int32_t h, const double* table) {
+void prim_real_postprocess(double* data, int32_t h, const double* table) { postprocess(data, h, table); }
+void prim_real_postprocess(float* data, int32_t h, const float* table) { postprocess(data, h, table); }
+void prim_real_preprocess(const double* src, double* dst, int32_t h, const double* table) {
   preprocess(src, dst, h, table);
 }
-void prim_real_preprocess_s(const float* src, float* dst, int32_t h, const float* table) {
+void prim_real_preprocess(const float* src, float* dst, int32_t h, const float* table) {
   preprocess(src, dst, h, table);
 }
 

@@ -30,28 +30,28 @@
 #define PELX_TEST_COLPASS(name)                                                                                  \
   int32_t name(void*, void*, const int64_t*, const int64_t*, const int64_t*, const int64_t*, Descriptor*,       \
                DimComputeFn, void*, void*, int64_t, int64_t, int64_t);
-#define PELX_TEST_DECLARE_REAL(code)                                                                             \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                                   \
-  PELX_TEST_STAGE(drv_exec_2d_packed_fwd_r_d)                                                                    \
-  PELX_TEST_STAGE(drv_exec_2d_packed_bwd_r_d)                                                                    \
-  PELX_TEST_STAGE(drv_exec_2d_packed_fwd_r_s)                                                                    \
-  PELX_TEST_STAGE(drv_exec_2d_packed_bwd_r_s)                                                                    \
-  PELX_TEST_STAGE(drv_exec_2d_cce_fwd_r_d)                                                                       \
-  PELX_TEST_STAGE(drv_exec_2d_cce_bwd_r_d)                                                                       \
-  PELX_TEST_STAGE(drv_exec_2d_cce_fwd_r_s)                                                                       \
-  PELX_TEST_STAGE(drv_exec_2d_cce_bwd_r_s)                                                                       \
-  int32_t drv_exec_2d_r2c_rows_cols_r_d(void*, void*, const int64_t*, const int64_t*, const int64_t*,            \
-                                        const int64_t*, void*, Descriptor*, void*);                              \
-  int32_t drv_exec_2d_r2c_rows_cols_r_s(void*, void*, const int64_t*, const int64_t*, const int64_t*,            \
-                                        const int64_t*, void*, Descriptor*, void*);                              \
-  PELX_TEST_COLPASS(md_colpass_packed_d)                                                                         \
-  PELX_TEST_COLPASS(md_colpass_packed_s)                                                                         \
-  PELX_TEST_COLPASS(md_colpass_ce_d)                                                                             \
-  PELX_TEST_COLPASS(md_colpass_ce_s)                                                                             \
-  void md_gather_strided_d(int64_t, int64_t, double*, int64_t, const double*, int64_t, int64_t);                \
-  void md_gather_strided_s(int64_t, int64_t, float*, int64_t, const float*, int64_t, int64_t);                  \
-  void md_scatter_strided_d(int64_t, int64_t, const double*, int64_t, double*, int64_t, int64_t);               \
-  void md_scatter_strided_s(int64_t, int64_t, const float*, int64_t, float*, int64_t, int64_t);                 \
+#define PELX_TEST_DECLARE_REAL(code)                                                                    \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                          \
+    PELX_TEST_STAGE(drv_exec_2d_packed_fwd_r_d)                                                         \
+    PELX_TEST_STAGE(drv_exec_2d_packed_bwd_r_d)                                                         \
+    PELX_TEST_STAGE(drv_exec_2d_packed_fwd_r_s)                                                         \
+    PELX_TEST_STAGE(drv_exec_2d_packed_bwd_r_s)                                                         \
+    PELX_TEST_STAGE(drv_exec_2d_cce_fwd_r_d)                                                            \
+    PELX_TEST_STAGE(drv_exec_2d_cce_bwd_r_d)                                                            \
+    PELX_TEST_STAGE(drv_exec_2d_cce_fwd_r_s)                                                            \
+    PELX_TEST_STAGE(drv_exec_2d_cce_bwd_r_s)                                                            \
+    int32_t drv_exec_2d_r2c_rows_cols_r_d(void*, void*, const int64_t*, const int64_t*, const int64_t*, \
+                                          const int64_t*, void*, Descriptor*, void*);                   \
+    int32_t drv_exec_2d_r2c_rows_cols_r_s(void*, void*, const int64_t*, const int64_t*, const int64_t*, \
+                                          const int64_t*, void*, Descriptor*, void*);                   \
+    template <class T>                                                                                  \
+    PELX_TEST_COLPASS(md_colpass_packed)                                                                \
+    template <class T>                                                                                  \
+    PELX_TEST_COLPASS(md_colpass_ce)                                                                    \
+    void md_gather_strided(int64_t, int64_t, double*, int64_t, const double*, int64_t, int64_t);        \
+    void md_gather_strided(int64_t, int64_t, float*, int64_t, const float*, int64_t, int64_t);          \
+    void md_scatter_strided(int64_t, int64_t, const double*, int64_t, double*, int64_t, int64_t);       \
+    void md_scatter_strided(int64_t, int64_t, const float*, int64_t, float*, int64_t, int64_t);         \
   }
 PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_REAL)
 #undef PELX_TEST_DECLARE_REAL
@@ -59,10 +59,10 @@ PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_REAL)
 #undef PELX_TEST_STAGE
 
 // The small real codelets exist at the three SSE levels.
-#define PELX_TEST_DECLARE_CODELETS(code)                         \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                   \
-  DimComputeFn md_sse_real_codelet_d(int64_t, bool);             \
-  DimComputeFn md_sse_real_codelet_s(int64_t, bool);             \
+#define PELX_TEST_DECLARE_CODELETS(code)             \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {       \
+    template <class T>                               \
+    DimComputeFn md_sse_real_codelet(int64_t, bool); \
   }
 PELX_TEST_DECLARE_CODELETS(0) PELX_TEST_DECLARE_CODELETS(2) PELX_TEST_DECLARE_CODELETS(3)
 #undef PELX_TEST_DECLARE_CODELETS
@@ -104,19 +104,21 @@ struct Level {
   Fns<float> s;
 };
 
-#define PELX_TEST_FNS(ns, p, codelet)                                                                            \
-  {ns::drv_exec_2d_packed_fwd_r_##p, ns::drv_exec_2d_packed_bwd_r_##p, ns::drv_exec_2d_cce_fwd_r_##p,           \
-   ns::drv_exec_2d_cce_bwd_r_##p,    ns::drv_exec_2d_r2c_rows_cols_r_##p, ns::md_colpass_packed_##p,            \
-   ns::md_colpass_ce_##p,            ns::md_gather_strided_##p,         ns::md_scatter_strided_##p,             \
-   codelet}
-#define PELX_TEST_LEVEL(code, codelet_d, codelet_s)                                                              \
-  Level{code,                                                                                                    \
-        &PELX_LEVEL_NAMESPACE(code)::svc_context,                                                                \
-        PELX_LEVEL_NAMESPACE(code)::svc_ctx_acquire,                                                             \
-        PELX_LEVEL_NAMESPACE(code)::svc_ctx_release,                                                             \
-        PELX_TEST_FNS(PELX_LEVEL_NAMESPACE(code), d, codelet_d),                                                 \
-        PELX_TEST_FNS(PELX_LEVEL_NAMESPACE(code), s, codelet_s)}
-#define PELX_TEST_SSE_LEVEL(code) PELX_TEST_LEVEL(code, l##code::md_sse_real_codelet_d, l##code::md_sse_real_codelet_s)
+#define PELX_TEST_FNS(ns, p, T, codelet)                                                               \
+  {                                                                                                    \
+    ns::drv_exec_2d_packed_fwd_r_##p, ns::drv_exec_2d_packed_bwd_r_##p, ns::drv_exec_2d_cce_fwd_r_##p, \
+        ns::drv_exec_2d_cce_bwd_r_##p, ns::drv_exec_2d_r2c_rows_cols_r_##p, ns::md_colpass_packed<T>,  \
+        ns::md_colpass_ce<T>, ns::md_gather_strided, ns::md_scatter_strided, codelet                   \
+  }
+#define PELX_TEST_LEVEL(code, codelet_d, codelet_s)                                              \
+  Level {                                                                                        \
+    code, &PELX_LEVEL_NAMESPACE(code)::svc_context, PELX_LEVEL_NAMESPACE(code)::svc_ctx_acquire, \
+        PELX_LEVEL_NAMESPACE(code)::svc_ctx_release,                                             \
+        PELX_TEST_FNS(PELX_LEVEL_NAMESPACE(code), d, double, codelet_d),                         \
+        PELX_TEST_FNS(PELX_LEVEL_NAMESPACE(code), s, float, codelet_s)                           \
+  }
+#define PELX_TEST_SSE_LEVEL(code) \
+  PELX_TEST_LEVEL(code, l##code::md_sse_real_codelet<double>, l##code::md_sse_real_codelet<float>)
 
 const Level kLevels[] = {
     PELX_TEST_SSE_LEVEL(0),

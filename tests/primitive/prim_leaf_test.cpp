@@ -22,34 +22,35 @@
 // Each level's copies of the functions under test (the per-level headers can
 // only be included by sources built for one level): the tables and direct
 // DFT of each precision, the vector helpers, the factorisations.
-#define PELX_TEST_DECLARE_LEAF_PREC(code, T, sfx)                                                          \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                             \
-  T* prim_make_twiddles_##sfx(int32_t);                                                                    \
-  T* prim_make_direct_table_##sfx(int32_t, const T*, int32_t);                                             \
-  void prim_direct_exec_c_##sfx(const T*, T*, int32_t, int32_t, const T*, void*);                          \
-  void prim_direct_exec_split_##sfx(const T*, const T*, T*, T*, int32_t, int32_t, const T*, void*);        \
-  void prim_direct_exec_r_fwd_##sfx(const T*, T*, int32_t, const T*, void*);                               \
-  void prim_direct_exec_r_bwd_##sfx(const T*, T*, int32_t, const T*, void*);                               \
+#define PELX_TEST_DECLARE_LEAF_PREC(code, T)                                                    \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                  \
+    T* prim_make_direct_table(int32_t, const T*, int32_t);                                      \
+    void prim_direct_exec_c(const T*, T*, int32_t, int32_t, const T*, void*);                   \
+    void prim_direct_exec_split(const T*, const T*, T*, T*, int32_t, int32_t, const T*, void*); \
+    void prim_direct_exec_r_fwd(const T*, T*, int32_t, const T*, void*);                        \
+    void prim_direct_exec_r_bwd(const T*, T*, int32_t, const T*, void*);                        \
   }
-#define PELX_TEST_DECLARE_LEAF(code)                                    \
-  PELX_TEST_DECLARE_LEAF_PREC(code, double, d)                          \
-  PELX_TEST_DECLARE_LEAF_PREC(code, float, s)                           \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                          \
-  int32_t prim_scale_d(double, double*, int32_t);                       \
-  int32_t prim_scale_s(float, float*, int32_t);                         \
-  int32_t prim_cmul_d(const double*, double*, int32_t);                 \
-  int32_t prim_cmul_s(const float*, float*, int32_t);                   \
-  int32_t prim_cmul3_d(const double*, const double*, double*, int32_t); \
-  int32_t prim_cmul3_s(const float*, const float*, float*, int32_t);    \
-  int32_t prim_zero_bytes(void*, int32_t);                              \
-  int32_t prim_zero_u32(void*, int32_t);                                \
-  int32_t prim_zero_c_s(void*, int32_t);                                \
-  int32_t prim_zero_r_d(void*, int32_t);                                \
-  int32_t prim_zero_c_d(void*, int32_t);                                \
-  struct PrimDftSpec;                                                   \
-  struct PrimDftSpecS;                                                  \
-  bool prim_dft_factorise_s(PrimDftSpecS*, int32_t);                    \
-  bool prim_dft_factorise_d(PrimDftSpec*, int32_t);                     \
+#define PELX_TEST_DECLARE_LEAF(code)                                      \
+  PELX_TEST_DECLARE_LEAF_PREC(code, double)                               \
+  PELX_TEST_DECLARE_LEAF_PREC(code, float)                                \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                            \
+    int32_t prim_scale_d(double, double*, int32_t);                       \
+    int32_t prim_scale_s(float, float*, int32_t);                         \
+    int32_t prim_cmul_d(const double*, double*, int32_t);                 \
+    int32_t prim_cmul_s(const float*, float*, int32_t);                   \
+    int32_t prim_cmul3_d(const double*, const double*, double*, int32_t); \
+    int32_t prim_cmul3_s(const float*, const float*, float*, int32_t);    \
+    int32_t prim_zero_bytes(void*, int32_t);                              \
+    int32_t prim_zero_u32(void*, int32_t);                                \
+    int32_t prim_zero_c_s(void*, int32_t);                                \
+    int32_t prim_zero_r_d(void*, int32_t);                                \
+    int32_t prim_zero_c_d(void*, int32_t);                                \
+    template <class T>                                                    \
+    T* prim_make_twiddles(int32_t);                                       \
+    struct PrimDftSpec;                                                   \
+    struct PrimDftSpecS;                                                  \
+    bool prim_dft_factorise(PrimDftSpecS*, int32_t);                      \
+    bool prim_dft_factorise(PrimDftSpec*, int32_t);                       \
   }
 PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_LEAF)
 #undef PELX_TEST_DECLARE_LEAF
@@ -64,9 +65,9 @@ PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_LEAF)
 PELX_TEST_DECLARE_COPY(0) PELX_TEST_DECLARE_COPY(2) PELX_TEST_DECLARE_COPY(3) PELX_TEST_DECLARE_COPY(4)
 PELX_TEST_DECLARE_COPY(5)
 #undef PELX_TEST_DECLARE_COPY
-#define PELX_TEST_DECLARE_PICK_S(code)                                  \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                          \
-  int32_t prim_dft_pick_factors_s(PrimDftSpecS*, int32_t);              \
+#define PELX_TEST_DECLARE_PICK_S(code)                     \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {             \
+    int32_t prim_dft_pick_factors(PrimDftSpecS*, int32_t); \
   }
 PELX_TEST_DECLARE_PICK_S(6) PELX_TEST_DECLARE_PICK_S(7)
 #undef PELX_TEST_DECLARE_PICK_S
@@ -131,24 +132,25 @@ struct Level : test::LevelCore {
   bool fused_products() const { return code >= 5; }
 };
 
-#define PELX_TEST_LEAF(code, sfx, max_complex, max_real_odd)                                      \
-  {l##code::prim_make_twiddles_##sfx,     l##code::prim_make_direct_table_##sfx,                   \
-   l##code::prim_direct_exec_c_##sfx,     l##code::prim_direct_exec_split_##sfx,                   \
-   l##code::prim_direct_exec_r_fwd_##sfx, l##code::prim_direct_exec_r_bwd_##sfx,                   \
-   max_complex,                           max_real_odd}
-#define PELX_TEST_LEVEL(code, copy, pick)                                                                \
-  Level {                                                                                                \
-    PELX_TEST_LEVEL_CORE(code), l##code::prim_malloc, l##code::prim_free,                                \
-        PELX_TEST_LEAF(code, d, (code >= 6 ? 75 : 90), (code >= 6 ? 100 : 90)),                          \
-        PELX_TEST_LEAF(code, s, (code >= 6 ? 75 : 50), (code >= 6 ? 100 : 50)), l##code::prim_scale_d,   \
-        l##code::prim_scale_s, l##code::prim_cmul_d, l##code::prim_cmul_s, l##code::prim_cmul3_d,        \
-        l##code::prim_cmul3_s, l##code::prim_zero_bytes, l##code::prim_zero_u32, l##code::prim_zero_c_s, \
-        l##code::prim_zero_r_d, l##code::prim_zero_c_d, copy,                                            \
-        on_record<l##code::PrimDftSpecS, l0::PrimDftSpecS, bool, l##code::prim_dft_factorise_s>,         \
-        on_record<l##code::PrimDftSpec, l0::PrimDftSpec, bool, l##code::prim_dft_factorise_d>, pick      \
+#define PELX_TEST_LEAF(code, T, max_complex, max_real_odd)                                                 \
+  {                                                                                                        \
+    l##code::prim_make_twiddles<T>, l##code::prim_make_direct_table, l##code::prim_direct_exec_c,          \
+        l##code::prim_direct_exec_split, l##code::prim_direct_exec_r_fwd, l##code::prim_direct_exec_r_bwd, \
+        max_complex, max_real_odd                                                                          \
+  }
+#define PELX_TEST_LEVEL(code, copy, pick)                                                                  \
+  Level {                                                                                                  \
+    PELX_TEST_LEVEL_CORE(code), l##code::prim_malloc, l##code::prim_free,                                  \
+        PELX_TEST_LEAF(code, double, (code >= 6 ? 75 : 90), (code >= 6 ? 100 : 90)),                       \
+        PELX_TEST_LEAF(code, float, (code >= 6 ? 75 : 50), (code >= 6 ? 100 : 50)), l##code::prim_scale_d, \
+        l##code::prim_scale_s, l##code::prim_cmul_d, l##code::prim_cmul_s, l##code::prim_cmul3_d,          \
+        l##code::prim_cmul3_s, l##code::prim_zero_bytes, l##code::prim_zero_u32, l##code::prim_zero_c_s,   \
+        l##code::prim_zero_r_d, l##code::prim_zero_c_d, copy,                                              \
+        on_record<l##code::PrimDftSpecS, l0::PrimDftSpecS, bool, l##code::prim_dft_factorise>,             \
+        on_record<l##code::PrimDftSpec, l0::PrimDftSpec, bool, l##code::prim_dft_factorise>, pick          \
   }
 #define PELX_TEST_PICK_S(code) \
-  on_record<l##code::PrimDftSpecS, l0::PrimDftSpecS, int32_t, l##code::prim_dft_pick_factors_s>
+  on_record<l##code::PrimDftSpecS, l0::PrimDftSpecS, int32_t, l##code::prim_dft_pick_factors>
 const Level kLevels[] = {
     PELX_TEST_LEVEL(0, l0::prim_copy_words, nullptr), PELX_TEST_LEVEL(2, l2::prim_copy_words, nullptr),
     PELX_TEST_LEVEL(3, l3::prim_copy_words, nullptr), PELX_TEST_LEVEL(4, l4::prim_copy_words, nullptr),

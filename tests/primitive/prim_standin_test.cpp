@@ -25,20 +25,18 @@
 
 // Each level's copies of the functions under test (the per-level headers can
 // only be included by sources built for one level).
-#define PELX_TEST_DECLARE_PRIM(code)                                                                          \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                                \
-  void md_scale_complex_d(const int64_t*, const double*, void*, const int64_t*);                              \
-  void md_scale_complex_s(const int64_t*, const float*, void*, const int64_t*);                               \
-  void md_scale_real_d(const int64_t*, const double*, double*, const int64_t*);                               \
-  void md_scale_real_s(const int64_t*, const float*, float*, const int64_t*);                                 \
-  int32_t md_batch_blocked_ip_d(void*, int64_t, DimComputeFn, Descriptor*, int64_t, int64_t, void*, int32_t,  \
-                                void*);                                                                       \
-  int32_t md_batch_blocked_ip_s(void*, int64_t, DimComputeFn, Descriptor*, int64_t, int64_t, void*, int32_t,  \
-                                void*);                                                                       \
-  int32_t md_batch_blocked_oop_d(const void*, int64_t, void*, int64_t, DimComputeFn, Descriptor*, int64_t,    \
-                                 int64_t, int64_t, void*, int32_t, void*);                                    \
-  int32_t md_batch_blocked_oop_s(const void*, int64_t, void*, int64_t, DimComputeFn, Descriptor*, int64_t,    \
-                                 int64_t, int64_t, void*, int32_t, void*);                                    \
+#define PELX_TEST_DECLARE_PRIM(code)                                                                         \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                               \
+    void md_scale_complex(const int64_t*, const double*, void*, const int64_t*);                             \
+    void md_scale_complex(const int64_t*, const float*, void*, const int64_t*);                              \
+    void md_scale_real(const int64_t*, const double*, double*, const int64_t*);                              \
+    void md_scale_real(const int64_t*, const float*, float*, const int64_t*);                                \
+    template <class T>                                                                                       \
+    int32_t md_batch_blocked_ip(void*, int64_t, DimComputeFn, Descriptor*, int64_t, int64_t, void*, int32_t, \
+                                void*);                                                                      \
+    template <class T>                                                                                       \
+    int32_t md_batch_blocked_oop(const void*, int64_t, void*, int64_t, DimComputeFn, Descriptor*, int64_t,   \
+                                 int64_t, int64_t, void*, int32_t, void*);                                   \
   }
 PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_PRIM)
 #undef PELX_TEST_DECLARE_PRIM
@@ -93,21 +91,13 @@ struct Level : test::LevelCore {
   DimComputeFn n2_fwd, n2_bwd, n4_fwd, n4_bwd;  // null at the levels without them
 };
 
-#define PELX_TEST_PRIM(ns, sfx)                                                                             \
-  {ns::md_scale_complex_##sfx,                                                                              \
-   ns::md_scale_real_##sfx,                                                                                 \
-   ns::md_batch_blocked_ip_##sfx,                                                                           \
-   ns::md_batch_blocked_oop_##sfx}
-#define PELX_TEST_LEVEL(code, small_fwd, small_bwd, n2f, n2b, n4f, n4b)                                     \
-  Level{PELX_TEST_LEVEL_CORE(code),                                                                         \
-        PELX_TEST_PRIM(PELX_LEVEL_NAMESPACE(code), d),                                                      \
-        PELX_TEST_PRIM(PELX_LEVEL_NAMESPACE(code), s),                                                      \
-        small_fwd,                                                                                          \
-        small_bwd,                                                                                          \
-        n2f,                                                                                                \
-        n2b,                                                                                                \
-        n4f,                                                                                                \
-        n4b}
+#define PELX_TEST_PRIM(ns, T) \
+  { ns::md_scale_complex, ns::md_scale_real, ns::md_batch_blocked_ip<T>, ns::md_batch_blocked_oop<T> }
+#define PELX_TEST_LEVEL(code, small_fwd, small_bwd, n2f, n2b, n4f, n4b)                             \
+  Level {                                                                                           \
+    PELX_TEST_LEVEL_CORE(code), PELX_TEST_PRIM(PELX_LEVEL_NAMESPACE(code), double),                 \
+        PELX_TEST_PRIM(PELX_LEVEL_NAMESPACE(code), float), small_fwd, small_bwd, n2f, n2b, n4f, n4b \
+  }
 #define PELX_TEST_SSE_LEVEL(code)                                                                           \
   PELX_TEST_LEVEL(code, l##code::SMALL_C2C_CODELETS_FWD, l##code::SMALL_C2C_CODELETS_BWD,                   \
                   l##code::cdl_small_c2c_n2_s_fwd, l##code::cdl_small_c2c_n2_s_bwd,                         \

@@ -369,34 +369,32 @@ void exec_split(const typename PrimPrecRecords<T>::Dft* spec, const T* in_re, co
 
 // The recursive stage functions: the sub-transform at depth k into out, in
 // the work-array order, with the generic kernels' scratch.
-void prim_mr_stage_c_fwd_d(const PrimDftSpec* spec, const double* in, double* out, int32_t k,
-                           double* scratch) {
+void prim_mr_stage_c_fwd(const PrimDftSpec* spec, const double* in, double* out, int32_t k, double* scratch) {
   Driver<double, true, false>(spec, scratch).stage(k, Input<double>{in, nullptr}, out);
 }
-void prim_mr_stage_c_bwd_d(const PrimDftSpec* spec, const double* in, double* out, int32_t k,
-                           double* scratch) {
+void prim_mr_stage_c_bwd(const PrimDftSpec* spec, const double* in, double* out, int32_t k, double* scratch) {
   Driver<double, false, false>(spec, scratch).stage(k, Input<double>{in, nullptr}, out);
 }
-void prim_mr_stage_split_fwd_d(const PrimDftSpec* spec, const double* re_in, const double* im_in, double* out,
-                               int32_t k, double* scratch) {
+void prim_mr_stage_split_fwd(const PrimDftSpec* spec, const double* re_in, const double* im_in, double* out,
+                             int32_t k, double* scratch) {
   Driver<double, true, true>(spec, scratch).stage(k, Input<double>{re_in, im_in}, out);
 }
-void prim_mr_stage_split_bwd_d(const PrimDftSpec* spec, const double* re_in, const double* im_in, double* out,
-                               int32_t k, double* scratch) {
+void prim_mr_stage_split_bwd(const PrimDftSpec* spec, const double* re_in, const double* im_in, double* out,
+                             int32_t k, double* scratch) {
   Driver<double, false, true>(spec, scratch).stage(k, Input<double>{re_in, im_in}, out);
 }
-void prim_mr_stage_c_fwd_s(const PrimDftSpecS* spec, const float* in, float* out, int32_t k, float* scratch) {
+void prim_mr_stage_c_fwd(const PrimDftSpecS* spec, const float* in, float* out, int32_t k, float* scratch) {
   Driver<float, true, false>(spec, scratch).stage(k, Input<float>{in, nullptr}, out);
 }
-void prim_mr_stage_c_bwd_s(const PrimDftSpecS* spec, const float* in, float* out, int32_t k, float* scratch) {
+void prim_mr_stage_c_bwd(const PrimDftSpecS* spec, const float* in, float* out, int32_t k, float* scratch) {
   Driver<float, false, false>(spec, scratch).stage(k, Input<float>{in, nullptr}, out);
 }
-void prim_mr_stage_split_fwd_s(const PrimDftSpecS* spec, const float* re_in, const float* im_in, float* out,
-                               int32_t k, float* scratch) {
+void prim_mr_stage_split_fwd(const PrimDftSpecS* spec, const float* re_in, const float* im_in, float* out,
+                             int32_t k, float* scratch) {
   Driver<float, true, true>(spec, scratch).stage(k, Input<float>{re_in, im_in}, out);
 }
-void prim_mr_stage_split_bwd_s(const PrimDftSpecS* spec, const float* re_in, const float* im_in, float* out,
-                               int32_t k, float* scratch) {
+void prim_mr_stage_split_bwd(const PrimDftSpecS* spec, const float* re_in, const float* im_in, float* out,
+                             int32_t k, float* scratch) {
   Driver<float, false, true>(spec, scratch).stage(k, Input<float>{re_in, im_in}, out);
 }
 
@@ -404,49 +402,49 @@ namespace {
 
 template <class T, bool Fwd, bool Split>
 void Driver<T, Fwd, Split>::stage_fn(int32_t k, In src, T* dst) const {
-  if constexpr (sizeof(T) == 4) {
-    if constexpr (Split) {
-      (Fwd ? prim_mr_stage_split_fwd_s : prim_mr_stage_split_bwd_s)(spec_, src.re, src.im, dst, k, scratch_);
+  if constexpr (Split) {
+    if constexpr (Fwd) {
+      prim_mr_stage_split_fwd(spec_, src.re, src.im, dst, k, scratch_);
     } else {
-      (Fwd ? prim_mr_stage_c_fwd_s : prim_mr_stage_c_bwd_s)(spec_, src.re, dst, k, scratch_);
+      prim_mr_stage_split_bwd(spec_, src.re, src.im, dst, k, scratch_);
     }
   } else {
-    if constexpr (Split) {
-      (Fwd ? prim_mr_stage_split_fwd_d : prim_mr_stage_split_bwd_d)(spec_, src.re, src.im, dst, k, scratch_);
+    if constexpr (Fwd) {
+      prim_mr_stage_c_fwd(spec_, src.re, dst, k, scratch_);
     } else {
-      (Fwd ? prim_mr_stage_c_fwd_d : prim_mr_stage_c_bwd_d)(spec_, src.re, dst, k, scratch_);
+      prim_mr_stage_c_bwd(spec_, src.re, dst, k, scratch_);
     }
   }
 }
 
 }  // namespace
 
-void prim_mr_exec_c_fwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work) {
+void prim_mr_exec_c_fwd(const PrimDftSpec* spec, const double* in, double* out, void* work) {
   exec_c<double, true>(spec, in, out, work);
 }
-void prim_mr_exec_c_bwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work) {
+void prim_mr_exec_c_bwd(const PrimDftSpec* spec, const double* in, double* out, void* work) {
   exec_c<double, false>(spec, in, out, work);
 }
-void prim_mr_exec_split_fwd_d(const PrimDftSpec* spec, const double* in_re, const double* in_im,
-                              double* out_re, double* out_im, void* work) {
+void prim_mr_exec_split_fwd(const PrimDftSpec* spec, const double* in_re, const double* in_im, double* out_re,
+                            double* out_im, void* work) {
   exec_split<double, true>(spec, in_re, in_im, out_re, out_im, work);
 }
-void prim_mr_exec_split_bwd_d(const PrimDftSpec* spec, const double* in_re, const double* in_im,
-                              double* out_re, double* out_im, void* work) {
+void prim_mr_exec_split_bwd(const PrimDftSpec* spec, const double* in_re, const double* in_im, double* out_re,
+                            double* out_im, void* work) {
   exec_split<double, false>(spec, in_re, in_im, out_re, out_im, work);
 }
-void prim_mr_exec_c_fwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work) {
+void prim_mr_exec_c_fwd(const PrimDftSpecS* spec, const float* in, float* out, void* work) {
   exec_c<float, true>(spec, in, out, work);
 }
-void prim_mr_exec_c_bwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work) {
+void prim_mr_exec_c_bwd(const PrimDftSpecS* spec, const float* in, float* out, void* work) {
   exec_c<float, false>(spec, in, out, work);
 }
-void prim_mr_exec_split_fwd_s(const PrimDftSpecS* spec, const float* in_re, const float* in_im, float* out_re,
-                              float* out_im, void* work) {
+void prim_mr_exec_split_fwd(const PrimDftSpecS* spec, const float* in_re, const float* in_im, float* out_re,
+                            float* out_im, void* work) {
   exec_split<float, true>(spec, in_re, in_im, out_re, out_im, work);
 }
-void prim_mr_exec_split_bwd_s(const PrimDftSpecS* spec, const float* in_re, const float* in_im, float* out_re,
-                              float* out_im, void* work) {
+void prim_mr_exec_split_bwd(const PrimDftSpecS* spec, const float* in_re, const float* in_im, float* out_re,
+                            float* out_im, void* work) {
   exec_split<float, false>(spec, in_re, in_im, out_re, out_im, work);
 }
 

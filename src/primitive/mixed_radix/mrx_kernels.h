@@ -280,19 +280,17 @@ void mrx_interleave_quads_s(float* data, int32_t n);
 // array at `out`; `scratch` is the generic kernels' area.
 struct PrimDftSpec;
 struct PrimDftSpecS;
-void prim_mr_stage_c_fwd_s(const PrimDftSpecS* spec, const float* in, float* out, int32_t k, float* scratch);
-void prim_mr_stage_c_bwd_s(const PrimDftSpecS* spec, const float* in, float* out, int32_t k, float* scratch);
-void prim_mr_stage_split_fwd_s(const PrimDftSpecS* spec, const float* re_in, const float* im_in, float* out,
-                               int32_t k, float* scratch);
-void prim_mr_stage_split_bwd_s(const PrimDftSpecS* spec, const float* re_in, const float* im_in, float* out,
-                               int32_t k, float* scratch);
-void prim_mr_stage_c_fwd_d(const PrimDftSpec* spec, const double* in, double* out, int32_t k,
-                           double* scratch);
-void prim_mr_stage_c_bwd_d(const PrimDftSpec* spec, const double* in, double* out, int32_t k,
-                           double* scratch);
-void prim_mr_stage_split_fwd_d(const PrimDftSpec* spec, const double* re_in, const double* im_in, double* out,
-                               int32_t k, double* scratch);
-void prim_mr_stage_split_bwd_d(const PrimDftSpec* spec, const double* re_in, const double* im_in, double* out,
-                               int32_t k, double* scratch);
+void prim_mr_stage_c_fwd(const PrimDftSpecS* spec, const float* in, float* out, int32_t k, float* scratch);
+void prim_mr_stage_c_bwd(const PrimDftSpecS* spec, const float* in, float* out, int32_t k, float* scratch);
+void prim_mr_stage_split_fwd(const PrimDftSpecS* spec, const float* re_in, const float* im_in, float* out,
+                             int32_t k, float* scratch);
+void prim_mr_stage_split_bwd(const PrimDftSpecS* spec, const float* re_in, const float* im_in, float* out,
+                             int32_t k, float* scratch);
+void prim_mr_stage_c_fwd(const PrimDftSpec* spec, const double* in, double* out, int32_t k, double* scratch);
+void prim_mr_stage_c_bwd(const PrimDftSpec* spec, const double* in, double* out, int32_t k, double* scratch);
+void prim_mr_stage_split_fwd(const PrimDftSpec* spec, const double* re_in, const double* im_in, double* out,
+                             int32_t k, double* scratch);
+void prim_mr_stage_split_bwd(const PrimDftSpec* spec, const double* re_in, const double* im_in, double* out,
+                             int32_t k, double* scratch);
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -156,10 +156,10 @@ int32_t mr_init(PrimDftSpecT<T>* spec, int32_t n, const T* roots, int32_t m_root
 
 }  // namespace
 
-int32_t prim_mr_init_d(PrimDftSpec* spec, int32_t n, const double* roots, int32_t m_roots) {
+int32_t prim_mr_init(PrimDftSpec* spec, int32_t n, const double* roots, int32_t m_roots) {
   return mr_init<double>(spec, n, roots, m_roots);
 }
-int32_t prim_mr_init_s(PrimDftSpecS* spec, int32_t n, const float* roots, int32_t m_roots) {
+int32_t prim_mr_init(PrimDftSpecS* spec, int32_t n, const float* roots, int32_t m_roots) {
   return mr_init<float>(spec, n, roots, m_roots);
 }
 

@@ -369,29 +369,32 @@ void stages_only(T* re, T* im, int64_t step, int64_t n, const T* tw, void* work,
 
 }  // namespace
 
-
-void pow2_large_column_fwd_s(float* data, int64_t n, const float* tw, void* work, int32_t) {  // PELX_STANDIN
+void pow2_large_column_fwd(float* data, int64_t n, const float* tw, void* work, int32_t) {  // PELX_STANDIN
   stages_only(data, data + 1, 2, n, tw, work, -1);
 }
-void pow2_large_column_bwd_s(float* data, int64_t n, const float* tw, void* work, int32_t) {  // PELX_STANDIN
+void pow2_large_column_bwd(float* data, int64_t n, const float* tw, void* work, int32_t) {  // PELX_STANDIN
   stages_only(data, data + 1, 2, n, tw, work, 1);
 }
-void pow2_large_column_split_fwd_s(float* re, float* im, int64_t n, const float* tw, void* work) {  // PELX_STANDIN
+void pow2_large_column_split_fwd(float* re, float* im, int64_t n, const float* tw,
+                                 void* work) {  // PELX_STANDIN
   stages_only(re, im, 1, n, tw, work, -1);
 }
-void pow2_large_column_split_bwd_s(float* re, float* im, int64_t n, const float* tw, void* work) {  // PELX_STANDIN
+void pow2_large_column_split_bwd(float* re, float* im, int64_t n, const float* tw,
+                                 void* work) {  // PELX_STANDIN
   stages_only(re, im, 1, n, tw, work, 1);
 }
-void pow2_large_first_pass_s(float* data, int64_t n, const float* tw, void* work) {  // PELX_STANDIN
+void pow2_large_first_pass(float* data, int64_t n, const float* tw, void* work) {  // PELX_STANDIN
   stages_only(data, data + 1, 2, n, tw, work, -1);
 }
-void pow2_large_first_pass_bwd_s(float* data, int64_t n, const float* tw, void* work) {  // PELX_STANDIN
+void pow2_large_first_pass_bwd(float* data, int64_t n, const float* tw, void* work) {  // PELX_STANDIN
   stages_only(data, data + 1, 2, n, tw, work, 1);
 }
-void pow2_large_first_pass_split_s(float* re, float* im, int64_t n, const float* tw, void* work) {  // PELX_STANDIN
+void pow2_large_first_pass_split(float* re, float* im, int64_t n, const float* tw,
+                                 void* work) {  // PELX_STANDIN
   stages_only(re, im, 1, n, tw, work, -1);
 }
-void pow2_large_first_pass_split_bwd_s(float* re, float* im, int64_t n, const float* tw, void* work) {  // PELX_STANDIN
+void pow2_large_first_pass_split_bwd(float* re, float* im, int64_t n, const float* tw,
+                                     void* work) {  // PELX_STANDIN
   stages_only(re, im, 1, n, tw, work, 1);
 }
 
@@ -437,12 +440,17 @@ void real_pre(const T* in, T* out, int64_t m, const T* table) {  // PELX_STANDIN
 
 }  // namespace
 
-void pow2_real_post_fwd_d(double* d, int64_t m, int32_t, const double* table) { real_post(d, m, table); }  // PELX_STANDIN
-void pow2_real_post_fwd_s(float* d, int64_t m, int32_t, const float* table) { real_post(d, m, table); }    // PELX_STANDIN
-void pow2_real_pre_bwd_d(const double* in, double* out, int64_t m, int32_t, const double* table) {  // PELX_STANDIN
+void pow2_real_post_fwd(double* d, int64_t m, int32_t, const double* table) {
+  real_post(d, m, table);
+}  // PELX_STANDIN
+void pow2_real_post_fwd(float* d, int64_t m, int32_t, const float* table) {
+  real_post(d, m, table);
+}  // PELX_STANDIN
+void pow2_real_pre_bwd(const double* in, double* out, int64_t m, int32_t,
+                       const double* table) {  // PELX_STANDIN
   real_pre(in, out, m, table);
 }
-void pow2_real_pre_bwd_s(const float* in, float* out, int64_t m, int32_t, const float* table) {  // PELX_STANDIN
+void pow2_real_pre_bwd(const float* in, float* out, int64_t m, int32_t, const float* table) {  // PELX_STANDIN
   real_pre(in, out, m, table);
 }
 

@@ -1,5 +1,5 @@
-// The engines behind the double-precision power-of-two specs (per-level
-// header): the codelet table of orders 0 to 6, the quarter-wave sine tables
+// The engines behind the power-of-two specs (per-level header): the codelet
+// tables, the quarter-wave sine tables
 // and the table builders, the in-cache kernels, the out-of-cache engine and
 // the real-data passes. The specs (pow2_spec.cpp) call them with the
 // arguments declared here; what the tables hold is the builders' and the
@@ -45,11 +45,17 @@ extern const Pow2CodeletTableS pow2_codelets_s;
 
 // ---- tables ----
 
-// sin(2*pi*k/1024), k = 0 .. 256 (sine-table order 10).
-const double* pow2_sine_table_d();
+// sin(2*pi*k/1024), k = 0 .. 256 (sine-table order 10), in T (double or
+// float).
+template <class T>
+const T* pow2_sine_table();
+template <>
+const double* pow2_sine_table<double>();
+template <>
+const float* pow2_sine_table<float>();
 // Quarter-wave sine table of 2^order points (n/4 + 1 values) at dest;
 // returns the first 64-byte boundary after it.
-double* pow2_build_sine_table_d(int32_t order, double* dest);
+double* pow2_build_sine_table(int32_t order, double* dest);
 // Bit-reversal table of the in-cache kernel (n/4 + 1 int32); returns the
 // first 64-byte boundary after it.
 void* pow2_build_bitrev_table(int32_t order, void* dest);
@@ -59,7 +65,10 @@ void* pow2_build_bitrev_table(int32_t order, void* dest);
 void* pow2_build_twiddles(int32_t order, const double* sine, int32_t sine_order, void* dest);
 // Byte counts of the out-of-cache tables (inside the spec's block), of the
 // scratch pow2_build_large_tables needs, and of the work buffer.
-void pow2_compute_large_sizes(int32_t order, int64_t* table_bytes, int64_t* scratch_bytes, int64_t* work_bytes);
+// T is the element type (double or float).
+template <class T>
+void pow2_compute_large_sizes(int32_t order, int64_t* table_bytes, int64_t* scratch_bytes,
+                              int64_t* work_bytes);
 // Builds the out-of-cache tables at area; sets incache_twiddles,
 // level_twiddles (and at the AVX-512 levels level_fft_twiddles) and
 // work_size of spec; returns the 64-aligned end.
@@ -93,39 +102,36 @@ void pow2_incache_split_bwd_d(const double* in_re, const double* in_im, double* 
 
 // The out-of-cache engine scales by the spec's scale when the direction's
 // flag is set.
-void pow2_large_fwd_d(const Pow2Spec* spec, const double* in, double* out, int32_t order, void* work);
-void pow2_large_bwd_d(const Pow2Spec* spec, const double* in, double* out, int32_t order, void* work);
-void pow2_large_split_fwd_d(const Pow2Spec* spec, const double* in_re, const double* in_im, double* out_re,
-                            double* out_im, int32_t order, void* work);
-void pow2_large_split_bwd_d(const Pow2Spec* spec, const double* in_re, const double* in_im, double* out_re,
-                            double* out_im, int32_t order, void* work);
+void pow2_large_fwd(const Pow2Spec* spec, const double* in, double* out, int32_t order, void* work);
+void pow2_large_bwd(const Pow2Spec* spec, const double* in, double* out, int32_t order, void* work);
+void pow2_large_split_fwd(const Pow2Spec* spec, const double* in_re, const double* in_im, double* out_re,
+                          double* out_im, int32_t order, void* work);
+void pow2_large_split_bwd(const Pow2Spec* spec, const double* in_re, const double* in_im, double* out_re,
+                          double* out_im, int32_t order, void* work);
 
 // Real passes over a half length m (a power of two, m >= 16): the forward
 // post pass turns positions 2 .. 2m-1 of the half-length spectrum into
 // PERM order (positions 0 and 1 are the caller's); the backward pre pass
 // writes positions 2 .. 2m-1 of the half-length input from a PERM spectrum.
-void pow2_real_post_fwd_d(double* data, int64_t m, int32_t step, const double* table);
-void pow2_real_pre_bwd_d(const double* in, double* out, int64_t m, int32_t step, const double* table);
+void pow2_real_post_fwd(double* data, int64_t m, int32_t step, const double* table);
+void pow2_real_pre_bwd(const double* in, double* out, int64_t m, int32_t step, const double* table);
 
 // ---- single precision ----
 
-// sin(2*pi*k/1024) as floats, k = 0 .. 256.
-const float* pow2_sine_table_s();
-float* pow2_build_sine_table_s(int32_t order, float* dest);
+float* pow2_build_sine_table(int32_t order, float* dest);
 // In-cache twiddle table of floats: returns the first 64-byte boundary
 // after 8 * 2^order bytes.
-void* pow2_build_twiddles_s(int32_t order, const float* sine, int32_t sine_order, void* dest);
+void* pow2_build_twiddles(int32_t order, const float* sine, int32_t sine_order, void* dest);
 // The bit-reversal table of the order as a list of swap pairs (the
 // AVX-512 levels' order-17 path); returns the first 64-byte boundary after it.
 void* pow2_build_swap_pairs(int32_t order, void* dest);
-void pow2_compute_large_sizes_s(int32_t order, int64_t* table_bytes, int64_t* scratch_bytes, int64_t* work_bytes);
-void* pow2_build_large_tables_s(Pow2SpecS* spec, int32_t order, const float* sine, int32_t sine_order, void* area,
-                                void* scratch);
+void* pow2_build_large_tables(Pow2SpecS* spec, int32_t order, const float* sine, int32_t sine_order,
+                              void* area, void* scratch);
 // First real order whose recombination tables take the two-part form (a
 // coarse table of 2^(order-12) entries and a fine table of 1024).
 inline constexpr int32_t kPow2RealTwoPartOrderS = PELX_LEVEL >= 6 ? 99 : PELX_LEVEL == 3 ? 21 : 19;
-void* pow2_build_real_twiddles_fwd_s(int32_t order, const float* sine, int32_t sine_order, void* dest);
-void* pow2_build_real_twiddles_bwd_s(int32_t order, const float* sine, int32_t sine_order, void* dest);
+void* pow2_build_real_twiddles_fwd(int32_t order, const float* sine, int32_t sine_order, void* dest);
+void* pow2_build_real_twiddles_bwd(int32_t order, const float* sine, int32_t sine_order, void* dest);
 
 void pow2_incache_fwd_s(const float* in, float* out, int64_t n, const float* twiddles, const int32_t* bitrev,
                         void* work);
@@ -135,30 +141,30 @@ void pow2_incache_split_fwd_s(const float* in_re, const float* in_im, float* out
                               const float* twiddles, const int32_t* bitrev, void* work);
 void pow2_incache_split_bwd_s(const float* in_re, const float* in_im, float* out_re, float* out_im, int64_t n,
                               const float* twiddles, const int32_t* bitrev, void* work);
-void pow2_large_fwd_s(const Pow2SpecS* spec, const float* in, float* out, int32_t order, void* work);
-void pow2_large_bwd_s(const Pow2SpecS* spec, const float* in, float* out, int32_t order, void* work);
-void pow2_large_split_fwd_s(const Pow2SpecS* spec, const float* in_re, const float* in_im, float* out_re,
-                            float* out_im, int32_t order, void* work);
-void pow2_large_split_bwd_s(const Pow2SpecS* spec, const float* in_re, const float* in_im, float* out_re,
-                            float* out_im, int32_t order, void* work);
+void pow2_large_fwd(const Pow2SpecS* spec, const float* in, float* out, int32_t order, void* work);
+void pow2_large_bwd(const Pow2SpecS* spec, const float* in, float* out, int32_t order, void* work);
+void pow2_large_split_fwd(const Pow2SpecS* spec, const float* in_re, const float* in_im, float* out_re,
+                          float* out_im, int32_t order, void* work);
+void pow2_large_split_bwd(const Pow2SpecS* spec, const float* in_re, const float* in_im, float* out_re,
+                          float* out_im, int32_t order, void* work);
 
 // The order-17 path: the bit reversal (below), then every butterfly stage
 // over the bit-reversed data in place: the column kernels (SSE2, SSSE3;
 // `natural` 1 asks for natural order at data) or the first pass of the
 // out-of-cache engine (AVX-512).
-void pow2_large_column_fwd_s(float* data, int64_t n, const float* twiddles, void* work, int32_t natural);
-void pow2_large_column_bwd_s(float* data, int64_t n, const float* twiddles, void* work, int32_t natural);
-void pow2_large_column_split_fwd_s(float* re, float* im, int64_t n, const float* twiddles, void* work);
-void pow2_large_column_split_bwd_s(float* re, float* im, int64_t n, const float* twiddles, void* work);
-void pow2_large_first_pass_s(float* data, int64_t n, const float* twiddles, void* work);
-void pow2_large_first_pass_bwd_s(float* data, int64_t n, const float* twiddles, void* work);
-void pow2_large_first_pass_split_s(float* re, float* im, int64_t n, const float* twiddles, void* work);
-void pow2_large_first_pass_split_bwd_s(float* re, float* im, int64_t n, const float* twiddles, void* work);
+void pow2_large_column_fwd(float* data, int64_t n, const float* twiddles, void* work, int32_t natural);
+void pow2_large_column_bwd(float* data, int64_t n, const float* twiddles, void* work, int32_t natural);
+void pow2_large_column_split_fwd(float* re, float* im, int64_t n, const float* twiddles, void* work);
+void pow2_large_column_split_bwd(float* re, float* im, int64_t n, const float* twiddles, void* work);
+void pow2_large_first_pass(float* data, int64_t n, const float* twiddles, void* work);
+void pow2_large_first_pass_bwd(float* data, int64_t n, const float* twiddles, void* work);
+void pow2_large_first_pass_split(float* re, float* im, int64_t n, const float* twiddles, void* work);
+void pow2_large_first_pass_split_bwd(float* re, float* im, int64_t n, const float* twiddles, void* work);
 
-void pow2_real_post_fwd_s(float* data, int64_t m, int32_t step, const float* table);
-void pow2_real_pre_bwd_s(const float* in, float* out, int64_t m, int32_t step, const float* table);
+void pow2_real_post_fwd(float* data, int64_t m, int32_t step, const float* table);
+void pow2_real_pre_bwd(const float* in, float* out, int64_t m, int32_t step, const float* table);
 
-int32_t prim_conj_c_s(const float* src, float* dst, int32_t len);
+int32_t prim_conj_c(const float* src, float* dst, int32_t len);
 
 // ---- bit reversal and block movement ----
 
@@ -220,6 +226,6 @@ extern const uint8_t pow2_cache_descriptor_table[];
 
 // dst[i] = conj(src[i]) over len complex doubles; -8 for a null pointer, -6
 // for len <= 0.
-int32_t prim_conj_c_d(const double* src, double* dst, int32_t len);
+int32_t prim_conj_c(const double* src, double* dst, int32_t len);
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -225,32 +225,32 @@ void large_split(const typename Prec<T>::Spec* spec, const T* in_re, const T* in
 
 }  // namespace
 
-void pow2_large_fwd_d(const Pow2Spec* spec, const double* in, double* out, int32_t order, void* work) {
+void pow2_large_fwd(const Pow2Spec* spec, const double* in, double* out, int32_t order, void* work) {
   large_complex<double>(spec, in, out, order, work, -1);
 }  // PELX_STANDIN
-void pow2_large_bwd_d(const Pow2Spec* spec, const double* in, double* out, int32_t order, void* work) {
+void pow2_large_bwd(const Pow2Spec* spec, const double* in, double* out, int32_t order, void* work) {
   large_complex<double>(spec, in, out, order, work, 1);
 }  // PELX_STANDIN
-void pow2_large_split_fwd_d(const Pow2Spec* spec, const double* in_re, const double* in_im, double* out_re,
-                            double* out_im, int32_t order, void* work) {
+void pow2_large_split_fwd(const Pow2Spec* spec, const double* in_re, const double* in_im, double* out_re,
+                          double* out_im, int32_t order, void* work) {
   large_split<double>(spec, in_re, in_im, out_re, out_im, order, work, -1);
 }  // PELX_STANDIN
-void pow2_large_split_bwd_d(const Pow2Spec* spec, const double* in_re, const double* in_im, double* out_re,
-                            double* out_im, int32_t order, void* work) {
+void pow2_large_split_bwd(const Pow2Spec* spec, const double* in_re, const double* in_im, double* out_re,
+                          double* out_im, int32_t order, void* work) {
   large_split<double>(spec, in_re, in_im, out_re, out_im, order, work, 1);
 }  // PELX_STANDIN
-void pow2_large_fwd_s(const Pow2SpecS* spec, const float* in, float* out, int32_t order, void* work) {
+void pow2_large_fwd(const Pow2SpecS* spec, const float* in, float* out, int32_t order, void* work) {
   large_complex<float>(spec, in, out, order, work, -1);
 }  // PELX_STANDIN
-void pow2_large_bwd_s(const Pow2SpecS* spec, const float* in, float* out, int32_t order, void* work) {
+void pow2_large_bwd(const Pow2SpecS* spec, const float* in, float* out, int32_t order, void* work) {
   large_complex<float>(spec, in, out, order, work, 1);
 }  // PELX_STANDIN
-void pow2_large_split_fwd_s(const Pow2SpecS* spec, const float* in_re, const float* in_im, float* out_re,
-                            float* out_im, int32_t order, void* work) {
+void pow2_large_split_fwd(const Pow2SpecS* spec, const float* in_re, const float* in_im, float* out_re,
+                          float* out_im, int32_t order, void* work) {
   large_split<float>(spec, in_re, in_im, out_re, out_im, order, work, -1);
 }  // PELX_STANDIN
-void pow2_large_split_bwd_s(const Pow2SpecS* spec, const float* in_re, const float* in_im, float* out_re,
-                            float* out_im, int32_t order, void* work) {
+void pow2_large_split_bwd(const Pow2SpecS* spec, const float* in_re, const float* in_im, float* out_re,
+                          float* out_im, int32_t order, void* work) {
   large_split<float>(spec, in_re, in_im, out_re, out_im, order, work, 1);
 }  // PELX_STANDIN
 

@@ -29,9 +29,6 @@ struct Prec;
 template <>
 struct Prec<double> {
   using Spec = Pow2Spec;
-  static void* build_twiddles(int32_t order, const double* sine, int32_t sine_order, void* dest) {
-    return pow2_build_twiddles(order, sine, sine_order, dest);
-  }
 #if PELX_LEVEL >= 6
   static void bitrev_row(void* row, int32_t m, const int32_t* list) { pow2_bitrev_inplace_e16(row, m, list); }
 #endif
@@ -39,9 +36,6 @@ struct Prec<double> {
 template <>
 struct Prec<float> {
   using Spec = Pow2SpecS;
-  static void* build_twiddles(int32_t order, const float* sine, int32_t sine_order, void* dest) {
-    return pow2_build_twiddles_s(order, sine, sine_order, dest);
-  }
 #if PELX_LEVEL >= 6
   static void bitrev_row(void* row, int32_t m, const int32_t* list) { pow2_bitrev_inplace_e8(row, m, list); }
 #endif
@@ -161,7 +155,7 @@ void* build_level(typename Prec<T>::Spec* spec, int32_t o, const T* sine, int32_
   void* w;
   if (d <= lv.leaf_limit) {
     spec->incache_twiddles = static_cast<T*>(cursor);
-    w = Prec<T>::build_twiddles(d, sine, sine_order, cursor);
+    w = pow2_build_twiddles(d, sine, sine_order, cursor);
     spec->work_size = static_cast<int32_t>((e * (int64_t{1} << d) + 63) / 64 * 64);
   } else {
     w = build_level<T>(spec, d, sine, sine_order, depth + 1, cursor, scratch);
@@ -175,7 +169,7 @@ void* build_level(typename Prec<T>::Spec* spec, int32_t o, const T* sine, int32_
 #else
   const int64_t m = int64_t{1} << t;
   spec->level_fft_twiddles[depth] = static_cast<T*>(w);
-  T* w2 = static_cast<T*>(Prec<T>::build_twiddles(t, sine, sine_order, w));
+  T* w2 = static_cast<T*>(pow2_build_twiddles(t, sine, sine_order, w));
   spec->level_twiddles[depth] = w2;
   write_multipliers<T>(w2, o, sine, sine_order, scratch);
   raise_work(&spec->work_size, 4 * e * m);
@@ -206,33 +200,35 @@ void put(const Pow2LargeSizes& s, int64_t* table_bytes, int64_t* scratch_bytes, 
 
 }  // namespace
 
-void pow2_compute_large_sizes(int32_t order, int64_t* table_bytes, int64_t* scratch_bytes, int64_t* work_bytes) {
-  put(pow2_large_sizes<double>(order), table_bytes, scratch_bytes, work_bytes);
+template <class T>
+void pow2_compute_large_sizes(int32_t order, int64_t* table_bytes, int64_t* scratch_bytes,
+                              int64_t* work_bytes) {
+  put(pow2_large_sizes<T>(order), table_bytes, scratch_bytes, work_bytes);
 }
-void pow2_compute_large_sizes_s(int32_t order, int64_t* table_bytes, int64_t* scratch_bytes, int64_t* work_bytes) {
-  put(pow2_large_sizes<float>(order), table_bytes, scratch_bytes, work_bytes);
+template void pow2_compute_large_sizes<double>(int32_t, int64_t*, int64_t*, int64_t*);
+template void pow2_compute_large_sizes<float>(int32_t, int64_t*, int64_t*, int64_t*);
+template <class T>
+void pow2_compute_level_sizes(int32_t order, int64_t* table_bytes, int64_t* scratch_bytes,
+                              int64_t* work_bytes) {
+  put(pow2_level_sizes<T>(order), table_bytes, scratch_bytes, work_bytes);
 }
-void pow2_compute_level_sizes(int32_t order, int64_t* table_bytes, int64_t* scratch_bytes, int64_t* work_bytes) {
-  put(pow2_level_sizes<double>(order), table_bytes, scratch_bytes, work_bytes);
-}
-void pow2_compute_level_sizes_s(int32_t order, int64_t* table_bytes, int64_t* scratch_bytes, int64_t* work_bytes) {
-  put(pow2_level_sizes<float>(order), table_bytes, scratch_bytes, work_bytes);
-}
+template void pow2_compute_level_sizes<double>(int32_t, int64_t*, int64_t*, int64_t*);
+template void pow2_compute_level_sizes<float>(int32_t, int64_t*, int64_t*, int64_t*);
 
 void* pow2_build_large_tables(Pow2Spec* spec, int32_t order, const double* sine, int32_t sine_order, void* area,
                               void* scratch) {
   return build_large<double>(spec, order, sine, sine_order, area, scratch);
 }
-void* pow2_build_large_tables_s(Pow2SpecS* spec, int32_t order, const float* sine, int32_t sine_order, void* area,
-                                void* scratch) {
+void* pow2_build_large_tables(Pow2SpecS* spec, int32_t order, const float* sine, int32_t sine_order,
+                              void* area, void* scratch) {
   return build_large<float>(spec, order, sine, sine_order, area, scratch);
 }
 void* pow2_build_level_tables(Pow2Spec* spec, int32_t order, const double* sine, int32_t sine_order, int32_t depth,
                               void* cursor, void* scratch) {
   return build_level<double>(spec, order, sine, sine_order, depth, cursor, scratch);
 }
-void* pow2_build_level_tables_s(Pow2SpecS* spec, int32_t order, const float* sine, int32_t sine_order,
-                                int32_t depth, void* cursor, void* scratch) {
+void* pow2_build_level_tables(Pow2SpecS* spec, int32_t order, const float* sine, int32_t sine_order,
+                              int32_t depth, void* cursor, void* scratch) {
   return build_level<float>(spec, order, sine, sine_order, depth, cursor, scratch);
 }
 

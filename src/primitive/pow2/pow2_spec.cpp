@@ -48,8 +48,8 @@ P* align64(void* p) {
   return reinterpret_cast<P*>((reinterpret_cast<uintptr_t>(p) + 63) & ~uintptr_t{63});
 }
 
-// What the precisions differ in: kinds, cut-offs, table sizes and the
-// engines called.
+// What the precisions differ in: kinds, cut-offs, table sizes, the in-cache
+// kernels and the order-17 path. The other engines are overloads on T.
 template <class T>
 struct Prec;
 
@@ -72,32 +72,10 @@ struct Prec<double> {
   static double scale_of(int32_t flag, int64_t n) {
     return flag == POW2_INIT_SCALE_SQRT ? 1.0 / sqrt(static_cast<double>(n)) : 1.0 / static_cast<double>(n);
   }
-  static const double* sine_table() { return pow2_sine_table_d(); }
-  static double* build_sine(int32_t order, double* dest) { return pow2_build_sine_table_d(order, dest); }
-  static void* build_twiddles(int32_t c, const double* sine, int32_t so, void* dest) {
-    return pow2_build_twiddles(c, sine, so, dest);
-  }
-  static void large_sizes(int32_t c, int64_t* t, int64_t* s, int64_t* w) { pow2_compute_large_sizes(c, t, s, w); }
-  static void* build_large(Spec* spec, int32_t c, const double* sine, int32_t so, void* p, void* scratch) {
-    return pow2_build_large_tables(spec, c, sine, so, p, scratch);
-  }
-  static void* build_real_fwd(int32_t k, const double* sine, int32_t so, void* dest) {
-    return pow2_build_real_twiddles_fwd(k, sine, so, dest);
-  }
-  static void* build_real_bwd(int32_t k, const double* sine, int32_t so, void* dest) {
-    return pow2_build_real_twiddles_bwd(k, sine, so, dest);
-  }
-  static void scale(double f, double* d, int64_t count) { prim_scale_d(f, d, static_cast<int32_t>(count)); }
   static constexpr auto incache_fwd = pow2_incache_fwd_d;
   static constexpr auto incache_bwd = pow2_incache_bwd_d;
   static constexpr auto incache_split_fwd = pow2_incache_split_fwd_d;
   static constexpr auto incache_split_bwd = pow2_incache_split_bwd_d;
-  static constexpr auto large_fwd = pow2_large_fwd_d;
-  static constexpr auto large_bwd = pow2_large_bwd_d;
-  static constexpr auto large_split_fwd = pow2_large_split_fwd_d;
-  static constexpr auto large_split_bwd = pow2_large_split_bwd_d;
-  static constexpr auto real_post = pow2_real_post_fwd_d;
-  static constexpr auto real_pre = pow2_real_pre_bwd_d;
   // No order-17 path in double precision.
   static void path17(const double*, double*, int64_t, const Spec*, void*, bool) {}
   static void path17_split(const double*, const double*, double*, double*, int64_t, const Spec*, void*, bool) {}
@@ -125,32 +103,10 @@ struct Prec<float> {
     return flag == POW2_INIT_SCALE_SQRT ? static_cast<float>(1.0 / sqrt(static_cast<double>(n)))
                                         : 1.0f / static_cast<float>(n);
   }
-  static const float* sine_table() { return pow2_sine_table_s(); }
-  static float* build_sine(int32_t order, float* dest) { return pow2_build_sine_table_s(order, dest); }
-  static void* build_twiddles(int32_t c, const float* sine, int32_t so, void* dest) {
-    return pow2_build_twiddles_s(c, sine, so, dest);
-  }
-  static void large_sizes(int32_t c, int64_t* t, int64_t* s, int64_t* w) { pow2_compute_large_sizes_s(c, t, s, w); }
-  static void* build_large(Spec* spec, int32_t c, const float* sine, int32_t so, void* p, void* scratch) {
-    return pow2_build_large_tables_s(spec, c, sine, so, p, scratch);
-  }
-  static void* build_real_fwd(int32_t k, const float* sine, int32_t so, void* dest) {
-    return pow2_build_real_twiddles_fwd_s(k, sine, so, dest);
-  }
-  static void* build_real_bwd(int32_t k, const float* sine, int32_t so, void* dest) {
-    return pow2_build_real_twiddles_bwd_s(k, sine, so, dest);
-  }
-  static void scale(float f, float* d, int64_t count) { prim_scale_s(f, d, static_cast<int32_t>(count)); }
   static constexpr auto incache_fwd = pow2_incache_fwd_s;
   static constexpr auto incache_bwd = pow2_incache_bwd_s;
   static constexpr auto incache_split_fwd = pow2_incache_split_fwd_s;
   static constexpr auto incache_split_bwd = pow2_incache_split_bwd_s;
-  static constexpr auto large_fwd = pow2_large_fwd_s;
-  static constexpr auto large_bwd = pow2_large_bwd_s;
-  static constexpr auto large_split_fwd = pow2_large_split_fwd_s;
-  static constexpr auto large_split_bwd = pow2_large_split_bwd_s;
-  static constexpr auto real_post = pow2_real_post_fwd_s;
-  static constexpr auto real_pre = pow2_real_pre_bwd_s;
 
   // The order-17 path on n complex floats: bit reversal (in place when in
   // is out, else as a copy), then every butterfly stage in place, then the
@@ -162,11 +118,11 @@ struct Prec<float> {
       pow2_bitrev_copy_e8(in, out, n, spec->bitrev_table);
     }
     if (kPrimWideLevel) {
-      (forward ? pow2_large_first_pass_s : pow2_large_first_pass_bwd_s)(out, n, spec->incache_twiddles, work);
+      (forward ? pow2_large_first_pass : pow2_large_first_pass_bwd)(out, n, spec->incache_twiddles, work);
     } else {
-      (forward ? pow2_large_column_fwd_s : pow2_large_column_bwd_s)(out, n, spec->incache_twiddles, work, 1);
+      (forward ? pow2_large_column_fwd : pow2_large_column_bwd)(out, n, spec->incache_twiddles, work, 1);
     }
-    if ((forward ? spec->fwd_scaled : spec->bwd_scaled) != 0) scale(spec->scale, out, 2 * n);
+    if ((forward ? spec->fwd_scaled : spec->bwd_scaled) != 0) prim_scale(spec->scale, out, 2 * n);
   }
   // Split: each array reversed by its own pointer comparison.
   static void path17_split(const float* in_re, const float* in_im, float* out_re, float* out_im, int64_t n,
@@ -182,15 +138,15 @@ struct Prec<float> {
       pow2_bitrev_copy_e4(in_im, out_im, n, spec->bitrev_table);
     }
     if (kPrimWideLevel) {
-      (forward ? pow2_large_first_pass_split_s : pow2_large_first_pass_split_bwd_s)(out_re, out_im, n,
-                                                                                   spec->incache_twiddles, work);
+      (forward ? pow2_large_first_pass_split : pow2_large_first_pass_split_bwd)(out_re, out_im, n,
+                                                                                spec->incache_twiddles, work);
     } else {
-      (forward ? pow2_large_column_split_fwd_s : pow2_large_column_split_bwd_s)(out_re, out_im, n,
-                                                                               spec->incache_twiddles, work);
+      (forward ? pow2_large_column_split_fwd : pow2_large_column_split_bwd)(out_re, out_im, n,
+                                                                            spec->incache_twiddles, work);
     }
     if ((forward ? spec->fwd_scaled : spec->bwd_scaled) != 0) {
-      scale(spec->scale, out_re, n);
-      scale(spec->scale, out_im, n);
+      prim_scale(spec->scale, out_re, n);
+      prim_scale(spec->scale, out_im, n);
     }
   }
 };
@@ -227,7 +183,7 @@ int32_t p2_init(typename Prec<T>::Spec** out, int32_t order, int32_t flag, int32
     int64_t tables = 0;
     if (large) {
       int64_t table = 0, work = 0;
-      P::large_sizes(c, &table, &large_scratch, &work);
+      pow2_compute_large_sizes<T>(c, &table, &large_scratch, &work);
       // Negative counts: an order the level does not take out of cache.
       if (table < 0 || large_scratch < 0 || work < 0) return PRIM_STATUS_BAD_ORDER;
       tables += table;
@@ -263,12 +219,12 @@ int32_t p2_init(typename Prec<T>::Spec** out, int32_t order, int32_t flag, int32
     default: break;
   }
   if (!no_tables) {
-    const T* sine = P::sine_table();
+    const T* sine = pow2_sine_table<T>();
     int32_t sine_order = 10;
     void* scratch = nullptr;
     if (order > 10) {
       T* own = align64<T>(temp);
-      scratch = P::build_sine(order, own);
+      scratch = pow2_build_sine_table(order, own);
       sine = own;
       sine_order = order;
     }
@@ -276,13 +232,13 @@ int32_t p2_init(typename Prec<T>::Spec** out, int32_t order, int32_t flag, int32
     if (complex_tables) {
       spec->bitrev_table = reinterpret_cast<int32_t*>(p);
       if (large) {
-        p = static_cast<unsigned char*>(P::build_large(spec, c, sine, sine_order, p, scratch));
+        p = static_cast<unsigned char*>(pow2_build_large_tables(spec, c, sine, sine_order, p, scratch));
       } else {
         // The AVX-512 order-17 path reads its permutation as swap pairs.
         const bool pairs = cuts.path17 && kPrimWideLevel && c == 17;
         spec->incache_twiddles =
             static_cast<T*>(pairs ? pow2_build_swap_pairs(c, p) : pow2_build_bitrev_table(c, p));
-        p = static_cast<unsigned char*>(P::build_twiddles(c, sine, sine_order, spec->incache_twiddles));
+        p = static_cast<unsigned char*>(pow2_build_twiddles(c, sine, sine_order, spec->incache_twiddles));
         spec->work_size = static_cast<int32_t>(P::incache_work(int64_t{1} << c));
       }
     } else {
@@ -291,8 +247,9 @@ int32_t p2_init(typename Prec<T>::Spec** out, int32_t order, int32_t flag, int32
     }
     if (real) {
       spec->real_fwd_twiddles = reinterpret_cast<T*>(p);
-      spec->real_bwd_twiddles = static_cast<T*>(P::build_real_fwd(order, sine, sine_order, spec->real_fwd_twiddles));
-      P::build_real_bwd(order, sine, sine_order, spec->real_bwd_twiddles);
+      spec->real_bwd_twiddles =
+          static_cast<T*>(pow2_build_real_twiddles_fwd(order, sine, sine_order, spec->real_fwd_twiddles));
+      pow2_build_real_twiddles_bwd(order, sine, sine_order, spec->real_bwd_twiddles);
     }
   }
   prim_free(temp);
@@ -349,11 +306,11 @@ int32_t p2_exec_c(const T* in, T* out, const typename Prec<T>::Spec* spec, void*
   if (w.failed()) return PRIM_STATUS_NO_MEMORY;
   if (k <= cuts.incache) {
     (forward ? P::incache_fwd : P::incache_bwd)(in, out, n, spec->incache_twiddles, spec->bitrev_table, w.get());
-    if (scaled) P::scale(spec->scale, out, 2 * n);
+    if (scaled) prim_scale(spec->scale, out, 2 * n);
   } else if (k <= kInCacheTop<T>) {
     P::path17(in, out, n, spec, w.get(), forward);
   } else {
-    (forward ? P::large_fwd : P::large_bwd)(spec, in, out, k, w.get());
+    forward ? pow2_large_fwd(spec, in, out, k, w.get()) : pow2_large_bwd(spec, in, out, k, w.get());
   }
   return PRIM_STATUS_OK;
 }
@@ -384,13 +341,14 @@ int32_t p2_exec_split(const T* in_re, const T* in_im, T* out_re, T* out_im, cons
     (forward ? P::incache_split_fwd : P::incache_split_bwd)(in_re, in_im, out_re, out_im, n, spec->incache_twiddles,
                                                             spec->bitrev_table, w.get());
     if (scaled) {
-      P::scale(spec->scale, out_re, n);
-      P::scale(spec->scale, out_im, n);
+      prim_scale(spec->scale, out_re, n);
+      prim_scale(spec->scale, out_im, n);
     }
   } else if (k <= kInCacheTop<T>) {
     P::path17_split(in_re, in_im, out_re, out_im, n, spec, w.get(), forward);
   } else {
-    (forward ? P::large_split_fwd : P::large_split_bwd)(spec, in_re, in_im, out_re, out_im, k, w.get());
+    forward ? pow2_large_split_fwd(spec, in_re, in_im, out_re, out_im, k, w.get())
+            : pow2_large_split_bwd(spec, in_re, in_im, out_re, out_im, k, w.get());
   }
   return PRIM_STATUS_OK;
 }
@@ -420,11 +378,11 @@ void half_transform(const typename Prec<T>::Spec* spec, const T* in, T* out, voi
     }
   } else if (c <= cuts.incache) {
     (forward ? P::incache_fwd : P::incache_bwd)(in, out, m, spec->incache_twiddles, spec->bitrev_table, work);
-    if (scaled) P::scale(spec->scale, out, 2 * m);
+    if (scaled) prim_scale(spec->scale, out, 2 * m);
   } else if (c <= kInCacheTop<T>) {
     P::path17(in, out, m, spec, work, forward);
   } else {
-    (forward ? P::large_fwd : P::large_bwd)(spec, in, out, c, work);
+    forward ? pow2_large_fwd(spec, in, out, c, work) : pow2_large_bwd(spec, in, out, c, work);
   }
 }
 
@@ -449,7 +407,7 @@ int32_t p2r_fwd(const T* in, T* out, const typename Prec<T>::Spec* spec, void* w
   const T a = out[0], b = out[1];
   out[0] = a + b;
   out[1] = a - b;
-  P::real_post(out, n / 2, 1, spec->real_fwd_twiddles);
+  pow2_real_post_fwd(out, n / 2, 1, spec->real_fwd_twiddles);
   return PRIM_STATUS_OK;
 }
 
@@ -482,99 +440,99 @@ int32_t p2r_bwd(const T* in, T* out, const typename Prec<T>::Spec* spec, void* w
   const T r0 = in[0], rh = ccs ? in[n] : in[1];
   out[0] = r0 + rh;
   out[1] = r0 - rh;
-  P::real_pre(in, out, n / 2, -1, spec->real_bwd_twiddles);
+  pow2_real_pre_bwd(in, out, n / 2, -1, spec->real_bwd_twiddles);
   half_transform<T>(spec, out, out, w.get(), false);
   return PRIM_STATUS_OK;
 }
 
 }  // namespace
 
-int32_t prim_p2_init_c_d(Pow2Spec** out, int32_t order, int32_t flag, int32_t hint) {
+int32_t prim_p2_init_c(Pow2Spec** out, int32_t order, int32_t flag, int32_t hint) {
   return p2_init<double>(out, order, flag, hint, PRIM_KIND_P2_C_D);
 }
-int32_t prim_p2_init_split_d(Pow2Spec** out, int32_t order, int32_t flag, int32_t hint) {
+int32_t prim_p2_init_split(Pow2Spec** out, int32_t order, int32_t flag, int32_t hint) {
   return p2_init<double>(out, order, flag, hint, PRIM_KIND_P2_SPLIT_D);
 }
-int32_t prim_p2_init_r_d(Pow2Spec** out, int32_t order, int32_t flag, int32_t hint) {
+int32_t prim_p2_init_r(Pow2Spec** out, int32_t order, int32_t flag, int32_t hint) {
   return p2_init<double>(out, order, flag, hint, PRIM_KIND_P2_R_D);
 }
-int32_t prim_p2_get_size_c_d(const Pow2Spec* spec, int32_t* size) {
+int32_t prim_p2_get_size_c(const Pow2Spec* spec, int32_t* size) {
   return p2_get_size(spec, size, PRIM_KIND_P2_C_D);
 }
-int32_t prim_p2_get_size_split_d(const Pow2Spec* spec, int32_t* size) {
+int32_t prim_p2_get_size_split(const Pow2Spec* spec, int32_t* size) {
   return p2_get_size(spec, size, PRIM_KIND_P2_SPLIT_D);
 }
-int32_t prim_p2_get_size_r_d(const Pow2Spec* spec, int32_t* size) {
+int32_t prim_p2_get_size_r(const Pow2Spec* spec, int32_t* size) {
   return p2_get_size(spec, size, PRIM_KIND_P2_R_D);
 }
-int32_t prim_p2_free_c_d(Pow2Spec* spec) { return p2_free(spec, PRIM_KIND_P2_C_D); }
-int32_t prim_p2_free_split_d(Pow2Spec* spec) { return p2_free(spec, PRIM_KIND_P2_SPLIT_D); }
-int32_t prim_p2_free_r_d(Pow2Spec* spec) { return p2_free(spec, PRIM_KIND_P2_R_D); }
-int32_t prim_p2_exec_c_fwd_d(const double* in, double* out, const Pow2Spec* spec, void* work) {
+int32_t prim_p2_free_c(Pow2Spec* spec) { return p2_free(spec, PRIM_KIND_P2_C_D); }
+int32_t prim_p2_free_split(Pow2Spec* spec) { return p2_free(spec, PRIM_KIND_P2_SPLIT_D); }
+int32_t prim_p2_free_r(Pow2Spec* spec) { return p2_free(spec, PRIM_KIND_P2_R_D); }
+int32_t prim_p2_exec_c_fwd(const double* in, double* out, const Pow2Spec* spec, void* work) {
   return p2_exec_c<double>(in, out, spec, work, true);
 }
-int32_t prim_p2_exec_c_bwd_d(const double* in, double* out, const Pow2Spec* spec, void* work) {
+int32_t prim_p2_exec_c_bwd(const double* in, double* out, const Pow2Spec* spec, void* work) {
   return p2_exec_c<double>(in, out, spec, work, false);
 }
-int32_t prim_p2_exec_split_fwd_d(const double* in_re, const double* in_im, double* out_re, double* out_im,
-                                 const Pow2Spec* spec, void* work) {
+int32_t prim_p2_exec_split_fwd(const double* in_re, const double* in_im, double* out_re, double* out_im,
+                               const Pow2Spec* spec, void* work) {
   return p2_exec_split<double>(in_re, in_im, out_re, out_im, spec, work, true);
 }
-int32_t prim_p2_exec_split_bwd_d(const double* in_re, const double* in_im, double* out_re, double* out_im,
-                                 const Pow2Spec* spec, void* work) {
+int32_t prim_p2_exec_split_bwd(const double* in_re, const double* in_im, double* out_re, double* out_im,
+                               const Pow2Spec* spec, void* work) {
   return p2_exec_split<double>(in_re, in_im, out_re, out_im, spec, work, false);
 }
-int32_t prim_p2_exec_r_fwd_d(const double* in, double* out, const Pow2Spec* spec, void* work) {
+int32_t prim_p2_exec_r_fwd(const double* in, double* out, const Pow2Spec* spec, void* work) {
   return p2r_fwd<double>(in, out, spec, work);
 }
-int32_t prim_p2_exec_r_bwd_perm_d(const double* in, double* out, const Pow2Spec* spec, void* work) {
+int32_t prim_p2_exec_r_bwd_perm(const double* in, double* out, const Pow2Spec* spec, void* work) {
   return p2r_bwd<double>(in, out, spec, work, false);
 }
-int32_t prim_p2_exec_r_bwd_ccs_d(const double* in, double* out, const Pow2Spec* spec, void* work) {
+int32_t prim_p2_exec_r_bwd_ccs(const double* in, double* out, const Pow2Spec* spec, void* work) {
   return p2r_bwd<double>(in, out, spec, work, true);
 }
-int32_t prim_p2_init_c_s(Pow2SpecS** out, int32_t order, int32_t flag, int32_t hint) {
+int32_t prim_p2_init_c(Pow2SpecS** out, int32_t order, int32_t flag, int32_t hint) {
   return p2_init<float>(out, order, flag, hint, PRIM_KIND_P2_C_S);
 }
-int32_t prim_p2_init_split_s(Pow2SpecS** out, int32_t order, int32_t flag, int32_t hint) {
+int32_t prim_p2_init_split(Pow2SpecS** out, int32_t order, int32_t flag, int32_t hint) {
   return p2_init<float>(out, order, flag, hint, PRIM_KIND_P2_SPLIT_S);
 }
-int32_t prim_p2_init_r_s(Pow2SpecS** out, int32_t order, int32_t flag, int32_t hint) {
+int32_t prim_p2_init_r(Pow2SpecS** out, int32_t order, int32_t flag, int32_t hint) {
   return p2_init<float>(out, order, flag, hint, PRIM_KIND_P2_R_S);
 }
-int32_t prim_p2_get_size_c_s(const Pow2SpecS* spec, int32_t* size) {
+int32_t prim_p2_get_size_c(const Pow2SpecS* spec, int32_t* size) {
   return p2_get_size(spec, size, PRIM_KIND_P2_C_S);
 }
-int32_t prim_p2_get_size_split_s(const Pow2SpecS* spec, int32_t* size) {
+int32_t prim_p2_get_size_split(const Pow2SpecS* spec, int32_t* size) {
   return p2_get_size(spec, size, PRIM_KIND_P2_SPLIT_S);
 }
-int32_t prim_p2_get_size_r_s(const Pow2SpecS* spec, int32_t* size) {
+int32_t prim_p2_get_size_r(const Pow2SpecS* spec, int32_t* size) {
   return p2_get_size(spec, size, PRIM_KIND_P2_R_S);
 }
-int32_t prim_p2_free_c_s(Pow2SpecS* spec) { return p2_free(spec, PRIM_KIND_P2_C_S); }
-int32_t prim_p2_free_split_s(Pow2SpecS* spec) { return p2_free(spec, PRIM_KIND_P2_SPLIT_S); }
-int32_t prim_p2_free_r_s(Pow2SpecS* spec) { return p2_free(spec, PRIM_KIND_P2_R_S); }
-int32_t prim_p2_exec_c_fwd_s(const float* in, float* out, const Pow2SpecS* spec, void* work) {
+int32_t prim_p2_free_c(Pow2SpecS* spec) { return p2_free(spec, PRIM_KIND_P2_C_S); }
+int32_t prim_p2_free_split(Pow2SpecS* spec) { return p2_free(spec, PRIM_KIND_P2_SPLIT_S); }
+int32_t prim_p2_free_r(Pow2SpecS* spec) { return p2_free(spec, PRIM_KIND_P2_R_S); }
+int32_t prim_p2_exec_c_fwd(const float* in, float* out, const Pow2SpecS* spec, void* work) {
   return p2_exec_c<float>(in, out, spec, work, true);
 }
-int32_t prim_p2_exec_c_bwd_s(const float* in, float* out, const Pow2SpecS* spec, void* work) {
+int32_t prim_p2_exec_c_bwd(const float* in, float* out, const Pow2SpecS* spec, void* work) {
   return p2_exec_c<float>(in, out, spec, work, false);
 }
-int32_t prim_p2_exec_split_fwd_s(const float* in_re, const float* in_im, float* out_re, float* out_im,
-                                 const Pow2SpecS* spec, void* work) {
+int32_t prim_p2_exec_split_fwd(const float* in_re, const float* in_im, float* out_re, float* out_im,
+                               const Pow2SpecS* spec, void* work) {
   return p2_exec_split<float>(in_re, in_im, out_re, out_im, spec, work, true);
 }
-int32_t prim_p2_exec_split_bwd_s(const float* in_re, const float* in_im, float* out_re, float* out_im,
-                                 const Pow2SpecS* spec, void* work) {
+int32_t prim_p2_exec_split_bwd(const float* in_re, const float* in_im, float* out_re, float* out_im,
+                               const Pow2SpecS* spec, void* work) {
   return p2_exec_split<float>(in_re, in_im, out_re, out_im, spec, work, false);
 }
-int32_t prim_p2_exec_r_fwd_s(const float* in, float* out, const Pow2SpecS* spec, void* work) {
+int32_t prim_p2_exec_r_fwd(const float* in, float* out, const Pow2SpecS* spec, void* work) {
   return p2r_fwd<float>(in, out, spec, work);
 }
-int32_t prim_p2_exec_r_bwd_perm_s(const float* in, float* out, const Pow2SpecS* spec, void* work) {
+int32_t prim_p2_exec_r_bwd_perm(const float* in, float* out, const Pow2SpecS* spec, void* work) {
   return p2r_bwd<float>(in, out, spec, work, false);
 }
-int32_t prim_p2_exec_r_bwd_ccs_s(const float* in, float* out, const Pow2SpecS* spec, void* work) {
+int32_t prim_p2_exec_r_bwd_ccs(const float* in, float* out, const Pow2SpecS* spec, void* work) {
   return p2r_bwd<float>(in, out, spec, work, true);
 }
 

@@ -188,8 +188,9 @@ constexpr Pow2LargeSizes pow2_large_sizes(int32_t order) {
 // ---- the out-of-cache functions of this header's tables ----
 
 // The counts of pow2_level_sizes through the outputs (each overwritten).
-void pow2_compute_level_sizes(int32_t order, int64_t* table_bytes, int64_t* scratch_bytes, int64_t* work_bytes);
-void pow2_compute_level_sizes_s(int32_t order, int64_t* table_bytes, int64_t* scratch_bytes, int64_t* work_bytes);
+template <class T>
+void pow2_compute_level_sizes(int32_t order, int64_t* table_bytes, int64_t* scratch_bytes,
+                              int64_t* work_bytes);
 // Builds one split level of order `order` at split depth `depth` and every
 // level inside it from cursor on (sine: quarter-wave table of sine_order;
 // scratch: the builder's scratch area, used at the 512-bit levels); sets the
@@ -197,7 +198,7 @@ void pow2_compute_level_sizes_s(int32_t order, int64_t* table_bytes, int64_t* sc
 // level's last table.
 void* pow2_build_level_tables(Pow2Spec* spec, int32_t order, const double* sine, int32_t sine_order, int32_t depth,
                               void* cursor, void* scratch);
-void* pow2_build_level_tables_s(Pow2SpecS* spec, int32_t order, const float* sine, int32_t sine_order,
-                                int32_t depth, void* cursor, void* scratch);
+void* pow2_build_level_tables(Pow2SpecS* spec, int32_t order, const float* sine, int32_t sine_order,
+                              int32_t depth, void* cursor, void* scratch);
 
 }  // namespace pelx::PELX_LEVEL_NS

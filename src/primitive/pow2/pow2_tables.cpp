@@ -322,11 +322,17 @@ void* build_real(bool fwd, int32_t a, const T* sine, int32_t h, void* dest) {
 
 }  // namespace
 
-const double* pow2_sine_table_d() { return kPow2SineTable.d; }
-const float* pow2_sine_table_s() { return kPow2SineTable.s; }
+template <>
+const double* pow2_sine_table<double>() {
+  return kPow2SineTable.d;
+}
+template <>
+const float* pow2_sine_table<float>() {
+  return kPow2SineTable.s;
+}
 
-double* pow2_build_sine_table_d(int32_t order, double* dest) { return build_sine(order, dest); }
-float* pow2_build_sine_table_s(int32_t order, float* dest) { return build_sine(order, dest); }
+double* pow2_build_sine_table(int32_t order, double* dest) { return build_sine(order, dest); }
+float* pow2_build_sine_table(int32_t order, float* dest) { return build_sine(order, dest); }
 
 // Entry i = 2 * rev(i) over order - 2 bits for i < n/4, then a 0 end mark.
 void* pow2_build_bitrev_table(int32_t order, void* dest) {
@@ -364,7 +370,7 @@ void* pow2_build_swap_pairs(int32_t order, int32_t b, void* dest) {
 void* pow2_build_twiddles(int32_t order, const double* sine, int32_t sine_order, void* dest) {
   return build_twiddles(order, sine, sine_order, dest);
 }
-void* pow2_build_twiddles_s(int32_t order, const float* sine, int32_t sine_order, void* dest) {
+void* pow2_build_twiddles(int32_t order, const float* sine, int32_t sine_order, void* dest) {
   return build_twiddles(order, sine, sine_order, dest);
 }
 
@@ -374,10 +380,10 @@ void* pow2_build_real_twiddles_fwd(int32_t order, const double* sine, int32_t si
 void* pow2_build_real_twiddles_bwd(int32_t order, const double* sine, int32_t sine_order, void* dest) {
   return build_real(false, order, sine, sine_order, dest);
 }
-void* pow2_build_real_twiddles_fwd_s(int32_t order, const float* sine, int32_t sine_order, void* dest) {
+void* pow2_build_real_twiddles_fwd(int32_t order, const float* sine, int32_t sine_order, void* dest) {
   return build_real(true, order, sine, sine_order, dest);
 }
-void* pow2_build_real_twiddles_bwd_s(int32_t order, const float* sine, int32_t sine_order, void* dest) {
+void* pow2_build_real_twiddles_bwd(int32_t order, const float* sine, int32_t sine_order, void* dest) {
   return build_real(false, order, sine, sine_order, dest);
 }
 

@@ -23,16 +23,17 @@
 #include "tests/support/level_fixture.h"
 
 // The single-precision plan and drivers, called directly.
-#define PELX_TEST_DECLARE_MRX_S(code)                                                                      \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                             \
-    struct PrimDftSpecS;                                                                                   \
-    int32_t prim_mr_init_s(PrimDftSpecS*, int32_t, const float*, int32_t);                                 \
-    void prim_mr_exec_c_fwd_s(const PrimDftSpecS*, const float*, float*, void*);                           \
-    void prim_mr_exec_c_bwd_s(const PrimDftSpecS*, const float*, float*, void*);                           \
-    void prim_mr_exec_split_fwd_s(const PrimDftSpecS*, const float*, const float*, float*, float*, void*); \
-    void prim_mr_exec_split_bwd_s(const PrimDftSpecS*, const float*, const float*, float*, float*, void*); \
-    bool prim_dft_factorise_s(PrimDftSpecS*, int32_t);                                                     \
-    float* prim_make_twiddles_s(int32_t);                                                                  \
+#define PELX_TEST_DECLARE_MRX_S(code)                                                                    \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                           \
+    struct PrimDftSpecS;                                                                                 \
+    int32_t prim_mr_init(PrimDftSpecS*, int32_t, const float*, int32_t);                                 \
+    void prim_mr_exec_c_fwd(const PrimDftSpecS*, const float*, float*, void*);                           \
+    void prim_mr_exec_c_bwd(const PrimDftSpecS*, const float*, float*, void*);                           \
+    void prim_mr_exec_split_fwd(const PrimDftSpecS*, const float*, const float*, float*, float*, void*); \
+    void prim_mr_exec_split_bwd(const PrimDftSpecS*, const float*, const float*, float*, float*, void*); \
+    bool prim_dft_factorise(PrimDftSpecS*, int32_t);                                                     \
+    template <class T>                                                                                   \
+    T* prim_make_twiddles(int32_t);                                                                      \
   }
 PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_MRX_S)
 #undef PELX_TEST_DECLARE_MRX_S
@@ -59,10 +60,10 @@ PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_MRX_S)
 PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_MRX_GENERIC)
 #undef PELX_TEST_DECLARE_MRX_GENERIC
 namespace pelx::l6 {
-int32_t prim_dft_pick_factors_s(PrimDftSpecS*, int32_t);
+int32_t prim_dft_pick_factors(PrimDftSpecS*, int32_t);
 }
 namespace pelx::l7 {
-int32_t prim_dft_pick_factors_s(PrimDftSpecS*, int32_t);
+int32_t prim_dft_pick_factors(PrimDftSpecS*, int32_t);
 }
 
 namespace pelx {
@@ -419,23 +420,37 @@ struct LevelS : test::LevelCore {
 };
 
 // The level's functions, their spec argument taken as void* (one record
-// layout at every level).
-template <class F>
-F erase(auto f) {
+// layout at every level): F with its first parameter a pointer to the
+// level's Spec instead.
+template <class Spec, class F>
+struct Typed;
+template <class Spec, class R, class... A>
+struct Typed<Spec, R (*)(void*, A...)> {
+  using type = R (*)(Spec*, A...);
+};
+template <class Spec, class R, class... A>
+struct Typed<Spec, R (*)(const void*, A...)> {
+  using type = R (*)(const Spec*, A...);
+};
+template <class F, class Spec>
+F erase(typename Typed<Spec, F>::type f) {
   return reinterpret_cast<F>(f);
 }
-#define PELX_TEST_LEVEL_S(code, pick)                                                                        \
-  LevelS {                                                                                                   \
-    PELX_TEST_LEVEL_CORE(code),                                                                              \
-        erase<int32_t (*)(void*, int32_t, const float*, int32_t)>(l##code::prim_mr_init_s),                  \
-        erase<void (*)(const void*, const float*, float*, void*)>(l##code::prim_mr_exec_c_fwd_s),            \
-        erase<void (*)(const void*, const float*, float*, void*)>(l##code::prim_mr_exec_c_bwd_s),            \
-        erase<void (*)(const void*, const float*, const float*, float*, float*, void*)>(                     \
-            l##code::prim_mr_exec_split_fwd_s),                                                              \
-        erase<void (*)(const void*, const float*, const float*, float*, float*, void*)>(                     \
-            l##code::prim_mr_exec_split_bwd_s),                                                              \
-        erase<bool (*)(void*, int32_t)>(l##code::prim_dft_factorise_s), pick, l##code::prim_make_twiddles_s, \
-        l##code::prim_free                                                                                   \
+#define PELX_TEST_LEVEL_S(code, pick)                                                              \
+  LevelS {                                                                                         \
+    PELX_TEST_LEVEL_CORE(code),                                                                    \
+        erase<int32_t (*)(void*, int32_t, const float*, int32_t), l##code::PrimDftSpecS>(          \
+            l##code::prim_mr_init),                                                                \
+        erase<void (*)(const void*, const float*, float*, void*), l##code::PrimDftSpecS>(          \
+            l##code::prim_mr_exec_c_fwd),                                                          \
+        erase<void (*)(const void*, const float*, float*, void*), l##code::PrimDftSpecS>(          \
+            l##code::prim_mr_exec_c_bwd),                                                          \
+        erase<void (*)(const void*, const float*, const float*, float*, float*, void*),            \
+              l##code::PrimDftSpecS>(l##code::prim_mr_exec_split_fwd),                             \
+        erase<void (*)(const void*, const float*, const float*, float*, float*, void*),            \
+              l##code::PrimDftSpecS>(l##code::prim_mr_exec_split_bwd),                             \
+        erase<bool (*)(void*, int32_t), l##code::PrimDftSpecS>(l##code::prim_dft_factorise), pick, \
+        l##code::prim_make_twiddles<float>, l##code::prim_free                                     \
   }
 const LevelS kLevelsS[] = {
     PELX_TEST_LEVEL_S(0, nullptr),
@@ -443,8 +458,8 @@ const LevelS kLevelsS[] = {
     PELX_TEST_LEVEL_S(3, nullptr),
     PELX_TEST_LEVEL_S(4, nullptr),
     PELX_TEST_LEVEL_S(5, nullptr),
-    PELX_TEST_LEVEL_S(6, erase<int32_t (*)(void*, int32_t)>(l6::prim_dft_pick_factors_s)),
-    PELX_TEST_LEVEL_S(7, erase<int32_t (*)(void*, int32_t)>(l7::prim_dft_pick_factors_s))};
+    PELX_TEST_LEVEL_S(6, (erase<int32_t (*)(void*, int32_t), l6::PrimDftSpecS>(l6::prim_dft_pick_factors))),
+    PELX_TEST_LEVEL_S(7, (erase<int32_t (*)(void*, int32_t), l7::PrimDftSpecS>(l7::prim_dft_pick_factors)))};
 #undef PELX_TEST_LEVEL_S
 
 void PrintTo(const LevelS& level, std::ostream* os) { *os << "level " << level.code; }

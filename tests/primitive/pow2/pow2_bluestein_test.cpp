@@ -28,6 +28,7 @@
 #include "src/primitive/prim_status.h"
 #include "src/service/service_context.h"
 #include "src/simd/levels.h"
+#include "tests/primitive/generic_record.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/level_fixture.h"
 #include "tests/support/levels.h"
@@ -42,32 +43,32 @@
 #undef PELX_LEVEL
 
 // The power-of-two calls of one precision: Spec its record, T its element
-// type, s its suffix.
-#define PELX_TEST_DECLARE_P2(Spec, T, s)                                              \
-  int32_t prim_p2_init_c_##s(Spec**, int32_t, int32_t, int32_t);                      \
-  int32_t prim_p2_init_split_##s(Spec**, int32_t, int32_t, int32_t);                  \
-  int32_t prim_p2_init_r_##s(Spec**, int32_t, int32_t, int32_t);                      \
-  int32_t prim_p2_get_size_c_##s(const Spec*, int32_t*);                              \
-  int32_t prim_p2_get_size_split_##s(const Spec*, int32_t*);                          \
-  int32_t prim_p2_get_size_r_##s(const Spec*, int32_t*);                              \
-  int32_t prim_p2_free_c_##s(Spec*);                                                  \
-  int32_t prim_p2_free_split_##s(Spec*);                                              \
-  int32_t prim_p2_free_r_##s(Spec*);                                                  \
-  int32_t prim_p2_exec_c_fwd_##s(const T*, T*, const Spec*, void*);                   \
-  int32_t prim_p2_exec_c_bwd_##s(const T*, T*, const Spec*, void*);                   \
-  int32_t prim_p2_exec_split_fwd_##s(const T*, const T*, T*, T*, const Spec*, void*); \
-  int32_t prim_p2_exec_split_bwd_##s(const T*, const T*, T*, T*, const Spec*, void*); \
-  int32_t prim_p2_exec_r_fwd_##s(const T*, T*, const Spec*, void*);                   \
-  int32_t prim_p2_exec_r_bwd_perm_##s(const T*, T*, const Spec*, void*);              \
-  int32_t prim_p2_exec_r_bwd_ccs_##s(const T*, T*, const Spec*, void*);
+// type.
+#define PELX_TEST_DECLARE_P2(Spec, T)                                             \
+  int32_t prim_p2_init_c(Spec**, int32_t, int32_t, int32_t);                      \
+  int32_t prim_p2_init_split(Spec**, int32_t, int32_t, int32_t);                  \
+  int32_t prim_p2_init_r(Spec**, int32_t, int32_t, int32_t);                      \
+  int32_t prim_p2_get_size_c(const Spec*, int32_t*);                              \
+  int32_t prim_p2_get_size_split(const Spec*, int32_t*);                          \
+  int32_t prim_p2_get_size_r(const Spec*, int32_t*);                              \
+  int32_t prim_p2_free_c(Spec*);                                                  \
+  int32_t prim_p2_free_split(Spec*);                                              \
+  int32_t prim_p2_free_r(Spec*);                                                  \
+  int32_t prim_p2_exec_c_fwd(const T*, T*, const Spec*, void*);                   \
+  int32_t prim_p2_exec_c_bwd(const T*, T*, const Spec*, void*);                   \
+  int32_t prim_p2_exec_split_fwd(const T*, const T*, T*, T*, const Spec*, void*); \
+  int32_t prim_p2_exec_split_bwd(const T*, const T*, T*, T*, const Spec*, void*); \
+  int32_t prim_p2_exec_r_fwd(const T*, T*, const Spec*, void*);                   \
+  int32_t prim_p2_exec_r_bwd_perm(const T*, T*, const Spec*, void*);              \
+  int32_t prim_p2_exec_r_bwd_ccs(const T*, T*, const Spec*, void*);
 
 #define PELX_TEST_DECLARE(code)                                                                            \
   namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                             \
     struct Pow2Spec;                                                                                       \
     struct Pow2SpecS;                                                                                      \
     struct PrimDftSpecS;                                                                                   \
-    PELX_TEST_DECLARE_P2(Pow2Spec, double, d)                                                              \
-    PELX_TEST_DECLARE_P2(Pow2SpecS, float, s)                                                              \
+    PELX_TEST_DECLARE_P2(Pow2Spec, double)                                                                 \
+    PELX_TEST_DECLARE_P2(Pow2SpecS, float)                                                                 \
     int64_t prim_bluestein_padded_length(int64_t);                                                         \
     int32_t prim_dft_init_c_d(void**, int32_t, int32_t, int32_t);                                          \
     int32_t prim_dft_init_split_d(void**, int32_t, int32_t, int32_t);                                      \
@@ -83,19 +84,20 @@
     int32_t prim_dft_exec_r_fwd_perm_d(const void*, void*, const void*, void*);                            \
     int32_t prim_dft_exec_r_bwd_perm_d(const void*, void*, const void*, void*);                            \
     int32_t prim_dft_exec_r_bwd_ccs_d(const void*, void*, const void*, void*);                             \
-    int32_t prim_bluestein_init_s(PrimDftSpecS*, int32_t, const float*, int32_t);                          \
-    int32_t prim_bluestein_exec_c_s(const PrimDftSpecS*, const float*, float*, int32_t, int32_t, void*);   \
-    int32_t prim_bluestein_exec_split_s(const PrimDftSpecS*, const float*, const float*, float*, float*,   \
-                                        int32_t, void*);                                                   \
-    int32_t prim_bluestein_exec_r_fwd_s(const PrimDftSpecS*, const float*, float*, void*);                 \
-    int32_t prim_bluestein_exec_r_bwd_s(const PrimDftSpecS*, const float*, float*, void*);                 \
+    int32_t prim_bluestein_init(PrimDftSpecS*, int32_t, const float*, int32_t);                            \
+    int32_t prim_bluestein_exec_c(const PrimDftSpecS*, const float*, float*, int32_t, int32_t, void*);     \
+    int32_t prim_bluestein_exec_split(const PrimDftSpecS*, const float*, const float*, float*, float*,     \
+                                      int32_t, void*);                                                     \
+    int32_t prim_bluestein_exec_r_fwd(const PrimDftSpecS*, const float*, float*, void*);                   \
+    int32_t prim_bluestein_exec_r_bwd(const PrimDftSpecS*, const float*, float*, void*);                   \
     int32_t prim_dft_get_size_c_s(const void*, int32_t*);                                                  \
     int32_t prim_dft_free_c_s(void*);                                                                      \
-    float* prim_make_twiddles_s(int32_t);                                                                  \
-    float* prim_make_real_twiddles_fwd_s(int32_t, const float*);                                           \
-    float* prim_make_real_twiddles_bwd_s(int32_t, const float*);                                           \
-    void prim_real_postprocess_s(float*, int32_t, const float*);                                           \
-    void prim_real_preprocess_s(const float*, float*, int32_t, const float*);                              \
+    template <class T>                                                                                     \
+    T* prim_make_twiddles(int32_t);                                                                        \
+    float* prim_make_real_twiddles_fwd(int32_t, const float*);                                             \
+    float* prim_make_real_twiddles_bwd(int32_t, const float*);                                             \
+    void prim_real_postprocess(float*, int32_t, const float*);                                             \
+    void prim_real_preprocess(const float*, float*, int32_t, const float*);                                \
     void prim_free(void*);                                                                                 \
   }
 PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE)
@@ -191,28 +193,40 @@ struct Level : LevelBase, Pow2Calls<T>, std::conditional_t<kSingle<T>, SingleCal
     code, cuts, &l##code::svc_context, l##code::svc_ctx_acquire, l##code::svc_ctx_release, \
         l##code::prim_bluestein_padded_length                                              \
   }
-#define PELX_TEST_P2(code, T, s)                                                    \
-  Pow2Calls<T> {                                                                    \
-    reinterpret_cast<Pow2Calls<T>::Init>(l##code::prim_p2_init_c_##s),              \
-        reinterpret_cast<Pow2Calls<T>::Init>(l##code::prim_p2_init_split_##s),      \
-        reinterpret_cast<Pow2Calls<T>::Init>(l##code::prim_p2_init_r_##s),          \
-        reinterpret_cast<Pow2Calls<T>::Size>(l##code::prim_p2_get_size_c_##s),      \
-        reinterpret_cast<Pow2Calls<T>::Size>(l##code::prim_p2_get_size_split_##s),  \
-        reinterpret_cast<Pow2Calls<T>::Size>(l##code::prim_p2_get_size_r_##s),      \
-        reinterpret_cast<Pow2Calls<T>::Free>(l##code::prim_p2_free_c_##s),          \
-        reinterpret_cast<Pow2Calls<T>::Free>(l##code::prim_p2_free_split_##s),      \
-        reinterpret_cast<Pow2Calls<T>::Free>(l##code::prim_p2_free_r_##s),          \
-        reinterpret_cast<Pow2Calls<T>::Exec>(l##code::prim_p2_exec_c_fwd_##s),      \
-        reinterpret_cast<Pow2Calls<T>::Exec>(l##code::prim_p2_exec_c_bwd_##s),      \
-        reinterpret_cast<Pow2Calls<T>::Exec>(l##code::prim_p2_exec_r_fwd_##s),      \
-        reinterpret_cast<Pow2Calls<T>::Exec>(l##code::prim_p2_exec_r_bwd_perm_##s), \
-        reinterpret_cast<Pow2Calls<T>::Exec>(l##code::prim_p2_exec_r_bwd_ccs_##s),  \
-        reinterpret_cast<Pow2Calls<T>::Split>(l##code::prim_p2_exec_split_fwd_##s), \
-        reinterpret_cast<Pow2Calls<T>::Split>(l##code::prim_p2_exec_split_bwd_##s)  \
+#define PELX_TEST_P2(code, T, Record)                                                                       \
+  Pow2Calls<T> {                                                                                            \
+    test::as_generic<Pow2Calls<T>::Init, Pow2Calls<T>::Spec, l##code::Record>(l##code::prim_p2_init_c),     \
+        test::as_generic<Pow2Calls<T>::Init, Pow2Calls<T>::Spec, l##code::Record>(                          \
+            l##code::prim_p2_init_split),                                                                   \
+        test::as_generic<Pow2Calls<T>::Init, Pow2Calls<T>::Spec, l##code::Record>(l##code::prim_p2_init_r), \
+        test::as_generic<Pow2Calls<T>::Size, Pow2Calls<T>::Spec, l##code::Record>(                          \
+            l##code::prim_p2_get_size_c),                                                                   \
+        test::as_generic<Pow2Calls<T>::Size, Pow2Calls<T>::Spec, l##code::Record>(                          \
+            l##code::prim_p2_get_size_split),                                                               \
+        test::as_generic<Pow2Calls<T>::Size, Pow2Calls<T>::Spec, l##code::Record>(                          \
+            l##code::prim_p2_get_size_r),                                                                   \
+        test::as_generic<Pow2Calls<T>::Free, Pow2Calls<T>::Spec, l##code::Record>(l##code::prim_p2_free_c), \
+        test::as_generic<Pow2Calls<T>::Free, Pow2Calls<T>::Spec, l##code::Record>(                          \
+            l##code::prim_p2_free_split),                                                                   \
+        test::as_generic<Pow2Calls<T>::Free, Pow2Calls<T>::Spec, l##code::Record>(l##code::prim_p2_free_r), \
+        test::as_generic<Pow2Calls<T>::Exec, Pow2Calls<T>::Spec, l##code::Record>(                          \
+            l##code::prim_p2_exec_c_fwd),                                                                   \
+        test::as_generic<Pow2Calls<T>::Exec, Pow2Calls<T>::Spec, l##code::Record>(                          \
+            l##code::prim_p2_exec_c_bwd),                                                                   \
+        test::as_generic<Pow2Calls<T>::Exec, Pow2Calls<T>::Spec, l##code::Record>(                          \
+            l##code::prim_p2_exec_r_fwd),                                                                   \
+        test::as_generic<Pow2Calls<T>::Exec, Pow2Calls<T>::Spec, l##code::Record>(                          \
+            l##code::prim_p2_exec_r_bwd_perm),                                                              \
+        test::as_generic<Pow2Calls<T>::Exec, Pow2Calls<T>::Spec, l##code::Record>(                          \
+            l##code::prim_p2_exec_r_bwd_ccs),                                                               \
+        test::as_generic<Pow2Calls<T>::Split, Pow2Calls<T>::Spec, l##code::Record>(                         \
+            l##code::prim_p2_exec_split_fwd),                                                               \
+        test::as_generic<Pow2Calls<T>::Split, Pow2Calls<T>::Spec, l##code::Record>(                         \
+            l##code::prim_p2_exec_split_bwd)                                                                \
   }
 #define PELX_TEST_LEVEL_D(code, cuts)                                                                 \
   Level<double> {                                                                                     \
-    PELX_TEST_BASE(code, cuts), PELX_TEST_P2(code, double, d), DftCalls {                             \
+    PELX_TEST_BASE(code, cuts), PELX_TEST_P2(code, double, Pow2Spec), DftCalls {                      \
       l##code::prim_dft_init_c_d, l##code::prim_dft_init_split_d, l##code::prim_dft_init_r_d,         \
           l##code::prim_dft_get_size_c_d, l##code::prim_dft_free_c_d, l##code::prim_dft_free_split_d, \
           l##code::prim_dft_free_r_d, l##code::prim_dft_exec_c_fwd_d, l##code::prim_dft_exec_c_bwd_d, \
@@ -221,18 +235,23 @@ struct Level : LevelBase, Pow2Calls<T>, std::conditional_t<kSingle<T>, SingleCal
           l##code::prim_dft_exec_split_bwd_d                                                          \
     }                                                                                                 \
   }
-#define PELX_TEST_LEVEL_S(code, cuts)                                                                \
-  Level<float> {                                                                                     \
-    PELX_TEST_BASE(code, cuts), PELX_TEST_P2(code, float, s), SingleCalls {                          \
-      reinterpret_cast<SingleCalls::BInit>(l##code::prim_bluestein_init_s),                          \
-          reinterpret_cast<SingleCalls::BExecC>(l##code::prim_bluestein_exec_c_s),                   \
-          reinterpret_cast<SingleCalls::BExecSplit>(l##code::prim_bluestein_exec_split_s),           \
-          reinterpret_cast<SingleCalls::BExecR>(l##code::prim_bluestein_exec_r_fwd_s),               \
-          reinterpret_cast<SingleCalls::BExecR>(l##code::prim_bluestein_exec_r_bwd_s),               \
-          l##code::prim_dft_get_size_c_s, l##code::prim_dft_free_c_s, l##code::prim_make_twiddles_s, \
-          l##code::prim_make_real_twiddles_fwd_s, l##code::prim_make_real_twiddles_bwd_s,            \
-          l##code::prim_real_postprocess_s, l##code::prim_real_preprocess_s, l##code::prim_free      \
-    }                                                                                                \
+#define PELX_TEST_LEVEL_S(code, cuts)                                                                     \
+  Level<float> {                                                                                          \
+    PELX_TEST_BASE(code, cuts), PELX_TEST_P2(code, float, Pow2SpecS), SingleCalls {                       \
+      test::as_generic<SingleCalls::BInit, SingleCalls::DftSpec, l##code::PrimDftSpecS>(                  \
+          l##code::prim_bluestein_init),                                                                  \
+          test::as_generic<SingleCalls::BExecC, SingleCalls::DftSpec, l##code::PrimDftSpecS>(             \
+              l##code::prim_bluestein_exec_c),                                                            \
+          test::as_generic<SingleCalls::BExecSplit, SingleCalls::DftSpec, l##code::PrimDftSpecS>(         \
+              l##code::prim_bluestein_exec_split),                                                        \
+          test::as_generic<SingleCalls::BExecR, SingleCalls::DftSpec, l##code::PrimDftSpecS>(             \
+              l##code::prim_bluestein_exec_r_fwd),                                                        \
+          test::as_generic<SingleCalls::BExecR, SingleCalls::DftSpec, l##code::PrimDftSpecS>(             \
+              l##code::prim_bluestein_exec_r_bwd),                                                        \
+          l##code::prim_dft_get_size_c_s, l##code::prim_dft_free_c_s, l##code::prim_make_twiddles<float>, \
+          l##code::prim_make_real_twiddles_fwd, l##code::prim_make_real_twiddles_bwd,                     \
+          l##code::prim_real_postprocess, l##code::prim_real_preprocess, l##code::prim_free               \
+    }                                                                                                     \
   }
 const Level<double> kLevelsD[] = {PELX_TEST_LEVEL_D(0, kSseD), PELX_TEST_LEVEL_D(2, kSseD),
                                   PELX_TEST_LEVEL_D(3, kSseD), PELX_TEST_LEVEL_D(4, kAvxD),

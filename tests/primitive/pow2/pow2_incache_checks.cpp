@@ -52,21 +52,21 @@ int32_t pow2_incache_check_build(int32_t order, int32_t single, void* area, cons
   unsigned char* const table = base + t.sine;
   unsigned char* tw = nullptr;
   if (single != 0) {
-    const float* sine = pow2_sine_table_s();
+    const float* sine = pow2_sine_table<float>();
     int32_t sine_order = 10;
     if (order > 10) {
-      pow2_build_sine_table_s(order, reinterpret_cast<float*>(base));
+      pow2_build_sine_table(order, reinterpret_cast<float*>(base));
       sine = reinterpret_cast<const float*>(base);
       sine_order = order;
     }
     tw = static_cast<unsigned char*>(pow2_build_bitrev_table(order, table));
     if (tw < table || tw + t.twiddles > end) return -1;
-    pow2_build_twiddles_s(order, sine, sine_order, tw);
+    pow2_build_twiddles(order, sine, sine_order, tw);
   } else {
-    const double* sine = pow2_sine_table_d();
+    const double* sine = pow2_sine_table<double>();
     int32_t sine_order = 10;
     if (order > 10) {
-      pow2_build_sine_table_d(order, reinterpret_cast<double*>(base));
+      pow2_build_sine_table(order, reinterpret_cast<double*>(base));
       sine = reinterpret_cast<const double*>(base);
       sine_order = order;
     }

@@ -24,6 +24,7 @@
 #include "src/primitive/prim_status.h"
 #include "src/service/service_context.h"
 #include "src/simd/levels.h"
+#include "tests/primitive/generic_record.h"
 #include "tests/primitive/pow2/pow2_large_tables_cases.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/guarded_buffer.h"
@@ -39,35 +40,37 @@
 #undef PELX_LEVEL_NS
 #undef PELX_LEVEL
 
-#define PELX_TEST_DECLARE_PREC(T, Spec, ts, ps)                                                              \
-  void pow2_compute_large_sizes##ts(int32_t, int64_t*, int64_t*, int64_t*);                                 \
-  void pow2_compute_level_sizes##ts(int32_t, int64_t*, int64_t*, int64_t*);                                 \
-  void* pow2_build_large_tables##ts(Spec*, int32_t, const T*, int32_t, void*, void*);                       \
-  void* pow2_build_twiddles##ts(int32_t, const T*, int32_t, void*);                                         \
-  int32_t prim_p2_init_c##ps(Spec**, int32_t, int32_t, int32_t);                                            \
-  int32_t prim_p2_init_split##ps(Spec**, int32_t, int32_t, int32_t);                                        \
-  int32_t prim_p2_init_r##ps(Spec**, int32_t, int32_t, int32_t);                                            \
-  int32_t prim_p2_get_size_c##ps(const Spec*, int32_t*);                                                    \
-  int32_t prim_p2_get_size_split##ps(const Spec*, int32_t*);                                                \
-  int32_t prim_p2_get_size_r##ps(const Spec*, int32_t*);                                                    \
-  int32_t prim_p2_free_c##ps(Spec*);                                                                        \
-  int32_t prim_p2_free_split##ps(Spec*);                                                                    \
-  int32_t prim_p2_free_r##ps(Spec*);                                                                        \
-  int32_t prim_p2_exec_c_fwd##ps(const T*, T*, const Spec*, void*);                                         \
-  int32_t prim_p2_exec_c_bwd##ps(const T*, T*, const Spec*, void*);                                         \
-  int32_t prim_p2_exec_split_fwd##ps(const T*, const T*, T*, T*, const Spec*, void*);                       \
-  int32_t prim_p2_exec_split_bwd##ps(const T*, const T*, T*, T*, const Spec*, void*);                       \
-  int32_t prim_p2_exec_r_fwd##ps(const T*, T*, const Spec*, void*);                                         \
-  int32_t prim_p2_exec_r_bwd_perm##ps(const T*, T*, const Spec*, void*);
-#define PELX_TEST_DECLARE(code)                                 \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                  \
-  struct Pow2Spec;                                              \
-  struct Pow2SpecS;                                             \
-  PELX_TEST_DECLARE_PREC(double, Pow2Spec, , _d)                \
-  PELX_TEST_DECLARE_PREC(float, Pow2SpecS, _s, _s)              \
-  void* pow2_build_bitrev_table(int32_t, void*);                \
-  void* pow2_build_swap_pairs(int32_t, int32_t, void*);         \
-  void* pow2_build_swap_pairs(int32_t, void*);                  \
+#define PELX_TEST_DECLARE_PREC(T, Spec)                                           \
+  void* pow2_build_large_tables(Spec*, int32_t, const T*, int32_t, void*, void*); \
+  void* pow2_build_twiddles(int32_t, const T*, int32_t, void*);                   \
+  int32_t prim_p2_init_c(Spec**, int32_t, int32_t, int32_t);                      \
+  int32_t prim_p2_init_split(Spec**, int32_t, int32_t, int32_t);                  \
+  int32_t prim_p2_init_r(Spec**, int32_t, int32_t, int32_t);                      \
+  int32_t prim_p2_get_size_c(const Spec*, int32_t*);                              \
+  int32_t prim_p2_get_size_split(const Spec*, int32_t*);                          \
+  int32_t prim_p2_get_size_r(const Spec*, int32_t*);                              \
+  int32_t prim_p2_free_c(Spec*);                                                  \
+  int32_t prim_p2_free_split(Spec*);                                              \
+  int32_t prim_p2_free_r(Spec*);                                                  \
+  int32_t prim_p2_exec_c_fwd(const T*, T*, const Spec*, void*);                   \
+  int32_t prim_p2_exec_c_bwd(const T*, T*, const Spec*, void*);                   \
+  int32_t prim_p2_exec_split_fwd(const T*, const T*, T*, T*, const Spec*, void*); \
+  int32_t prim_p2_exec_split_bwd(const T*, const T*, T*, T*, const Spec*, void*); \
+  int32_t prim_p2_exec_r_fwd(const T*, T*, const Spec*, void*);                   \
+  int32_t prim_p2_exec_r_bwd_perm(const T*, T*, const Spec*, void*);
+#define PELX_TEST_DECLARE(code)                                           \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                            \
+    struct Pow2Spec;                                                      \
+    struct Pow2SpecS;                                                     \
+    PELX_TEST_DECLARE_PREC(double, Pow2Spec)                              \
+    PELX_TEST_DECLARE_PREC(float, Pow2SpecS)                              \
+    template <class T>                                                    \
+    void pow2_compute_large_sizes(int32_t, int64_t*, int64_t*, int64_t*); \
+    template <class T>                                                    \
+    void pow2_compute_level_sizes(int32_t, int64_t*, int64_t*, int64_t*); \
+    void* pow2_build_bitrev_table(int32_t, void*);                        \
+    void* pow2_build_swap_pairs(int32_t, int32_t, void*);                 \
+    void* pow2_build_swap_pairs(int32_t, void*);                          \
   }
 PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE)
 #undef PELX_TEST_DECLARE
@@ -123,35 +126,37 @@ struct Level {
   }
 };
 
-#define PELX_TEST_API(code, T, ts, ps)                                                                         \
-  Api<T> {                                                                                                    \
-    l##code::pow2_compute_large_sizes##ts, l##code::pow2_compute_level_sizes##ts,                             \
-        reinterpret_cast<decltype(Api<T>::build)>(l##code::pow2_build_large_tables##ts),                      \
-        l##code::pow2_build_twiddles##ts, reinterpret_cast<Api<T>::Init>(l##code::prim_p2_init_c##ps),        \
-        reinterpret_cast<Api<T>::Init>(l##code::prim_p2_init_split##ps),                                      \
-        reinterpret_cast<Api<T>::Init>(l##code::prim_p2_init_r##ps),                                          \
-        reinterpret_cast<Api<T>::Size>(l##code::prim_p2_get_size_c##ps),                                      \
-        reinterpret_cast<Api<T>::Size>(l##code::prim_p2_get_size_split##ps),                                  \
-        reinterpret_cast<Api<T>::Size>(l##code::prim_p2_get_size_r##ps),                                      \
-        reinterpret_cast<Api<T>::Free>(l##code::prim_p2_free_c##ps),                                          \
-        reinterpret_cast<Api<T>::Free>(l##code::prim_p2_free_split##ps),                                      \
-        reinterpret_cast<Api<T>::Free>(l##code::prim_p2_free_r##ps),                                          \
-        reinterpret_cast<Api<T>::Exec>(l##code::prim_p2_exec_c_fwd##ps),                                      \
-        reinterpret_cast<Api<T>::Exec>(l##code::prim_p2_exec_c_bwd##ps),                                      \
-        reinterpret_cast<Api<T>::Exec>(l##code::prim_p2_exec_r_fwd##ps),                                      \
-        reinterpret_cast<Api<T>::Exec>(l##code::prim_p2_exec_r_bwd_perm##ps),                                 \
-        reinterpret_cast<Api<T>::Split>(l##code::prim_p2_exec_split_fwd##ps),                                 \
-        reinterpret_cast<Api<T>::Split>(l##code::prim_p2_exec_split_bwd##ps)                                  \
+#define PELX_TEST_API(code, T, Record)                                                                   \
+  Api<T> {                                                                                               \
+    l##code::pow2_compute_large_sizes<T>, l##code::pow2_compute_level_sizes<T>,                          \
+        test::as_generic<decltype(Api<T>::build), Api<T>::Spec, l##code::Record>(                        \
+            l##code::pow2_build_large_tables),                                                           \
+        l##code::pow2_build_twiddles,                                                                    \
+        test::as_generic<Api<T>::Init, Api<T>::Spec, l##code::Record>(l##code::prim_p2_init_c),          \
+        test::as_generic<Api<T>::Init, Api<T>::Spec, l##code::Record>(l##code::prim_p2_init_split),      \
+        test::as_generic<Api<T>::Init, Api<T>::Spec, l##code::Record>(l##code::prim_p2_init_r),          \
+        test::as_generic<Api<T>::Size, Api<T>::Spec, l##code::Record>(l##code::prim_p2_get_size_c),      \
+        test::as_generic<Api<T>::Size, Api<T>::Spec, l##code::Record>(l##code::prim_p2_get_size_split),  \
+        test::as_generic<Api<T>::Size, Api<T>::Spec, l##code::Record>(l##code::prim_p2_get_size_r),      \
+        test::as_generic<Api<T>::Free, Api<T>::Spec, l##code::Record>(l##code::prim_p2_free_c),          \
+        test::as_generic<Api<T>::Free, Api<T>::Spec, l##code::Record>(l##code::prim_p2_free_split),      \
+        test::as_generic<Api<T>::Free, Api<T>::Spec, l##code::Record>(l##code::prim_p2_free_r),          \
+        test::as_generic<Api<T>::Exec, Api<T>::Spec, l##code::Record>(l##code::prim_p2_exec_c_fwd),      \
+        test::as_generic<Api<T>::Exec, Api<T>::Spec, l##code::Record>(l##code::prim_p2_exec_c_bwd),      \
+        test::as_generic<Api<T>::Exec, Api<T>::Spec, l##code::Record>(l##code::prim_p2_exec_r_fwd),      \
+        test::as_generic<Api<T>::Exec, Api<T>::Spec, l##code::Record>(l##code::prim_p2_exec_r_bwd_perm), \
+        test::as_generic<Api<T>::Split, Api<T>::Spec, l##code::Record>(l##code::prim_p2_exec_split_fwd), \
+        test::as_generic<Api<T>::Split, Api<T>::Spec, l##code::Record>(l##code::prim_p2_exec_split_bwd)  \
   }
-#define PELX_TEST_LEVEL(code)                                                                                 \
-  Level{code,                                                                                                 \
-        &l##code::svc_context,                                                                                \
-        l##code::svc_ctx_acquire,                                                                             \
-        l##code::svc_ctx_release,                                                                             \
-        PELX_TEST_API(code, double, , _d),                                                                    \
-        PELX_TEST_API(code, float, _s, _s),                                                                   \
-        l##code::pow2_build_bitrev_table,                                                                     \
-        l##code::pow2_build_swap_pairs,                                                                       \
+#define PELX_TEST_LEVEL(code)                  \
+  Level{code,                                  \
+        &l##code::svc_context,                 \
+        l##code::svc_ctx_acquire,              \
+        l##code::svc_ctx_release,              \
+        PELX_TEST_API(code, double, Pow2Spec), \
+        PELX_TEST_API(code, float, Pow2SpecS), \
+        l##code::pow2_build_bitrev_table,      \
+        l##code::pow2_build_swap_pairs,        \
         l##code::pow2_build_swap_pairs},
 const Level kLevels[] = {PELX_FOR_EACH_LEVEL(PELX_TEST_LEVEL)};
 #undef PELX_TEST_LEVEL

@@ -205,18 +205,10 @@ template <class T>
 const T* sine_of(int32_t order, Block& block, int32_t* sine_order) {
   if (order <= 10) {
     *sine_order = 10;
-    if constexpr (sizeof(T) == 8) {
-      return pow2_sine_table_d();
-    } else {
-      return pow2_sine_table_s();
-    }
+    return pow2_sine_table<T>();
   }
   *sine_order = order;
-  if constexpr (sizeof(T) == 8) {
-    pow2_build_sine_table_d(order, block.as<double>());
-  } else {
-    pow2_build_sine_table_s(order, block.as<float>());
-  }
+  pow2_build_sine_table(order, block.as<T>());
   return block.as<T>();
 }
 
@@ -245,22 +237,13 @@ void check_static_sine(Report& r, const T* s, const char* name) {
   }
 }
 
-template <class T>
-T* build_sine(int32_t order, T* dst) {
-  if constexpr (sizeof(T) == 8) {
-    return pow2_build_sine_table_d(order, dst);
-  } else {
-    return pow2_build_sine_table_s(order, dst);
-  }
-}
-
 // A computed table of the order: values, the end mark 1.0 at entry n/4,
 // nothing written behind it, the 64-aligned result.
 template <class T>
 void check_computed_sine(Report& r, int32_t order, Block& b, const char* name) {
   const int64_t q = (int64_t{1} << order) / 4;
   T* s = b.as<T>();
-  T* end = build_sine(order, s);
+  T* end = pow2_build_sine_table(order, s);
   const int64_t bytes = int64_t{sizeof(T)} * (q + 1);
   if (reinterpret_cast<unsigned char*>(end) - b.bytes != (bytes + 63) / 64 * 64)
     r.fail("%s order %d: result at byte %td", name, order, reinterpret_cast<unsigned char*>(end) - b.bytes);
@@ -279,8 +262,8 @@ void check_computed_sine(Report& r, int32_t order, Block& b, const char* name) {
 }
 
 void check_sine_tables(Report& r) {
-  check_static_sine(r, pow2_sine_table_d(), "static double table");
-  check_static_sine(r, pow2_sine_table_s(), "static float table");
+  check_static_sine(r, pow2_sine_table<double>(), "static double table");
+  check_static_sine(r, pow2_sine_table<float>(), "static float table");
 
   // Order 11, the first computed table: entries 0 .. 256 from sin, 257 ..
   // 512 from cos of the complementary angle, with x = 2*pi (as a double) /
@@ -290,9 +273,9 @@ void check_sine_tables(Report& r) {
     Block bd(4160 + 64), bs(2112 + 64);
     double* d = bd.as<double>();
     float* s = bs.as<float>();
-    if (reinterpret_cast<unsigned char*>(pow2_build_sine_table_d(11, d)) != bd.bytes + 4160)
+    if (reinterpret_cast<unsigned char*>(pow2_build_sine_table(11, d)) != bd.bytes + 4160)
       r.fail("double order 11: result not 4160 bytes on");
-    if (reinterpret_cast<unsigned char*>(pow2_build_sine_table_s(11, s)) != bs.bytes + 2112)
+    if (reinterpret_cast<unsigned char*>(pow2_build_sine_table(11, s)) != bs.bytes + 2112)
       r.fail("float order 11: result not 2112 bytes on");
     const double x = 6.283185307179586 / 2048;
     for (int i = 0; i <= 512; ++i) {
@@ -314,7 +297,7 @@ void check_sine_tables(Report& r) {
     // one at its even entries, bit for bit.
     const double* d = bd.as<double>();
     const float* s = bs.as<float>();
-    pow2_build_sine_table_d(order + 1, bd2.as<double>());
+    pow2_build_sine_table(order + 1, bd2.as<double>());
     for (int64_t i = 0; i <= q; ++i) {
       if (!same_bits(s[i], static_cast<float>(d[i]))) {
         r.fail("float order %d: entry %ld is not the double entry rounded", order, static_cast<long>(i));
@@ -475,15 +458,6 @@ void check_swap_pairs(Report& r) {
 
 // ---- twiddle tables ----
 
-template <class T>
-void* build_twiddles(int32_t order, const T* sine, int32_t sine_order, void* dst) {
-  if constexpr (sizeof(T) == 8) {
-    return pow2_build_twiddles(order, sine, sine_order, dst);
-  } else {
-    return pow2_build_twiddles_s(order, sine, sine_order, dst);
-  }
-}
-
 // exp(-2*pi*i*num/den) as stored: exact, with the zeros' signs, on the
 // axes; else within a few units of roundoff of cos and -sin.
 template <class T>
@@ -552,7 +526,8 @@ void check_twiddles(Report& r) {
     const T* sine = sine_of<T>(row.order, sine_block, &sine_order);
     const T* next = sine_of<T>(row.order + 1, next_block, &next_order);
     Block b(bytes + 256), b2(bytes + 256);
-    if (static_cast<unsigned char*>(build_twiddles(row.order, sine, sine_order, b.bytes)) != b.bytes + bytes)
+    if (static_cast<unsigned char*>(pow2_build_twiddles(row.order, sine, sine_order, b.bytes)) !=
+        b.bytes + bytes)
       r.fail("%s order %d: result not 2n elements on", name, row.order);
     const int64_t written = check_twiddle_layout<T>(r, row, b, name);
     if (written >= 0 && written != 2 * (n - (row.radices[0] - '0')))
@@ -563,7 +538,7 @@ void check_twiddles(Report& r) {
     // From a sine table of twice the points (the real-data case): the same
     // layout and angles; above order 10 bit for bit the same values.
     if (next_order == sine_order) continue;
-    if (static_cast<unsigned char*>(build_twiddles(row.order, next, next_order, b2.bytes)) !=
+    if (static_cast<unsigned char*>(pow2_build_twiddles(row.order, next, next_order, b2.bytes)) !=
         b2.bytes + bytes)
       r.fail("%s order %d from sine order %d: result not 2n elements on", name, row.order, next_order);
     if (row.order >= 11) {
@@ -583,12 +558,6 @@ template <>
 struct RealCase<double> {
   static constexpr int32_t kTwoPart = PELX_LEVEL >= 6 ? 99 : PELX_LEVEL == 3 ? 19 : 17;
   static constexpr int64_t kFine = 512;
-  static void* fwd(int32_t a, const double* s, int32_t h, void* d) {
-    return pow2_build_real_twiddles_fwd(a, s, h, d);
-  }
-  static void* bwd(int32_t a, const double* s, int32_t h, void* d) {
-    return pow2_build_real_twiddles_bwd(a, s, h, d);
-  }
   // Pair block of k = 2b+1, 2b+2: the two real parts, then the two imaginary.
   static void pair(const double* t, int64_t k, double* x, double* y) {
     const int64_t b = (k - 1) / 2, lane = (k - 1) % 2;
@@ -600,12 +569,6 @@ template <>
 struct RealCase<float> {
   static constexpr int32_t kTwoPart = PELX_LEVEL >= 6 ? 99 : PELX_LEVEL == 3 ? 21 : 19;
   static constexpr int64_t kFine = 1024;
-  static void* fwd(int32_t a, const float* s, int32_t h, void* d) {
-    return pow2_build_real_twiddles_fwd_s(a, s, h, d);
-  }
-  static void* bwd(int32_t a, const float* s, int32_t h, void* d) {
-    return pow2_build_real_twiddles_bwd_s(a, s, h, d);
-  }
   // Pair block: k = 2b+2 as (re, im), then k = 2b+1.
   static void pair(const float* t, int64_t k, float* x, float* y) {
     const int64_t b = (k - 1) / 2, lane = (k - 1) % 2;
@@ -648,13 +611,13 @@ void check_real_order(Report& r, int32_t a) {
   int32_t sine_order = 0;
   const T* sine = sine_of<T>(a, sine_block, &sine_order);
   Block b(2 * bytes + 256);
-  void* const mid = C::fwd(a, sine, sine_order, b.bytes);
+  void* const mid = pow2_build_real_twiddles_fwd(a, sine, sine_order, b.bytes);
   if (mid != b.bytes + bytes) {
     r.fail("%s order %d: forward table of %td bytes, want %ld", name, a,
            static_cast<unsigned char*>(mid) - b.bytes, static_cast<long>(bytes));
     return;
   }
-  if (C::bwd(a, sine, sine_order, mid) != b.bytes + 2 * bytes)
+  if (pow2_build_real_twiddles_bwd(a, sine, sine_order, mid) != b.bytes + 2 * bytes)
     r.fail("%s order %d: backward table not of the forward one's size", name, a);
   if (!b.intact_from(2 * bytes)) r.fail("%s order %d: written behind the backward table", name, a);
   const T* fwd = b.as<T>();
@@ -715,7 +678,7 @@ void check_real(Report& r) {
     Block sine_block(64), b(1024);
     int32_t so = 0;
     const T* sine = sine_of<T>(5, sine_block, &so);
-    RealCase<T>::bwd(5, sine, so, b.bytes);
+    pow2_build_real_twiddles_bwd(5, sine, so, b.bytes);
     const T* t = b.as<T>();
     long double c1, s1, c2, s2;
     reference_root(1, 32, &c1, &s1);
