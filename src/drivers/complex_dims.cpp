@@ -29,7 +29,7 @@ int32_t exec_dim(void* in, void* out, Descriptor* node, void* work, const void* 
     const int64_t n = node->first_length, stride = 1;
     md_scale_complex(&n, &scale, out, &stride);
   }
-  return status == PRIM_OK ? PELX_STATUS_OK : prim_status_to_iface(status);
+  return status == PRIM_STATUS_OK ? PELX_STATUS_OK : prim_status_to_iface(status);
 }
 
 template <class T>
@@ -50,7 +50,7 @@ int32_t exec_split(void* in, void* out, Descriptor* node, void* work, const void
     md_scale_real(&n, &scale, out_re, &stride);
     md_scale_real(&n, &scale, out_im, &stride);
   }
-  return status == PRIM_OK ? PELX_STATUS_OK : prim_status_to_iface(status);
+  return status == PRIM_STATUS_OK ? PELX_STATUS_OK : prim_status_to_iface(status);
 }
 
 }  // namespace

@@ -36,16 +36,6 @@ inline constexpr int32_t PRIM_KIND_DFT_C_D = 16;
 inline constexpr int32_t PRIM_KIND_DFT_SPLIT_D = 17;
 inline constexpr int32_t PRIM_KIND_DFT_R_D = 18;
 
-// ---- statuses, under the layer's own names ----
-
-inline constexpr int32_t PRIM_STATUS_OK = PRIM_OK;
-inline constexpr int32_t PRIM_STATUS_BAD_LENGTH = PRIM_BAD_LENGTH;
-inline constexpr int32_t PRIM_STATUS_NULL = PRIM_NULL_POINTER;
-inline constexpr int32_t PRIM_STATUS_NO_MEMORY = PRIM_NO_MEMORY;
-inline constexpr int32_t PRIM_STATUS_BAD_ORDER = PRIM_ORDER_TOO_LARGE;
-inline constexpr int32_t PRIM_STATUS_BAD_FLAG = PRIM_BAD_SCALE_FLAG;
-inline constexpr int32_t PRIM_STATUS_WRONG_KIND = PRIM_WRONG_KIND;
-
 // ---- per-level limits of the method choice ----
 
 inline constexpr bool kPrimWideLevel = PELX_LEVEL >= 6;  // the two AVX-512 levels

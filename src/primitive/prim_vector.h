@@ -2,9 +2,9 @@
 // per level): 64-byte aligned allocation, in-place scaling, pointwise complex
 // products, zero fills of five element widths and a byte copy.
 //
-// Every helper checks its pointers first (PRIM_NULL_POINTER, whatever the
-// length), then its length (PRIM_BAD_LENGTH for a length below 1), and writes
-// nothing when a check fails; otherwise it does its work and returns PRIM_OK.
+// Every helper checks its pointers first (PRIM_STATUS_NULL, whatever the
+// length), then its length (PRIM_STATUS_BAD_LENGTH for a length below 1), and writes
+// nothing when a check fails; otherwise it does its work and returns PRIM_STATUS_OK.
 // The helpers keep no state and never allocate. Complex data are interleaved
 // (real part first); lengths count elements of the named kind.
 #pragma once
