@@ -6,12 +6,15 @@
 // the out-of-cache engine; a real spec of order k runs a complex transform
 // of order k-1 plus a recombination pass. The record and every lasting
 // table share one allocation.
+#include "src/primitive/pow2/pow2_spec.h"
+
 #include <math.h>
 #include <stdint.h>
 
 #include "src/primitive/pow2/pow2_kernels.h"
 #include "src/primitive/prim_api.h"
 #include "src/primitive/prim_spec.h"
+#include "src/primitive/prim_vector.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
