@@ -1,10 +1,11 @@
 // Complex per-dimension commits and 1-D computes of the generic path (one
 // copy per level): a node's transform runs through its primitive spec and
 // then applies the node's own scale.
+#include "src/drivers/complex_dims.h"
+
 #include "src/codelets/small_complex.h"
 #include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/dim_commit.h"
-#include "src/drivers/drivers_api.h"
 #include "src/drivers/md_api.h"
 #include "src/primitive/prim_api.h"
 

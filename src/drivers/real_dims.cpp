@@ -3,12 +3,14 @@
 // and the pair of primitive executes its storage chose, then applies the
 // node's scale. Later dimensions also get a complex spec for the complex
 // columns of the half spectrum.
+#include "src/drivers/real_dims.h"
+
 #include <string.h>
 
 #include "src/codelets/small_real.h"
 #include "src/descriptor/descriptor_slots.h"
+#include "src/drivers/complex_dims.h"
 #include "src/drivers/dim_commit.h"
-#include "src/drivers/drivers_api.h"
 #include "src/drivers/md_api.h"
 #include "src/drivers/md_real_api.h"
 
