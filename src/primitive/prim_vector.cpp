@@ -160,7 +160,7 @@ int32_t zero_elements(void* p, int32_t len, uint64_t width) {
 
 // ---- checked helpers ----
 
-int32_t prim_scale_d(double factor, double* data, int32_t len) {
+int32_t prim_scale(double factor, double* data, int32_t len) {
   if (data == nullptr) return PRIM_STATUS_NULL;
   if (len < 1) return PRIM_STATUS_BAD_LENGTH;
   if (factor == 1.0) return PRIM_STATUS_OK;
@@ -169,7 +169,7 @@ int32_t prim_scale_d(double factor, double* data, int32_t len) {
   return PRIM_STATUS_OK;
 }
 
-int32_t prim_scale_s(float factor, float* data, int32_t len) {
+int32_t prim_scale(float factor, float* data, int32_t len) {
   if (data == nullptr) return PRIM_STATUS_NULL;
   if (len < 1) return PRIM_STATUS_BAD_LENGTH;
   if (factor == 1.0f) return PRIM_STATUS_OK;
@@ -178,28 +178,28 @@ int32_t prim_scale_s(float factor, float* data, int32_t len) {
   return PRIM_STATUS_OK;
 }
 
-int32_t prim_cmul_d(const double* a, double* b, int32_t len) {
+int32_t prim_cmul(const double* a, double* b, int32_t len) {
   if (a == nullptr || b == nullptr) return PRIM_STATUS_NULL;
   if (len < 1) return PRIM_STATUS_BAD_LENGTH;
   cmul_loop(a, b, b, len);
   return PRIM_STATUS_OK;
 }
 
-int32_t prim_cmul_s(const float* a, float* b, int32_t len) {
+int32_t prim_cmul(const float* a, float* b, int32_t len) {
   if (a == nullptr || b == nullptr) return PRIM_STATUS_NULL;
   if (len < 1) return PRIM_STATUS_BAD_LENGTH;
   cmul_loop(a, b, b, len);
   return PRIM_STATUS_OK;
 }
 
-int32_t prim_cmul3_d(const double* a, const double* b, double* c, int32_t len) {
+int32_t prim_cmul3(const double* a, const double* b, double* c, int32_t len) {
   if (a == nullptr || b == nullptr || c == nullptr) return PRIM_STATUS_NULL;
   if (len < 1) return PRIM_STATUS_BAD_LENGTH;
   cmul_loop(a, b, c, len);
   return PRIM_STATUS_OK;
 }
 
-int32_t prim_cmul3_s(const float* a, const float* b, float* c, int32_t len) {
+int32_t prim_cmul3(const float* a, const float* b, float* c, int32_t len) {
   if (a == nullptr || b == nullptr || c == nullptr) return PRIM_STATUS_NULL;
   if (len < 1) return PRIM_STATUS_BAD_LENGTH;
   cmul_loop(a, b, c, len);
@@ -208,9 +208,9 @@ int32_t prim_cmul3_s(const float* a, const float* b, float* c, int32_t len) {
 
 int32_t prim_zero_bytes(void* p, int32_t len) { return zero_elements(p, len, 1); }
 int32_t prim_zero_u32(void* p, int32_t len) { return zero_elements(p, len, 4); }
-int32_t prim_zero_c_s(void* p, int32_t len) { return zero_elements(p, len, 8); }
 int32_t prim_zero_r_d(void* p, int32_t len) { return zero_elements(p, len, 8); }
-int32_t prim_zero_c_d(void* p, int32_t len) { return zero_elements(p, len, 16); }
+int32_t prim_zero_c(float* p, int32_t len) { return zero_elements(p, len, 8); }
+int32_t prim_zero_c(double* p, int32_t len) { return zero_elements(p, len, 16); }
 
 #if PELX_LEVEL < 6
 int32_t prim_copy_words(const void* src, void* dst, int32_t len) {
