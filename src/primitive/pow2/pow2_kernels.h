@@ -86,7 +86,7 @@ void* pow2_build_real_twiddles_bwd(int32_t order, const double* sine, int32_t si
 // ---- kernels (unscaled) ----
 
 // 1 at the levels whose in-cache kernels are the vector engine
-// (pow2_incache.cpp, which src/CMakeLists.txt builds for these levels only),
+// (pow2_incache.cpp, which pow2/sources.cmake lists for these levels only),
 // 0 where the scalar stand-ins serve.
 #define PELX_POW2_INCACHE_ENGINE (PELX_LEVEL <= 5)
 
