@@ -1,10 +1,11 @@
 // Complex per-dimension commits and 1-D computes of the generic path (one
 // copy per level): a node's transform runs through its primitive spec and
 // then applies the node's own scale.
+#include "src/drivers/complex_dims.h"
+
 #include "src/codelets/small_complex.h"
 #include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/dim_commit.h"
-#include "src/drivers/drivers_api.h"
 #include "src/drivers/md_api.h"
 #include "src/primitive/prim_api.h"
 
@@ -29,7 +30,7 @@ int32_t exec_dim(void* in, void* out, Descriptor* node, void* work, const void* 
     const int64_t n = node->first_length, stride = 1;
     md_scale_complex(&n, &scale, out, &stride);
   }
-  return status == PRIM_OK ? PELX_STATUS_OK : prim_status_to_iface(status);
+  return status == PRIM_STATUS_OK ? PELX_STATUS_OK : prim_status_to_iface(status);
 }
 
 template <class T>
@@ -50,7 +51,7 @@ int32_t exec_split(void* in, void* out, Descriptor* node, void* work, const void
     md_scale_real(&n, &scale, out_re, &stride);
     md_scale_real(&n, &scale, out_im, &stride);
   }
-  return status == PRIM_OK ? PELX_STATUS_OK : prim_status_to_iface(status);
+  return status == PRIM_STATUS_OK ? PELX_STATUS_OK : prim_status_to_iface(status);
 }
 
 }  // namespace

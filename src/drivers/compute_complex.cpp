@@ -2,9 +2,10 @@
 // copy per level). An entry takes the call's work buffer, moves the caller's
 // pointers by the first-element offsets (packing split storage into pairs),
 // hands the whole call to one routine and returns its status.
+#include "src/drivers/compute_complex.h"
+
 #include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/compute_workspace.h"
-#include "src/drivers/drivers_api.h"
 #include "src/drivers/md_api.h"
 
 namespace pelx::PELX_LEVEL_NS {

@@ -2,9 +2,10 @@
 // per level). An entry takes the call's work buffer, turns the offsets into
 // the base addresses of the real side and of the conjugate-even side, and
 // hands the whole call to one routine.
+#include "src/drivers/compute_real.h"
+
 #include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/compute_workspace.h"
-#include "src/drivers/drivers_api.h"
 #include "src/drivers/md_real_api.h"
 
 namespace pelx::PELX_LEVEL_NS {

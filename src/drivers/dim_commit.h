@@ -40,12 +40,12 @@ int32_t dim_commit(Descriptor* node, Descriptor* d, void** spec, int32_t (*init)
                    int32_t (*size_of)(const void*, int32_t*)) {
   if (dim_beyond_limit<T>(node->first_length)) return PELX_STATUS_TOO_LARGE;
   int32_t status = init(spec, static_cast<int32_t>(node->first_length), POW2_INIT_SCALE_NONE, 0);
-  if (status == PRIM_OK) {
+  if (status == PRIM_STATUS_OK) {
     int32_t size = 0;
     status = size_of(*spec, &size);
     node->work_size = size;
   }
-  if (status != PRIM_OK) {
+  if (status != PRIM_STATUS_OK) {
     d->uncommit_fn(d);
     return prim_status_to_iface(status);
   }

@@ -3,8 +3,9 @@
 // compute (one copy per level). Rows are gathered into a page-aligned buffer
 // unless they can run where they lie; columns go through the blocked batch
 // transform, or one at a time.
+#include "src/drivers/exec_2d_complex.h"
+
 #include "src/copy/copy_api.h"
-#include "src/drivers/drivers_api.h"
 #include "src/drivers/md_api.h"
 #include "src/service/service_context.h"
 

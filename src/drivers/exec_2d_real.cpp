@@ -18,11 +18,12 @@
 // In place or not is the descriptor's placement, never a comparison of the
 // two pointers: it must agree with the order the real backward 1-D computes
 // read, which follows the placement too.
+#include "src/drivers/exec_2d_real.h"
+
 #include <string.h>
 
 #include "src/copy/copy_api.h"
 #include "src/descriptor/descriptor_slots.h"
-#include "src/drivers/drivers_api.h"
 #include "src/drivers/md_api.h"
 #include "src/drivers/md_real_api.h"
 #include "src/drivers/real_colpass.h"

@@ -9,6 +9,13 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
+// {real-part array, imaginary-part array}, both at the first element: what a
+// split-storage call passes wherever interleaved storage passes a pointer.
+struct SplitPointerPair {
+  void* re;
+  void* im;
+};
+
 // `count` complex transforms over every committed dimension of the chain that
 // starts at `d`, the k-th at data + k*in_distance (in place) or from
 // in + k*in_distance to out + k*out_distance. Each dimension runs through its

@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include "src/descriptor/descriptor_slots.h"
-#include "src/drivers/drivers_api.h"
 #include "src/drivers/md_api.h"
 #include "src/service/service_context.h"
 

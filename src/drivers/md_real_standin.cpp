@@ -7,7 +7,6 @@
 #include <string.h>
 
 #include "src/descriptor/descriptor_slots.h"
-#include "src/drivers/drivers_api.h"
 #include "src/drivers/md_real_api.h"
 #include "src/service/service_context.h"
 

@@ -3,12 +3,14 @@
 // and the pair of primitive executes its storage chose, then applies the
 // node's scale. Later dimensions also get a complex spec for the complex
 // columns of the half spectrum.
+#include "src/drivers/real_dims.h"
+
 #include <string.h>
 
 #include "src/codelets/small_real.h"
 #include "src/descriptor/descriptor_slots.h"
+#include "src/drivers/complex_dims.h"
 #include "src/drivers/dim_commit.h"
-#include "src/drivers/drivers_api.h"
 #include "src/drivers/md_api.h"
 #include "src/drivers/md_real_api.h"
 
@@ -53,7 +55,7 @@ int32_t exec_forward(void* in, void* out, Descriptor* node, void* work) {
     const int64_t n = node->first_length;
     scale_reals<T>(stores_ccs(node) ? n + 1 : n, s, out);
   }
-  return status == PRIM_OK ? PELX_STATUS_OK : prim_status_to_iface(status);
+  return status == PRIM_STATUS_OK ? PELX_STATUS_OK : prim_status_to_iface(status);
 }
 
 template <class T>
@@ -73,7 +75,7 @@ int32_t exec_backward(void* in, void* out, Descriptor* node, void* work) {
   }
   const T s = node->*S::applied_bwd_scale;
   if (!(s == T(1))) scale_reals<T>(n, s, out);
-  return status == PRIM_OK ? PELX_STATUS_OK : prim_status_to_iface(status);
+  return status == PRIM_STATUS_OK ? PELX_STATUS_OK : prim_status_to_iface(status);
 }
 
 // PACK to PERM in `out` (in == out allowed), then the PERM backward execute
@@ -81,7 +83,7 @@ int32_t exec_backward(void* in, void* out, Descriptor* node, void* work) {
 template <class T>
 int32_t pack_backward(const void* in, void* out, const void* spec, void* work) {
   using R = Real<T>;
-  if (spec == nullptr || in == nullptr || out == nullptr) return PRIM_NULL_POINTER;
+  if (spec == nullptr || in == nullptr || out == nullptr) return PRIM_STATUS_NULL;
   // The spec record lies at the spec pointer rounded up to 64 bytes; its
   // second 32-bit word is the length.
   const uintptr_t record = (reinterpret_cast<uintptr_t>(spec) + 63) & ~uintptr_t{63};

@@ -2,9 +2,10 @@
 // table of checks, and the direct 1-D and 2-D compute flags (one copy per
 // level). With the one-thread layer the count stays 1; the flags still decide
 // which compute path runs.
+#include "src/drivers/thread_limits.h"
+
 #include <math.h>
 
-#include "src/drivers/drivers_api.h"
 #include "src/service/threading.h"
 
 namespace pelx::PELX_LEVEL_NS {

@@ -5,9 +5,12 @@
 // compute entries. A failure releases everything the commit made.
 #include "src/codelets/small_complex.h"
 #include "src/descriptor/descriptor_slots.h"
+#include "src/drivers/complex_dims.h"
+#include "src/drivers/compute_complex.h"
 #include "src/drivers/dim_commit.h"
-#include "src/drivers/drivers_api.h"
+#include "src/drivers/exec_2d_complex.h"
 #include "src/drivers/huge_api.h"
+#include "src/drivers/thread_limits.h"
 #include "src/interface/level_internal.h"
 #include "src/mv_engine/mve_api.h"
 #include "src/service/service_context.h"

@@ -5,8 +5,11 @@
 // nodes a complex spec too; last the compute entries. A failure releases
 // everything the commit made.
 #include "src/descriptor/descriptor_slots.h"
+#include "src/drivers/compute_real.h"
 #include "src/drivers/dim_commit.h"
-#include "src/drivers/drivers_api.h"
+#include "src/drivers/exec_2d_real.h"
+#include "src/drivers/real_dims.h"
+#include "src/drivers/thread_limits.h"
 #include "src/interface/level_internal.h"
 
 namespace pelx::PELX_LEVEL_NS {

@@ -4,11 +4,15 @@
 // through a nested DFT spec of the same precision. The set-up runs once at
 // the spec's creation; the executes serve interleaved and split complex
 // data and odd-length real data, and never scale.
+#include "src/primitive/bluestein.h"
+
 #include <stdint.h>
 
 #include "src/primitive/pow2/pow2_kernels.h"
 #include "src/primitive/prim_api.h"
 #include "src/primitive/prim_spec.h"
+#include "src/primitive/prim_tables.h"
+#include "src/primitive/prim_vector.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

@@ -4,12 +4,16 @@
 // keeps the arguments, statuses, scaling behaviour, fields and work sizes of
 // the engine it stands for and computes
 // its values by plain scalar code; every definition is tagged PELX_STANDIN.
+#include "src/primitive/engine_standins.h"
+
 #include <math.h>
 #include <stdint.h>
 #include <string.h>
 
 #include "src/primitive/prim_api.h"
 #include "src/primitive/prim_spec.h"
+#include "src/primitive/prim_tables.h"
+#include "src/primitive/prim_vector.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

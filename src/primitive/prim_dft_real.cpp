@@ -17,9 +17,19 @@
 #include <math.h>
 #include <stdint.h>
 
+#include "src/primitive/bluestein.h"
+#include "src/primitive/engine_standins.h"
+#include "src/primitive/mixed_radix/mrx_drivers.h"
+#include "src/primitive/mixed_radix/mrx_plan.h"
+#include "src/primitive/pow2/pow2_spec.h"
 #include "src/primitive/prim_api.h"
+#include "src/primitive/prim_dft_complex.h"
+#include "src/primitive/prim_direct.h"
 #include "src/primitive/prim_front.h"
 #include "src/primitive/prim_spec.h"
+#include "src/primitive/prim_tables.h"
+#include "src/primitive/prim_vector.h"
+#include "src/primitive/real_recombine.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

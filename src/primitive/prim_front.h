@@ -7,7 +7,9 @@
 #include <math.h>
 #include <stdint.h>
 
+#include "src/primitive/engine_standins.h"
 #include "src/primitive/prim_api.h"
+#include "src/primitive/prim_direct.h"
 #include "src/primitive/prim_spec.h"
 
 namespace pelx::PELX_LEVEL_NS {

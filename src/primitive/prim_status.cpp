@@ -8,8 +8,8 @@ namespace pelx {
 // Only an allocation failure means something to the caller; every other
 // primitive failure, listed or not, is an internal error.
 int32_t prim_status_to_iface(int32_t status) {
-  if (status == PRIM_OK) return PELX_STATUS_OK;
-  if (status == PRIM_NO_MEMORY) return PELX_STATUS_NO_MEMORY;
+  if (status == PRIM_STATUS_OK) return PELX_STATUS_OK;
+  if (status == PRIM_STATUS_NO_MEMORY) return PELX_STATUS_NO_MEMORY;
   return PELX_STATUS_INTERNAL;
 }
 

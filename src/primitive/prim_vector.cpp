@@ -150,74 +150,74 @@ void copy_bytes(const void* src, void* dst, uint64_t bytes) {
 // Element widths are at most 16 bytes and len below 2^31, so the byte count
 // is exact in 64 bits.
 int32_t zero_elements(void* p, int32_t len, uint64_t width) {
-  if (p == nullptr) return PRIM_NULL_POINTER;
-  if (len < 1) return PRIM_BAD_LENGTH;
+  if (p == nullptr) return PRIM_STATUS_NULL;
+  if (len < 1) return PRIM_STATUS_BAD_LENGTH;
   zero_fill(p, static_cast<uint64_t>(len) * width);
-  return PRIM_OK;
+  return PRIM_STATUS_OK;
 }
 
 }  // namespace
 
 // ---- checked helpers ----
 
-int32_t prim_scale_d(double factor, double* data, int32_t len) {
-  if (data == nullptr) return PRIM_NULL_POINTER;
-  if (len < 1) return PRIM_BAD_LENGTH;
-  if (factor == 1.0) return PRIM_OK;
+int32_t prim_scale(double factor, double* data, int32_t len) {
+  if (data == nullptr) return PRIM_STATUS_NULL;
+  if (len < 1) return PRIM_STATUS_BAD_LENGTH;
+  if (factor == 1.0) return PRIM_STATUS_OK;
   if (factor == 0.0) return prim_zero_r_d(data, len);  // infinities and NaNs become +0 too
   scale_loop(factor, data, len);
-  return PRIM_OK;
+  return PRIM_STATUS_OK;
 }
 
-int32_t prim_scale_s(float factor, float* data, int32_t len) {
-  if (data == nullptr) return PRIM_NULL_POINTER;
-  if (len < 1) return PRIM_BAD_LENGTH;
-  if (factor == 1.0f) return PRIM_OK;
+int32_t prim_scale(float factor, float* data, int32_t len) {
+  if (data == nullptr) return PRIM_STATUS_NULL;
+  if (len < 1) return PRIM_STATUS_BAD_LENGTH;
+  if (factor == 1.0f) return PRIM_STATUS_OK;
   if (factor == 0.0f) return prim_zero_u32(data, len);
   scale_loop(factor, data, len);
-  return PRIM_OK;
+  return PRIM_STATUS_OK;
 }
 
-int32_t prim_cmul_d(const double* a, double* b, int32_t len) {
-  if (a == nullptr || b == nullptr) return PRIM_NULL_POINTER;
-  if (len < 1) return PRIM_BAD_LENGTH;
+int32_t prim_cmul(const double* a, double* b, int32_t len) {
+  if (a == nullptr || b == nullptr) return PRIM_STATUS_NULL;
+  if (len < 1) return PRIM_STATUS_BAD_LENGTH;
   cmul_loop(a, b, b, len);
-  return PRIM_OK;
+  return PRIM_STATUS_OK;
 }
 
-int32_t prim_cmul_s(const float* a, float* b, int32_t len) {
-  if (a == nullptr || b == nullptr) return PRIM_NULL_POINTER;
-  if (len < 1) return PRIM_BAD_LENGTH;
+int32_t prim_cmul(const float* a, float* b, int32_t len) {
+  if (a == nullptr || b == nullptr) return PRIM_STATUS_NULL;
+  if (len < 1) return PRIM_STATUS_BAD_LENGTH;
   cmul_loop(a, b, b, len);
-  return PRIM_OK;
+  return PRIM_STATUS_OK;
 }
 
-int32_t prim_cmul3_d(const double* a, const double* b, double* c, int32_t len) {
-  if (a == nullptr || b == nullptr || c == nullptr) return PRIM_NULL_POINTER;
-  if (len < 1) return PRIM_BAD_LENGTH;
+int32_t prim_cmul3(const double* a, const double* b, double* c, int32_t len) {
+  if (a == nullptr || b == nullptr || c == nullptr) return PRIM_STATUS_NULL;
+  if (len < 1) return PRIM_STATUS_BAD_LENGTH;
   cmul_loop(a, b, c, len);
-  return PRIM_OK;
+  return PRIM_STATUS_OK;
 }
 
-int32_t prim_cmul3_s(const float* a, const float* b, float* c, int32_t len) {
-  if (a == nullptr || b == nullptr || c == nullptr) return PRIM_NULL_POINTER;
-  if (len < 1) return PRIM_BAD_LENGTH;
+int32_t prim_cmul3(const float* a, const float* b, float* c, int32_t len) {
+  if (a == nullptr || b == nullptr || c == nullptr) return PRIM_STATUS_NULL;
+  if (len < 1) return PRIM_STATUS_BAD_LENGTH;
   cmul_loop(a, b, c, len);
-  return PRIM_OK;
+  return PRIM_STATUS_OK;
 }
 
 int32_t prim_zero_bytes(void* p, int32_t len) { return zero_elements(p, len, 1); }
 int32_t prim_zero_u32(void* p, int32_t len) { return zero_elements(p, len, 4); }
-int32_t prim_zero_c_s(void* p, int32_t len) { return zero_elements(p, len, 8); }
 int32_t prim_zero_r_d(void* p, int32_t len) { return zero_elements(p, len, 8); }
-int32_t prim_zero_c_d(void* p, int32_t len) { return zero_elements(p, len, 16); }
+int32_t prim_zero_c(float* p, int32_t len) { return zero_elements(p, len, 8); }
+int32_t prim_zero_c(double* p, int32_t len) { return zero_elements(p, len, 16); }
 
 #if PELX_LEVEL < 6
 int32_t prim_copy_words(const void* src, void* dst, int32_t len) {
-  if (src == nullptr || dst == nullptr) return PRIM_NULL_POINTER;
-  if (len < 1) return PRIM_BAD_LENGTH;
+  if (src == nullptr || dst == nullptr) return PRIM_STATUS_NULL;
+  if (len < 1) return PRIM_STATUS_BAD_LENGTH;
   copy_bytes(src, dst, static_cast<uint64_t>(len));
-  return PRIM_OK;
+  return PRIM_STATUS_OK;
 }
 #endif
 

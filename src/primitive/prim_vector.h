@@ -2,9 +2,9 @@
 // per level): 64-byte aligned allocation, in-place scaling, pointwise complex
 // products, zero fills of five element widths and a byte copy.
 //
-// Every helper checks its pointers first (PRIM_NULL_POINTER, whatever the
-// length), then its length (PRIM_BAD_LENGTH for a length below 1), and writes
-// nothing when a check fails; otherwise it does its work and returns PRIM_OK.
+// Every helper checks its pointers first (PRIM_STATUS_NULL, whatever the
+// length), then its length (PRIM_STATUS_BAD_LENGTH for a length below 1), and writes
+// nothing when a check fails; otherwise it does its work and returns PRIM_STATUS_OK.
 // The helpers keep no state and never allocate. Complex data are interleaved
 // (real part first); lengths count elements of the named kind.
 #pragma once
@@ -61,43 +61,26 @@ class PrimWorkBuffer {
 // data[i] *= factor for i < len. A factor equal to 1 leaves the data as they
 // are (bit for bit); a factor equal to 0 (either sign) sets every element to
 // +0, infinities and NaNs included; any other factor, NaN too, multiplies.
-int32_t prim_scale_d(double factor, double* data, int32_t len);
-int32_t prim_scale_s(float factor, float* data, int32_t len);
+int32_t prim_scale(double factor, double* data, int32_t len);
+int32_t prim_scale(float factor, float* data, int32_t len);
 
 // b[i] = a[i] * b[i] over len complex values (the plain product, no
 // conjugation). b may be a.
-int32_t prim_cmul_d(const double* a, double* b, int32_t len);
-int32_t prim_cmul_s(const float* a, float* b, int32_t len);
+int32_t prim_cmul(const double* a, double* b, int32_t len);
+int32_t prim_cmul(const float* a, float* b, int32_t len);
 
 // c[i] = a[i] * b[i] over len complex values; c may be a or b.
-int32_t prim_cmul3_d(const double* a, const double* b, double* c, int32_t len);
-int32_t prim_cmul3_s(const float* a, const float* b, float* c, int32_t len);
+int32_t prim_cmul3(const double* a, const double* b, double* c, int32_t len);
+int32_t prim_cmul3(const float* a, const float* b, float* c, int32_t len);
 
-// Zero fills of len elements: bytes, 4-byte words, complex floats (8 bytes),
-// doubles (8 bytes), complex doubles (16 bytes). Exactly len times the width
-// bytes from p are written.
+// Zero fills of len elements: bytes, 4-byte words, doubles (8 bytes), and
+// complex values of T (complex floats 8 bytes, complex doubles 16 bytes).
+// Exactly len times the width bytes from p are written.
 int32_t prim_zero_bytes(void* p, int32_t len);
 int32_t prim_zero_u32(void* p, int32_t len);
-int32_t prim_zero_c_s(void* p, int32_t len);
 int32_t prim_zero_r_d(void* p, int32_t len);
-int32_t prim_zero_c_d(void* p, int32_t len);
-
-// The helpers above under one name for both precisions, for code templated
-// on the element type (the complex zero fill counts complex values of T).
-inline int32_t prim_scale(double factor, double* data, int32_t len) {
-  return prim_scale_d(factor, data, len);
-}
-inline int32_t prim_scale(float factor, float* data, int32_t len) { return prim_scale_s(factor, data, len); }
-inline int32_t prim_cmul(const double* a, double* b, int32_t len) { return prim_cmul_d(a, b, len); }
-inline int32_t prim_cmul(const float* a, float* b, int32_t len) { return prim_cmul_s(a, b, len); }
-inline int32_t prim_cmul3(const double* a, const double* b, double* c, int32_t len) {
-  return prim_cmul3_d(a, b, c, len);
-}
-inline int32_t prim_cmul3(const float* a, const float* b, float* c, int32_t len) {
-  return prim_cmul3_s(a, b, c, len);
-}
-inline int32_t prim_zero_c(double* p, int32_t len) { return prim_zero_c_d(p, len); }
-inline int32_t prim_zero_c(float* p, int32_t len) { return prim_zero_c_s(p, len); }
+int32_t prim_zero_c(float* p, int32_t len);
+int32_t prim_zero_c(double* p, int32_t len);
 
 #if PELX_LEVEL < 6
 // Copies len bytes from src to dst; the ranges do not overlap. The AVX-512

@@ -5,10 +5,13 @@
 // pass that folds a PERM (or CCS) spectrum into twice the half-length input.
 // Pairs (k, h-k) run from both ends inward, one vector of pairs per step;
 // neither pass scales.
+#include "src/primitive/real_recombine.h"
+
 #include <stdint.h>
 
 #include "src/primitive/prim_api.h"
 #include "src/primitive/prim_spec.h"
+#include "src/primitive/prim_vector.h"
 #include "src/simd/vec.h"
 
 namespace pelx::PELX_LEVEL_NS {

@@ -110,11 +110,11 @@ void check_every_method(const Level& level) {
         SCOPED_TRACE("n = " + std::to_string(n) + (split ? " split" : " interleaved") + " flag " +
                      std::to_string(flag));
         void* spec = nullptr;
-        ASSERT_EQ((split ? l.init_split : l.init_c)(&spec, static_cast<int32_t>(n), flag, 3), PRIM_OK);
+        ASSERT_EQ((split ? l.init_split : l.init_c)(&spec, static_cast<int32_t>(n), flag, 3), PRIM_STATUS_OK);
         const Method method = test::expect_spec_fields<typename P::S>(spec, split ? P::kKindSplit : P::kKindC,
                                                                       n, 3, P::method(n, level.wide()));
         int32_t size = -1;
-        ASSERT_EQ((split ? l.size_split : l.size_c)(spec, &size), PRIM_OK);
+        ASSERT_EQ((split ? l.size_split : l.size_c)(spec, &size), PRIM_STATUS_OK);
         if (method == Method::Codelet) {
           EXPECT_EQ(size, 0);
         } else if (method == Method::Direct) {
@@ -131,15 +131,16 @@ void check_every_method(const Level& level) {
             const auto y = test::transform(
                 ref_case.x, split, in_place,
                 [&](const T* src, T* dst) {
-                  EXPECT_EQ((forward ? l.c_fwd : l.c_bwd)(src, dst, spec, w), PRIM_OK);
+                  EXPECT_EQ((forward ? l.c_fwd : l.c_bwd)(src, dst, spec, w), PRIM_STATUS_OK);
                 },
                 [&](const T* re, const T* im, T* out_re, T* out_im) {
-                  EXPECT_EQ((forward ? l.split_fwd : l.split_bwd)(re, im, out_re, out_im, spec, w), PRIM_OK);
+                  EXPECT_EQ((forward ? l.split_fwd : l.split_bwd)(re, im, out_re, out_im, spec, w),
+                            PRIM_STATUS_OK);
                 });
             EXPECT_TRUE(test::within_bound(y.data(), ref.data(), n, n));
           }
         }
-        EXPECT_EQ((split ? l.free_split : l.free_c)(spec), PRIM_OK);
+        EXPECT_EQ((split ? l.free_split : l.free_c)(spec), PRIM_STATUS_OK);
       }
     }
   }
@@ -241,24 +242,24 @@ TEST_P(FrontAtLevel, StatusesComeInTheirOrder) {
   for (InitFn init : {l.d.init_c, l.d.init_split}) test::expect_failed_inits(init, (1 << 26) + 2, 1 << 28);
 
   void *c = nullptr, *sp = nullptr;
-  ASSERT_EQ(l.d.init_c(&c, 12, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
-  ASSERT_EQ(l.d.init_split(&sp, 12, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+  ASSERT_EQ(l.d.init_c(&c, 12, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
+  ASSERT_EQ(l.d.init_split(&sp, 12, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
   test::expect_query_and_free_statuses(l.d.size_c, l.d.free_c, c, sp);
   test::expect_query_and_free_statuses(l.d.size_split, l.d.free_split, sp, c);
 
   double a[32] = {}, b[32] = {}, d[32] = {}, e[32] = {};
-  EXPECT_EQ(l.d.c_fwd(a, b, nullptr, nullptr), PRIM_NULL_POINTER);
-  EXPECT_EQ(l.d.c_fwd(nullptr, b, sp, nullptr), PRIM_WRONG_KIND);  // kind before data
-  EXPECT_EQ(l.d.c_bwd(a, nullptr, c, nullptr), PRIM_NULL_POINTER);
-  EXPECT_EQ(l.d.split_fwd(a, b, d, e, c, nullptr), PRIM_WRONG_KIND);
-  EXPECT_EQ(l.d.split_bwd(a, b, d, nullptr, sp, nullptr), PRIM_NULL_POINTER);
+  EXPECT_EQ(l.d.c_fwd(a, b, nullptr, nullptr), PRIM_STATUS_NULL);
+  EXPECT_EQ(l.d.c_fwd(nullptr, b, sp, nullptr), PRIM_STATUS_WRONG_KIND);  // kind before data
+  EXPECT_EQ(l.d.c_bwd(a, nullptr, c, nullptr), PRIM_STATUS_NULL);
+  EXPECT_EQ(l.d.split_fwd(a, b, d, e, c, nullptr), PRIM_STATUS_WRONG_KIND);
+  EXPECT_EQ(l.d.split_bwd(a, b, d, nullptr, sp, nullptr), PRIM_STATUS_NULL);
   for (double v : b) EXPECT_EQ(v, 0.0);
   // Lengths up to 16 never look at the work pointer.
   a[0] = 1;
-  EXPECT_EQ(l.d.c_fwd(a, b, c, reinterpret_cast<void*>(uintptr_t{1})), PRIM_OK);
+  EXPECT_EQ(l.d.c_fwd(a, b, c, reinterpret_cast<void*>(uintptr_t{1})), PRIM_STATUS_OK);
   EXPECT_EQ(b[22], 1.0);
-  EXPECT_EQ(l.d.free_c(c), PRIM_OK);
-  EXPECT_EQ(l.d.free_split(sp), PRIM_OK);
+  EXPECT_EQ(l.d.free_c(c), PRIM_STATUS_OK);
+  EXPECT_EQ(l.d.free_split(sp), PRIM_STATUS_OK);
 }
 
 // The layer's allocation: 64-aligned, the raw block below it; nothing for

@@ -30,27 +30,27 @@
     void prim_direct_exec_r_fwd(const T*, T*, int32_t, const T*, void*);                        \
     void prim_direct_exec_r_bwd(const T*, T*, int32_t, const T*, void*);                        \
   }
-#define PELX_TEST_DECLARE_LEAF(code)                                      \
-  PELX_TEST_DECLARE_LEAF_PREC(code, double)                               \
-  PELX_TEST_DECLARE_LEAF_PREC(code, float)                                \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                            \
-    int32_t prim_scale_d(double, double*, int32_t);                       \
-    int32_t prim_scale_s(float, float*, int32_t);                         \
-    int32_t prim_cmul_d(const double*, double*, int32_t);                 \
-    int32_t prim_cmul_s(const float*, float*, int32_t);                   \
-    int32_t prim_cmul3_d(const double*, const double*, double*, int32_t); \
-    int32_t prim_cmul3_s(const float*, const float*, float*, int32_t);    \
-    int32_t prim_zero_bytes(void*, int32_t);                              \
-    int32_t prim_zero_u32(void*, int32_t);                                \
-    int32_t prim_zero_c_s(void*, int32_t);                                \
-    int32_t prim_zero_r_d(void*, int32_t);                                \
-    int32_t prim_zero_c_d(void*, int32_t);                                \
-    template <class T>                                                    \
-    T* prim_make_twiddles(int32_t);                                       \
-    struct PrimDftSpec;                                                   \
-    struct PrimDftSpecS;                                                  \
-    bool prim_dft_factorise(PrimDftSpecS*, int32_t);                      \
-    bool prim_dft_factorise(PrimDftSpec*, int32_t);                       \
+#define PELX_TEST_DECLARE_LEAF(code)                                    \
+  PELX_TEST_DECLARE_LEAF_PREC(code, double)                             \
+  PELX_TEST_DECLARE_LEAF_PREC(code, float)                              \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                          \
+    int32_t prim_scale(double, double*, int32_t);                       \
+    int32_t prim_scale(float, float*, int32_t);                         \
+    int32_t prim_cmul(const double*, double*, int32_t);                 \
+    int32_t prim_cmul(const float*, float*, int32_t);                   \
+    int32_t prim_cmul3(const double*, const double*, double*, int32_t); \
+    int32_t prim_cmul3(const float*, const float*, float*, int32_t);    \
+    int32_t prim_zero_bytes(void*, int32_t);                            \
+    int32_t prim_zero_u32(void*, int32_t);                              \
+    int32_t prim_zero_r_d(void*, int32_t);                              \
+    int32_t prim_zero_c(float*, int32_t);                               \
+    int32_t prim_zero_c(double*, int32_t);                              \
+    template <class T>                                                  \
+    T* prim_make_twiddles(int32_t);                                     \
+    struct PrimDftSpec;                                                 \
+    struct PrimDftSpecS;                                                \
+    bool prim_dft_factorise(PrimDftSpecS*, int32_t);                    \
+    bool prim_dft_factorise(PrimDftSpec*, int32_t);                     \
   }
 PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_LEAF)
 #undef PELX_TEST_DECLARE_LEAF
@@ -138,16 +138,18 @@ struct Level : test::LevelCore {
         l##code::prim_direct_exec_split, l##code::prim_direct_exec_r_fwd, l##code::prim_direct_exec_r_bwd, \
         max_complex, max_real_odd                                                                          \
   }
-#define PELX_TEST_LEVEL(code, copy, pick)                                                                  \
-  Level {                                                                                                  \
-    PELX_TEST_LEVEL_CORE(code), l##code::prim_malloc, l##code::prim_free,                                  \
-        PELX_TEST_LEAF(code, double, (code >= 6 ? 75 : 90), (code >= 6 ? 100 : 90)),                       \
-        PELX_TEST_LEAF(code, float, (code >= 6 ? 75 : 50), (code >= 6 ? 100 : 50)), l##code::prim_scale_d, \
-        l##code::prim_scale_s, l##code::prim_cmul_d, l##code::prim_cmul_s, l##code::prim_cmul3_d,          \
-        l##code::prim_cmul3_s, l##code::prim_zero_bytes, l##code::prim_zero_u32, l##code::prim_zero_c_s,   \
-        l##code::prim_zero_r_d, l##code::prim_zero_c_d, copy,                                              \
-        on_record<l##code::PrimDftSpecS, l0::PrimDftSpecS, bool, l##code::prim_dft_factorise>,             \
-        on_record<l##code::PrimDftSpec, l0::PrimDftSpec, bool, l##code::prim_dft_factorise>, pick          \
+#define PELX_TEST_LEVEL(code, copy, pick)                                                                \
+  Level {                                                                                                \
+    PELX_TEST_LEVEL_CORE(code), l##code::prim_malloc, l##code::prim_free,                                \
+        PELX_TEST_LEAF(code, double, (code >= 6 ? 75 : 90), (code >= 6 ? 100 : 90)),                     \
+        PELX_TEST_LEAF(code, float, (code >= 6 ? 75 : 50), (code >= 6 ? 100 : 50)), l##code::prim_scale, \
+        l##code::prim_scale, l##code::prim_cmul, l##code::prim_cmul, l##code::prim_cmul3,                \
+        l##code::prim_cmul3, l##code::prim_zero_bytes, l##code::prim_zero_u32,                           \
+        [](void* p, int32_t n) { return l##code::prim_zero_c(static_cast<float*>(p), n); },              \
+        l##code::prim_zero_r_d,                                                                          \
+        [](void* p, int32_t n) { return l##code::prim_zero_c(static_cast<double*>(p), n); }, copy,       \
+        on_record<l##code::PrimDftSpecS, l0::PrimDftSpecS, bool, l##code::prim_dft_factorise>,           \
+        on_record<l##code::PrimDftSpec, l0::PrimDftSpec, bool, l##code::prim_dft_factorise>, pick        \
   }
 #define PELX_TEST_PICK_S(code) \
   on_record<l##code::PrimDftSpecS, l0::PrimDftSpecS, int32_t, l##code::prim_dft_pick_factors>

@@ -179,7 +179,7 @@ void check_every_method(const Level& level) {
       SCOPED_TRACE("n = " + std::to_string(n) + " flag " + std::to_string(flag) +
                    (in_place ? " in place" : " out of place") + (caller_work ? " caller's work" : ""));
       void* spec = nullptr;
-      ASSERT_EQ(l.init(&spec, static_cast<int32_t>(n), flag, 3), PRIM_OK);
+      ASSERT_EQ(l.init(&spec, static_cast<int32_t>(n), flag, 3), PRIM_STATUS_OK);
       const auto* s = static_cast<const typename P::S*>(spec);
       const Method method =
           test::expect_spec_fields<typename P::S>(spec, P::kKindR, n, 3, level.wide() ? c.wide : c.narrow);
@@ -188,7 +188,7 @@ void check_every_method(const Level& level) {
       EXPECT_EQ(s->real_fwd_twiddles != nullptr, recombined);
       EXPECT_EQ(s->real_bwd_twiddles != nullptr, recombined);
       int32_t size = -1;
-      ASSERT_EQ(l.size(spec, &size), PRIM_OK);
+      ASSERT_EQ(l.size(spec, &size), PRIM_STATUS_OK);
       if (method == Method::Codelet) {
         EXPECT_EQ(size, 0);
       }
@@ -214,7 +214,7 @@ void check_every_method(const Level& level) {
         std::vector<T> buf(x), out(values, T(-7));
         buf.resize(values > buf.size() ? values : buf.size(), T(-7));
         T* dst = in_place ? buf.data() : out.data();
-        ASSERT_EQ(o.fwd(buf.data(), dst, spec, work), PRIM_OK);
+        ASSERT_EQ(o.fwd(buf.data(), dst, spec, work), PRIM_STATUS_OK);
         EXPECT_TRUE(test::within_bound(dst, expected.data(), values, n));
         if (o.order == Order::Ccs) {  // stored zeros stay exact under scaling
           EXPECT_EQ(dst[1], T(0));
@@ -233,14 +233,14 @@ void check_every_method(const Level& level) {
         std::vector<long double> want(n);
         for (int64_t j = 0; j < n; ++j) want[j] = ref_x[j] * n * bwd_factor;
         T* bdst = in_place ? spectrum.data() : back.data();
-        ASSERT_EQ(o.bwd(spectrum.data(), bdst, spec, work), PRIM_OK);
+        ASSERT_EQ(o.bwd(spectrum.data(), bdst, spec, work), PRIM_STATUS_OK);
         EXPECT_TRUE(test::within_bound(bdst, want.data(), n, n));
         if (in_place && o.order == Order::Ccs && n % 2 == 0) {  // positions n and n+1 keep what they held
           EXPECT_EQ(spectrum[n], static_cast<T>(exact[n]));
           EXPECT_TRUE(std::isnan(spectrum[n + 1]));
         }
       }
-      EXPECT_EQ(l.free_r(spec), PRIM_OK);
+      EXPECT_EQ(l.free_r(spec), PRIM_STATUS_OK);
     }
   }
 }
@@ -266,14 +266,14 @@ TEST_P(RealFrontAtLevel, SinglePrecisionPlansSizesAndStatuses) {
   // An odd plan marks itself real; Bluestein nests a single-precision
   // complex spec.
   void* spec = nullptr;
-  ASSERT_EQ(l.init(&spec, 33, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+  ASSERT_EQ(l.init(&spec, 33, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
   EXPECT_EQ(static_cast<const SpecS*>(spec)->mr_flag, 1);
   EXPECT_EQ(static_cast<const SpecS*>(spec)->real_mr_flag, 1);
-  EXPECT_EQ(l.free_r(spec), PRIM_OK);
-  ASSERT_EQ(l.init(&spec, 101, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+  EXPECT_EQ(l.free_r(spec), PRIM_STATUS_OK);
+  ASSERT_EQ(l.init(&spec, 101, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
   ASSERT_NE(static_cast<const SpecS*>(spec)->bluestein_spec, nullptr);
   EXPECT_EQ(static_cast<const SpecS*>(spec)->bluestein_spec->kind, l0::PRIM_KIND_DFT_C_S);
-  EXPECT_EQ(l.free_r(spec), PRIM_OK);
+  EXPECT_EQ(l.free_r(spec), PRIM_STATUS_OK);
 
   test::expect_failed_inits(l.init, (1 << 27) + 2, 1 << 30);
   // The precisions' real specs are of different kinds.
@@ -327,26 +327,26 @@ TEST_P(RealFrontAtLevel, StatusesComeInTheirOrder) {
   test::expect_failed_inits(l.d.init, (1 << 26) + 2, l.wide() ? 1 << 27 : 1 << 29);
 
   void *r = nullptr, *c = nullptr;
-  ASSERT_EQ(l.d.init(&r, 12, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
-  ASSERT_EQ(l.d.init_c(&c, 12, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+  ASSERT_EQ(l.d.init(&r, 12, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
+  ASSERT_EQ(l.d.init_c(&c, 12, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
   test::expect_query_and_free_statuses(l.d.size, l.d.free_r, r, c);
-  EXPECT_EQ(l.d.free_c(r), PRIM_WRONG_KIND);
+  EXPECT_EQ(l.d.free_c(r), PRIM_STATUS_WRONG_KIND);
 
   double a[32] = {}, b[32] = {};
   for (ExecFn fn : {l.d.fwd_perm, l.d.fwd_pack, l.d.fwd_ccs, l.d.bwd_perm, l.d.bwd_ccs}) {
-    EXPECT_EQ(fn(a, b, nullptr, nullptr), PRIM_NULL_POINTER);
-    EXPECT_EQ(fn(nullptr, b, c, nullptr), PRIM_WRONG_KIND);  // kind before data
-    EXPECT_EQ(fn(a, nullptr, r, nullptr), PRIM_NULL_POINTER);
-    EXPECT_EQ(fn(nullptr, b, r, nullptr), PRIM_NULL_POINTER);
+    EXPECT_EQ(fn(a, b, nullptr, nullptr), PRIM_STATUS_NULL);
+    EXPECT_EQ(fn(nullptr, b, c, nullptr), PRIM_STATUS_WRONG_KIND);  // kind before data
+    EXPECT_EQ(fn(a, nullptr, r, nullptr), PRIM_STATUS_NULL);
+    EXPECT_EQ(fn(nullptr, b, r, nullptr), PRIM_STATUS_NULL);
   }
   for (double v : b) EXPECT_EQ(v, 0.0);
   // Lengths up to 16 never look at the work pointer.
   a[0] = 1;
-  EXPECT_EQ(l.d.fwd_ccs(a, b, r, reinterpret_cast<void*>(uintptr_t{1})), PRIM_OK);
+  EXPECT_EQ(l.d.fwd_ccs(a, b, r, reinterpret_cast<void*>(uintptr_t{1})), PRIM_STATUS_OK);
   EXPECT_EQ(b[12], 1.0);
   EXPECT_EQ(b[13], 0.0);
-  EXPECT_EQ(l.d.free_r(r), PRIM_OK);
-  EXPECT_EQ(l.d.free_c(c), PRIM_OK);
+  EXPECT_EQ(l.d.free_r(r), PRIM_STATUS_OK);
+  EXPECT_EQ(l.d.free_c(c), PRIM_STATUS_OK);
 }
 
 // The orders of the worked examples, n = 8 and n = 7, and the smallest
@@ -354,31 +354,31 @@ TEST_P(RealFrontAtLevel, StatusesComeInTheirOrder) {
 TEST_P(RealFrontAtLevel, SmallOrdersAreExact) {
   const Level& l = GetParam();
   void* spec = nullptr;
-  ASSERT_EQ(l.d.init(&spec, 2, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+  ASSERT_EQ(l.d.init(&spec, 2, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
   const double x2[2] = {3.0, 5.0};
   double y[4] = {-1, -1, -1, -1};
-  ASSERT_EQ(l.d.fwd_ccs(x2, y, spec, nullptr), PRIM_OK);
+  ASSERT_EQ(l.d.fwd_ccs(x2, y, spec, nullptr), PRIM_STATUS_OK);
   EXPECT_EQ(y[0], 8.0);
   EXPECT_EQ(y[1], 0.0);
   EXPECT_EQ(y[2], -2.0);
   EXPECT_EQ(y[3], 0.0);
   const double ccs2[4] = {8.0, NAN, -2.0, NAN};
-  ASSERT_EQ(l.d.bwd_ccs(ccs2, y, spec, nullptr), PRIM_OK);
+  ASSERT_EQ(l.d.bwd_ccs(ccs2, y, spec, nullptr), PRIM_STATUS_OK);
   EXPECT_EQ(y[0], 6.0);
   EXPECT_EQ(y[1], 10.0);
-  EXPECT_EQ(l.d.free_r(spec), PRIM_OK);
+  EXPECT_EQ(l.d.free_r(spec), PRIM_STATUS_OK);
 
   // An input of ones: R_0 = n, everything else 0, in all three orders.
   for (int32_t n : {7, 8, 20, 21}) {
-    ASSERT_EQ(l.d.init(&spec, n, POW2_INIT_SCALE_FWD, 0), PRIM_OK);
+    ASSERT_EQ(l.d.init(&spec, n, POW2_INIT_SCALE_FWD, 0), PRIM_STATUS_OK);
     std::vector<double> ones(n, 1.0), out(n + 2, -1.0);
     for (ExecFn fn : {l.d.fwd_perm, l.d.fwd_pack, l.d.fwd_ccs}) {
-      ASSERT_EQ(fn(ones.data(), out.data(), spec, nullptr), PRIM_OK);
+      ASSERT_EQ(fn(ones.data(), out.data(), spec, nullptr), PRIM_STATUS_OK);
       EXPECT_NEAR(out[0], 1.0, 1e-15) << "n = " << n;
       const int32_t values = fn == l.d.fwd_ccs ? 2 * (n / 2) + 2 : n;
       for (int32_t i = 1; i < values; ++i) EXPECT_NEAR(out[i], 0.0, 1e-15) << "n = " << n << " i = " << i;
     }
-    EXPECT_EQ(l.d.free_r(spec), PRIM_OK);
+    EXPECT_EQ(l.d.free_r(spec), PRIM_STATUS_OK);
   }
 }
 

@@ -137,13 +137,13 @@ class LevelArenaTest : public ::testing::TestWithParam<Level> {
                                   E fill, int32_t want_size) {
     void* spec = nullptr;
     record_.general.offset = INT32_MAX - 64;
-    EXPECT_EQ(init(&spec, n, POW2_INIT_SCALE_NONE, 0), PRIM_NO_MEMORY);
+    EXPECT_EQ(init(&spec, n, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_NO_MEMORY);
     EXPECT_EQ(spec, nullptr);
 
     record_.general.offset = 0;
-    ASSERT_EQ(init(&spec, n, POW2_INIT_SCALE_FWD, 0), PRIM_OK);
+    ASSERT_EQ(init(&spec, n, POW2_INIT_SCALE_FWD, 0), PRIM_STATUS_OK);
     int32_t size = 0;
-    ASSERT_EQ(size_of(spec, &size), PRIM_OK);
+    ASSERT_EQ(size_of(spec, &size), PRIM_STATUS_OK);
     if (want_size < 0) {
       ASSERT_GT(size, 0);
     } else {
@@ -153,14 +153,14 @@ class LevelArenaTest : public ::testing::TestWithParam<Level> {
     const int32_t saved = record_.general.offset;
     record_.general.offset = INT32_MAX - 64;
     for (ExecFn fn : own_work) {
-      EXPECT_EQ(fn(in.data(), out.data(), spec, nullptr), PRIM_NO_MEMORY);
+      EXPECT_EQ(fn(in.data(), out.data(), spec, nullptr), PRIM_STATUS_NO_MEMORY);
       for (const E& v : out) EXPECT_EQ(v, fill);
     }
     std::vector<unsigned char> work(static_cast<size_t>(size));
-    EXPECT_EQ(with_work(in.data(), out.data(), spec, work.data()), PRIM_OK);
+    EXPECT_EQ(with_work(in.data(), out.data(), spec, work.data()), PRIM_STATUS_OK);
     EXPECT_NEAR(std::real(out[0]), 1.0, 1e-15);
     record_.general.offset = saved;
-    EXPECT_EQ(free_fn(spec), PRIM_OK);
+    EXPECT_EQ(free_fn(spec), PRIM_STATUS_OK);
   }
 
   alignas(64) unsigned char arena_[(1 << 16) + kMisalign] = {};
@@ -223,11 +223,11 @@ Method expect_spec_fields(const void* spec, int32_t kind, int64_t n, int32_t hin
 // The work size the size query gives for a fresh spec of n.
 inline void expect_work_size(InitFn init, SizeFn size_of, FreeFn free_fn, int32_t n, int32_t want) {
   void* spec = nullptr;
-  ASSERT_EQ(init(&spec, n, POW2_INIT_SCALE_NONE, 0), PRIM_OK) << "n = " << n;
+  ASSERT_EQ(init(&spec, n, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK) << "n = " << n;
   int32_t size = -1;
-  EXPECT_EQ(size_of(spec, &size), PRIM_OK);
+  EXPECT_EQ(size_of(spec, &size), PRIM_STATUS_OK);
   EXPECT_EQ(size, want) << "n = " << n;
-  EXPECT_EQ(free_fn(spec), PRIM_OK);
+  EXPECT_EQ(free_fn(spec), PRIM_STATUS_OK);
 }
 
 // The plan a fresh spec of n takes: its radices, stage 0 first, or, where
@@ -237,7 +237,7 @@ template <class S, class More>
 void expect_plan(InitFn init, FreeFn free_fn, int32_t n, const std::vector<int32_t>& want, More more) {
   SCOPED_TRACE("n = " + std::to_string(n));
   void* spec = nullptr;
-  ASSERT_EQ(init(&spec, n, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+  ASSERT_EQ(init(&spec, n, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
   const auto* s = static_cast<const S*>(spec);
   if (want.empty()) {
     EXPECT_EQ(s->mr_flag, 0);
@@ -247,7 +247,7 @@ void expect_plan(InitFn init, FreeFn free_fn, int32_t n, const std::vector<int32
     EXPECT_EQ(stage_radices(s), want);
   }
   more(s, !want.empty());
-  EXPECT_EQ(free_fn(spec), PRIM_OK);
+  EXPECT_EQ(free_fn(spec), PRIM_STATUS_OK);
 }
 
 // The factor a scale flag puts on one direction of a transform of n points.
@@ -262,12 +262,12 @@ inline long double scale_factor(int32_t flag, int64_t n, bool forward) {
 inline void expect_failed_inits(InitFn init, int32_t first_too_long, int32_t order_too_large) {
   void* const sentinel = reinterpret_cast<void*>(uintptr_t{0x40});
   void* spec = sentinel;
-  EXPECT_EQ(init(nullptr, 0, POW2_INIT_SCALE_NONE, 0), PRIM_NULL_POINTER);
-  EXPECT_EQ(init(&spec, 0, POW2_INIT_SCALE_NONE, 0), PRIM_BAD_LENGTH);
-  EXPECT_EQ(init(&spec, -5, 99, 0), PRIM_BAD_LENGTH);
-  for (int32_t flag : {0, 3, 16}) EXPECT_EQ(init(&spec, 1, flag, 0), PRIM_BAD_SCALE_FLAG) << flag;
-  EXPECT_EQ(init(&spec, first_too_long, POW2_INIT_SCALE_NONE, 0), PRIM_BAD_LENGTH);
-  EXPECT_EQ(init(&spec, order_too_large, POW2_INIT_SCALE_NONE, 0), PRIM_ORDER_TOO_LARGE);
+  EXPECT_EQ(init(nullptr, 0, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_NULL);
+  EXPECT_EQ(init(&spec, 0, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_BAD_LENGTH);
+  EXPECT_EQ(init(&spec, -5, 99, 0), PRIM_STATUS_BAD_LENGTH);
+  for (int32_t flag : {0, 3, 16}) EXPECT_EQ(init(&spec, 1, flag, 0), PRIM_STATUS_BAD_FLAG) << flag;
+  EXPECT_EQ(init(&spec, first_too_long, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_BAD_LENGTH);
+  EXPECT_EQ(init(&spec, order_too_large, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_BAD_ORDER);
   EXPECT_EQ(spec, sentinel) << "a failed init writes no spec";
 }
 
@@ -276,12 +276,12 @@ inline void expect_failed_inits(InitFn init, int32_t first_too_long, int32_t ord
 // other kind is the wrong kind (the size left as it was).
 inline void expect_query_and_free_statuses(SizeFn size_of, FreeFn free_fn, void* own, void* other) {
   int32_t size = 77;
-  EXPECT_EQ(size_of(nullptr, &size), PRIM_NULL_POINTER);
-  EXPECT_EQ(size_of(own, nullptr), PRIM_NULL_POINTER);
-  EXPECT_EQ(size_of(other, &size), PRIM_WRONG_KIND);
+  EXPECT_EQ(size_of(nullptr, &size), PRIM_STATUS_NULL);
+  EXPECT_EQ(size_of(own, nullptr), PRIM_STATUS_NULL);
+  EXPECT_EQ(size_of(other, &size), PRIM_STATUS_WRONG_KIND);
   EXPECT_EQ(size, 77);
-  EXPECT_EQ(free_fn(nullptr), PRIM_NULL_POINTER);
-  EXPECT_EQ(free_fn(other), PRIM_WRONG_KIND);
+  EXPECT_EQ(free_fn(nullptr), PRIM_STATUS_NULL);
+  EXPECT_EQ(free_fn(other), PRIM_STATUS_WRONG_KIND);
 }
 
 // Specs of one length in the two precisions are of different kinds: each
@@ -291,16 +291,16 @@ inline void expect_query_and_free_statuses(SizeFn size_of, FreeFn free_fn, void*
 inline void expect_precisions_apart(InitFn init_s, ExecFn exec_s, FreeFn free_s, FreeFn other_free_s,
                                     InitFn init_d, ExecFn exec_d, FreeFn free_d) {
   void *spec_s = nullptr, *spec_d = nullptr;
-  ASSERT_EQ(init_s(&spec_s, 20, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
-  ASSERT_EQ(init_d(&spec_d, 20, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+  ASSERT_EQ(init_s(&spec_s, 20, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
+  ASSERT_EQ(init_d(&spec_d, 20, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
   double a[64] = {}, b[64] = {};
-  EXPECT_EQ(exec_s(a, b, spec_d, nullptr), PRIM_WRONG_KIND);
-  EXPECT_EQ(exec_d(a, b, spec_s, nullptr), PRIM_WRONG_KIND);
-  EXPECT_EQ(other_free_s(spec_s), PRIM_WRONG_KIND);
-  EXPECT_EQ(free_d(spec_s), PRIM_WRONG_KIND);
-  EXPECT_EQ(free_s(spec_d), PRIM_WRONG_KIND);
-  EXPECT_EQ(free_s(spec_s), PRIM_OK);
-  EXPECT_EQ(free_d(spec_d), PRIM_OK);
+  EXPECT_EQ(exec_s(a, b, spec_d, nullptr), PRIM_STATUS_WRONG_KIND);
+  EXPECT_EQ(exec_d(a, b, spec_s, nullptr), PRIM_STATUS_WRONG_KIND);
+  EXPECT_EQ(other_free_s(spec_s), PRIM_STATUS_WRONG_KIND);
+  EXPECT_EQ(free_d(spec_s), PRIM_STATUS_WRONG_KIND);
+  EXPECT_EQ(free_s(spec_d), PRIM_STATUS_WRONG_KIND);
+  EXPECT_EQ(free_s(spec_s), PRIM_STATUS_OK);
+  EXPECT_EQ(free_d(spec_d), PRIM_STATUS_OK);
 }
 
 // ---- transforms ----

@@ -5,6 +5,8 @@
 // pass writes the result. Transforms of at most the iterative threshold run
 // as one iterative sequence; larger ones recurse depth first, one
 // sub-transform at a time, until a sub-transform fits.
+#include "src/primitive/mixed_radix/mrx_drivers.h"
+
 #include <stdint.h>
 
 #include "src/primitive/mixed_radix/mrx_kernels.h"

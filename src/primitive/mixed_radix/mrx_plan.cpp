@@ -3,12 +3,15 @@
 // stride and block count, the twiddle tables in the form this level's pass
 // kernels read, the generic-radix tables, the first pass's group offsets and
 // the work size. The drivers only read what is built here.
+#include "src/primitive/mixed_radix/mrx_plan.h"
+
 #include <stdint.h>
 #include <string.h>
 
 #include "src/primitive/mixed_radix/mrx_kernels.h"
 #include "src/primitive/prim_spec.h"
 #include "src/primitive/prim_tables.h"
+#include "src/primitive/prim_vector.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

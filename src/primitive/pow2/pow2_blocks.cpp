@@ -185,29 +185,32 @@ void split_scatter(T* re, T* im, const T* buffer, int32_t S, int32_t R, int32_t 
 
 }  // namespace
 
-void pow2_gather_block_d(const double* data, double* buffer, int32_t S, int32_t R, int32_t L) {
+void pow2_gather_block(const double* data, double* buffer, int32_t S, int32_t R, int32_t L) {
   gather(data, buffer, S, R, L);
 }
-void pow2_gather_block_s(const float* data, float* buffer, int32_t S, int32_t R, int32_t L) {
+void pow2_gather_block(const float* data, float* buffer, int32_t S, int32_t R, int32_t L) {
   gather(data, buffer, S, R, L);
 }
-void pow2_scatter_block_d(double* data, const double* buffer, int32_t S, int32_t R, int32_t L, int32_t interleave) {
+void pow2_scatter_block(double* data, const double* buffer, int32_t S, int32_t R, int32_t L,
+                        int32_t interleave) {
   scatter(data, buffer, S, R, L, interleave);
 }
-void pow2_scatter_block_s(float* data, const float* buffer, int32_t S, int32_t R, int32_t L, int32_t interleave) {
+void pow2_scatter_block(float* data, const float* buffer, int32_t S, int32_t R, int32_t L,
+                        int32_t interleave) {
   scatter(data, buffer, S, R, L, interleave);
 }
-void pow2_gather_block_split_d(const double* re, const double* im, double* buffer, int32_t S, int32_t R,
-                               int32_t L) {
+void pow2_gather_block_split(const double* re, const double* im, double* buffer, int32_t S, int32_t R,
+                             int32_t L) {
   split_gather(re, im, buffer, S, R, L);
 }
-void pow2_gather_block_split_s(const float* re, const float* im, float* buffer, int32_t S, int32_t R, int32_t L) {
+void pow2_gather_block_split(const float* re, const float* im, float* buffer, int32_t S, int32_t R,
+                             int32_t L) {
   split_gather(re, im, buffer, S, R, L);
 }
-void pow2_scatter_block_split_d(double* re, double* im, const double* buffer, int32_t S, int32_t R, int32_t L) {
+void pow2_scatter_block_split(double* re, double* im, const double* buffer, int32_t S, int32_t R, int32_t L) {
   split_scatter(re, im, buffer, S, R, L);
 }
-void pow2_scatter_block_split_s(float* re, float* im, const float* buffer, int32_t S, int32_t R, int32_t L) {
+void pow2_scatter_block_split(float* re, float* im, const float* buffer, int32_t S, int32_t R, int32_t L) {
   split_scatter(re, im, buffer, S, R, L);
 }
 

@@ -642,36 +642,36 @@ void split_kernel(const T* src_re, const T* src_im, T* dst_re, T* dst_im, int64_
 
 }  // namespace
 
-void pow2_incache_fwd_d(const double* in, double* out, int64_t n, const double* twiddles,
-                        const int32_t* bitrev, void* work) {
+void pow2_incache_fwd(const double* in, double* out, int64_t n, const double* twiddles, const int32_t* bitrev,
+                      void* work) {
   complex_kernel<double, true>(in, out, n, twiddles, bitrev, work);
 }
-void pow2_incache_bwd_d(const double* in, double* out, int64_t n, const double* twiddles,
-                        const int32_t* bitrev, void* work) {
+void pow2_incache_bwd(const double* in, double* out, int64_t n, const double* twiddles, const int32_t* bitrev,
+                      void* work) {
   complex_kernel<double, false>(in, out, n, twiddles, bitrev, work);
 }
-void pow2_incache_split_fwd_d(const double* in_re, const double* in_im, double* out_re, double* out_im,
-                              int64_t n, const double* twiddles, const int32_t* bitrev, void* work) {
+void pow2_incache_split_fwd(const double* in_re, const double* in_im, double* out_re, double* out_im,
+                            int64_t n, const double* twiddles, const int32_t* bitrev, void* work) {
   split_kernel<double, true>(in_re, in_im, out_re, out_im, n, twiddles, bitrev, work);
 }
-void pow2_incache_split_bwd_d(const double* in_re, const double* in_im, double* out_re, double* out_im,
-                              int64_t n, const double* twiddles, const int32_t* bitrev, void* work) {
+void pow2_incache_split_bwd(const double* in_re, const double* in_im, double* out_re, double* out_im,
+                            int64_t n, const double* twiddles, const int32_t* bitrev, void* work) {
   split_kernel<double, false>(in_re, in_im, out_re, out_im, n, twiddles, bitrev, work);
 }
-void pow2_incache_fwd_s(const float* in, float* out, int64_t n, const float* twiddles, const int32_t* bitrev,
-                        void* work) {
+void pow2_incache_fwd(const float* in, float* out, int64_t n, const float* twiddles, const int32_t* bitrev,
+                      void* work) {
   complex_kernel<float, true>(in, out, n, twiddles, bitrev, work);
 }
-void pow2_incache_bwd_s(const float* in, float* out, int64_t n, const float* twiddles, const int32_t* bitrev,
-                        void* work) {
+void pow2_incache_bwd(const float* in, float* out, int64_t n, const float* twiddles, const int32_t* bitrev,
+                      void* work) {
   complex_kernel<float, false>(in, out, n, twiddles, bitrev, work);
 }
-void pow2_incache_split_fwd_s(const float* in_re, const float* in_im, float* out_re, float* out_im, int64_t n,
-                              const float* twiddles, const int32_t* bitrev, void* work) {
+void pow2_incache_split_fwd(const float* in_re, const float* in_im, float* out_re, float* out_im, int64_t n,
+                            const float* twiddles, const int32_t* bitrev, void* work) {
   split_kernel<float, true>(in_re, in_im, out_re, out_im, n, twiddles, bitrev, work);
 }
-void pow2_incache_split_bwd_s(const float* in_re, const float* in_im, float* out_re, float* out_im, int64_t n,
-                              const float* twiddles, const int32_t* bitrev, void* work) {
+void pow2_incache_split_bwd(const float* in_re, const float* in_im, float* out_re, float* out_im, int64_t n,
+                            const float* twiddles, const int32_t* bitrev, void* work) {
   split_kernel<float, false>(in_re, in_im, out_re, out_im, n, twiddles, bitrev, work);
 }
 

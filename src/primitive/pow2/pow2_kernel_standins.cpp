@@ -323,34 +323,34 @@ void real_entry(const T* t, int64_t m, int64_t k, bool fwd, T* x, T* y) {  // PE
 // ---- in-cache kernels ----
 
 #if !PELX_POW2_INCACHE_ENGINE
-void pow2_incache_fwd_d(const double* in, double* out, int64_t n, const double* tw, const int32_t*,
-                        void* work) {
+void pow2_incache_fwd(const double* in, double* out, int64_t n, const double* tw, const int32_t*,
+                      void* work) {
   fft_by_table(in, in + 1, out, out + 1, 2, n, roots_from_twiddles(tw, n, work), -1);
 }  // PELX_STANDIN
-void pow2_incache_bwd_d(const double* in, double* out, int64_t n, const double* tw, const int32_t*,
-                        void* work) {
+void pow2_incache_bwd(const double* in, double* out, int64_t n, const double* tw, const int32_t*,
+                      void* work) {
   fft_by_table(in, in + 1, out, out + 1, 2, n, roots_from_twiddles(tw, n, work), 1);
 }  // PELX_STANDIN
-void pow2_incache_split_fwd_d(const double* in_re, const double* in_im, double* out_re, double* out_im,
-                              int64_t n, const double* tw, const int32_t*, void* work) {
+void pow2_incache_split_fwd(const double* in_re, const double* in_im, double* out_re, double* out_im,
+                            int64_t n, const double* tw, const int32_t*, void* work) {
   fft_by_table(in_re, in_im, out_re, out_im, 1, n, roots_from_twiddles(tw, n, work), -1);
 }  // PELX_STANDIN
-void pow2_incache_split_bwd_d(const double* in_re, const double* in_im, double* out_re, double* out_im,
-                              int64_t n, const double* tw, const int32_t*, void* work) {
+void pow2_incache_split_bwd(const double* in_re, const double* in_im, double* out_re, double* out_im,
+                            int64_t n, const double* tw, const int32_t*, void* work) {
   fft_by_table(in_re, in_im, out_re, out_im, 1, n, roots_from_twiddles(tw, n, work), 1);
 }  // PELX_STANDIN
-void pow2_incache_fwd_s(const float* in, float* out, int64_t n, const float* tw, const int32_t*, void* work) {
+void pow2_incache_fwd(const float* in, float* out, int64_t n, const float* tw, const int32_t*, void* work) {
   fft_by_table(in, in + 1, out, out + 1, 2, n, roots_from_twiddles(tw, n, work), -1);
 }  // PELX_STANDIN
-void pow2_incache_bwd_s(const float* in, float* out, int64_t n, const float* tw, const int32_t*, void* work) {
+void pow2_incache_bwd(const float* in, float* out, int64_t n, const float* tw, const int32_t*, void* work) {
   fft_by_table(in, in + 1, out, out + 1, 2, n, roots_from_twiddles(tw, n, work), 1);
 }  // PELX_STANDIN
-void pow2_incache_split_fwd_s(const float* in_re, const float* in_im, float* out_re, float* out_im, int64_t n,
-                              const float* tw, const int32_t*, void* work) {
+void pow2_incache_split_fwd(const float* in_re, const float* in_im, float* out_re, float* out_im, int64_t n,
+                            const float* tw, const int32_t*, void* work) {
   fft_by_table(in_re, in_im, out_re, out_im, 1, n, roots_from_twiddles(tw, n, work), -1);
 }  // PELX_STANDIN
-void pow2_incache_split_bwd_s(const float* in_re, const float* in_im, float* out_re, float* out_im, int64_t n,
-                              const float* tw, const int32_t*, void* work) {
+void pow2_incache_split_bwd(const float* in_re, const float* in_im, float* out_re, float* out_im, int64_t n,
+                            const float* tw, const int32_t*, void* work) {
   fft_by_table(in_re, in_im, out_re, out_im, 1, n, roots_from_twiddles(tw, n, work), 1);
 }  // PELX_STANDIN
 #endif

@@ -86,19 +86,18 @@ void* pow2_build_real_twiddles_bwd(int32_t order, const double* sine, int32_t si
 // ---- kernels (unscaled) ----
 
 // 1 at the levels whose in-cache kernels are the vector engine
-// (pow2_incache.cpp, which src/CMakeLists.txt builds for these levels only),
+// (pow2_incache.cpp, which pow2/sources.cmake lists for these levels only),
 // 0 where the scalar stand-ins serve.
 #define PELX_POW2_INCACHE_ENGINE (PELX_LEVEL <= 5)
 
-
-void pow2_incache_fwd_d(const double* in, double* out, int64_t n, const double* twiddles, const int32_t* bitrev,
-                        void* work);
-void pow2_incache_bwd_d(const double* in, double* out, int64_t n, const double* twiddles, const int32_t* bitrev,
-                        void* work);
-void pow2_incache_split_fwd_d(const double* in_re, const double* in_im, double* out_re, double* out_im, int64_t n,
-                              const double* twiddles, const int32_t* bitrev, void* work);
-void pow2_incache_split_bwd_d(const double* in_re, const double* in_im, double* out_re, double* out_im, int64_t n,
-                              const double* twiddles, const int32_t* bitrev, void* work);
+void pow2_incache_fwd(const double* in, double* out, int64_t n, const double* twiddles, const int32_t* bitrev,
+                      void* work);
+void pow2_incache_bwd(const double* in, double* out, int64_t n, const double* twiddles, const int32_t* bitrev,
+                      void* work);
+void pow2_incache_split_fwd(const double* in_re, const double* in_im, double* out_re, double* out_im,
+                            int64_t n, const double* twiddles, const int32_t* bitrev, void* work);
+void pow2_incache_split_bwd(const double* in_re, const double* in_im, double* out_re, double* out_im,
+                            int64_t n, const double* twiddles, const int32_t* bitrev, void* work);
 
 // The out-of-cache engine scales by the spec's scale when the direction's
 // flag is set.
@@ -133,14 +132,14 @@ inline constexpr int32_t kPow2RealTwoPartOrderS = PELX_LEVEL >= 6 ? 99 : PELX_LE
 void* pow2_build_real_twiddles_fwd(int32_t order, const float* sine, int32_t sine_order, void* dest);
 void* pow2_build_real_twiddles_bwd(int32_t order, const float* sine, int32_t sine_order, void* dest);
 
-void pow2_incache_fwd_s(const float* in, float* out, int64_t n, const float* twiddles, const int32_t* bitrev,
-                        void* work);
-void pow2_incache_bwd_s(const float* in, float* out, int64_t n, const float* twiddles, const int32_t* bitrev,
-                        void* work);
-void pow2_incache_split_fwd_s(const float* in_re, const float* in_im, float* out_re, float* out_im, int64_t n,
-                              const float* twiddles, const int32_t* bitrev, void* work);
-void pow2_incache_split_bwd_s(const float* in_re, const float* in_im, float* out_re, float* out_im, int64_t n,
-                              const float* twiddles, const int32_t* bitrev, void* work);
+void pow2_incache_fwd(const float* in, float* out, int64_t n, const float* twiddles, const int32_t* bitrev,
+                      void* work);
+void pow2_incache_bwd(const float* in, float* out, int64_t n, const float* twiddles, const int32_t* bitrev,
+                      void* work);
+void pow2_incache_split_fwd(const float* in_re, const float* in_im, float* out_re, float* out_im, int64_t n,
+                            const float* twiddles, const int32_t* bitrev, void* work);
+void pow2_incache_split_bwd(const float* in_re, const float* in_im, float* out_re, float* out_im, int64_t n,
+                            const float* twiddles, const int32_t* bitrev, void* work);
 void pow2_large_fwd(const Pow2SpecS* spec, const float* in, float* out, int32_t order, void* work);
 void pow2_large_bwd(const Pow2SpecS* spec, const float* in, float* out, int32_t order, void* work);
 void pow2_large_split_fwd(const Pow2SpecS* spec, const float* in_re, const float* in_im, float* out_re,
@@ -204,15 +203,18 @@ void pow2_bitrev_swap_copy_e8(const void* src, void* dst, int32_t n, const int32
 // back in the buffer. The scatter with interleave != 0 turns the split
 // groups of the buffer into interleaved complex values; the split forms
 // gather from and scatter to the two arrays of split data, counting reals.
-void pow2_gather_block_d(const double* data, double* buffer, int32_t S, int32_t R, int32_t L);
-void pow2_gather_block_s(const float* data, float* buffer, int32_t S, int32_t R, int32_t L);
-void pow2_scatter_block_d(double* data, const double* buffer, int32_t S, int32_t R, int32_t L, int32_t interleave);
-void pow2_scatter_block_s(float* data, const float* buffer, int32_t S, int32_t R, int32_t L, int32_t interleave);
-void pow2_gather_block_split_d(const double* re, const double* im, double* buffer, int32_t S, int32_t R,
-                               int32_t L);
-void pow2_gather_block_split_s(const float* re, const float* im, float* buffer, int32_t S, int32_t R, int32_t L);
-void pow2_scatter_block_split_d(double* re, double* im, const double* buffer, int32_t S, int32_t R, int32_t L);
-void pow2_scatter_block_split_s(float* re, float* im, const float* buffer, int32_t S, int32_t R, int32_t L);
+void pow2_gather_block(const double* data, double* buffer, int32_t S, int32_t R, int32_t L);
+void pow2_gather_block(const float* data, float* buffer, int32_t S, int32_t R, int32_t L);
+void pow2_scatter_block(double* data, const double* buffer, int32_t S, int32_t R, int32_t L,
+                        int32_t interleave);
+void pow2_scatter_block(float* data, const float* buffer, int32_t S, int32_t R, int32_t L,
+                        int32_t interleave);
+void pow2_gather_block_split(const double* re, const double* im, double* buffer, int32_t S, int32_t R,
+                             int32_t L);
+void pow2_gather_block_split(const float* re, const float* im, float* buffer, int32_t S, int32_t R,
+                             int32_t L);
+void pow2_scatter_block_split(double* re, double* im, const double* buffer, int32_t S, int32_t R, int32_t L);
+void pow2_scatter_block_split(float* re, float* im, const float* buffer, int32_t S, int32_t R, int32_t L);
 #endif
 
 #if PELX_LEVEL <= 3

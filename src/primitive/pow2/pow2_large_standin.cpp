@@ -41,8 +41,6 @@ struct Prec<double> {
   static constexpr auto array_inplace = pow2_bitrev_inplace_e8_d;   // PELX_STANDIN
   static constexpr auto complex_tile = pow2_bitrev_tile_e16;        // PELX_STANDIN
   static constexpr auto array_tile = pow2_bitrev_tile_e8_d;         // PELX_STANDIN
-  static constexpr auto gather = pow2_gather_block_d;               // PELX_STANDIN
-  static constexpr auto scatter = pow2_scatter_block_d;             // PELX_STANDIN
 #else
   static constexpr auto complex_inplace = pow2_bitrev_inplace_e16;  // PELX_STANDIN
   static constexpr auto complex_copy = pow2_bitrev_copy_e16;        // PELX_STANDIN
@@ -58,8 +56,6 @@ struct Prec<float> {
 #if PELX_LEVEL <= 5
   static constexpr auto complex_tile = pow2_bitrev_tile_e8;  // PELX_STANDIN
   static constexpr auto array_tile = pow2_bitrev_tile_e4;    // PELX_STANDIN
-  static constexpr auto gather = pow2_gather_block_s;        // PELX_STANDIN
-  static constexpr auto scatter = pow2_scatter_block_s;      // PELX_STANDIN
 #endif
 };
 
@@ -86,11 +82,11 @@ struct Tiles {  // PELX_STANDIN
   int64_t start(int64_t element) const { return element * scalars_per_unit; }
 
   void take(const T* data, int64_t element, T* buf) const {  // PELX_STANDIN
-    Prec<T>::gather(data + start(element), buf, stride(), rows(), row_units());
+    pow2_gather_block(data + start(element), buf, stride(), rows(), row_units());
     kernel(buf, 1 << (2 * b), list());
   }
   void give(T* data, int64_t element, const T* buf) const {  // PELX_STANDIN
-    Prec<T>::scatter(data + start(element), buf, stride(), rows(), row_units(), 0);
+    pow2_scatter_block(data + start(element), buf, stride(), rows(), row_units(), 0);
   }
   // In place: each pair of partner tiles is exchanged once, at its smaller
   // index; the work area holds both.

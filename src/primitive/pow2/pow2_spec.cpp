@@ -6,12 +6,15 @@
 // the out-of-cache engine; a real spec of order k runs a complex transform
 // of order k-1 plus a recombination pass. The record and every lasting
 // table share one allocation.
+#include "src/primitive/pow2/pow2_spec.h"
+
 #include <math.h>
 #include <stdint.h>
 
 #include "src/primitive/pow2/pow2_kernels.h"
 #include "src/primitive/prim_api.h"
 #include "src/primitive/prim_spec.h"
+#include "src/primitive/prim_vector.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -48,8 +51,8 @@ P* align64(void* p) {
   return reinterpret_cast<P*>((reinterpret_cast<uintptr_t>(p) + 63) & ~uintptr_t{63});
 }
 
-// What the precisions differ in: kinds, cut-offs, table sizes, the in-cache
-// kernels and the order-17 path. The other engines are overloads on T.
+// What the precisions differ in: kinds, cut-offs, codelet table, table sizes
+// and the order-17 path. The engines are overloads on T.
 template <class T>
 struct Prec;
 
@@ -72,10 +75,6 @@ struct Prec<double> {
   static double scale_of(int32_t flag, int64_t n) {
     return flag == POW2_INIT_SCALE_SQRT ? 1.0 / sqrt(static_cast<double>(n)) : 1.0 / static_cast<double>(n);
   }
-  static constexpr auto incache_fwd = pow2_incache_fwd_d;
-  static constexpr auto incache_bwd = pow2_incache_bwd_d;
-  static constexpr auto incache_split_fwd = pow2_incache_split_fwd_d;
-  static constexpr auto incache_split_bwd = pow2_incache_split_bwd_d;
   // No order-17 path in double precision.
   static void path17(const double*, double*, int64_t, const Spec*, void*, bool) {}
   static void path17_split(const double*, const double*, double*, double*, int64_t, const Spec*, void*, bool) {}
@@ -103,10 +102,6 @@ struct Prec<float> {
     return flag == POW2_INIT_SCALE_SQRT ? static_cast<float>(1.0 / sqrt(static_cast<double>(n)))
                                         : 1.0f / static_cast<float>(n);
   }
-  static constexpr auto incache_fwd = pow2_incache_fwd_s;
-  static constexpr auto incache_bwd = pow2_incache_bwd_s;
-  static constexpr auto incache_split_fwd = pow2_incache_split_fwd_s;
-  static constexpr auto incache_split_bwd = pow2_incache_split_bwd_s;
 
   // The order-17 path on n complex floats: bit reversal (in place when in
   // is out, else as a copy), then every butterfly stage in place, then the
@@ -305,7 +300,11 @@ int32_t p2_exec_c(const T* in, T* out, const typename Prec<T>::Spec* spec, void*
   PrimWorkBuffer w(spec->work_size, work);
   if (w.failed()) return PRIM_STATUS_NO_MEMORY;
   if (k <= cuts.incache) {
-    (forward ? P::incache_fwd : P::incache_bwd)(in, out, n, spec->incache_twiddles, spec->bitrev_table, w.get());
+    if (forward) {
+      pow2_incache_fwd(in, out, n, spec->incache_twiddles, spec->bitrev_table, w.get());
+    } else {
+      pow2_incache_bwd(in, out, n, spec->incache_twiddles, spec->bitrev_table, w.get());
+    }
     if (scaled) prim_scale(spec->scale, out, 2 * n);
   } else if (k <= kInCacheTop<T>) {
     P::path17(in, out, n, spec, w.get(), forward);
@@ -338,8 +337,13 @@ int32_t p2_exec_split(const T* in_re, const T* in_im, T* out_re, T* out_im, cons
   PrimWorkBuffer w(spec->work_size, work);
   if (w.failed()) return PRIM_STATUS_NO_MEMORY;
   if (k <= cuts.incache) {
-    (forward ? P::incache_split_fwd : P::incache_split_bwd)(in_re, in_im, out_re, out_im, n, spec->incache_twiddles,
-                                                            spec->bitrev_table, w.get());
+    if (forward) {
+      pow2_incache_split_fwd(in_re, in_im, out_re, out_im, n, spec->incache_twiddles, spec->bitrev_table,
+                             w.get());
+    } else {
+      pow2_incache_split_bwd(in_re, in_im, out_re, out_im, n, spec->incache_twiddles, spec->bitrev_table,
+                             w.get());
+    }
     if (scaled) {
       prim_scale(spec->scale, out_re, n);
       prim_scale(spec->scale, out_im, n);
@@ -377,7 +381,11 @@ void half_transform(const typename Prec<T>::Spec* spec, const T* in, T* out, voi
       (forward ? cd.c_fwd : cd.c_bwd)[c](in, out);
     }
   } else if (c <= cuts.incache) {
-    (forward ? P::incache_fwd : P::incache_bwd)(in, out, m, spec->incache_twiddles, spec->bitrev_table, work);
+    if (forward) {
+      pow2_incache_fwd(in, out, m, spec->incache_twiddles, spec->bitrev_table, work);
+    } else {
+      pow2_incache_bwd(in, out, m, spec->incache_twiddles, spec->bitrev_table, work);
+    }
     if (scaled) prim_scale(spec->scale, out, 2 * m);
   } else if (c <= kInCacheTop<T>) {
     P::path17(in, out, m, spec, work, forward);

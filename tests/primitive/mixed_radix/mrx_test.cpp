@@ -293,7 +293,7 @@ TEST_P(MrxAtLevel, PlansFollowTheWorkedExamples) {
       if (p.storage == (split ? Storage::Interleaved : Storage::Split)) continue;
       SCOPED_TRACE("n = " + std::to_string(p.n) + (split ? " split" : ""));
       void* spec = nullptr;
-      ASSERT_EQ((split ? l.d.init_split : l.d.init_c)(&spec, p.n, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+      ASSERT_EQ((split ? l.d.init_split : l.d.init_c)(&spec, p.n, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
       const Spec* s = static_cast<const Spec*>(spec);
       ASSERT_EQ(s->mr_flag, 1);
       expect_plan_fields(s, p);
@@ -304,7 +304,7 @@ TEST_P(MrxAtLevel, PlansFollowTheWorkedExamples) {
       if (p.n == 4913) {
         EXPECT_EQ(s->stages[0].trig_table, s->stages[1].trig_table);
       }
-      EXPECT_EQ((split ? l.d.free_split : l.d.free_c)(spec), PRIM_OK);
+      EXPECT_EQ((split ? l.d.free_split : l.d.free_c)(spec), PRIM_STATUS_OK);
     }
   }
 }
@@ -331,10 +331,10 @@ TEST_P(MrxAtLevel, TwiddleTablesHaveTheirKernelsForm) {
   for (const auto& cs : cases) {
     SCOPED_TRACE("n " + std::to_string(cs.n));
     void* spec = nullptr;
-    ASSERT_EQ(l.d.init_c(&spec, cs.n, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+    ASSERT_EQ(l.d.init_c(&spec, cs.n, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
     const auto& st = static_cast<const Spec*>(spec)->stages[0];
     expect_twiddles(st.twiddles, st.radix, st.sub_length, cs.form, 1e-15);
-    EXPECT_EQ(l.d.free_c(spec), PRIM_OK);
+    EXPECT_EQ(l.d.free_c(spec), PRIM_STATUS_OK);
   }
 }
 
@@ -356,7 +356,7 @@ TEST_P(MrxAtLevel, EveryRouteMatchesTheReference) {
     const double bound = test::error_bound(n, false);
     for (bool split : {false, true}) {
       void* spec = nullptr;
-      ASSERT_EQ((split ? l.d.init_split : l.d.init_c)(&spec, n, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+      ASSERT_EQ((split ? l.d.init_split : l.d.init_c)(&spec, n, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
       const Spec* s = static_cast<const Spec*>(spec);
       if (s->mr_flag != 0) {  // else not planned at this level (7387 at the AVX-512 levels)
         // The caller's (unaligned) work buffer of exactly the work size.
@@ -365,14 +365,14 @@ TEST_P(MrxAtLevel, EveryRouteMatchesTheReference) {
         expect_every_direction(
             ref, split, bound,
             [&](bool forward, const double* src, double* dst) {
-              EXPECT_EQ((forward ? l.d.c_fwd : l.d.c_bwd)(src, dst, spec, work), PRIM_OK);
+              EXPECT_EQ((forward ? l.d.c_fwd : l.d.c_bwd)(src, dst, spec, work), PRIM_STATUS_OK);
             },
             [&](bool forward, const double* re, const double* im, double* out_re, double* out_im) {
               EXPECT_EQ((forward ? l.d.split_fwd : l.d.split_bwd)(re, im, out_re, out_im, spec, work),
-                        PRIM_OK);
+                        PRIM_STATUS_OK);
             });
       }
-      EXPECT_EQ((split ? l.d.free_split : l.d.free_c)(spec), PRIM_OK);
+      EXPECT_EQ((split ? l.d.free_split : l.d.free_c)(spec), PRIM_STATUS_OK);
     }
   }
 }
@@ -587,7 +587,7 @@ TEST_P(MrxSingleAtLevel, PlansFollowTheWorkedExamples) {
     if (p.wide != l.wide()) continue;
     SCOPED_TRACE("n = " + std::to_string(p.n));
     PlanS plan(l, p.n, p.list, false);
-    ASSERT_EQ(plan.status(), PRIM_OK);
+    ASSERT_EQ(plan.status(), PRIM_STATUS_OK);
     const SpecS* s = plan.get();
     expect_plan_fields(s, p);
     // A table is shared with the record before it of the same radix,
@@ -633,7 +633,7 @@ TEST_P(MrxSingleAtLevel, TwiddleTablesHaveTheirKernelsForm) {
     if (cs.wide != l.wide()) continue;
     SCOPED_TRACE("n = " + std::to_string(cs.n) + " stage " + std::to_string(cs.stage));
     PlanS plan(l, cs.n, cs.list, cs.real_plan, cs.roots_n);
-    ASSERT_EQ(plan.status(), PRIM_OK);
+    ASSERT_EQ(plan.status(), PRIM_STATUS_OK);
     const auto& st = plan.get()->stages[cs.stage];
     expect_twiddles(st.twiddles, st.radix, st.sub_length, cs.form, 2e-7);
   }
@@ -666,7 +666,7 @@ TEST_P(MrxSingleAtLevel, EveryRouteMatchesTheReference) {
       if (split && l.wide() && !cs.list.empty()) continue;
       PlanS plan(l, n, cs.list, false, 0, split);
       if (!plan.planned()) continue;  // not factored at this level
-      ASSERT_EQ(plan.status(), PRIM_OK) << n;
+      ASSERT_EQ(plan.status(), PRIM_STATUS_OK) << n;
       const SpecS* s = plan.get();
       std::unique_ptr<void, decltype(&std::free)> work(std::aligned_alloc(64, (s->work_size + 63) / 64 * 64),
                                                        &std::free);

@@ -439,23 +439,23 @@ void pow2_statuses_limits_scales_and_work_sizes(const Level<T>& L) {
   using Spec = typename Pow2Calls<T>::Spec;
   const Cuts& c = L.cuts;
   Spec* s = nullptr;
-  EXPECT_EQ(L.init_c(nullptr, 3, POW2_INIT_SCALE_NONE, 0), PRIM_NULL_POINTER);
+  EXPECT_EQ(L.init_c(nullptr, 3, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_NULL);
   // Orders past 30 (or negative) are refused before the flag, the flag
   // before the level's limit.
   struct Refused {
     int32_t order, flag, status;
   };
-  const Refused refused[] = {{-1, POW2_INIT_SCALE_NONE, PRIM_ORDER_TOO_LARGE},
-                             {31, 99, PRIM_ORDER_TOO_LARGE},
-                             {40, 99, PRIM_ORDER_TOO_LARGE},
-                             {29, 99, PRIM_BAD_SCALE_FLAG},
-                             {30, 99, PRIM_BAD_SCALE_FLAG}};
+  const Refused refused[] = {{-1, POW2_INIT_SCALE_NONE, PRIM_STATUS_BAD_ORDER},
+                             {31, 99, PRIM_STATUS_BAD_ORDER},
+                             {40, 99, PRIM_STATUS_BAD_ORDER},
+                             {29, 99, PRIM_STATUS_BAD_FLAG},
+                             {30, 99, PRIM_STATUS_BAD_FLAG}};
   for (const Refused& r : refused) {
     EXPECT_EQ(L.init_c(&s, r.order, r.flag, 0), r.status) << "order " << r.order << " flag " << r.flag;
   }
-  EXPECT_EQ(L.init_c(&s, c.limit + 1, POW2_INIT_SCALE_NONE, 0), PRIM_ORDER_TOO_LARGE);
-  EXPECT_EQ(L.init_split(&s, c.limit + 1, POW2_INIT_SCALE_NONE, 0), PRIM_ORDER_TOO_LARGE);
-  EXPECT_EQ(L.init_r(&s, c.real_limit + 1, POW2_INIT_SCALE_NONE, 0), PRIM_ORDER_TOO_LARGE);
+  EXPECT_EQ(L.init_c(&s, c.limit + 1, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_BAD_ORDER);
+  EXPECT_EQ(L.init_split(&s, c.limit + 1, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_BAD_ORDER);
+  EXPECT_EQ(L.init_r(&s, c.real_limit + 1, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_BAD_ORDER);
   if constexpr (kSingle<T>) {
     // Real order 29 is within the single-precision limit except at the
     // AVX-512 levels.
@@ -464,13 +464,13 @@ void pow2_statuses_limits_scales_and_work_sizes(const Level<T>& L) {
   EXPECT_EQ(s, nullptr) << "a failed init leaves its out pointer alone";
 
   // The stored scales: 1/sqrt(n) rounded once from double; none: 0.
-  ASSERT_EQ(L.init_c(&s, 3, POW2_INIT_SCALE_SQRT, 0), PRIM_OK);
+  ASSERT_EQ(L.init_c(&s, 3, POW2_INIT_SCALE_SQRT, 0), PRIM_STATUS_OK);
   EXPECT_EQ(s->scale, static_cast<T>(1.0 / std::sqrt(8.0)));
   EXPECT_EQ(s->fwd_scaled + s->bwd_scaled, 2);
-  EXPECT_EQ(L.free_c(s), PRIM_OK);
-  ASSERT_EQ(L.init_c(&s, 4, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+  EXPECT_EQ(L.free_c(s), PRIM_STATUS_OK);
+  ASSERT_EQ(L.init_c(&s, 4, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
   EXPECT_EQ(s->scale, T{0});
-  EXPECT_EQ(L.free_c(s), PRIM_OK);
+  EXPECT_EQ(L.free_c(s), PRIM_STATUS_OK);
 
   struct Kind {
     typename Pow2Calls<T>::Init init;
@@ -490,7 +490,7 @@ void pow2_statuses_limits_scales_and_work_sizes(const Level<T>& L) {
         SCOPED_TRACE("kind " + std::to_string(k.kind) + " order " + std::to_string(order) + " flag " +
                      std::to_string(flag));
         Spec* spec = nullptr;
-        ASSERT_EQ(k.init(&spec, order, flag, 77), PRIM_OK);
+        ASSERT_EQ(k.init(&spec, order, flag, 77), PRIM_STATUS_OK);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(spec) % 64, 0u);
         EXPECT_EQ(spec->kind, k.kind);
         EXPECT_EQ(spec->order, order);
@@ -500,7 +500,7 @@ void pow2_statuses_limits_scales_and_work_sizes(const Level<T>& L) {
         EXPECT_EQ(spec->bwd_scaled, flag == POW2_INIT_SCALE_BWD ? 1 : 0);
         EXPECT_EQ(spec->scale, T{1} / static_cast<T>(int64_t{1} << order));
         int32_t size = -1;
-        ASSERT_EQ(k.size(spec, &size), PRIM_OK);
+        ASSERT_EQ(k.size(spec, &size), PRIM_STATUS_OK);
         const int half = k.real ? order - 1 : order;
         const bool no_work = k.real ? (order <= c.real_codelet || half <= c.codelet) : order <= c.codelet;
         if (no_work) {
@@ -519,19 +519,19 @@ void pow2_statuses_limits_scales_and_work_sizes(const Level<T>& L) {
         }
         // Another kind's calls refuse the spec.
         const Kind& other = kinds[(k.kind - first_kind + 1) % 3];
-        EXPECT_EQ(other.size(spec, &size), PRIM_WRONG_KIND);
-        EXPECT_EQ(other.free(spec), PRIM_WRONG_KIND);
-        EXPECT_EQ(k.free(spec), PRIM_OK);
+        EXPECT_EQ(other.size(spec, &size), PRIM_STATUS_WRONG_KIND);
+        EXPECT_EQ(other.free(spec), PRIM_STATUS_WRONG_KIND);
+        EXPECT_EQ(k.free(spec), PRIM_STATUS_OK);
       }
     }
   }
   // A spec of another kind answers -17 even with null data pointers.
-  ASSERT_EQ(L.init_split(&s, 5, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
-  EXPECT_EQ(L.c_fwd(nullptr, nullptr, s, nullptr), PRIM_WRONG_KIND);
-  EXPECT_EQ(L.free_split(s), PRIM_OK);
-  EXPECT_EQ(L.free_c(nullptr), PRIM_NULL_POINTER);
+  ASSERT_EQ(L.init_split(&s, 5, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
+  EXPECT_EQ(L.c_fwd(nullptr, nullptr, s, nullptr), PRIM_STATUS_WRONG_KIND);
+  EXPECT_EQ(L.free_split(s), PRIM_STATUS_OK);
+  EXPECT_EQ(L.free_c(nullptr), PRIM_STATUS_NULL);
   int32_t size = 0;
-  EXPECT_EQ(L.size_c(nullptr, &size), PRIM_NULL_POINTER);
+  EXPECT_EQ(L.size_c(nullptr, &size), PRIM_STATUS_NULL);
 }
 PELX_TEST_BOTH_PRECISIONS(Pow2StatusesLimitsScalesAndWorkSizes, pow2_statuses_limits_scales_and_work_sizes)
 
@@ -549,23 +549,23 @@ void pow2_complex_and_split_match_the_reference(const Level<T>& L) {
     const auto x = to_complex<T>(cs.x);
 
     Spec* spec = nullptr;
-    ASSERT_EQ(L.init_c(&spec, order, flag, 0), PRIM_OK);
+    ASSERT_EQ(L.init_c(&spec, order, flag, 0), PRIM_STATUS_OK);
     int32_t size = 0;
     L.size_c(spec, &size);
     std::vector<unsigned char> work(static_cast<size_t>(size) + 1);
     auto src = x;
     std::vector<std::complex<T>> out(un);
     // Out of place with a misaligned caller buffer, forward: src untouched.
-    ASSERT_EQ(L.c_fwd(flat(src), flat(out), spec, size > 0 ? work.data() + 1 : nullptr), PRIM_OK);
+    ASSERT_EQ(L.c_fwd(flat(src), flat(out), spec, size > 0 ? work.data() + 1 : nullptr), PRIM_STATUS_OK);
     EXPECT_TRUE(test::within_bound(out.data(), cs.fwd.data(), un, un));
     EXPECT_EQ(std::memcmp(src.data(), x.data(), un * sizeof(x[0])), 0);
     // In place with no buffer, backward.
     auto io = x;
-    ASSERT_EQ(L.c_bwd(flat(io), flat(io), spec, nullptr), PRIM_OK);
+    ASSERT_EQ(L.c_bwd(flat(io), flat(io), spec, nullptr), PRIM_STATUS_OK);
     EXPECT_TRUE(test::within_bound(io.data(), cs.bwd.data(), un, un));
-    EXPECT_EQ(L.free_c(spec), PRIM_OK);
+    EXPECT_EQ(L.free_c(spec), PRIM_STATUS_OK);
 
-    ASSERT_EQ(L.init_split(&spec, order, flag, 0), PRIM_OK);
+    ASSERT_EQ(L.init_split(&spec, order, flag, 0), PRIM_STATUS_OK);
     std::vector<T> re(un), im(un);
     for (size_t j = 0; j < un; ++j) {
       re[j] = x[j].real();
@@ -579,15 +579,15 @@ void pow2_complex_and_split_match_the_reference(const Level<T>& L) {
       std::vector<T> ore = re, oim = both_in_place ? im : std::vector<T>(un);
       ASSERT_EQ((forward ? L.split_fwd : L.split_bwd)(ore.data(), both_in_place ? oim.data() : im.data(),
                                                       ore.data(), oim.data(), spec, nullptr),
-                PRIM_OK);
+                PRIM_STATUS_OK);
       std::vector<std::complex<T>> got(un);
       for (size_t k = 0; k < un; ++k) got[k] = {ore[k], oim[k]};
       EXPECT_TRUE(test::within_bound(got.data(), (forward ? cs.fwd : cs.bwd).data(), un, un))
           << (forward ? "split forward" : "split backward");
     }
-    EXPECT_EQ(L.split_fwd(re.data(), nullptr, re.data(), im.data(), spec, nullptr), PRIM_NULL_POINTER);
-    EXPECT_EQ(L.c_fwd(re.data(), re.data(), spec, nullptr), PRIM_WRONG_KIND);
-    EXPECT_EQ(L.free_split(spec), PRIM_OK);
+    EXPECT_EQ(L.split_fwd(re.data(), nullptr, re.data(), im.data(), spec, nullptr), PRIM_STATUS_NULL);
+    EXPECT_EQ(L.c_fwd(re.data(), re.data(), spec, nullptr), PRIM_STATUS_WRONG_KIND);
+    EXPECT_EQ(L.free_split(spec), PRIM_STATUS_OK);
   }
 }
 PELX_TEST_BOTH_PRECISIONS(Pow2ComplexAndSplitMatchTheReferenceAtEveryOrder,
@@ -604,9 +604,9 @@ void pow2_real_matches_the_reference(const Level<T>& L) {
     SCOPED_TRACE("order " + std::to_string(order) + " flag " + std::to_string(flag));
 
     Spec* spec = nullptr;
-    ASSERT_EQ(L.init_r(&spec, order, flag, 0), PRIM_OK);
+    ASSERT_EQ(L.init_r(&spec, order, flag, 0), PRIM_STATUS_OK);
     auto perm = to_real<T>(cs.x);  // in place
-    ASSERT_EQ(L.r_fwd(perm.data(), perm.data(), spec, nullptr), PRIM_OK);
+    ASSERT_EQ(L.r_fwd(perm.data(), perm.data(), spec, nullptr), PRIM_STATUS_OK);
     EXPECT_TRUE(test::within_bound(perm.data(), cs.perm.data(), un, un));
 
     // Backward of the exact reference spectrum rounded to T, from PERM and
@@ -621,12 +621,13 @@ void pow2_real_matches_the_reference(const Level<T>& L) {
     int32_t size = 0;
     L.size_r(spec, &size);
     std::vector<unsigned char> work(static_cast<size_t>(size) + 8);
-    ASSERT_EQ(L.r_bwd_perm(pin.data(), out.data(), spec, size > 0 ? work.data() + 8 : nullptr), PRIM_OK);
+    ASSERT_EQ(L.r_bwd_perm(pin.data(), out.data(), spec, size > 0 ? work.data() + 8 : nullptr),
+              PRIM_STATUS_OK);
     EXPECT_TRUE(test::within_bound(out.data(), cs.bwd.data(), un, un)) << "from PERM";
-    ASSERT_EQ(L.r_bwd_ccs(ccs.data(), ccs.data(), spec, nullptr), PRIM_OK);
+    ASSERT_EQ(L.r_bwd_ccs(ccs.data(), ccs.data(), spec, nullptr), PRIM_STATUS_OK);
     EXPECT_TRUE(test::within_bound(ccs.data(), cs.bwd.data(), un, un))
         << "from CCS (in place; positions 1 and n + 1 unread)";
-    EXPECT_EQ(L.free_r(spec), PRIM_OK);
+    EXPECT_EQ(L.free_r(spec), PRIM_STATUS_OK);
   }
 }
 PELX_TEST_BOTH_PRECISIONS(Pow2RealMatchesTheReferenceAtEveryOrder, pow2_real_matches_the_reference)
@@ -635,27 +636,27 @@ PELX_TEST_BOTH_PRECISIONS(Pow2RealMatchesTheReferenceAtEveryOrder, pow2_real_mat
 TEST_P(Pow2BluesteinSingle, Pow2RealWorkedValues) {
   const Level<float>& L = GetParam();
   l0::Pow2SpecS* spec = nullptr;
-  ASSERT_EQ(L.init_r(&spec, 2, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+  ASSERT_EQ(L.init_r(&spec, 2, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
   const float x[4] = {1, 2, 4, 8};
   float out[4];
-  ASSERT_EQ(L.r_fwd(x, out, spec, nullptr), PRIM_OK);
+  ASSERT_EQ(L.r_fwd(x, out, spec, nullptr), PRIM_STATUS_OK);
   EXPECT_EQ(out[0], 15.0f);  // x0 + x1 + x2 + x3
   EXPECT_EQ(out[1], -5.0f);  // x0 - x1 + x2 - x3
   EXPECT_EQ(out[2], -3.0f);  // x0 - x2
   EXPECT_EQ(out[3], 6.0f);   // x3 - x1
-  EXPECT_EQ(L.free_r(spec), PRIM_OK);
+  EXPECT_EQ(L.free_r(spec), PRIM_STATUS_OK);
 
   for (int order : {5, 9, 18}) {
     SCOPED_TRACE("order " + std::to_string(order));
     const int64_t n = int64_t{1} << order;
-    ASSERT_EQ(L.init_r(&spec, order, POW2_INIT_SCALE_NONE, 0), PRIM_OK);
+    ASSERT_EQ(L.init_r(&spec, order, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
     std::vector<float> c(static_cast<size_t>(n), 0.5f), perm(static_cast<size_t>(n));
-    ASSERT_EQ(L.r_fwd(c.data(), perm.data(), spec, nullptr), PRIM_OK);
+    ASSERT_EQ(L.r_fwd(c.data(), perm.data(), spec, nullptr), PRIM_STATUS_OK);
     EXPECT_EQ(perm[0], 0.5f * static_cast<float>(n));
     float worst = 0;
     for (int64_t i = 1; i < n; ++i) worst = std::max(worst, std::fabs(perm[i]));
     EXPECT_LE(worst, 1e-6f * static_cast<float>(n));
-    EXPECT_EQ(L.free_r(spec), PRIM_OK);
+    EXPECT_EQ(L.free_r(spec), PRIM_STATUS_OK);
   }
 }
 
@@ -683,35 +684,35 @@ TEST_P(Pow2Bluestein, BluesteinComplexAndSplitMatchTheReference) {
     const Case& cs = cached_case(n, false);
     const auto x = to_complex<double>(cs.x);
     void* spec = nullptr;
-    ASSERT_EQ(L.dinit_c(&spec, n, POW2_INIT_SCALE_BWD, 0), PRIM_OK);
+    ASSERT_EQ(L.dinit_c(&spec, n, POW2_INIT_SCALE_BWD, 0), PRIM_STATUS_OK);
     const l0::PrimDftSpec* s = static_cast<const l0::PrimDftSpec*>(spec);
     ASSERT_NE(s->bluestein_spec, nullptr);
     const int64_t m = L.padded(n);
     EXPECT_EQ(s->bluestein_length, m);
     int32_t nested = 0;
-    ASSERT_EQ(L.dsize_c(s->bluestein_spec, &nested), PRIM_OK);
+    ASSERT_EQ(L.dsize_c(s->bluestein_spec, &nested), PRIM_STATUS_OK);
     EXPECT_EQ(s->work_size, 16 * m + nested + 64);
     std::vector<std::complex<double>> out(static_cast<size_t>(n));
-    ASSERT_EQ(L.dc_fwd(x.data(), out.data(), spec, nullptr), PRIM_OK);
+    ASSERT_EQ(L.dc_fwd(x.data(), out.data(), spec, nullptr), PRIM_STATUS_OK);
     EXPECT_TRUE(test::within_bound(out.data(), cs.fwd.data(), out.size(), static_cast<size_t>(n)));
     auto io = x;
-    ASSERT_EQ(L.dc_bwd(io.data(), io.data(), spec, nullptr), PRIM_OK);
+    ASSERT_EQ(L.dc_bwd(io.data(), io.data(), spec, nullptr), PRIM_STATUS_OK);
     const auto want_b = backward_of(cs, 1.0L / n);
     EXPECT_TRUE(test::within_bound(io.data(), want_b.data(), io.size(), static_cast<size_t>(n)));
-    EXPECT_EQ(L.dfree_c(spec), PRIM_OK);
+    EXPECT_EQ(L.dfree_c(spec), PRIM_STATUS_OK);
     if (n > 65537) continue;
-    ASSERT_EQ(L.dinit_split(&spec, n, POW2_INIT_SCALE_SQRT, 0), PRIM_OK);
+    ASSERT_EQ(L.dinit_split(&spec, n, POW2_INIT_SCALE_SQRT, 0), PRIM_STATUS_OK);
     std::vector<double> re(static_cast<size_t>(n)), im(static_cast<size_t>(n));
     for (int32_t j = 0; j < n; ++j) {
       re[j] = x[j].real();
       im[j] = x[j].imag();
     }
-    ASSERT_EQ(L.dsplit_bwd(re.data(), im.data(), re.data(), im.data(), spec, nullptr), PRIM_OK);
+    ASSERT_EQ(L.dsplit_bwd(re.data(), im.data(), re.data(), im.data(), spec, nullptr), PRIM_STATUS_OK);
     std::vector<std::complex<double>> got(static_cast<size_t>(n));
     for (int32_t k = 0; k < n; ++k) got[k] = {re[k], im[k]};
     const auto want_s = backward_of(cs, 1.0L / std::sqrt(static_cast<long double>(n)));
     EXPECT_TRUE(test::within_bound(got.data(), want_s.data(), got.size(), static_cast<size_t>(n)));
-    EXPECT_EQ(L.dfree_split(spec), PRIM_OK);
+    EXPECT_EQ(L.dfree_split(spec), PRIM_STATUS_OK);
   }
 }
 
@@ -743,20 +744,20 @@ TEST_P(Pow2BluesteinSingle, BluesteinMatchesTheReference) {
     const Case& cs = cached_case(n, false);
     const auto x = to_complex<float>(cs.x);
     BluesteinSpec b(L, n);
-    ASSERT_EQ(b.status, PRIM_OK);
+    ASSERT_EQ(b.status, PRIM_STATUS_OK);
     const int64_t m = L.padded(n);
     EXPECT_EQ(b.spec.bluestein_length, m);
     int32_t nested = 0;
-    ASSERT_EQ(L.dsize_c(b.spec.bluestein_spec, &nested), PRIM_OK);
+    ASSERT_EQ(L.dsize_c(b.spec.bluestein_spec, &nested), PRIM_STATUS_OK);
     EXPECT_EQ(b.spec.work_size, 8 * m + nested + 64);  // 8 bytes a complex float
     std::vector<unsigned char> work(static_cast<size_t>(b.spec.work_size));
     void* w = aligned_work(work);
 
     std::vector<std::complex<float>> out(static_cast<size_t>(n));
-    ASSERT_EQ(L.b_c(&b.spec, flat(x), flat(out), n, 1, w), PRIM_OK);
+    ASSERT_EQ(L.b_c(&b.spec, flat(x), flat(out), n, 1, w), PRIM_STATUS_OK);
     EXPECT_TRUE(test::within_bound(out.data(), cs.fwd.data(), out.size(), static_cast<size_t>(n)));
     auto io = x;
-    ASSERT_EQ(L.b_c(&b.spec, flat(io), flat(io), n, -1, w), PRIM_OK);
+    ASSERT_EQ(L.b_c(&b.spec, flat(io), flat(io), n, -1, w), PRIM_STATUS_OK);
     const auto want_b = backward_of(cs, 1.0L);
     EXPECT_TRUE(test::within_bound(io.data(), want_b.data(), io.size(), static_cast<size_t>(n)));
 
@@ -765,7 +766,7 @@ TEST_P(Pow2BluesteinSingle, BluesteinMatchesTheReference) {
       re[j] = x[j].real();
       im[j] = x[j].imag();
     }
-    ASSERT_EQ(L.b_split(&b.spec, re.data(), im.data(), re.data(), im.data(), -1, w), PRIM_OK);
+    ASSERT_EQ(L.b_split(&b.spec, re.data(), im.data(), re.data(), im.data(), -1, w), PRIM_STATUS_OK);
     std::vector<std::complex<float>> got(static_cast<size_t>(n));
     for (int32_t k = 0; k < n; ++k) got[k] = {re[k], im[k]};
     EXPECT_TRUE(test::within_bound(got.data(), want_b.data(), got.size(), static_cast<size_t>(n)));
@@ -778,15 +779,15 @@ TEST_P(Pow2BluesteinSingle, BluesteinOddRealRoundTripsToNTimesTheInput) {
     SCOPED_TRACE("n = " + std::to_string(n));
     const Case& cs = cached_case(n, true);
     BluesteinSpec b(L, n);
-    ASSERT_EQ(b.status, PRIM_OK);
+    ASSERT_EQ(b.status, PRIM_STATUS_OK);
     std::vector<unsigned char> work(static_cast<size_t>(b.spec.work_size));
     void* w = aligned_work(work);
     const auto x = to_real<float>(cs.x);
     std::vector<float> perm(static_cast<size_t>(n)), back(static_cast<size_t>(n));
-    ASSERT_EQ(L.b_r_fwd(&b.spec, x.data(), perm.data(), w), PRIM_OK);
+    ASSERT_EQ(L.b_r_fwd(&b.spec, x.data(), perm.data(), w), PRIM_STATUS_OK);
     const auto want = perm_of(cs.fwd, 1.0L);
     EXPECT_TRUE(test::within_bound(perm.data(), want.data(), perm.size(), static_cast<size_t>(n)));
-    ASSERT_EQ(L.b_r_bwd(&b.spec, perm.data(), back.data(), w), PRIM_OK);
+    ASSERT_EQ(L.b_r_bwd(&b.spec, perm.data(), back.data(), w), PRIM_STATUS_OK);
     const auto want_x = scaled(cs.x, static_cast<long double>(n));
     EXPECT_TRUE(test::within_bound(back.data(), want_x.data(), back.size(), static_cast<size_t>(n)));
   }
@@ -806,17 +807,17 @@ TEST_P(Pow2Bluestein, RealLengthsMatchTheReferenceInBothDirections) {
     const auto x = to_real<double>(cs.x);
     const int32_t flag = n % 4 == 0 ? POW2_INIT_SCALE_FWD : POW2_INIT_SCALE_NONE;
     void* spec = nullptr;
-    ASSERT_EQ(L.dinit_r(&spec, n, flag, 0), PRIM_OK);
+    ASSERT_EQ(L.dinit_r(&spec, n, flag, 0), PRIM_STATUS_OK);
     std::vector<double> perm(static_cast<size_t>(n));
-    ASSERT_EQ(L.dr_fwd(x.data(), perm.data(), spec, nullptr), PRIM_OK);
+    ASSERT_EQ(L.dr_fwd(x.data(), perm.data(), spec, nullptr), PRIM_STATUS_OK);
     const auto want = perm_of(cs.fwd, factor_of(flag, true, n));
     EXPECT_TRUE(test::within_bound(perm.data(), want.data(), perm.size(), static_cast<size_t>(n)));
     // Backward of the exact spectrum, in place: n times the input.
     auto io = to_real<double>(perm_of(cs.fwd, 1.0L));
-    ASSERT_EQ(L.dr_bwd_perm(io.data(), io.data(), spec, nullptr), PRIM_OK);
+    ASSERT_EQ(L.dr_bwd_perm(io.data(), io.data(), spec, nullptr), PRIM_STATUS_OK);
     const auto want_x = scaled(cs.x, static_cast<long double>(n));
     EXPECT_TRUE(test::within_bound(io.data(), want_x.data(), io.size(), static_cast<size_t>(n)));
-    EXPECT_EQ(L.dfree_r(spec), PRIM_OK);
+    EXPECT_EQ(L.dfree_r(spec), PRIM_STATUS_OK);
   }
 }
 

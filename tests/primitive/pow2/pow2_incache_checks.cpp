@@ -82,25 +82,34 @@ int32_t pow2_incache_check_build(int32_t order, int32_t single, void* area, cons
 void pow2_incache_check_run(int32_t family, int32_t forward, const void* src_re, const void* src_im,
                             void* dst_re, void* dst_im, int64_t n, const void* twiddles,
                             const int32_t* bitrev, void* work) {
+  // One name serves both precisions: each case names its kernels' type.
+  using ComplexD = void (*)(const double*, double*, int64_t, const double*, const int32_t*, void*);
+  using SplitD =
+      void (*)(const double*, const double*, double*, double*, int64_t, const double*, const int32_t*, void*);
+  using ComplexS = void (*)(const float*, float*, int64_t, const float*, const int32_t*, void*);
+  using SplitS =
+      void (*)(const float*, const float*, float*, float*, int64_t, const float*, const int32_t*, void*);
   switch (family) {
     case kPow2IncacheComplexD:
-      (forward != 0 ? pow2_incache_fwd_d : pow2_incache_bwd_d)(
+      (forward != 0 ? static_cast<ComplexD>(pow2_incache_fwd) : static_cast<ComplexD>(pow2_incache_bwd))(
           static_cast<const double*>(src_re), static_cast<double*>(dst_re), n,
           static_cast<const double*>(twiddles), bitrev, work);
       break;
     case kPow2IncacheSplitD:
-      (forward != 0 ? pow2_incache_split_fwd_d : pow2_incache_split_bwd_d)(
+      (forward != 0 ? static_cast<SplitD>(pow2_incache_split_fwd)
+                    : static_cast<SplitD>(pow2_incache_split_bwd))(
           static_cast<const double*>(src_re), static_cast<const double*>(src_im),
           static_cast<double*>(dst_re), static_cast<double*>(dst_im), n, static_cast<const double*>(twiddles),
           bitrev, work);
       break;
     case kPow2IncacheComplexS:
-      (forward != 0 ? pow2_incache_fwd_s : pow2_incache_bwd_s)(
+      (forward != 0 ? static_cast<ComplexS>(pow2_incache_fwd) : static_cast<ComplexS>(pow2_incache_bwd))(
           static_cast<const float*>(src_re), static_cast<float*>(dst_re), n,
           static_cast<const float*>(twiddles), bitrev, work);
       break;
     case kPow2IncacheSplitS:
-      (forward != 0 ? pow2_incache_split_fwd_s : pow2_incache_split_bwd_s)(
+      (forward != 0 ? static_cast<SplitS>(pow2_incache_split_fwd)
+                    : static_cast<SplitS>(pow2_incache_split_bwd))(
           static_cast<const float*>(src_re), static_cast<const float*>(src_im), static_cast<float*>(dst_re),
           static_cast<float*>(dst_im), n, static_cast<const float*>(twiddles), bitrev, work);
       break;

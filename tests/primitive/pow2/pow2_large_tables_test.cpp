@@ -200,10 +200,10 @@ TEST_P(Pow2LargeTables, WorkedSizesAndRefusalOutsideTheRange) {
   const cases::OrderRange rd = cases::order_range(L.code, false), rs = cases::order_range(L.code, true);
   l0::Pow2Spec* sd = nullptr;
   l0::Pow2SpecS* ss = nullptr;
-  EXPECT_EQ(L.d.init_c(&sd, rd.largest + 1, POW2_INIT_SCALE_NONE, 0), PRIM_ORDER_TOO_LARGE);
-  EXPECT_EQ(L.d.init_r(&sd, rd.largest + 2, POW2_INIT_SCALE_NONE, 0), PRIM_ORDER_TOO_LARGE);
-  EXPECT_EQ(L.s.init_split(&ss, rs.largest + 1, POW2_INIT_SCALE_NONE, 0), PRIM_ORDER_TOO_LARGE);
-  EXPECT_EQ(L.s.init_r(&ss, rs.largest + 2, POW2_INIT_SCALE_NONE, 0), PRIM_ORDER_TOO_LARGE);
+  EXPECT_EQ(L.d.init_c(&sd, rd.largest + 1, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_BAD_ORDER);
+  EXPECT_EQ(L.d.init_r(&sd, rd.largest + 2, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_BAD_ORDER);
+  EXPECT_EQ(L.s.init_split(&ss, rs.largest + 1, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_BAD_ORDER);
+  EXPECT_EQ(L.s.init_r(&ss, rs.largest + 2, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_BAD_ORDER);
 }
 
 // The recursive step of one split level: the worked counts of the whole
@@ -676,28 +676,30 @@ void check_transforms(const Level& L, int order) {
 
   // Complex, scaled backward: forward in place, backward out of place.
   SpecOf<T>* spec = nullptr;
-  ASSERT_EQ(api.init_c(&spec, order, POW2_INIT_SCALE_BWD, 0), PRIM_OK);
+  ASSERT_EQ(api.init_c(&spec, order, POW2_INIT_SCALE_BWD, 0), PRIM_STATUS_OK);
   int32_t size = 0;
-  ASSERT_EQ(api.size_c(spec, &size), PRIM_OK);
+  ASSERT_EQ(api.size_c(spec, &size), PRIM_STATUS_OK);
   EXPECT_EQ(size, wb + 64);
   EXPECT_EQ(reinterpret_cast<unsigned char*>(spec->bitrev_table), reinterpret_cast<unsigned char*>(spec) + sizeof *spec);
   {
     ExactWork work(size);
     test::GuardedBuffer<Cx<T>> io(un, alignof(T));
     std::copy(x.begin(), x.end(), io.begin());
-    ASSERT_EQ(api.c_fwd(reinterpret_cast<T*>(io.data()), reinterpret_cast<T*>(io.data()), spec, work.get()), PRIM_OK);
+    ASSERT_EQ(api.c_fwd(reinterpret_cast<T*>(io.data()), reinterpret_cast<T*>(io.data()), spec, work.get()),
+              PRIM_STATUS_OK);
     EXPECT_TRUE(test::within_bound(io.data(), ref.fwd.data(), un, un)) << "complex forward in place";
     test::GuardedBuffer<Cx<T>> out(un, alignof(T));
-    ASSERT_EQ(api.c_bwd(reinterpret_cast<const T*>(x.data()), reinterpret_cast<T*>(out.data()), spec, work.get()),
-              PRIM_OK);
+    ASSERT_EQ(
+        api.c_bwd(reinterpret_cast<const T*>(x.data()), reinterpret_cast<T*>(out.data()), spec, work.get()),
+        PRIM_STATUS_OK);
     EXPECT_TRUE(test::within_bound(out.data(), backward(ref, inv).data(), un, un)) << "complex backward copied";
   }
-  EXPECT_EQ(api.free_c(spec), PRIM_OK);
+  EXPECT_EQ(api.free_c(spec), PRIM_STATUS_OK);
 
   // Split, scaled by 1/sqrt(n) both ways: forward with both arrays copied,
   // backward with both in place.
-  ASSERT_EQ(api.init_split(&spec, order, POW2_INIT_SCALE_SQRT, 0), PRIM_OK);
-  ASSERT_EQ(api.size_split(spec, &size), PRIM_OK);
+  ASSERT_EQ(api.init_split(&spec, order, POW2_INIT_SCALE_SQRT, 0), PRIM_STATUS_OK);
+  ASSERT_EQ(api.size_split(spec, &size), PRIM_STATUS_OK);
   EXPECT_EQ(size, wb + 64);
   {
     ExactWork work(size);
@@ -708,15 +710,15 @@ void check_transforms(const Level& L, int order) {
       im[i] = x[i].imag();
     }
     test::GuardedBuffer<T> ore(un, alignof(T)), oim(un, alignof(T));
-    ASSERT_EQ(api.split_fwd(re.data(), im.data(), ore.data(), oim.data(), spec, work.get()), PRIM_OK);
+    ASSERT_EQ(api.split_fwd(re.data(), im.data(), ore.data(), oim.data(), spec, work.get()), PRIM_STATUS_OK);
     std::vector<Cx<T>> got(un);
     for (size_t i = 0; i < un; ++i) got[i] = {ore[i], oim[i]};
     EXPECT_TRUE(test::within_bound(got.data(), times(ref.fwd, root).data(), un, un)) << "split forward copied";
-    ASSERT_EQ(api.split_bwd(re.data(), im.data(), re.data(), im.data(), spec, work.get()), PRIM_OK);
+    ASSERT_EQ(api.split_bwd(re.data(), im.data(), re.data(), im.data(), spec, work.get()), PRIM_STATUS_OK);
     for (size_t i = 0; i < un; ++i) got[i] = {re[i], im[i]};
     EXPECT_TRUE(test::within_bound(got.data(), backward(ref, root).data(), un, un)) << "split backward in place";
   }
-  EXPECT_EQ(api.free_split(spec), PRIM_OK);
+  EXPECT_EQ(api.free_split(spec), PRIM_STATUS_OK);
 
   // Real of twice the length (this order is its half length), scaled
   // forward: forward copied to PERM order, backward of the exact spectrum in
@@ -724,15 +726,15 @@ void check_transforms(const Level& L, int order) {
   const int64_t rn = 2 * n;
   const size_t urn = static_cast<size_t>(rn);
   const Reference& rref = reference(rn, true);
-  ASSERT_EQ(api.init_r(&spec, order + 1, POW2_INIT_SCALE_FWD, 0), PRIM_OK);
-  ASSERT_EQ(api.size_r(spec, &size), PRIM_OK);
+  ASSERT_EQ(api.init_r(&spec, order + 1, POW2_INIT_SCALE_FWD, 0), PRIM_STATUS_OK);
+  ASSERT_EQ(api.size_r(spec, &size), PRIM_STATUS_OK);
   EXPECT_EQ(size, wb + 64);
   {
     ExactWork work(size);
     std::vector<T> in(urn);
     for (size_t i = 0; i < urn; ++i) in[i] = static_cast<T>(rref.x[i].real());
     test::GuardedBuffer<T> perm(urn, alignof(T));
-    ASSERT_EQ(api.r_fwd(in.data(), perm.data(), spec, work.get()), PRIM_OK);
+    ASSERT_EQ(api.r_fwd(in.data(), perm.data(), spec, work.get()), PRIM_STATUS_OK);
     // PERM: R0, R(n/2), then (R_k, I_k).
     std::vector<cld> want(urn);
     const long double rinv = 1.0L / static_cast<long double>(rn);
@@ -746,12 +748,12 @@ void check_transforms(const Level& L, int order) {
     for (size_t i = 0; i < urn; ++i) got[i] = perm[i];
     EXPECT_TRUE(test::within_bound(got.data(), want.data(), urn, urn)) << "real forward copied";
     for (size_t i = 0; i < urn; ++i) perm[i] = static_cast<T>(want[i].real() * static_cast<long double>(rn));
-    ASSERT_EQ(api.r_bwd(perm.data(), perm.data(), spec, work.get()), PRIM_OK);
+    ASSERT_EQ(api.r_bwd(perm.data(), perm.data(), spec, work.get()), PRIM_STATUS_OK);
     for (size_t i = 0; i < urn; ++i) got[i] = perm[i];
     EXPECT_TRUE(test::within_bound(got.data(), times(rref.x, static_cast<long double>(rn)).data(), urn, urn))
         << "real backward in place";
   }
-  EXPECT_EQ(api.free_r(spec), PRIM_OK);
+  EXPECT_EQ(api.free_r(spec), PRIM_STATUS_OK);
 }
 
 // From the first out-of-cache order of each precision up to the first order

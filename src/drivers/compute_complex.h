@@ -1,0 +1,30 @@
+// The complex compute entries of one level (defined in compute_complex.cpp).
+// Per-level header: included by per-level sources only.
+#pragma once
+
+#include <cstdint>
+
+#include "src/descriptor/descriptor.h"
+#include "src/simd/level.h"
+
+namespace pelx::PELX_LEVEL_NS {
+
+// ---- complex compute entries (installed in Descriptor::compute_fwd/bwd) ----
+int32_t drv_compute_1d_ip_fwd_c_d(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_1d_ip_bwd_c_d(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_1d_oop_fwd_c_d(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_1d_oop_bwd_c_d(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_1d_ip_fwd_c_s(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_1d_ip_bwd_c_s(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_1d_oop_fwd_c_s(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_1d_oop_bwd_c_s(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_md_ip_fwd_c_d(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_md_ip_bwd_c_d(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_md_oop_fwd_c_d(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_md_oop_bwd_c_d(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_md_ip_fwd_c_s(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_md_ip_bwd_c_s(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_md_oop_fwd_c_s(Descriptor*, void*, void*, void*, void*);
+int32_t drv_compute_md_oop_bwd_c_s(Descriptor*, void*, void*, void*, void*);
+
+}  // namespace pelx::PELX_LEVEL_NS

@@ -1,0 +1,14 @@
+# The generic drivers, built once per level.
+set(PELX_DRIVERS_LEVEL_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/complex_dims.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/compute_complex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/compute_real.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/exec_2d_complex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/exec_2d_real.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/huge_standin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/md_c2c_standin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/md_helpers_standin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/md_real_standin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/real_dims.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/real_helpers_standin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/thread_limits.cpp)
