@@ -8,6 +8,7 @@
 
 #include <stdint.h>
 
+#include "src/primitive/level_api.h"
 #include "src/primitive/pow2/pow2_kernels.h"
 #include "src/primitive/prim_api.h"
 #include "src/primitive/prim_spec.h"

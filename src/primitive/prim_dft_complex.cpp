@@ -11,6 +11,7 @@
 #include <stdint.h>
 
 #include "src/primitive/bluestein.h"
+#include "src/primitive/level_api.h"
 #include "src/primitive/mixed_radix/mrx_drivers.h"
 #include "src/primitive/mixed_radix/mrx_plan.h"
 #include "src/primitive/pow2/pow2_spec.h"

@@ -25,6 +25,7 @@
 
 #include <stdint.h>
 
+#include "src/primitive/level_api.h"
 #include "src/primitive/prim_tables.h"
 #include "src/simd/vec.h"
 

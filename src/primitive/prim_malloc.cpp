@@ -4,6 +4,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "src/primitive/level_api.h"
 #include "src/primitive/prim_vector.h"
 #include "src/service/service_context.h"
 

@@ -8,6 +8,7 @@
 #include <math.h>
 #include <stdint.h>
 
+#include "src/primitive/level_api.h"
 #include "src/primitive/prim_vector.h"
 
 namespace pelx::PELX_LEVEL_NS {

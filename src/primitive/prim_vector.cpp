@@ -9,6 +9,7 @@
 
 #include <utility>
 
+#include "src/primitive/level_api.h"
 #include "src/simd/vec.h"
 
 namespace pelx::PELX_LEVEL_NS {

@@ -9,6 +9,7 @@
 
 #include <stdint.h>
 
+#include "src/primitive/level_api.h"
 #include "src/primitive/prim_api.h"
 #include "src/primitive/prim_spec.h"
 #include "src/primitive/prim_vector.h"

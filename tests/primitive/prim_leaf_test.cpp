@@ -19,59 +19,6 @@
 #include "tests/support/guarded_buffer.h"
 #include "tests/support/level_fixture.h"
 
-// Each level's copies of the functions under test (the per-level headers can
-// only be included by sources built for one level): the tables and direct
-// DFT of each precision, the vector helpers, the factorisations.
-#define PELX_TEST_DECLARE_LEAF_PREC(code, T)                                                    \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                  \
-    T* prim_make_direct_table(int32_t, const T*, int32_t);                                      \
-    void prim_direct_exec_c(const T*, T*, int32_t, int32_t, const T*, void*);                   \
-    void prim_direct_exec_split(const T*, const T*, T*, T*, int32_t, int32_t, const T*, void*); \
-    void prim_direct_exec_r_fwd(const T*, T*, int32_t, const T*, void*);                        \
-    void prim_direct_exec_r_bwd(const T*, T*, int32_t, const T*, void*);                        \
-  }
-#define PELX_TEST_DECLARE_LEAF(code)                                    \
-  PELX_TEST_DECLARE_LEAF_PREC(code, double)                             \
-  PELX_TEST_DECLARE_LEAF_PREC(code, float)                              \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                          \
-    int32_t prim_scale(double, double*, int32_t);                       \
-    int32_t prim_scale(float, float*, int32_t);                         \
-    int32_t prim_cmul(const double*, double*, int32_t);                 \
-    int32_t prim_cmul(const float*, float*, int32_t);                   \
-    int32_t prim_cmul3(const double*, const double*, double*, int32_t); \
-    int32_t prim_cmul3(const float*, const float*, float*, int32_t);    \
-    int32_t prim_zero_bytes(void*, int32_t);                            \
-    int32_t prim_zero_u32(void*, int32_t);                              \
-    int32_t prim_zero_r_d(void*, int32_t);                              \
-    int32_t prim_zero_c(float*, int32_t);                               \
-    int32_t prim_zero_c(double*, int32_t);                              \
-    template <class T>                                                  \
-    T* prim_make_twiddles(int32_t);                                     \
-    struct PrimDftSpec;                                                 \
-    struct PrimDftSpecS;                                                \
-    bool prim_dft_factorise(PrimDftSpecS*, int32_t);                    \
-    bool prim_dft_factorise(PrimDftSpec*, int32_t);                     \
-  }
-PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_LEAF)
-#undef PELX_TEST_DECLARE_LEAF
-#undef PELX_TEST_DECLARE_LEAF_PREC
-
-// The byte copy exists at the levels below AVX-512, the preferred
-// single-precision factorisations at the AVX-512 levels.
-#define PELX_TEST_DECLARE_COPY(code)                        \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {              \
-  int32_t prim_copy_words(const void*, void*, int32_t);     \
-  }
-PELX_TEST_DECLARE_COPY(0) PELX_TEST_DECLARE_COPY(2) PELX_TEST_DECLARE_COPY(3) PELX_TEST_DECLARE_COPY(4)
-PELX_TEST_DECLARE_COPY(5)
-#undef PELX_TEST_DECLARE_COPY
-#define PELX_TEST_DECLARE_PICK_S(code)                     \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {             \
-    int32_t prim_dft_pick_factors(PrimDftSpecS*, int32_t); \
-  }
-PELX_TEST_DECLARE_PICK_S(6) PELX_TEST_DECLARE_PICK_S(7)
-#undef PELX_TEST_DECLARE_PICK_S
-
 namespace pelx {
 namespace {
 

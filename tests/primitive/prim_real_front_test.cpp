@@ -18,23 +18,6 @@
 #include "tests/support/error_metric.h"
 #include "tests/support/level_fixture.h"
 
-#define PELX_TEST_DECLARE_REAL_FRONT_PREC(code, sfx)                                \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                      \
-    int32_t prim_dft_init_r_##sfx(void**, int32_t, int32_t, int32_t);               \
-    int32_t prim_dft_get_size_r_##sfx(const void*, int32_t*);                       \
-    int32_t prim_dft_free_r_##sfx(void*);                                           \
-    int32_t prim_dft_exec_r_fwd_perm_##sfx(const void*, void*, const void*, void*); \
-    int32_t prim_dft_exec_r_fwd_pack_##sfx(const void*, void*, const void*, void*); \
-    int32_t prim_dft_exec_r_fwd_ccs_##sfx(const void*, void*, const void*, void*);  \
-    int32_t prim_dft_exec_r_bwd_perm_##sfx(const void*, void*, const void*, void*); \
-    int32_t prim_dft_exec_r_bwd_ccs_##sfx(const void*, void*, const void*, void*);  \
-  }
-#define PELX_TEST_DECLARE_REAL_FRONT(code) \
-  PELX_TEST_DECLARE_REAL_FRONT_PREC(code, d) PELX_TEST_DECLARE_REAL_FRONT_PREC(code, s)
-PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_REAL_FRONT)
-#undef PELX_TEST_DECLARE_REAL_FRONT
-#undef PELX_TEST_DECLARE_REAL_FRONT_PREC
-
 namespace pelx {
 namespace {
 

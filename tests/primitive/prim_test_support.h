@@ -1,9 +1,9 @@
 // Harness shared by the primitive layer's white-box tests: the generic
-// level's view of the spec records, each level's copies of the complex and
-// split front, the common head of a level table entry, the fixture over a
-// caller's arena, checks of fresh specs (fields, method, plan, work size)
-// and of the statuses of failed calls, the reference of a random input in
-// both directions and one transform through interleaved or split storage.
+// level's view of the spec records, the common head of a level table entry,
+// the fixture over a caller's arena, checks of fresh specs (fields, method,
+// plan, work size) and of the statuses of failed calls, the reference of a
+// random input in both directions and one transform through interleaved or
+// split storage.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "src/primitive/level_api.h"
 #include "src/primitive/prim_status.h"
 #include "src/service/service_context.h"
 #include "src/simd/levels.h"
@@ -29,33 +30,6 @@
 #include "src/primitive/prim_spec.h"
 #undef PELX_LEVEL_NS
 #undef PELX_LEVEL
-
-// Each level's complex and split front, both precisions, and the layer's
-// aligned allocation (the per-level headers can only be included by sources
-// built for one level).
-#define PELX_TEST_DECLARE_COMPLEX_FRONT_PREC(code, T, sfx)                                 \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                             \
-    int32_t prim_dft_init_c_##sfx(void**, int32_t, int32_t, int32_t);                      \
-    int32_t prim_dft_init_split_##sfx(void**, int32_t, int32_t, int32_t);                  \
-    int32_t prim_dft_get_size_c_##sfx(const void*, int32_t*);                              \
-    int32_t prim_dft_get_size_split_##sfx(const void*, int32_t*);                          \
-    int32_t prim_dft_free_c_##sfx(void*);                                                  \
-    int32_t prim_dft_free_split_##sfx(void*);                                              \
-    int32_t prim_dft_exec_c_fwd_##sfx(const void*, void*, const void*, void*);             \
-    int32_t prim_dft_exec_c_bwd_##sfx(const void*, void*, const void*, void*);             \
-    int32_t prim_dft_exec_split_fwd_##sfx(const T*, const T*, T*, T*, const void*, void*); \
-    int32_t prim_dft_exec_split_bwd_##sfx(const T*, const T*, T*, T*, const void*, void*); \
-  }
-#define PELX_TEST_DECLARE_COMPLEX_FRONT(code)           \
-  PELX_TEST_DECLARE_COMPLEX_FRONT_PREC(code, double, d) \
-  PELX_TEST_DECLARE_COMPLEX_FRONT_PREC(code, float, s)  \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {          \
-    void* prim_malloc(int64_t);                         \
-    void prim_free(void*);                              \
-  }
-PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_COMPLEX_FRONT)
-#undef PELX_TEST_DECLARE_COMPLEX_FRONT
-#undef PELX_TEST_DECLARE_COMPLEX_FRONT_PREC
 
 namespace pelx::test {
 

@@ -31,9 +31,6 @@
     void prim_mr_exec_c_bwd(const PrimDftSpecS*, const float*, float*, void*);                           \
     void prim_mr_exec_split_fwd(const PrimDftSpecS*, const float*, const float*, float*, float*, void*); \
     void prim_mr_exec_split_bwd(const PrimDftSpecS*, const float*, const float*, float*, float*, void*); \
-    bool prim_dft_factorise(PrimDftSpecS*, int32_t);                                                     \
-    template <class T>                                                                                   \
-    T* prim_make_twiddles(int32_t);                                                                      \
   }
 PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_MRX_S)
 #undef PELX_TEST_DECLARE_MRX_S
@@ -59,12 +56,6 @@ PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_MRX_S)
   }
 PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_MRX_GENERIC)
 #undef PELX_TEST_DECLARE_MRX_GENERIC
-namespace pelx::l6 {
-int32_t prim_dft_pick_factors(PrimDftSpecS*, int32_t);
-}
-namespace pelx::l7 {
-int32_t prim_dft_pick_factors(PrimDftSpecS*, int32_t);
-}
 
 namespace pelx {
 namespace {

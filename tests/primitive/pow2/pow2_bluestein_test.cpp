@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "src/primitive/level_api.h"
 #include "src/primitive/prim_status.h"
 #include "src/service/service_context.h"
 #include "src/simd/levels.h"
@@ -62,43 +63,12 @@
   int32_t prim_p2_exec_r_bwd_perm(const T*, T*, const Spec*, void*);              \
   int32_t prim_p2_exec_r_bwd_ccs(const T*, T*, const Spec*, void*);
 
-#define PELX_TEST_DECLARE(code)                                                                            \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                             \
-    struct Pow2Spec;                                                                                       \
-    struct Pow2SpecS;                                                                                      \
-    struct PrimDftSpecS;                                                                                   \
-    PELX_TEST_DECLARE_P2(Pow2Spec, double)                                                                 \
-    PELX_TEST_DECLARE_P2(Pow2SpecS, float)                                                                 \
-    int64_t prim_bluestein_padded_length(int64_t);                                                         \
-    int32_t prim_dft_init_c_d(void**, int32_t, int32_t, int32_t);                                          \
-    int32_t prim_dft_init_split_d(void**, int32_t, int32_t, int32_t);                                      \
-    int32_t prim_dft_init_r_d(void**, int32_t, int32_t, int32_t);                                          \
-    int32_t prim_dft_get_size_c_d(const void*, int32_t*);                                                  \
-    int32_t prim_dft_free_c_d(void*);                                                                      \
-    int32_t prim_dft_free_split_d(void*);                                                                  \
-    int32_t prim_dft_free_r_d(void*);                                                                      \
-    int32_t prim_dft_exec_c_fwd_d(const void*, void*, const void*, void*);                                 \
-    int32_t prim_dft_exec_c_bwd_d(const void*, void*, const void*, void*);                                 \
-    int32_t prim_dft_exec_split_fwd_d(const double*, const double*, double*, double*, const void*, void*); \
-    int32_t prim_dft_exec_split_bwd_d(const double*, const double*, double*, double*, const void*, void*); \
-    int32_t prim_dft_exec_r_fwd_perm_d(const void*, void*, const void*, void*);                            \
-    int32_t prim_dft_exec_r_bwd_perm_d(const void*, void*, const void*, void*);                            \
-    int32_t prim_dft_exec_r_bwd_ccs_d(const void*, void*, const void*, void*);                             \
-    int32_t prim_bluestein_init(PrimDftSpecS*, int32_t, const float*, int32_t);                            \
-    int32_t prim_bluestein_exec_c(const PrimDftSpecS*, const float*, float*, int32_t, int32_t, void*);     \
-    int32_t prim_bluestein_exec_split(const PrimDftSpecS*, const float*, const float*, float*, float*,     \
-                                      int32_t, void*);                                                     \
-    int32_t prim_bluestein_exec_r_fwd(const PrimDftSpecS*, const float*, float*, void*);                   \
-    int32_t prim_bluestein_exec_r_bwd(const PrimDftSpecS*, const float*, float*, void*);                   \
-    int32_t prim_dft_get_size_c_s(const void*, int32_t*);                                                  \
-    int32_t prim_dft_free_c_s(void*);                                                                      \
-    template <class T>                                                                                     \
-    T* prim_make_twiddles(int32_t);                                                                        \
-    float* prim_make_real_twiddles_fwd(int32_t, const float*);                                             \
-    float* prim_make_real_twiddles_bwd(int32_t, const float*);                                             \
-    void prim_real_postprocess(float*, int32_t, const float*);                                             \
-    void prim_real_preprocess(const float*, float*, int32_t, const float*);                                \
-    void prim_free(void*);                                                                                 \
+#define PELX_TEST_DECLARE(code)                \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) { \
+    struct Pow2Spec;                           \
+    struct Pow2SpecS;                          \
+    PELX_TEST_DECLARE_P2(Pow2Spec, double)     \
+    PELX_TEST_DECLARE_P2(Pow2SpecS, float)     \
   }
 PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE)
 #undef PELX_TEST_DECLARE
