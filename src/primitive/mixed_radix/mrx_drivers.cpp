@@ -9,6 +9,7 @@
 
 #include <stdint.h>
 
+#include "src/primitive/mixed_radix/level_api.h"
 #include "src/primitive/mixed_radix/mrx_kernels.h"
 #include "src/primitive/prim_spec.h"
 

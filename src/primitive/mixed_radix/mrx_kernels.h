@@ -16,6 +16,7 @@
 
 #include <stdint.h>
 
+#include "src/primitive/mixed_radix/level_api.h"
 #include "src/simd/level.h"
 #ifndef NDEBUG
 #include <cstdio>
@@ -227,31 +228,9 @@ struct MrxSplitLastPass {
   static void bwd(const T* in, T* re_out, T* im_out, int32_t m, const T* twiddles);
 };
 
-// The generic-radix kernels (radix r, its MrxTrigTable from the plan).
-template <class T>
-struct MrxGenericFirstPass {
-  static void fwd(const T* in, int32_t stride, T* out, int32_t r, int32_t l, const void* trig, T* scratch);
-  static void bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t l, const void* trig, T* scratch);
-};
-template <class T>
-struct MrxGenericTwiddlePass {
-  static void fwd(const T* in, T* out, int32_t r, int32_t m, const void* trig, const T* twiddles, T* scratch);
-  static void bwd(const T* in, T* out, int32_t r, int32_t m, const void* trig, const T* twiddles, T* scratch);
-};
-template <class T>
-struct MrxGenericSplitFirstPass {
-  static void fwd(const T* re_in, const T* im_in, int32_t stride, T* out, int32_t r, int32_t l,
-                  const void* trig, T* scratch);
-  static void bwd(const T* re_in, const T* im_in, int32_t stride, T* out, int32_t r, int32_t l,
-                  const void* trig, T* scratch);
-};
-template <class T>
-struct MrxGenericSplitLastPass {
-  static void fwd(const T* in, T* re_out, T* im_out, int32_t r, int32_t m, const void* trig,
-                  const T* twiddles, T* scratch);
-  static void bwd(const T* in, T* re_out, T* im_out, int32_t r, int32_t m, const void* trig,
-                  const T* twiddles, T* scratch);
-};
+// The generic-radix kernels (radix r, its MrxTrigTable from the plan),
+// MrxGenericFirstPass, MrxGenericTwiddlePass, MrxGenericSplitFirstPass and
+// MrxGenericSplitLastPass, are declared for every level in level_api.h.
 
 // Every generic kernel calls this first with its trig table. The plan
 // builder gives a table to each radix its plans leave to the generic kernels

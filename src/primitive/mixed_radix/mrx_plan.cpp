@@ -8,6 +8,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "src/primitive/mixed_radix/level_api.h"
 #include "src/primitive/mixed_radix/mrx_kernels.h"
 #include "src/primitive/prim_spec.h"
 #include "src/primitive/prim_tables.h"

@@ -18,44 +18,10 @@
 #include <utility>
 #include <vector>
 
+#include "src/primitive/mixed_radix/level_api.h"
 #include "tests/primitive/prim_test_support.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/level_fixture.h"
-
-// The single-precision plan and drivers, called directly.
-#define PELX_TEST_DECLARE_MRX_S(code)                                                                    \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                           \
-    struct PrimDftSpecS;                                                                                 \
-    int32_t prim_mr_init(PrimDftSpecS*, int32_t, const float*, int32_t);                                 \
-    void prim_mr_exec_c_fwd(const PrimDftSpecS*, const float*, float*, void*);                           \
-    void prim_mr_exec_c_bwd(const PrimDftSpecS*, const float*, float*, void*);                           \
-    void prim_mr_exec_split_fwd(const PrimDftSpecS*, const float*, const float*, float*, float*, void*); \
-    void prim_mr_exec_split_bwd(const PrimDftSpecS*, const float*, const float*, float*, float*, void*); \
-  }
-PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_MRX_S)
-#undef PELX_TEST_DECLARE_MRX_S
-// The generic-radix kernels (their forward members).
-#define PELX_TEST_DECLARE_MRX_GENERIC(code)                                                                  \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                               \
-    template <class T>                                                                                       \
-    struct MrxGenericFirstPass {                                                                             \
-      static void fwd(const T*, int32_t, T*, int32_t, int32_t, const void*, T*);                             \
-    };                                                                                                       \
-    template <class T>                                                                                       \
-    struct MrxGenericTwiddlePass {                                                                           \
-      static void fwd(const T*, T*, int32_t, int32_t, const void*, const T*, T*);                            \
-    };                                                                                                       \
-    template <class T>                                                                                       \
-    struct MrxGenericSplitFirstPass {                                                                        \
-      static void fwd(const T*, const T*, int32_t, T*, int32_t, int32_t, const void*, T*);                   \
-    };                                                                                                       \
-    template <class T>                                                                                       \
-    struct MrxGenericSplitLastPass {                                                                         \
-      static void fwd(const T*, T*, T*, int32_t, int32_t, const void*, const T*, T*);                        \
-    };                                                                                                       \
-  }
-PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_MRX_GENERIC)
-#undef PELX_TEST_DECLARE_MRX_GENERIC
 
 namespace pelx {
 namespace {

@@ -1,0 +1,65 @@
+// The per-level operations of the mixed-radix engine that level-neutral code
+// reaches (white-box tests): declared once for every level, so
+// pelx::l5::prim_mr_init is the AVX2 copy of prim_mr_init. The engine's own
+// sources include this header too: the generic-radix kernels are defined
+// here only, and a plan or driver declaration that disagrees with its
+// definition fails to build. The spec records are only named here: their
+// layout is each level's own (prim_spec.h).
+#pragma once
+
+#include <cstdint>
+
+#include "src/simd/levels.h"
+
+// The plan and drivers of one precision (Spec its DFT record).
+#define PELX_DECLARE_MIXED_RADIX_PREC(T, Spec)                                                        \
+  int32_t prim_mr_init(Spec* spec, int32_t n, const T* roots, int32_t m);                             \
+  void prim_mr_exec_c_fwd(const Spec* spec, const T* in, T* out, void* work);                         \
+  void prim_mr_exec_c_bwd(const Spec* spec, const T* in, T* out, void* work);                         \
+  void prim_mr_exec_split_fwd(const Spec* spec, const T* in_re, const T* in_im, T* out_re, T* out_im, \
+                              void* work);                                                            \
+  void prim_mr_exec_split_bwd(const Spec* spec, const T* in_re, const T* in_im, T* out_re, T* out_im, \
+                              void* work);
+
+// The generic-radix kernels (radix r, its MrxTrigTable from the plan), both
+// precisions under one name.
+#define PELX_DECLARE_MIXED_RADIX_LEVEL(code)                                                          \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                        \
+    struct PrimDftSpec;                                                                               \
+    struct PrimDftSpecS;                                                                              \
+    PELX_DECLARE_MIXED_RADIX_PREC(double, PrimDftSpec)                                                \
+    PELX_DECLARE_MIXED_RADIX_PREC(float, PrimDftSpecS)                                                \
+    template <class T>                                                                                \
+    struct MrxGenericFirstPass {                                                                      \
+      static void fwd(const T* in, int32_t stride, T* out, int32_t r, int32_t l, const void* trig,    \
+                      T* scratch);                                                                    \
+      static void bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t l, const void* trig,    \
+                      T* scratch);                                                                    \
+    };                                                                                                \
+    template <class T>                                                                                \
+    struct MrxGenericTwiddlePass {                                                                    \
+      static void fwd(const T* in, T* out, int32_t r, int32_t m, const void* trig, const T* twiddles, \
+                      T* scratch);                                                                    \
+      static void bwd(const T* in, T* out, int32_t r, int32_t m, const void* trig, const T* twiddles, \
+                      T* scratch);                                                                    \
+    };                                                                                                \
+    template <class T>                                                                                \
+    struct MrxGenericSplitFirstPass {                                                                 \
+      static void fwd(const T* re_in, const T* im_in, int32_t stride, T* out, int32_t r, int32_t l,   \
+                      const void* trig, T* scratch);                                                  \
+      static void bwd(const T* re_in, const T* im_in, int32_t stride, T* out, int32_t r, int32_t l,   \
+                      const void* trig, T* scratch);                                                  \
+    };                                                                                                \
+    template <class T>                                                                                \
+    struct MrxGenericSplitLastPass {                                                                  \
+      static void fwd(const T* in, T* re_out, T* im_out, int32_t r, int32_t m, const void* trig,      \
+                      const T* twiddles, T* scratch);                                                 \
+      static void bwd(const T* in, T* re_out, T* im_out, int32_t r, int32_t m, const void* trig,      \
+                      const T* twiddles, T* scratch);                                                 \
+    };                                                                                                \
+  }
+
+PELX_FOR_EACH_LEVEL(PELX_DECLARE_MIXED_RADIX_LEVEL)
+
+#undef PELX_DECLARE_MIXED_RADIX_LEVEL
+#undef PELX_DECLARE_MIXED_RADIX_PREC
