@@ -8,6 +8,7 @@
 
 #include <stdint.h>
 
+#include "src/primitive/pow2/level_api.h"
 #include "src/primitive/prim_spec.h"
 #include "src/simd/level.h"
 

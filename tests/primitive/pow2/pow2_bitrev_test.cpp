@@ -13,53 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "src/primitive/pow2/level_api.h"
 #include "src/simd/levels.h"
 #include "tests/support/guarded_buffer.h"
 #include "tests/support/levels.h"
 
 using InplaceFn = void (*)(void*, int32_t, const int32_t*);
 using CopyFn = void (*)(const void*, void*, int32_t, const int32_t*);
-
-#define PELX_TEST_DECLARE_BITREV(code)                                  \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                          \
-  void pow2_bitrev_inplace_e4(void*, int32_t, const int32_t*);          \
-  void pow2_bitrev_inplace_e8(void*, int32_t, const int32_t*);          \
-  void pow2_bitrev_inplace_e16(void*, int32_t, const int32_t*);         \
-  void pow2_bitrev_copy_e4(const void*, void*, int32_t, const int32_t*);  \
-  void pow2_bitrev_copy_e8(const void*, void*, int32_t, const int32_t*);  \
-  void pow2_bitrev_copy_e16(const void*, void*, int32_t, const int32_t*); \
-  void* pow2_build_bitrev_table(int32_t, void*);                        \
-  void* pow2_build_swap_pairs(int32_t, void*);                          \
-  }
-PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_BITREV)
-#undef PELX_TEST_DECLARE_BITREV
-
-// The 128-bit and 256-bit levels' own kernels.
-#define PELX_TEST_DECLARE_BLOCKED(code)                                                             \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                      \
-    void pow2_bitrev_inplace_e8_d(void*, int32_t, const int32_t*);                                  \
-    void pow2_bitrev_copy_e8_d(const void*, void*, int32_t, const int32_t*);                        \
-    void pow2_bitrev_tile_e4(void*, int32_t, const int32_t*);                                       \
-    void pow2_bitrev_tile_e8(void*, int32_t, const int32_t*);                                       \
-    void pow2_bitrev_tile_e16(void*, int32_t, const int32_t*);                                      \
-    void pow2_bitrev_tile_e8_d(void*, int32_t, const int32_t*);                                     \
-    void pow2_bitrev_swap_inplace_e4(void*, int32_t, const int32_t*);                               \
-    void pow2_bitrev_swap_inplace_e8(void*, int32_t, const int32_t*);                               \
-    void pow2_bitrev_swap_copy_e4(const void*, void*, int32_t, const int32_t*);                     \
-    void pow2_bitrev_swap_copy_e8(const void*, void*, int32_t, const int32_t*);                     \
-    void* pow2_build_swap_pairs(int32_t, int32_t, void*);                                           \
-    void pow2_gather_block(const double*, double*, int32_t, int32_t, int32_t);                      \
-    void pow2_gather_block(const float*, float*, int32_t, int32_t, int32_t);                        \
-    void pow2_scatter_block(double*, const double*, int32_t, int32_t, int32_t, int32_t);            \
-    void pow2_scatter_block(float*, const float*, int32_t, int32_t, int32_t, int32_t);              \
-    void pow2_gather_block_split(const double*, const double*, double*, int32_t, int32_t, int32_t); \
-    void pow2_gather_block_split(const float*, const float*, float*, int32_t, int32_t, int32_t);    \
-    void pow2_scatter_block_split(double*, double*, const double*, int32_t, int32_t, int32_t);      \
-    void pow2_scatter_block_split(float*, float*, const float*, int32_t, int32_t, int32_t);         \
-  }
-PELX_TEST_DECLARE_BLOCKED(0) PELX_TEST_DECLARE_BLOCKED(2) PELX_TEST_DECLARE_BLOCKED(3)
-PELX_TEST_DECLARE_BLOCKED(4) PELX_TEST_DECLARE_BLOCKED(5)
-#undef PELX_TEST_DECLARE_BLOCKED
 
 namespace pelx {
 namespace {

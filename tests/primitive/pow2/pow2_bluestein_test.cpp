@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "src/primitive/level_api.h"
+#include "src/primitive/pow2/level_api.h"
 #include "src/primitive/prim_status.h"
 #include "src/service/service_context.h"
 #include "src/simd/levels.h"
@@ -42,37 +43,6 @@
 #include "src/primitive/prim_spec.h"
 #undef PELX_LEVEL_NS
 #undef PELX_LEVEL
-
-// The power-of-two calls of one precision: Spec its record, T its element
-// type.
-#define PELX_TEST_DECLARE_P2(Spec, T)                                             \
-  int32_t prim_p2_init_c(Spec**, int32_t, int32_t, int32_t);                      \
-  int32_t prim_p2_init_split(Spec**, int32_t, int32_t, int32_t);                  \
-  int32_t prim_p2_init_r(Spec**, int32_t, int32_t, int32_t);                      \
-  int32_t prim_p2_get_size_c(const Spec*, int32_t*);                              \
-  int32_t prim_p2_get_size_split(const Spec*, int32_t*);                          \
-  int32_t prim_p2_get_size_r(const Spec*, int32_t*);                              \
-  int32_t prim_p2_free_c(Spec*);                                                  \
-  int32_t prim_p2_free_split(Spec*);                                              \
-  int32_t prim_p2_free_r(Spec*);                                                  \
-  int32_t prim_p2_exec_c_fwd(const T*, T*, const Spec*, void*);                   \
-  int32_t prim_p2_exec_c_bwd(const T*, T*, const Spec*, void*);                   \
-  int32_t prim_p2_exec_split_fwd(const T*, const T*, T*, T*, const Spec*, void*); \
-  int32_t prim_p2_exec_split_bwd(const T*, const T*, T*, T*, const Spec*, void*); \
-  int32_t prim_p2_exec_r_fwd(const T*, T*, const Spec*, void*);                   \
-  int32_t prim_p2_exec_r_bwd_perm(const T*, T*, const Spec*, void*);              \
-  int32_t prim_p2_exec_r_bwd_ccs(const T*, T*, const Spec*, void*);
-
-#define PELX_TEST_DECLARE(code)                \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) { \
-    struct Pow2Spec;                           \
-    struct Pow2SpecS;                          \
-    PELX_TEST_DECLARE_P2(Pow2Spec, double)     \
-    PELX_TEST_DECLARE_P2(Pow2SpecS, float)     \
-  }
-PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE)
-#undef PELX_TEST_DECLARE
-#undef PELX_TEST_DECLARE_P2
 
 namespace pelx {
 namespace {

@@ -21,6 +21,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "src/primitive/pow2/level_api.h"
 #include "src/primitive/prim_status.h"
 #include "src/service/service_context.h"
 #include "src/simd/levels.h"
@@ -39,42 +40,6 @@
 #include "src/primitive/prim_spec.h"
 #undef PELX_LEVEL_NS
 #undef PELX_LEVEL
-
-#define PELX_TEST_DECLARE_PREC(T, Spec)                                           \
-  void* pow2_build_large_tables(Spec*, int32_t, const T*, int32_t, void*, void*); \
-  void* pow2_build_twiddles(int32_t, const T*, int32_t, void*);                   \
-  int32_t prim_p2_init_c(Spec**, int32_t, int32_t, int32_t);                      \
-  int32_t prim_p2_init_split(Spec**, int32_t, int32_t, int32_t);                  \
-  int32_t prim_p2_init_r(Spec**, int32_t, int32_t, int32_t);                      \
-  int32_t prim_p2_get_size_c(const Spec*, int32_t*);                              \
-  int32_t prim_p2_get_size_split(const Spec*, int32_t*);                          \
-  int32_t prim_p2_get_size_r(const Spec*, int32_t*);                              \
-  int32_t prim_p2_free_c(Spec*);                                                  \
-  int32_t prim_p2_free_split(Spec*);                                              \
-  int32_t prim_p2_free_r(Spec*);                                                  \
-  int32_t prim_p2_exec_c_fwd(const T*, T*, const Spec*, void*);                   \
-  int32_t prim_p2_exec_c_bwd(const T*, T*, const Spec*, void*);                   \
-  int32_t prim_p2_exec_split_fwd(const T*, const T*, T*, T*, const Spec*, void*); \
-  int32_t prim_p2_exec_split_bwd(const T*, const T*, T*, T*, const Spec*, void*); \
-  int32_t prim_p2_exec_r_fwd(const T*, T*, const Spec*, void*);                   \
-  int32_t prim_p2_exec_r_bwd_perm(const T*, T*, const Spec*, void*);
-#define PELX_TEST_DECLARE(code)                                           \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                            \
-    struct Pow2Spec;                                                      \
-    struct Pow2SpecS;                                                     \
-    PELX_TEST_DECLARE_PREC(double, Pow2Spec)                              \
-    PELX_TEST_DECLARE_PREC(float, Pow2SpecS)                              \
-    template <class T>                                                    \
-    void pow2_compute_large_sizes(int32_t, int64_t*, int64_t*, int64_t*); \
-    template <class T>                                                    \
-    void pow2_compute_level_sizes(int32_t, int64_t*, int64_t*, int64_t*); \
-    void* pow2_build_bitrev_table(int32_t, void*);                        \
-    void* pow2_build_swap_pairs(int32_t, int32_t, void*);                 \
-    void* pow2_build_swap_pairs(int32_t, void*);                          \
-  }
-PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE)
-#undef PELX_TEST_DECLARE
-#undef PELX_TEST_DECLARE_PREC
 
 namespace pelx {
 namespace {
