@@ -24,6 +24,7 @@
 
 #include "src/copy/copy_api.h"
 #include "src/descriptor/descriptor_slots.h"
+#include "src/drivers/level_api.h"
 #include "src/drivers/md_api.h"
 #include "src/drivers/md_real_api.h"
 #include "src/drivers/real_colpass.h"

@@ -3,6 +3,7 @@
 // kernels and the node's 1-D compute. The vector versions replace these
 // definitions; every one is tagged PELX_STANDIN.
 #include "src/copy/copy_api.h"
+#include "src/drivers/level_api.h"
 #include "src/drivers/md_api.h"
 #include "src/service/service_context.h"
 

@@ -2,6 +2,7 @@
 // the strided real copies and the column passes, as plain element loops
 // around the column node's 1-D compute. The vector versions replace these
 // definitions; every one is tagged PELX_STANDIN.
+#include "src/drivers/level_api.h"
 #include "src/drivers/md_real_api.h"
 #include "src/drivers/real_colpass.h"
 

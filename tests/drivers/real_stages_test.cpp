@@ -18,45 +18,12 @@
 #include <vector>
 
 #include "src/descriptor/descriptor.h"
+#include "src/drivers/level_api.h"
 #include "src/service/service_context.h"
 #include "src/simd/levels.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/levels.h"
 #include "tests/support/reference_dft.h"
-
-// Each level's copies of the functions under test.
-#define PELX_TEST_STAGE(name) \
-  int32_t name(void*, void*, const int64_t*, const int64_t*, const int64_t*, const int64_t*, Descriptor*, void*);
-#define PELX_TEST_COLPASS(name)                                                                                  \
-  int32_t name(void*, void*, const int64_t*, const int64_t*, const int64_t*, const int64_t*, Descriptor*,       \
-               DimComputeFn, void*, void*, int64_t, int64_t, int64_t);
-#define PELX_TEST_DECLARE_REAL(code)                                                                    \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                          \
-    PELX_TEST_STAGE(drv_exec_2d_packed_fwd_r_d)                                                         \
-    PELX_TEST_STAGE(drv_exec_2d_packed_bwd_r_d)                                                         \
-    PELX_TEST_STAGE(drv_exec_2d_packed_fwd_r_s)                                                         \
-    PELX_TEST_STAGE(drv_exec_2d_packed_bwd_r_s)                                                         \
-    PELX_TEST_STAGE(drv_exec_2d_cce_fwd_r_d)                                                            \
-    PELX_TEST_STAGE(drv_exec_2d_cce_bwd_r_d)                                                            \
-    PELX_TEST_STAGE(drv_exec_2d_cce_fwd_r_s)                                                            \
-    PELX_TEST_STAGE(drv_exec_2d_cce_bwd_r_s)                                                            \
-    int32_t drv_exec_2d_r2c_rows_cols_r_d(void*, void*, const int64_t*, const int64_t*, const int64_t*, \
-                                          const int64_t*, void*, Descriptor*, void*);                   \
-    int32_t drv_exec_2d_r2c_rows_cols_r_s(void*, void*, const int64_t*, const int64_t*, const int64_t*, \
-                                          const int64_t*, void*, Descriptor*, void*);                   \
-    template <class T>                                                                                  \
-    PELX_TEST_COLPASS(md_colpass_packed)                                                                \
-    template <class T>                                                                                  \
-    PELX_TEST_COLPASS(md_colpass_ce)                                                                    \
-    void md_gather_strided(int64_t, int64_t, double*, int64_t, const double*, int64_t, int64_t);        \
-    void md_gather_strided(int64_t, int64_t, float*, int64_t, const float*, int64_t, int64_t);          \
-    void md_scatter_strided(int64_t, int64_t, const double*, int64_t, double*, int64_t, int64_t);       \
-    void md_scatter_strided(int64_t, int64_t, const float*, int64_t, float*, int64_t, int64_t);         \
-  }
-PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_REAL)
-#undef PELX_TEST_DECLARE_REAL
-#undef PELX_TEST_COLPASS
-#undef PELX_TEST_STAGE
 
 // The small real codelets exist at the three SSE levels.
 #define PELX_TEST_DECLARE_CODELETS(code)             \

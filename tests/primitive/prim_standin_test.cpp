@@ -19,27 +19,10 @@
 #include <vector>
 
 #include "src/descriptor/descriptor.h"
+#include "src/drivers/level_api.h"
 #include "tests/primitive/prim_test_support.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/level_fixture.h"
-
-// Each level's copies of the functions under test (the per-level headers can
-// only be included by sources built for one level).
-#define PELX_TEST_DECLARE_PRIM(code)                                                                         \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                               \
-    void md_scale_complex(const int64_t*, const double*, void*, const int64_t*);                             \
-    void md_scale_complex(const int64_t*, const float*, void*, const int64_t*);                              \
-    void md_scale_real(const int64_t*, const double*, double*, const int64_t*);                              \
-    void md_scale_real(const int64_t*, const float*, float*, const int64_t*);                                \
-    template <class T>                                                                                       \
-    int32_t md_batch_blocked_ip(void*, int64_t, DimComputeFn, Descriptor*, int64_t, int64_t, void*, int32_t, \
-                                void*);                                                                      \
-    template <class T>                                                                                       \
-    int32_t md_batch_blocked_oop(const void*, int64_t, void*, int64_t, DimComputeFn, Descriptor*, int64_t,   \
-                                 int64_t, int64_t, void*, int32_t, void*);                                   \
-  }
-PELX_FOR_EACH_LEVEL(PELX_TEST_DECLARE_PRIM)
-#undef PELX_TEST_DECLARE_PRIM
 
 // The small codelets exist at the levels up to AVX2 (double) and up to
 // SSE4.2 (single lengths 2 and 4).
