@@ -4,6 +4,7 @@
 // tagged PELX_STANDIN.
 #include <string.h>
 
+#include "src/codelets/level_api.h"
 #include "src/codelets/small_complex.h"
 
 namespace pelx::PELX_LEVEL_NS {

@@ -5,6 +5,7 @@
 // definitions; every one is tagged PELX_STANDIN.
 #include <string.h>
 
+#include "src/codelets/level_api.h"
 #include "src/codelets/small_complex.h"
 #include "src/primitive/naive_dft.h"
 

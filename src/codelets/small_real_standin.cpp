@@ -5,6 +5,7 @@
 // every one is tagged PELX_STANDIN.
 #include <string.h>
 
+#include "src/codelets/level_api.h"
 #include "src/codelets/small_real.h"
 #include "src/primitive/naive_dft.h"
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "src/codelets/level_api.h"
 #include "src/descriptor/descriptor.h"
 #include "src/drivers/level_api.h"
 #include "src/service/service_context.h"
@@ -24,15 +25,6 @@
 #include "tests/support/error_metric.h"
 #include "tests/support/levels.h"
 #include "tests/support/reference_dft.h"
-
-// The small real codelets exist at the three SSE levels.
-#define PELX_TEST_DECLARE_CODELETS(code)             \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {       \
-    template <class T>                               \
-    DimComputeFn md_sse_real_codelet(int64_t, bool); \
-  }
-PELX_TEST_DECLARE_CODELETS(0) PELX_TEST_DECLARE_CODELETS(2) PELX_TEST_DECLARE_CODELETS(3)
-#undef PELX_TEST_DECLARE_CODELETS
 
 namespace pelx {
 namespace {

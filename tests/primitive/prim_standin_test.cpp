@@ -18,31 +18,12 @@
 #include <utility>
 #include <vector>
 
+#include "src/codelets/level_api.h"
 #include "src/descriptor/descriptor.h"
 #include "src/drivers/level_api.h"
 #include "tests/primitive/prim_test_support.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/level_fixture.h"
-
-// The small codelets exist at the levels up to AVX2 (double) and up to
-// SSE4.2 (single lengths 2 and 4).
-#define PELX_TEST_DECLARE_SMALL_D(code)                          \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                   \
-  extern const DimComputeFn SMALL_C2C_CODELETS_FWD[64];          \
-  extern const DimComputeFn SMALL_C2C_CODELETS_BWD[64];          \
-  }
-PELX_TEST_DECLARE_SMALL_D(0) PELX_TEST_DECLARE_SMALL_D(2) PELX_TEST_DECLARE_SMALL_D(3) PELX_TEST_DECLARE_SMALL_D(4)
-PELX_TEST_DECLARE_SMALL_D(5)
-#undef PELX_TEST_DECLARE_SMALL_D
-#define PELX_TEST_DECLARE_SMALL_S(code)                                       \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                \
-  int32_t cdl_small_c2c_n2_s_fwd(void*, void*, Descriptor*, void*);           \
-  int32_t cdl_small_c2c_n2_s_bwd(void*, void*, Descriptor*, void*);           \
-  int32_t cdl_small_c2c_n4_s_fwd(void*, void*, Descriptor*, void*);           \
-  int32_t cdl_small_c2c_n4_s_bwd(void*, void*, Descriptor*, void*);           \
-  }
-PELX_TEST_DECLARE_SMALL_S(0) PELX_TEST_DECLARE_SMALL_S(2) PELX_TEST_DECLARE_SMALL_S(3)
-#undef PELX_TEST_DECLARE_SMALL_S
 
 namespace pelx {
 namespace {

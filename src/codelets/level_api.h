@@ -1,0 +1,42 @@
+// The per-level small codelets that level-neutral code reaches (white-box
+// tests): declared once for every level that has them, so
+// pelx::l2::cdl_small_c2c_n2_s_fwd is the SSSE3 copy of cdl_small_c2c_n2_s_fwd.
+// The codelets' own sources include this header too, so a declaration here
+// that disagrees with its definition fails to build.
+#pragma once
+
+#include <cstdint>
+
+#include "src/descriptor/descriptor.h"
+#include "src/simd/levels.h"
+
+// The complex codelet tables of double precision (levels up to AVX2).
+#define PELX_DECLARE_CODELETS_TABLES(code)                \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {            \
+    extern const DimComputeFn SMALL_C2C_CODELETS_FWD[64]; \
+    extern const DimComputeFn SMALL_C2C_CODELETS_BWD[64]; \
+  }
+
+// The single-precision complex codelets of lengths 2 and 4 and the real
+// codelets (the SSE levels).
+#define PELX_DECLARE_CODELETS_SSE(code)                                                \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                         \
+    int32_t cdl_small_c2c_n2_s_fwd(void* in, void* out, Descriptor* node, void* work); \
+    int32_t cdl_small_c2c_n2_s_bwd(void* in, void* out, Descriptor* node, void* work); \
+    int32_t cdl_small_c2c_n4_s_fwd(void* in, void* out, Descriptor* node, void* work); \
+    int32_t cdl_small_c2c_n4_s_bwd(void* in, void* out, Descriptor* node, void* work); \
+    template <class T>                                                                 \
+    DimComputeFn md_sse_real_codelet(int64_t n, bool forward);                         \
+  }
+
+PELX_DECLARE_CODELETS_TABLES(0)
+PELX_DECLARE_CODELETS_TABLES(2)
+PELX_DECLARE_CODELETS_TABLES(3)
+PELX_DECLARE_CODELETS_TABLES(4)
+PELX_DECLARE_CODELETS_TABLES(5)
+PELX_DECLARE_CODELETS_SSE(0)
+PELX_DECLARE_CODELETS_SSE(2)
+PELX_DECLARE_CODELETS_SSE(3)
+
+#undef PELX_DECLARE_CODELETS_SSE
+#undef PELX_DECLARE_CODELETS_TABLES
