@@ -1,6 +1,7 @@
 // A level's function read as the generic level's function type: the spec
-// records have one layout at every level, so a test keeps one table of
-// function pointers typed with level 0's records for every level. The cast
+// records have one layout at every level (prim_leaf_test checks it), so a
+// test keeps one table of function pointers typed with level 0's records for
+// every level. The cast
 // names the level's own record type, so it picks the right member of an
 // overload set (one function per element type) before it reinterprets it.
 #pragma once

@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "tests/primitive/prim_record_layout_checks.h"
 #include "tests/primitive/prim_test_support.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/guarded_buffer.h"
@@ -904,6 +905,43 @@ TEST_P(SingleLeafAtLevel, PreferredFactorisationsOfTheWideLevels) {
   EXPECT_TRUE(radices_of<l0::PrimDftSpecS>(L().pick, 24, l0::PRIM_KIND_DFT_SPLIT_S).empty());
   EXPECT_TRUE(radices_of<l0::PrimDftSpecS>(L().pick, 27, l0::PRIM_KIND_DFT_R_S).empty());
   EXPECT_EQ(radices_of<l0::PrimDftSpecS>(L().pick, 144, l0::PRIM_KIND_DFT_R_S), (R{6, 3, 8}));
+}
+
+// ---- the records: each level's layout is the one the tests read ----
+
+// The tests read every level's specs through level 0's declaration of the
+// records; each level's check object measures the records as its own code
+// sees them, and the measurement must be that declaration's.
+constexpr int32_t kLayoutCapacity = 256;
+
+std::vector<int64_t> generic_record_layout() {
+  int64_t words[kLayoutCapacity];
+  int32_t stored = 0;
+  int32_t* count = &stored;
+  const int32_t capacity = kLayoutCapacity;
+  PELX_TEST_RECORD_LAYOUT(pelx::l0);
+  return {words, words + stored};
+}
+
+TEST_P(LeafAtLevel, SpecRecordsHaveTheLayoutTheTestsRead) {
+  using MeasureFn = int32_t (*)(int64_t*, int32_t);
+  const std::pair<int32_t, MeasureFn> measures[] = {
+#define PELX_TEST_MEASURE(code) {code, l##code::prim_test_record_layout},
+      PELX_FOR_EACH_LEVEL(PELX_TEST_MEASURE)
+#undef PELX_TEST_MEASURE
+  };
+  const std::vector<int64_t> generic = generic_record_layout();
+  // Two mixed-radix stages (2 + 6 words each), two DFT specs (2 + 21), two
+  // power-of-two specs (2 + 15) and 12 kind codes.
+  ASSERT_EQ(generic.size(), 108u);
+  for (const auto& [code, measure] : measures) {
+    if (code != L().code) continue;
+    int64_t words[kLayoutCapacity];
+    const int32_t stored = measure(words, kLayoutCapacity);
+    EXPECT_EQ(std::vector<int64_t>(words, words + stored), generic);
+    return;
+  }
+  FAIL() << "no record layout check for level " << L().code;
 }
 
 }  // namespace

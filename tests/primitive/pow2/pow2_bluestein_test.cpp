@@ -36,8 +36,8 @@
 #include "tests/support/levels.h"
 #include "tests/support/reference_dft.h"
 
-// The records have one layout at every level: read them through the generic
-// level's declaration.
+// The records have one layout at every level (prim_leaf_test checks each
+// level's against this declaration): read them through the generic level's.
 #define PELX_LEVEL 0
 #define PELX_LEVEL_NS l0
 #include "src/primitive/prim_spec.h"
