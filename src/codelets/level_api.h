@@ -1,8 +1,10 @@
 // The per-level small codelets that level-neutral code reaches (white-box
 // tests): declared once for every level that has them, so
-// pelx::l2::cdl_small_c2c_n2_s_fwd is the SSSE3 copy of cdl_small_c2c_n2_s_fwd.
-// The codelets' own sources include this header too, so a declaration here
-// that disagrees with its definition fails to build.
+// pelx::l2::cdl_small_c2c_n2_s_fwd is the SSSE3 copy of
+// cdl_small_c2c_n2_s_fwd. The codelets' own sources include this header
+// too: a definition whose return type disagrees fails to compile, and one
+// whose parameters disagree leaves the declaration here undefined, so the
+// tests that call it fail to build.
 #pragma once
 
 #include <cstdint>

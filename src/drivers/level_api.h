@@ -1,8 +1,10 @@
 // The per-level operations of the compute drivers that level-neutral code
 // reaches (white-box tests): declared once for every level, so
 // pelx::l5::drv_exec_2d_cce_fwd_r_d is the AVX2 copy of
-// drv_exec_2d_cce_fwd_r_d. The drivers' own sources include this header too,
-// so a declaration here that disagrees with its definition fails to build.
+// drv_exec_2d_cce_fwd_r_d. The drivers' own sources include this header too:
+// a definition whose return type disagrees fails to compile, and one whose
+// parameters disagree leaves the declaration here undefined, so the tests
+// that call it fail to build.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,11 @@
 // The per-level operations of the primitive layer that level-neutral code
 // reaches (white-box tests): declared once for every level, so
 // pelx::l5::prim_dft_init_c_d is the AVX2 copy of prim_dft_init_c_d. The
-// sources that define them include this header too, so a declaration here
-// that disagrees with its definition fails to build. The spec records are
-// only named here: their layout is each level's own (prim_spec.h).
+// sources that define them include this header too: a definition whose
+// return type disagrees fails to compile, and one whose parameters disagree
+// leaves the declaration here undefined, so the tests that call it fail to
+// build. The spec records are only named here: their layout is each level's
+// own (prim_spec.h).
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,12 @@
 // The per-level operations of the mixed-radix engine that level-neutral code
 // reaches (white-box tests): declared once for every level, so
-// pelx::l5::prim_mr_init is the AVX2 copy of prim_mr_init. The engine's own
-// sources include this header too: the generic-radix kernels are defined
-// here only, and a plan or driver declaration that disagrees with its
-// definition fails to build. The spec records are only named here: their
-// layout is each level's own (prim_spec.h).
+// pelx::l5::prim_mr_init is the AVX2 copy of prim_mr_init. The generic-radix
+// kernel templates are defined here only (mrx_kernels.h includes this
+// header). The plan and driver sources include it too: a definition whose
+// return type disagrees fails to compile, and one whose parameters disagree
+// leaves the declaration here undefined, so the tests that call it fail to
+// build. The spec records are only named here: their layout is each level's
+// own (prim_spec.h).
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,11 @@
 // The per-level operations of the power-of-two engine that level-neutral code
 // reaches (white-box tests): declared once for every level, so
 // pelx::l5::prim_p2_init_c is the AVX2 copy of prim_p2_init_c. The engine's
-// own sources include this header too (through pow2_kernels.h), so a
-// declaration here that disagrees with its definition fails to build. The
-// spec records are only named here: their layout is each level's own
-// (prim_spec.h).
+// own sources include this header too (through pow2_kernels.h): a definition
+// whose return type disagrees fails to compile, and one whose parameters
+// disagree leaves the declaration here undefined, so the tests that call it
+// fail to build. The spec records are only named here: their layout is each
+// level's own (prim_spec.h).
 #pragma once
 
 #include <cstdint>
