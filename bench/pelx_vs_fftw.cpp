@@ -429,8 +429,8 @@ std::unique_ptr<PelxCase> make_pelx_case(const Shape& s) {
 
 void bench_pelx(benchmark::State& state, const Shape& s) {
   if (s.points() > g_max_points) {
-    const std::string why = std::to_string(s.points()) +
-                            " points > PELX_BENCH_MAX_POINTS=" + std::to_string(g_max_points);
+    const std::string why =
+        std::to_string(s.points()) + " points > PELX_BENCH_MAX_POINTS=" + std::to_string(g_max_points);
     state.SkipWithError(why.c_str());
     return;
   }

@@ -65,8 +65,8 @@ enum {
   PELX_STATUS_BAD_DESCRIPTOR = 5, /* descriptor is uncommitted or corrupted */
   PELX_STATUS_NOT_IMPLEMENTED = 6,
   PELX_STATUS_INTERNAL = 7,
-  PELX_STATUS_USER_THREADS = 8,   /* PELX_NUMBER_OF_USER_THREADS is not set */
-  PELX_STATUS_TOO_LARGE = 9       /* a transform length beyond the supported size */
+  PELX_STATUS_USER_THREADS = 8, /* PELX_NUMBER_OF_USER_THREADS is not set */
+  PELX_STATUS_TOO_LARGE = 9     /* a transform length beyond the supported size */
 };
 
 /* ---- configuration parameters (numbers 6, 16, 24, 25 and >= 29 are refused) */
@@ -77,10 +77,10 @@ enum {
   PELX_CFG_PRECISION = 3,
   PELX_CFG_FWD_SCALE = 4,
   PELX_CFG_BWD_SCALE = 5,
-  PELX_CFG_BATCH = 7,            /* number of transforms */
+  PELX_CFG_BATCH = 7, /* number of transforms */
   PELX_CFG_COMPLEX_LAYOUT = 8,
   PELX_CFG_REAL_LAYOUT = 9,
-  PELX_CFG_CONJ_LAYOUT = 10,     /* storage of conjugate-even results */
+  PELX_CFG_CONJ_LAYOUT = 10, /* storage of conjugate-even results */
   PELX_CFG_PLACEMENT = 11,
   PELX_CFG_IN_STRIDES = 12,
   PELX_CFG_OUT_STRIDES = 13,
@@ -106,10 +106,10 @@ enum {
   PELX_DOMAIN_REAL = 33,
   PELX_PREC_SINGLE = 35,
   PELX_PREC_DOUBLE = 36,
-  PELX_LAYOUT_INTERLEAVED = 39,  /* complex elements */
-  PELX_LAYOUT_PACKED_REAL = 40,  /* real sequence (packed conjugate-even) */
+  PELX_LAYOUT_INTERLEAVED = 39, /* complex elements */
+  PELX_LAYOUT_PACKED_REAL = 40, /* real sequence (packed conjugate-even) */
   PELX_LAYOUT_RESERVED = 41,
-  PELX_LAYOUT_SPLIT = 42,        /* separate real and imaginary arrays */
+  PELX_LAYOUT_SPLIT = 42, /* separate real and imaginary arrays */
   PELX_PLACE_INPLACE = 43,
   PELX_PLACE_OUTOFPLACE = 44,
   PELX_ORDER_NATURAL = 48,
@@ -125,21 +125,19 @@ enum {
 };
 
 /* A handle names one descriptor; it is null before create and after free. */
-typedef struct PelxDescriptor *PelxDescriptorHandle;
+typedef struct PelxDescriptor* PelxDescriptorHandle;
 
 /* ---- transform calls ------------------------------------------------------ */
-PELX_API int32_t PelxCreateDescriptor(PelxDescriptorHandle *handle, int32_t precision,
-                                      int32_t domain, int32_t rank, ...);
-PELX_API int32_t PelxCreateDescriptor_d_1d(PelxDescriptorHandle *handle, int32_t domain, ...);
-PELX_API int32_t PelxCreateDescriptor_s_1d(PelxDescriptorHandle *handle, int32_t domain, ...);
-PELX_API int32_t PelxCreateDescriptor_d_md(PelxDescriptorHandle *handle, int32_t domain,
-                                           int32_t rank, ...);
-PELX_API int32_t PelxCreateDescriptor_s_md(PelxDescriptorHandle *handle, int32_t domain,
-                                           int32_t rank, ...);
+PELX_API int32_t PelxCreateDescriptor(PelxDescriptorHandle* handle, int32_t precision, int32_t domain,
+                                      int32_t rank, ...);
+PELX_API int32_t PelxCreateDescriptor_d_1d(PelxDescriptorHandle* handle, int32_t domain, ...);
+PELX_API int32_t PelxCreateDescriptor_s_1d(PelxDescriptorHandle* handle, int32_t domain, ...);
+PELX_API int32_t PelxCreateDescriptor_d_md(PelxDescriptorHandle* handle, int32_t domain, int32_t rank, ...);
+PELX_API int32_t PelxCreateDescriptor_s_md(PelxDescriptorHandle* handle, int32_t domain, int32_t rank, ...);
 PELX_API int32_t PelxCommitDescriptor(PelxDescriptorHandle handle);
-PELX_API int32_t PelxComputeForward(PelxDescriptorHandle handle, void *data, ...);
-PELX_API int32_t PelxComputeBackward(PelxDescriptorHandle handle, void *data, ...);
-PELX_API int32_t PelxFreeDescriptor(PelxDescriptorHandle *handle);
+PELX_API int32_t PelxComputeForward(PelxDescriptorHandle handle, void* data, ...);
+PELX_API int32_t PelxComputeBackward(PelxDescriptorHandle handle, void* data, ...);
+PELX_API int32_t PelxFreeDescriptor(PelxDescriptorHandle* handle);
 PELX_API int32_t PelxGetValue(PelxDescriptorHandle handle, int32_t parameter, ...);
 PELX_API int32_t PelxSetValue(PelxDescriptorHandle handle, int32_t parameter, ...);
 
@@ -148,10 +146,10 @@ PELX_API int32_t PelxSetValue(PelxDescriptorHandle handle, int32_t parameter, ..
 /* An aligned block of `size` bytes: the alignment is rounded up to 64 bytes
  * when it is smaller or not a power of two. Null for size 0, for a size that
  * cannot be represented, and when memory is exhausted. */
-PELX_API void *QRX_malloc(uint64_t size, int32_t alignment);
+PELX_API void* QRX_malloc(uint64_t size, int32_t alignment);
 
 /* Releases a block of QRX_malloc; null is ignored. */
-PELX_API void QRX_free(void *pointer);
+PELX_API void QRX_free(void* pointer);
 
 /* The number of threads the library may use for a computational domain; the
  * library runs every transform on the calling thread, so the answer is 1. */

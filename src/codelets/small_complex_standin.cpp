@@ -68,17 +68,18 @@ int32_t small_c2c_d(void* in, void* out, Descriptor* node, void*) {
 }  // namespace
 
 // Eight consecutive lengths from `first`.
-#define PELX_SMALL_C2C_8(first, fwd)                                                                           \
-  small_c2c_d<(first), fwd>, small_c2c_d<(first) + 1, fwd>, small_c2c_d<(first) + 2, fwd>,                       \
-      small_c2c_d<(first) + 3, fwd>, small_c2c_d<(first) + 4, fwd>, small_c2c_d<(first) + 5, fwd>,             \
+#define PELX_SMALL_C2C_8(first, fwd)                                                               \
+  small_c2c_d<(first), fwd>, small_c2c_d<(first) + 1, fwd>, small_c2c_d<(first) + 2, fwd>,         \
+      small_c2c_d<(first) + 3, fwd>, small_c2c_d<(first) + 4, fwd>, small_c2c_d<(first) + 5, fwd>, \
       small_c2c_d<(first) + 6, fwd>, small_c2c_d<(first) + 7, fwd>
 // Slots 0 .. 62 hold lengths 2 .. 64; slot 63 is null.
-#define PELX_SMALL_C2C_TABLE(fwd)                                                                              \
-  {PELX_SMALL_C2C_8(2, fwd),       PELX_SMALL_C2C_8(10, fwd),      PELX_SMALL_C2C_8(18, fwd),                   \
-   PELX_SMALL_C2C_8(26, fwd),      PELX_SMALL_C2C_8(34, fwd),      PELX_SMALL_C2C_8(42, fwd),                   \
-   PELX_SMALL_C2C_8(50, fwd),      small_c2c_d<58, fwd>,           small_c2c_d<59, fwd>,                        \
-   small_c2c_d<60, fwd>,           small_c2c_d<61, fwd>,           small_c2c_d<62, fwd>,                        \
-   small_c2c_d<63, fwd>,           small_c2c_d<64, fwd>,           nullptr}
+#define PELX_SMALL_C2C_TABLE(fwd)                                                                       \
+  {                                                                                                     \
+    PELX_SMALL_C2C_8(2, fwd), PELX_SMALL_C2C_8(10, fwd), PELX_SMALL_C2C_8(18, fwd),                     \
+        PELX_SMALL_C2C_8(26, fwd), PELX_SMALL_C2C_8(34, fwd), PELX_SMALL_C2C_8(42, fwd),                \
+        PELX_SMALL_C2C_8(50, fwd), small_c2c_d<58, fwd>, small_c2c_d<59, fwd>, small_c2c_d<60, fwd>,    \
+        small_c2c_d<61, fwd>, small_c2c_d<62, fwd>, small_c2c_d<63, fwd>, small_c2c_d<64, fwd>, nullptr \
+  }
 
 const DimComputeFn SMALL_C2C_CODELETS_FWD[64] = PELX_SMALL_C2C_TABLE(true);   // PELX_STANDIN
 const DimComputeFn SMALL_C2C_CODELETS_BWD[64] = PELX_SMALL_C2C_TABLE(false);  // PELX_STANDIN

@@ -154,13 +154,20 @@ int32_t real_bwd(void* in, void* out, Descriptor* node, void*) {
 template <class T>
 DimComputeFn real_codelet(int64_t n, bool forward) {
   switch (n) {
-    case 2: return forward ? real_fwd<2, T> : real_bwd<2, T>;
-    case 4: return forward ? real_fwd<4, T> : real_bwd<4, T>;
-    case 8: return forward ? real_fwd<8, T> : real_bwd<8, T>;
-    case 16: return forward ? real_fwd<16, T> : real_bwd<16, T>;
-    case 32: return forward ? real_fwd<32, T> : real_bwd<32, T>;
-    case 64: return forward ? real_fwd<64, T> : real_bwd<64, T>;
-    default: return nullptr;
+    case 2:
+      return forward ? real_fwd<2, T> : real_bwd<2, T>;
+    case 4:
+      return forward ? real_fwd<4, T> : real_bwd<4, T>;
+    case 8:
+      return forward ? real_fwd<8, T> : real_bwd<8, T>;
+    case 16:
+      return forward ? real_fwd<16, T> : real_bwd<16, T>;
+    case 32:
+      return forward ? real_fwd<32, T> : real_bwd<32, T>;
+    case 64:
+      return forward ? real_fwd<64, T> : real_bwd<64, T>;
+    default:
+      return nullptr;
   }
 }
 

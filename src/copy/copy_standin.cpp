@@ -23,8 +23,8 @@ void gather(int64_t n, int64_t count, T* buffer, int64_t buffer_distance, const 
 }
 
 template <class T>
-void scatter(int64_t n, int64_t count, const T* buffer, int64_t buffer_distance, T* destination, int64_t stride,
-             int64_t destination_distance) {
+void scatter(int64_t n, int64_t count, const T* buffer, int64_t buffer_distance, T* destination,
+             int64_t stride, int64_t destination_distance) {
   for (int64_t v = 0; v < count; ++v) {
     const T* from = buffer + 2 * v * buffer_distance;
     T* to = destination + 2 * v * destination_distance;

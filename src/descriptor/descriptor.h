@@ -121,8 +121,8 @@ struct DescriptorMethods {
 // Loop bodies handed to the threading record.
 using ParallelBody = int32_t (*)(int32_t thread, int32_t threads, void* argument, void* extra);
 using SingleBody = int32_t (*)(void* group, int64_t thread, int64_t threads, void* argument);
-using ScaledBody = int32_t (*)(void* group, int64_t working, int64_t thread, int64_t threads,
-                               int64_t flag, void* argument);
+using ScaledBody = int32_t (*)(void* group, int64_t working, int64_t thread, int64_t threads, int64_t flag,
+                               void* argument);
 
 // The per-level threading record (thirteen slots). This build runs every
 // body once on the calling thread as thread 0 of 1.

@@ -23,7 +23,8 @@ using ExecFn = int32_t (*)(const void*, void*, const void*, void*);
 // One interleaved transform, then the node's scale over its n outputs (also
 // after a failed execute, as the callers expect).
 template <class T>
-int32_t exec_dim(void* in, void* out, Descriptor* node, void* work, const void* spec, ExecFn exec, bool forward) {
+int32_t exec_dim(void* in, void* out, Descriptor* node, void* work, const void* spec, ExecFn exec,
+                 bool forward) {
   const int32_t status = exec(in, out, spec, work);
   const T scale = node_scale<T>(node, forward);
   if (!(scale == T(1))) {

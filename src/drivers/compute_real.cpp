@@ -17,17 +17,21 @@ struct RealKind;
 template <>
 struct RealKind<double> {
   // [forward][complex storage]
-  static constexpr decltype(&md_real_oop_fwd_cplx_d) kOop[2][2] = {{md_real_oop_bwd_packed_d, md_real_oop_bwd_cplx_d},
-                                                                   {md_real_oop_fwd_packed_d, md_real_oop_fwd_cplx_d}};
-  static constexpr decltype(&md_real_ip_fwd_cplx_d) kIpCplx[2] = {md_real_ip_bwd_cplx_d, md_real_ip_fwd_cplx_d};
-  static constexpr decltype(&md_real_ip_fwd_packed_d) kIpPacked[2] = {md_real_ip_bwd_packed_d, md_real_ip_fwd_packed_d};
+  static constexpr decltype(&md_real_oop_fwd_cplx_d) kOop[2][2] = {
+      {md_real_oop_bwd_packed_d, md_real_oop_bwd_cplx_d}, {md_real_oop_fwd_packed_d, md_real_oop_fwd_cplx_d}};
+  static constexpr decltype(&md_real_ip_fwd_cplx_d) kIpCplx[2] = {md_real_ip_bwd_cplx_d,
+                                                                  md_real_ip_fwd_cplx_d};
+  static constexpr decltype(&md_real_ip_fwd_packed_d) kIpPacked[2] = {md_real_ip_bwd_packed_d,
+                                                                      md_real_ip_fwd_packed_d};
 };
 template <>
 struct RealKind<float> {
-  static constexpr decltype(&md_real_oop_fwd_cplx_s) kOop[2][2] = {{md_real_oop_bwd_packed_s, md_real_oop_bwd_cplx_s},
-                                                                   {md_real_oop_fwd_packed_s, md_real_oop_fwd_cplx_s}};
-  static constexpr decltype(&md_real_ip_fwd_cplx_s) kIpCplx[2] = {md_real_ip_bwd_cplx_s, md_real_ip_fwd_cplx_s};
-  static constexpr decltype(&md_real_ip_fwd_packed_s) kIpPacked[2] = {md_real_ip_bwd_packed_s, md_real_ip_fwd_packed_s};
+  static constexpr decltype(&md_real_oop_fwd_cplx_s) kOop[2][2] = {
+      {md_real_oop_bwd_packed_s, md_real_oop_bwd_cplx_s}, {md_real_oop_fwd_packed_s, md_real_oop_fwd_cplx_s}};
+  static constexpr decltype(&md_real_ip_fwd_cplx_s) kIpCplx[2] = {md_real_ip_bwd_cplx_s,
+                                                                  md_real_ip_fwd_cplx_s};
+  static constexpr decltype(&md_real_ip_fwd_packed_s) kIpPacked[2] = {md_real_ip_bwd_packed_s,
+                                                                      md_real_ip_fwd_packed_s};
 };
 
 void* advance(void* p, int64_t elements, int64_t element_bytes) {

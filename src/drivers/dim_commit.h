@@ -36,7 +36,8 @@ bool dim_beyond_limit(int64_t length) {
 }
 
 template <class T>
-int32_t dim_commit(Descriptor* node, Descriptor* d, void** spec, int32_t (*init)(void**, int32_t, int32_t, int32_t),
+int32_t dim_commit(Descriptor* node, Descriptor* d, void** spec,
+                   int32_t (*init)(void**, int32_t, int32_t, int32_t),
                    int32_t (*size_of)(const void*, int32_t*)) {
   if (dim_beyond_limit<T>(node->first_length)) return PELX_STATUS_TOO_LARGE;
   int32_t status = init(spec, static_cast<int32_t>(node->first_length), POW2_INIT_SCALE_NONE, 0);

@@ -46,7 +46,8 @@ Plan plan(const Descriptor* node, int64_t n1, int64_t n2, int64_t in_s1, int64_t
       p.columns_blocked = in_s1 == 1;
     } else {
       p.exponent = kDouble ? (unit ? 2 : 3) : 3;
-      p.rows_direct = InPlace ? (in_s1 == 1 && bytes < llc) : (both_unit && (!n1_power_of_two || bytes < llc));
+      p.rows_direct =
+          InPlace ? (in_s1 == 1 && bytes < llc) : (both_unit && (!n1_power_of_two || bytes < llc));
       p.columns_blocked = true;
     }
   } else {
@@ -103,20 +104,22 @@ int32_t exec_2d(void* in, void* out, int64_t in_s1, int64_t in_s2, int64_t out_s
 
 }  // namespace
 
-int32_t drv_exec_2d_ip_c_d(void* data, const int64_t* s1, const int64_t* s2, DimComputeFn row, DimComputeFn col,
-                           Descriptor* node, void* work) {
+int32_t drv_exec_2d_ip_c_d(void* data, const int64_t* s1, const int64_t* s2, DimComputeFn row,
+                           DimComputeFn col, Descriptor* node, void* work) {
   return exec_2d<double, true>(data, data, *s1, *s2, *s1, *s2, row, col, node, work);
 }
-int32_t drv_exec_2d_ip_c_s(void* data, const int64_t* s1, const int64_t* s2, DimComputeFn row, DimComputeFn col,
-                           Descriptor* node, void* work) {
+int32_t drv_exec_2d_ip_c_s(void* data, const int64_t* s1, const int64_t* s2, DimComputeFn row,
+                           DimComputeFn col, Descriptor* node, void* work) {
   return exec_2d<float, true>(data, data, *s1, *s2, *s1, *s2, row, col, node, work);
 }
-int32_t drv_exec_2d_oop_c_d(void* in, void* out, const int64_t* in_s1, const int64_t* in_s2, const int64_t* out_s1,
-                            const int64_t* out_s2, DimComputeFn row, DimComputeFn col, Descriptor* node, void* work) {
+int32_t drv_exec_2d_oop_c_d(void* in, void* out, const int64_t* in_s1, const int64_t* in_s2,
+                            const int64_t* out_s1, const int64_t* out_s2, DimComputeFn row, DimComputeFn col,
+                            Descriptor* node, void* work) {
   return exec_2d<double, false>(in, out, *in_s1, *in_s2, *out_s1, *out_s2, row, col, node, work);
 }
-int32_t drv_exec_2d_oop_c_s(void* in, void* out, const int64_t* in_s1, const int64_t* in_s2, const int64_t* out_s1,
-                            const int64_t* out_s2, DimComputeFn row, DimComputeFn col, Descriptor* node, void* work) {
+int32_t drv_exec_2d_oop_c_s(void* in, void* out, const int64_t* in_s1, const int64_t* in_s2,
+                            const int64_t* out_s1, const int64_t* out_s2, DimComputeFn row, DimComputeFn col,
+                            Descriptor* node, void* work) {
   return exec_2d<float, false>(in, out, *in_s1, *in_s2, *out_s1, *out_s2, row, col, node, work);
 }
 

@@ -85,8 +85,8 @@ T* take_scratch(int64_t columns, int64_t n2, int64_t row_values) {
   if (__builtin_mul_overflow(static_cast<uint64_t>(columns), static_cast<uint64_t>(n2), &column_values)) {
     return nullptr;
   }
-  const uint64_t values = column_values > static_cast<uint64_t>(row_values) ? column_values
-                                                                             : static_cast<uint64_t>(row_values);
+  const uint64_t values =
+      column_values > static_cast<uint64_t>(row_values) ? column_values : static_cast<uint64_t>(row_values);
   if (__builtin_mul_overflow(values, 2 * sizeof(T), &bytes)) return nullptr;
   return static_cast<T*>(svc_scratch_alloc(bytes, kScratchAlignment));
 }
@@ -145,7 +145,8 @@ void ccs_to_perm(int64_t n, const T* src, int64_t stride, T* dst) {
 // scattered back. The slot after an odd-length CCS result holds nothing of
 // the result: it is stored as 0.
 template <class T>
-int32_t packed_real_column_fwd(T* column, int64_t os2, Descriptor* col_node, T* scratch, void* work, bool ccs) {
+int32_t packed_real_column_fwd(T* column, int64_t os2, Descriptor* col_node, T* scratch, void* work,
+                               bool ccs) {
   const int64_t n2 = col_node->first_length;
   gather_r<T>(n2, scratch, column, os2);
   const int32_t status = (col_node->*DescriptorSlots<T>::real_fwd_1d)(scratch, scratch, col_node, work);
@@ -156,7 +157,8 @@ int32_t packed_real_column_fwd(T* column, int64_t os2, Descriptor* col_node, T* 
 }
 
 template <class T>
-int32_t packed_fwd(T* in, T* out, int64_t is1, int64_t is2, int64_t os1, int64_t os2, Descriptor* d, void* work) {
+int32_t packed_fwd(T* in, T* out, int64_t is1, int64_t is2, int64_t os1, int64_t os2, Descriptor* d,
+                   void* work) {
   const int64_t n1 = d->first_length;
   Descriptor* col_node = d->chain_next;
   const int64_t n2 = col_node->first_length;
@@ -215,8 +217,8 @@ int32_t packed_fwd(T* in, T* out, int64_t is1, int64_t is2, int64_t os1, int64_t
 // (rows 0, N2 for even N2, then 2, 3, ...); otherwise `values` of it are
 // gathered. The N2 reals of the result go down the output column.
 template <class T>
-int32_t packed_real_column_bwd(const T* from, int64_t is2, T* to, int64_t os2, int64_t values, bool ccs_to_perm_order,
-                               Descriptor* col_node, T* scratch, void* work) {
+int32_t packed_real_column_bwd(const T* from, int64_t is2, T* to, int64_t os2, int64_t values,
+                               bool ccs_to_perm_order, Descriptor* col_node, T* scratch, void* work) {
   const int64_t n2 = col_node->first_length;
   if (ccs_to_perm_order) {
     ccs_to_perm(n2, from, is2, scratch);
@@ -230,7 +232,8 @@ int32_t packed_real_column_bwd(const T* from, int64_t is2, T* to, int64_t os2, i
 }
 
 template <class T>
-int32_t packed_bwd(T* in, T* out, int64_t is1, int64_t is2, int64_t os1, int64_t os2, Descriptor* d, void* work) {
+int32_t packed_bwd(T* in, T* out, int64_t is1, int64_t is2, int64_t os1, int64_t os2, Descriptor* d,
+                   void* work) {
   const int64_t n1 = d->first_length;
   Descriptor* col_node = d->chain_next;
   const int64_t n2 = col_node->first_length;
@@ -276,7 +279,8 @@ int32_t packed_bwd(T* in, T* out, int64_t is1, int64_t is2, int64_t os1, int64_t
       md_colpass_packed<T>(in, out, &is1, &is2, &os1, &os2, d, col_node->*DescriptorSlots<T>::compute_bwd_1d,
                            scratch, work, fi, fo, (n1 - 1) / 2);
   if (status == PELX_STATUS_OK) {
-    status = packed_real_column_bwd(in, is2, out, os2, column_values, ccs_to_perm_order, col_node, scratch, work);
+    status =
+        packed_real_column_bwd(in, is2, out, os2, column_values, ccs_to_perm_order, col_node, scratch, work);
   }
   if (status == PELX_STATUS_OK && is_even(n1)) {
     status = packed_real_column_bwd(in + gi * is1, is2, out + go * os1, os2, column_values, ccs_to_perm_order,
@@ -366,8 +370,8 @@ void cce_to_perm(int64_t n, const T* src, int64_t stride, T* dst) {
 // the column node's real backward compute, its N2 reals written down the
 // output at stride os2.
 template <class T>
-int32_t cce_real_column_oop(const T* column, int64_t is2, T* to, int64_t os2, Descriptor* col_node, T* scratch,
-                            void* work) {
+int32_t cce_real_column_oop(const T* column, int64_t is2, T* to, int64_t os2, Descriptor* col_node,
+                            T* scratch, void* work) {
   const int64_t n2 = col_node->first_length;
   cce_to_perm(n2, column, is2, scratch);
   const int32_t status = (col_node->*DescriptorSlots<T>::real_bwd_1d)(scratch, scratch, col_node, work);
@@ -379,8 +383,8 @@ int32_t cce_real_column_oop(const T* column, int64_t is2, T* to, int64_t os2, De
 // real backward compute reads the first N2/2+1 of them in conjugate-even
 // order.
 template <class T>
-int32_t cce_real_column_ip(const T* column, int64_t is2, T* to, int64_t to_stride, Descriptor* col_node, T* scratch,
-                           void* work) {
+int32_t cce_real_column_ip(const T* column, int64_t is2, T* to, int64_t to_stride, Descriptor* col_node,
+                           T* scratch, void* work) {
   const int64_t n2 = col_node->first_length;
   gather_c<T>(n2, scratch, column, is2);
   const int32_t status = (col_node->*DescriptorSlots<T>::real_bwd_1d)(scratch, scratch, col_node, work);
@@ -433,8 +437,8 @@ int32_t cce_bwd_oop(const T* in, T* out, const int64_t* is1p, const int64_t* is2
   auto real_column = [&](const T* column, T* to) {
     return cce_real_column_oop(column, is2, to, os2, col_node, scratch, work);
   };
-  int32_t status = cce_columns_bwd(in, out, is1p, is2p, os1p, os2p, is_even(n1) ? 2 : 1, os1, d, scratch, work,
-                                   real_column);
+  int32_t status = cce_columns_bwd(in, out, is1p, is2p, os1p, os2p, is_even(n1) ? 2 : 1, os1, d, scratch,
+                                   work, real_column);
   if (n1 > 1) {
     for (int64_t j = 0; j < n2 && status == PELX_STATUS_OK; ++j) {
       T* row = out + j * os2;
@@ -493,8 +497,8 @@ int32_t cce_bwd_ip(const T* in, T* out, const int64_t* is1p, const int64_t* is2p
   auto real_column = [&](const T* column, T* to) {
     return cce_real_column_ip(column, is2, to, inter_s2, col_node, scratch, work);
   };
-  int32_t status = cce_columns_bwd(in, inter, is1p, is2p, &inter_s1, &inter_s2, factor, 2 * h, d, scratch, work,
-                                   real_column);
+  int32_t status = cce_columns_bwd(in, inter, is1p, is2p, &inter_s1, &inter_s2, factor, 2 * h, d, scratch,
+                                   work, real_column);
   for (int64_t j = 0; j < n2 && status == PELX_STATUS_OK; ++j) {
     if (temporary == nullptr) {
       T* row = out + j * os2;
@@ -509,8 +513,8 @@ int32_t cce_bwd_ip(const T* in, T* out, const int64_t* is1p, const int64_t* is2p
 }
 
 template <class T>
-int32_t cce_bwd(const T* in, T* out, const int64_t* is1, const int64_t* is2, const int64_t* os1, const int64_t* os2,
-                Descriptor* d, void* work) {
+int32_t cce_bwd(const T* in, T* out, const int64_t* is1, const int64_t* is2, const int64_t* os1,
+                const int64_t* os2, Descriptor* d, void* work) {
   const int64_t n1 = d->first_length;
   const int64_t n2 = d->chain_next->first_length;
   Scratch<T> block(take_scratch<T>(min_of(n1, Ops<T>::kBlock), n2, d->max_length + 2));
@@ -527,7 +531,8 @@ int32_t cce_bwd(const T* in, T* out, const int64_t* is1, const int64_t* is2, con
 // out-of-place batch. The output is written only after every input row was
 // read.
 template <class T>
-int32_t rows_cols(const T* in, T* out, int64_t is1, int64_t is2, int64_t os1, T* rows, Descriptor* d, void* work) {
+int32_t rows_cols(const T* in, T* out, int64_t is1, int64_t is2, int64_t os1, T* rows, Descriptor* d,
+                  void* work) {
   const int64_t n1 = d->first_length;
   Descriptor* col_node = d->chain_next;
   const int64_t n2 = col_node->first_length;
@@ -558,39 +563,39 @@ int32_t rows_cols(const T* in, T* out, int64_t is1, int64_t is2, int64_t os1, T*
 
 // ---- packed storage ----
 
-int32_t drv_exec_2d_packed_fwd_r_d(void* in, void* out, const int64_t* is1, const int64_t* is2, const int64_t* os1,
-                                   const int64_t* os2, Descriptor* d, void* work) {
+int32_t drv_exec_2d_packed_fwd_r_d(void* in, void* out, const int64_t* is1, const int64_t* is2,
+                                   const int64_t* os1, const int64_t* os2, Descriptor* d, void* work) {
   return packed_fwd(static_cast<double*>(in), static_cast<double*>(out), *is1, *is2, *os1, *os2, d, work);
 }
-int32_t drv_exec_2d_packed_bwd_r_d(void* in, void* out, const int64_t* is1, const int64_t* is2, const int64_t* os1,
-                                   const int64_t* os2, Descriptor* d, void* work) {
+int32_t drv_exec_2d_packed_bwd_r_d(void* in, void* out, const int64_t* is1, const int64_t* is2,
+                                   const int64_t* os1, const int64_t* os2, Descriptor* d, void* work) {
   return packed_bwd(static_cast<double*>(in), static_cast<double*>(out), *is1, *is2, *os1, *os2, d, work);
 }
-int32_t drv_exec_2d_packed_fwd_r_s(void* in, void* out, const int64_t* is1, const int64_t* is2, const int64_t* os1,
-                                   const int64_t* os2, Descriptor* d, void* work) {
+int32_t drv_exec_2d_packed_fwd_r_s(void* in, void* out, const int64_t* is1, const int64_t* is2,
+                                   const int64_t* os1, const int64_t* os2, Descriptor* d, void* work) {
   return packed_fwd(static_cast<float*>(in), static_cast<float*>(out), *is1, *is2, *os1, *os2, d, work);
 }
-int32_t drv_exec_2d_packed_bwd_r_s(void* in, void* out, const int64_t* is1, const int64_t* is2, const int64_t* os1,
-                                   const int64_t* os2, Descriptor* d, void* work) {
+int32_t drv_exec_2d_packed_bwd_r_s(void* in, void* out, const int64_t* is1, const int64_t* is2,
+                                   const int64_t* os1, const int64_t* os2, Descriptor* d, void* work) {
   return packed_bwd(static_cast<float*>(in), static_cast<float*>(out), *is1, *is2, *os1, *os2, d, work);
 }
 
 // ---- conjugate-even complex storage ----
 
-int32_t drv_exec_2d_cce_fwd_r_d(void* in, void* out, const int64_t* is1, const int64_t* is2, const int64_t* os1,
-                                const int64_t* os2, Descriptor* d, void* work) {
+int32_t drv_exec_2d_cce_fwd_r_d(void* in, void* out, const int64_t* is1, const int64_t* is2,
+                                const int64_t* os1, const int64_t* os2, Descriptor* d, void* work) {
   return cce_fwd(static_cast<const double*>(in), static_cast<double*>(out), *is1, *is2, *os1, *os2, d, work);
 }
-int32_t drv_exec_2d_cce_bwd_r_d(void* in, void* out, const int64_t* is1, const int64_t* is2, const int64_t* os1,
-                                const int64_t* os2, Descriptor* d, void* work) {
+int32_t drv_exec_2d_cce_bwd_r_d(void* in, void* out, const int64_t* is1, const int64_t* is2,
+                                const int64_t* os1, const int64_t* os2, Descriptor* d, void* work) {
   return cce_bwd(static_cast<const double*>(in), static_cast<double*>(out), is1, is2, os1, os2, d, work);
 }
-int32_t drv_exec_2d_cce_fwd_r_s(void* in, void* out, const int64_t* is1, const int64_t* is2, const int64_t* os1,
-                                const int64_t* os2, Descriptor* d, void* work) {
+int32_t drv_exec_2d_cce_fwd_r_s(void* in, void* out, const int64_t* is1, const int64_t* is2,
+                                const int64_t* os1, const int64_t* os2, Descriptor* d, void* work) {
   return cce_fwd(static_cast<const float*>(in), static_cast<float*>(out), *is1, *is2, *os1, *os2, d, work);
 }
-int32_t drv_exec_2d_cce_bwd_r_s(void* in, void* out, const int64_t* is1, const int64_t* is2, const int64_t* os1,
-                                const int64_t* os2, Descriptor* d, void* work) {
+int32_t drv_exec_2d_cce_bwd_r_s(void* in, void* out, const int64_t* is1, const int64_t* is2,
+                                const int64_t* os1, const int64_t* os2, Descriptor* d, void* work) {
   return cce_bwd(static_cast<const float*>(in), static_cast<float*>(out), is1, is2, os1, os2, d, work);
 }
 

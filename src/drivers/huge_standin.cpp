@@ -5,10 +5,10 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-int32_t huge_setup_d(Descriptor*, Descriptor*) { return PELX_STATUS_NOT_IMPLEMENTED; }  // PELX_STANDIN
-int32_t huge_setup_s(Descriptor*, Descriptor*) { return PELX_STATUS_NOT_IMPLEMENTED; }  // PELX_STANDIN
-void huge_release_d(Descriptor* node) { node->huge_plan = nullptr; }                     // PELX_STANDIN
-void huge_release_s(Descriptor* node) { node->huge_plan = nullptr; }                     // PELX_STANDIN
+int32_t huge_setup_d(Descriptor*, Descriptor*) { return PELX_STATUS_NOT_IMPLEMENTED; }         // PELX_STANDIN
+int32_t huge_setup_s(Descriptor*, Descriptor*) { return PELX_STATUS_NOT_IMPLEMENTED; }         // PELX_STANDIN
+void huge_release_d(Descriptor* node) { node->huge_plan = nullptr; }                           // PELX_STANDIN
+void huge_release_s(Descriptor* node) { node->huge_plan = nullptr; }                           // PELX_STANDIN
 int32_t huge_compute_fwd_d(void*, void*, Descriptor*, void*) { return PELX_STATUS_INTERNAL; }  // PELX_STANDIN
 int32_t huge_compute_bwd_d(void*, void*, Descriptor*, void*) { return PELX_STATUS_INTERNAL; }  // PELX_STANDIN
 int32_t huge_compute_fwd_s(void*, void*, Descriptor*, void*) { return PELX_STATUS_INTERNAL; }  // PELX_STANDIN

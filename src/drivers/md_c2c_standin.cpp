@@ -35,7 +35,8 @@ int64_t vector_offset(Descriptor* const* nodes, int32_t count, int32_t skip, int
 
 // Copies n elements of `bytes` each from a strided source to a strided
 // destination.
-void copy_strided(int64_t n, int64_t bytes, const void* src, int64_t src_stride, void* dst, int64_t dst_stride) {
+void copy_strided(int64_t n, int64_t bytes, const void* src, int64_t src_stride, void* dst,
+                  int64_t dst_stride) {
   const char* s = static_cast<const char*>(src);
   char* t = static_cast<char*>(dst);
   for (int64_t i = 0; i < n; ++i) memcpy(t + i * dst_stride * bytes, s + i * src_stride * bytes, bytes);
@@ -76,8 +77,8 @@ int32_t transform_interleaved(Descriptor* const* nodes, int32_t count, char* in,
 
 // One split-storage transform of one dimension.
 template <class T>
-int32_t transform_split(Descriptor* node, const SplitPointerPair& in, const SplitPointerPair& out, int64_t in_at,
-                        int64_t out_at, bool forward, void* buffer, void* work) {
+int32_t transform_split(Descriptor* node, const SplitPointerPair& in, const SplitPointerPair& out,
+                        int64_t in_at, int64_t out_at, bool forward, void* buffer, void* work) {
   const int64_t n = node->first_length;
   const int64_t bytes = sizeof(T);
   T* re = static_cast<T*>(buffer);
@@ -98,7 +99,8 @@ int32_t run(Descriptor* d, void* in, void* out, int64_t transforms, void* work, 
   if (split && d->committed_count != 1) return PELX_STATUS_NOT_IMPLEMENTED;
   Descriptor* nodes[kMaxDims];
   int32_t count = 0;
-  for (Descriptor* node = d; node != nullptr && count < kMaxDims; node = node->chain_next) nodes[count++] = node;
+  for (Descriptor* node = d; node != nullptr && count < kMaxDims; node = node->chain_next)
+    nodes[count++] = node;
   if (transforms < 1 || count == 0) return PELX_STATUS_OK;
 
   const int64_t buffer_bytes = d->max_length * 2 * static_cast<int64_t>(sizeof(T));
@@ -109,13 +111,14 @@ int32_t run(Descriptor* d, void* in, void* out, int64_t transforms, void* work, 
   int32_t status = PELX_STATUS_OK;
   for (int64_t t = 0; t < transforms && status == PELX_STATUS_OK; ++t) {
     if (split) {
-      status = transform_split<T>(d, *static_cast<SplitPointerPair*>(in), *static_cast<SplitPointerPair*>(out),
-                                  t * in_distance, t * out_distance, forward, buffer, work);
+      status =
+          transform_split<T>(d, *static_cast<SplitPointerPair*>(in), *static_cast<SplitPointerPair*>(out),
+                             t * in_distance, t * out_distance, forward, buffer, work);
     } else {
       constexpr int64_t kElement = 2 * sizeof(T);
       status = transform_interleaved<T>(nodes, count, static_cast<char*>(in) + t * in_distance * kElement,
-                                        static_cast<char*>(out) + t * out_distance * kElement, forward, buffer,
-                                        work);
+                                        static_cast<char*>(out) + t * out_distance * kElement, forward,
+                                        buffer, work);
     }
   }
   svc_scratch_free(buffer);

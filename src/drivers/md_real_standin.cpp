@@ -32,7 +32,8 @@ Stage2dRealFn real_stage(const Descriptor* n, bool forward) {
 
 // Moves n elements of `bytes` each between strided places (strides in
 // elements).
-void move_strided(int64_t n, int64_t bytes, const char* src, int64_t src_stride, char* dst, int64_t dst_stride) {
+void move_strided(int64_t n, int64_t bytes, const char* src, int64_t src_stride, char* dst,
+                  int64_t dst_stride) {
   for (int64_t i = 0; i < n; ++i) memcpy(dst + i * dst_stride * bytes, src + i * src_stride * bytes, bytes);
 }
 
@@ -64,7 +65,8 @@ int32_t run(Descriptor* d, char* in, char* out, int64_t transforms, void* work, 
             bool same_strides) {
   Descriptor* nodes[kMaxDims];
   int32_t count = 0;
-  for (Descriptor* node = d; node != nullptr && count < kMaxDims; node = node->chain_next) nodes[count++] = node;
+  for (Descriptor* node = d; node != nullptr && count < kMaxDims; node = node->chain_next)
+    nodes[count++] = node;
   if (transforms < 1 || count == 0) return PELX_STATUS_OK;
   const bool complex_storage = d->conj_layout == PELX_LAYOUT_INTERLEAVED;
   const int64_t in_distance = d->in_distance;
@@ -78,8 +80,8 @@ int32_t run(Descriptor* d, char* in, char* out, int64_t transforms, void* work, 
     const int64_t* os2 = same_strides ? &next->first_in_stride : &next->first_out_stride;
     for (int64_t t = 0; t < transforms; ++t) {
       const int32_t status = stage(in + t * in_distance * static_cast<int64_t>(sizeof(T)),
-                                   out + t * out_distance * static_cast<int64_t>(sizeof(T)), &d->first_in_stride,
-                                   &next->first_in_stride, os1, os2, d, work);
+                                   out + t * out_distance * static_cast<int64_t>(sizeof(T)),
+                                   &d->first_in_stride, &next->first_in_stride, os1, os2, d, work);
       if (status != PELX_STATUS_OK) return status;
     }
     return PELX_STATUS_OK;
@@ -154,7 +156,8 @@ int32_t run(Descriptor* d, char* in, char* out, int64_t transforms, void* work, 
         }
         status = real_compute<T>(d, false)(input, row, d, work);
         if (status == PELX_STATUS_OK)
-          move_strided(n0, real_bytes, row, 1, dst + row_offset(nodes, count, v, !same_strides) * real_bytes, os0);
+          move_strided(n0, real_bytes, row, 1, dst + row_offset(nodes, count, v, !same_strides) * real_bytes,
+                       os0);
       }
     }
   }

@@ -121,7 +121,8 @@ int32_t drv_dim_setup_cplx_r_d(Descriptor** slot, Descriptor* d) {
   node->uses_spec = 1;
   node->compute_bwd_1d_d = drv_dim_exec_bwd_c_d;
   node->compute_fwd_1d_d = drv_dim_exec_fwd_c_d;
-  const int32_t status = d->domain == PELX_DOMAIN_COMPLEX ? drv_dim_commit_c_d(node, d) : md_real_plan_dim_d(node, d);
+  const int32_t status =
+      d->domain == PELX_DOMAIN_COMPLEX ? drv_dim_commit_c_d(node, d) : md_real_plan_dim_d(node, d);
   if (status != PELX_STATUS_OK) return status;
   if (static_cast<uint64_t>(node->work_size) > static_cast<uint64_t>(d->workspace_size))
     d->workspace_size = node->work_size;
@@ -132,7 +133,8 @@ int32_t drv_dim_setup_cplx_r_s(Descriptor** slot, Descriptor* d) {
   node->uses_spec = 1;
   node->compute_bwd_1d_s = drv_dim_exec_bwd_c_s;
   node->compute_fwd_1d_s = drv_dim_exec_fwd_c_s;
-  const int32_t status = d->domain == PELX_DOMAIN_COMPLEX ? drv_dim_commit_c_s(node, d) : md_real_plan_dim_s(node, d);
+  const int32_t status =
+      d->domain == PELX_DOMAIN_COMPLEX ? drv_dim_commit_c_s(node, d) : md_real_plan_dim_s(node, d);
   if (status != PELX_STATUS_OK) return status;
   if (static_cast<uint64_t>(node->work_size) > static_cast<uint64_t>(d->workspace_size))
     d->workspace_size = node->work_size;
@@ -165,10 +167,11 @@ namespace {
 // passes leave it: out of place, two or more dimensions, CCS or complex
 // storage.
 void mark_perm_input(Descriptor* node) {
-  node->real_codelet_flag = node->placement != PELX_PLACE_INPLACE && node->committed_count > 1 &&
-                                    (node->packed_format == PELX_PACKED_CCS || node->packed_format == PELX_PACKED_FULL)
-                                ? 1
-                                : 0;
+  node->real_codelet_flag =
+      node->placement != PELX_PLACE_INPLACE && node->committed_count > 1 &&
+              (node->packed_format == PELX_PACKED_CCS || node->packed_format == PELX_PACKED_FULL)
+          ? 1
+          : 0;
 }
 }  // namespace
 

@@ -11,8 +11,8 @@ namespace pelx::PELX_LEVEL_NS {
 namespace {
 
 template <class T>
-void gather_strided(int64_t n, int64_t count, T* buffer, int64_t buffer_distance, const T* source, int64_t stride,
-                    int64_t source_distance) {
+void gather_strided(int64_t n, int64_t count, T* buffer, int64_t buffer_distance, const T* source,
+                    int64_t stride, int64_t source_distance) {
   for (int64_t v = 0; v < count; ++v) {
     T* to = buffer + v * buffer_distance;
     const T* from = source + v * source_distance;

@@ -18,16 +18,16 @@ int32_t check_nothing(Descriptor*) { return desc_thr_nothing(); }
 
 // Tables of the general (md) form: a small-2-D check, the size estimate,
 // then nothing. Complex double at the SSE4.2 level has its own check.
-const CheckFn kGeneralTable[] = {desc_thr_check_2d, drv_estimate_threads, check_nothing, check_nothing,
-                                 check_nothing, nullptr};
+const CheckFn kGeneralTable[] = {desc_thr_check_2d, drv_estimate_threads, check_nothing,
+                                 check_nothing,     check_nothing,        nullptr};
 #if PELX_LEVEL == 3
 const CheckFn kGeneralComplexDoubleTable[] = {drv_check_small_2d_alt, drv_estimate_threads, check_nothing,
-                                              check_nothing, check_nothing, nullptr};
+                                              check_nothing,          check_nothing,        nullptr};
 #else
 const CheckFn* const kGeneralComplexDoubleTable = kGeneralTable;
 #endif
-const CheckFn k1dTable[] = {check_nothing, drv_estimate_threads, check_nothing, check_nothing, check_nothing,
-                            nullptr};
+const CheckFn k1dTable[] = {check_nothing, drv_estimate_threads, check_nothing,
+                            check_nothing, check_nothing,        nullptr};
 
 void walk(Descriptor* d, const CheckFn* table) {
   for (const CheckFn* check = table; *check != nullptr; ++check) {
@@ -86,7 +86,8 @@ int32_t drv_estimate_threads(Descriptor* d) {
   if (d->precision == PELX_PREC_DOUBLE) x *= 8;
   if (d->precision == PELX_PREC_SINGLE) x *= 4;
   const int32_t processors = d->threading->processor_count();
-  if (x <= static_cast<uint64_t>(static_cast<int64_t>(16384) * processors)) return d->threading->processor_count();
+  if (x <= static_cast<uint64_t>(static_cast<int64_t>(16384) * processors))
+    return d->threading->processor_count();
   if (d->transform_count > 1) return 0;
   const int32_t rank_factor = d->committed_count > 1 ? d->committed_count : d->huge_plan != nullptr ? 2 : 1;
   const double bytes = static_cast<double>(x);
@@ -107,8 +108,9 @@ int32_t desc_limit_threads_1d(Descriptor* d, int32_t walk_flag) {
   if (d->transform_count == 1 && (!complex_kind || alt_forward(d) == nullptr)) d->threads_used = 1;
   if (d->user_threads > 1) d->threads_used = 1;
   if (walk_flag != 0) walk(d, k1dTable);
-  set_flag(d, kStateDirect1d,
-           d->first_in_stride == 1 && d->first_out_stride == 1 && d->transform_count == 1 && d->threads_used == 1);
+  set_flag(
+      d, kStateDirect1d,
+      d->first_in_stride == 1 && d->first_out_stride == 1 && d->transform_count == 1 && d->threads_used == 1);
   set_flag(d, kState2d, false);
   return 0;
 }

@@ -11,64 +11,127 @@ namespace {
 // ---- backend lists, in the order tried ----
 #define E(name) &name
 #if PELX_LEVEL == 7 || PELX_LEVEL == 5 || PELX_LEVEL == 4
-const BackendEntry* const md_complex_d[] = {
-    E(md_ccube3d_entry_d), E(md_csq2d_entry_d), E(md_c2d_entry_d), E(md_c3d_entry_d), E(md_c4d_entry_d),
-    E(md_splitmd_entry), E(md_splitbatch_entry), E(md_split1d_entry_d), E(desc_fallback_entry_complex_d),
-    nullptr};
+const BackendEntry* const md_complex_d[] = {E(md_ccube3d_entry_d),
+                                            E(md_csq2d_entry_d),
+                                            E(md_c2d_entry_d),
+                                            E(md_c3d_entry_d),
+                                            E(md_c4d_entry_d),
+                                            E(md_splitmd_entry),
+                                            E(md_splitbatch_entry),
+                                            E(md_split1d_entry_d),
+                                            E(desc_fallback_entry_complex_d),
+                                            nullptr};
 #elif PELX_LEVEL == 6
-const BackendEntry* const md_complex_d[] = {
-    E(md_csq2dprim_entry_d), E(md_ccube3d_entry_d), E(md_csq2d_entry_d), E(md_c2d_entry_d),
-    E(md_c3d_entry_d), E(md_c4d_entry_d), E(md_splitmd_entry), E(md_splitbatch_entry),
-    E(md_split1d_entry_d), E(desc_fallback_entry_complex_d), nullptr};
+const BackendEntry* const md_complex_d[] = {E(md_csq2dprim_entry_d),
+                                            E(md_ccube3d_entry_d),
+                                            E(md_csq2d_entry_d),
+                                            E(md_c2d_entry_d),
+                                            E(md_c3d_entry_d),
+                                            E(md_c4d_entry_d),
+                                            E(md_splitmd_entry),
+                                            E(md_splitbatch_entry),
+                                            E(md_split1d_entry_d),
+                                            E(desc_fallback_entry_complex_d),
+                                            nullptr};
 #elif PELX_LEVEL == 3 || PELX_LEVEL == 2
-const BackendEntry* const md_complex_d[] = {
-    E(md_ccube3d_entry_d), E(md_csq2d_entry_d), E(md_c3d_entry_d), E(md_c4d_entry_d), E(md_splitmd_entry),
-    E(md_splitbatch_entry), E(md_split1d_entry_d), E(desc_fallback_entry_complex_d), nullptr};
+const BackendEntry* const md_complex_d[] = {E(md_ccube3d_entry_d),
+                                            E(md_csq2d_entry_d),
+                                            E(md_c3d_entry_d),
+                                            E(md_c4d_entry_d),
+                                            E(md_splitmd_entry),
+                                            E(md_splitbatch_entry),
+                                            E(md_split1d_entry_d),
+                                            E(desc_fallback_entry_complex_d),
+                                            nullptr};
 #else
-const BackendEntry* const md_complex_d[] = {
-    E(md_c3d_entry_d), E(md_c4d_entry_d), E(md_splitmd_entry), E(md_splitbatch_entry),
-    E(md_split1d_entry_d), E(desc_fallback_entry_complex_d), nullptr};
+const BackendEntry* const md_complex_d[] = {E(md_c3d_entry_d),
+                                            E(md_c4d_entry_d),
+                                            E(md_splitmd_entry),
+                                            E(md_splitbatch_entry),
+                                            E(md_split1d_entry_d),
+                                            E(desc_fallback_entry_complex_d),
+                                            nullptr};
 #endif
 
 #if PELX_LEVEL == 7
-const BackendEntry* const md_complex_s[] = {
-    E(md_ccube3d_entry_s), E(md_csq2d_entry_s), E(md_c2d_entry_s), E(md_c3d_entry_s), E(md_c4d_entry_s),
-    E(md_splitmd_entry), E(md_splitbatch_entry), E(md_split1d_entry_s), E(desc_fallback_entry_complex_s),
-    nullptr};
+const BackendEntry* const md_complex_s[] = {E(md_ccube3d_entry_s),
+                                            E(md_csq2d_entry_s),
+                                            E(md_c2d_entry_s),
+                                            E(md_c3d_entry_s),
+                                            E(md_c4d_entry_s),
+                                            E(md_splitmd_entry),
+                                            E(md_splitbatch_entry),
+                                            E(md_split1d_entry_s),
+                                            E(desc_fallback_entry_complex_s),
+                                            nullptr};
 #elif PELX_LEVEL == 6
-const BackendEntry* const md_complex_s[] = {
-    E(md_csq2dprim_entry_s), E(md_ccube3d_entry_s), E(md_csq2d_entry_s), E(md_c2d_entry_s),
-    E(md_c3d_entry_s), E(md_c4d_entry_s), E(md_splitmd_entry), E(md_splitbatch_entry),
-    E(md_split1d_entry_s), E(desc_fallback_entry_complex_s), nullptr};
+const BackendEntry* const md_complex_s[] = {E(md_csq2dprim_entry_s),
+                                            E(md_ccube3d_entry_s),
+                                            E(md_csq2d_entry_s),
+                                            E(md_c2d_entry_s),
+                                            E(md_c3d_entry_s),
+                                            E(md_c4d_entry_s),
+                                            E(md_splitmd_entry),
+                                            E(md_splitbatch_entry),
+                                            E(md_split1d_entry_s),
+                                            E(desc_fallback_entry_complex_s),
+                                            nullptr};
 #elif PELX_LEVEL == 5 || PELX_LEVEL == 4
-const BackendEntry* const md_complex_s[] = {
-    E(md_ccube3d_entry_s), E(md_csq2d_entry_s), E(md_c2d_entry_s), E(md_c2dmul8_entry_s),
-    E(md_c3d_entry_s), E(md_c4d_entry_s), E(md_splitmd_entry), E(md_splitbatch_entry),
-    E(md_split1d_entry_s), E(desc_fallback_entry_complex_s), nullptr};
+const BackendEntry* const md_complex_s[] = {E(md_ccube3d_entry_s),
+                                            E(md_csq2d_entry_s),
+                                            E(md_c2d_entry_s),
+                                            E(md_c2dmul8_entry_s),
+                                            E(md_c3d_entry_s),
+                                            E(md_c4d_entry_s),
+                                            E(md_splitmd_entry),
+                                            E(md_splitbatch_entry),
+                                            E(md_split1d_entry_s),
+                                            E(desc_fallback_entry_complex_s),
+                                            nullptr};
 #elif PELX_LEVEL == 3 || PELX_LEVEL == 2
-const BackendEntry* const md_complex_s[] = {
-    E(md_ccube3d_entry_s), E(md_csq2d_entry_s), E(md_c3d_entry_s), E(md_c4d_entry_s), E(md_splitmd_entry),
-    E(md_splitbatch_entry), E(md_split1d_entry_s), E(desc_fallback_entry_complex_s), nullptr};
+const BackendEntry* const md_complex_s[] = {E(md_ccube3d_entry_s),
+                                            E(md_csq2d_entry_s),
+                                            E(md_c3d_entry_s),
+                                            E(md_c4d_entry_s),
+                                            E(md_splitmd_entry),
+                                            E(md_splitbatch_entry),
+                                            E(md_split1d_entry_s),
+                                            E(desc_fallback_entry_complex_s),
+                                            nullptr};
 #else
-const BackendEntry* const md_complex_s[] = {
-    E(md_c3d_entry_s), E(md_c4d_entry_s), E(md_splitmd_entry), E(md_splitbatch_entry),
-    E(md_split1d_entry_s), E(desc_fallback_entry_complex_s), nullptr};
+const BackendEntry* const md_complex_s[] = {E(md_c3d_entry_s),
+                                            E(md_c4d_entry_s),
+                                            E(md_splitmd_entry),
+                                            E(md_splitbatch_entry),
+                                            E(md_split1d_entry_s),
+                                            E(desc_fallback_entry_complex_s),
+                                            nullptr};
 #endif
 
 // Real lists; the single-precision lists try the small square before the
 // small cube, the double ones the other way round.
 #if PELX_LEVEL >= 4
-const BackendEntry* const md_real_d[] = {E(md_rcube3d_entry_d), E(md_rsq2d_entry_d), E(md_r3d_entry_d),
-                                         E(md_r2d_entry_d),     E(md_r2dilv_entry_d), E(desc_fallback_entry_real_d),
+const BackendEntry* const md_real_d[] = {E(md_rcube3d_entry_d),
+                                         E(md_rsq2d_entry_d),
+                                         E(md_r3d_entry_d),
+                                         E(md_r2d_entry_d),
+                                         E(md_r2dilv_entry_d),
+                                         E(desc_fallback_entry_real_d),
                                          nullptr};
-const BackendEntry* const md_real_s[] = {E(md_rsq2d_entry_s), E(md_rcube3d_entry_s), E(md_r3d_entry_s),
-                                         E(md_r2d_entry_s),   E(md_r2dilv_entry_s),  E(desc_fallback_entry_real_s),
+const BackendEntry* const md_real_s[] = {E(md_rsq2d_entry_s),
+                                         E(md_rcube3d_entry_s),
+                                         E(md_r3d_entry_s),
+                                         E(md_r2d_entry_s),
+                                         E(md_r2dilv_entry_s),
+                                         E(desc_fallback_entry_real_s),
                                          nullptr};
 #elif PELX_LEVEL >= 2
-const BackendEntry* const md_real_d[] = {E(md_rcube3d_entry_d), E(md_rsq2d_entry_d), E(md_r3d_entry_d),
-                                         E(md_r2d_entry_d), E(desc_fallback_entry_real_d), nullptr};
-const BackendEntry* const md_real_s[] = {E(md_rsq2d_entry_s), E(md_rcube3d_entry_s), E(md_r3d_entry_s),
-                                         E(md_r2d_entry_s), E(desc_fallback_entry_real_s), nullptr};
+const BackendEntry* const md_real_d[] = {
+    E(md_rcube3d_entry_d), E(md_rsq2d_entry_d),           E(md_r3d_entry_d),
+    E(md_r2d_entry_d),     E(desc_fallback_entry_real_d), nullptr};
+const BackendEntry* const md_real_s[] = {
+    E(md_rsq2d_entry_s), E(md_rcube3d_entry_s),         E(md_r3d_entry_s),
+    E(md_r2d_entry_s),   E(desc_fallback_entry_real_s), nullptr};
 #else
 const BackendEntry* const md_real_d[] = {E(md_r3d_entry_d), E(md_r2d_entry_d), E(desc_fallback_entry_real_d),
                                          nullptr};
@@ -78,64 +141,108 @@ const BackendEntry* const md_real_s[] = {E(md_r3d_entry_s), E(md_r2d_entry_s), E
 
 // 1-D lists: the Bluestein method comes after the general fallback.
 #if PELX_LEVEL == 7
-const BackendEntry* const d1_complex_d[] = {
-    E(m1d_small_batch_entry_d), E(m1d_pow2_twopass_entry_d), E(m1d_mixradix_entry_d), E(m1d_fourstep_entry_d),
-    E(m1d_n96_entry_d), E(m1d_batchloop_entry_d), E(md_splitmd_entry), E(md_splitbatch_entry),
-    E(md_split1d_entry_d), E(m1d_prim_entry_d), E(desc_fallback_entry_1d_complex_d), E(m1d_bluestein_entry_d),
-    nullptr};
-const BackendEntry* const d1_complex_s[] = {
-    E(m1d_small_batch_entry_s), E(m1d_pow2_twopass_entry_s), E(m1d_mixradix_entry_s), E(m1d_fourstep_entry_s),
-    E(m1d_n96_entry_s), E(m1d_batchloop_entry_s), E(md_splitmd_entry), E(md_splitbatch_entry),
-    E(md_split1d_entry_s), E(m1d_prim_entry_s), E(desc_fallback_entry_1d_complex_s), E(m1d_bluestein_entry_s),
-    nullptr};
+const BackendEntry* const d1_complex_d[] = {E(m1d_small_batch_entry_d),
+                                            E(m1d_pow2_twopass_entry_d),
+                                            E(m1d_mixradix_entry_d),
+                                            E(m1d_fourstep_entry_d),
+                                            E(m1d_n96_entry_d),
+                                            E(m1d_batchloop_entry_d),
+                                            E(md_splitmd_entry),
+                                            E(md_splitbatch_entry),
+                                            E(md_split1d_entry_d),
+                                            E(m1d_prim_entry_d),
+                                            E(desc_fallback_entry_1d_complex_d),
+                                            E(m1d_bluestein_entry_d),
+                                            nullptr};
+const BackendEntry* const d1_complex_s[] = {E(m1d_small_batch_entry_s),
+                                            E(m1d_pow2_twopass_entry_s),
+                                            E(m1d_mixradix_entry_s),
+                                            E(m1d_fourstep_entry_s),
+                                            E(m1d_n96_entry_s),
+                                            E(m1d_batchloop_entry_s),
+                                            E(md_splitmd_entry),
+                                            E(md_splitbatch_entry),
+                                            E(md_split1d_entry_s),
+                                            E(m1d_prim_entry_s),
+                                            E(desc_fallback_entry_1d_complex_s),
+                                            E(m1d_bluestein_entry_s),
+                                            nullptr};
 #elif PELX_LEVEL == 6
-const BackendEntry* const d1_complex_d[] = {
-    E(m1d_mixradix_entry_d), E(m1d_square_fourstep_entry_d), E(m1d_fourstep_entry_d),
-    E(m1d_batchloop_entry_d), E(md_splitmd_entry), E(md_splitbatch_entry), E(md_split1d_entry_d),
-    E(m1d_prim_entry_d), E(desc_fallback_entry_1d_complex_d), E(m1d_bluestein_entry_d), nullptr};
-const BackendEntry* const d1_complex_s[] = {
-    E(m1d_mixradix_entry_s), E(m1d_square_fourstep_entry_s), E(m1d_fourstep_entry_s),
-    E(m1d_batchloop_entry_s), E(md_splitmd_entry), E(md_splitbatch_entry), E(md_split1d_entry_s),
-    E(m1d_prim_entry_s), E(desc_fallback_entry_1d_complex_s), E(m1d_bluestein_entry_s), nullptr};
+const BackendEntry* const d1_complex_d[] = {E(m1d_mixradix_entry_d),
+                                            E(m1d_square_fourstep_entry_d),
+                                            E(m1d_fourstep_entry_d),
+                                            E(m1d_batchloop_entry_d),
+                                            E(md_splitmd_entry),
+                                            E(md_splitbatch_entry),
+                                            E(md_split1d_entry_d),
+                                            E(m1d_prim_entry_d),
+                                            E(desc_fallback_entry_1d_complex_d),
+                                            E(m1d_bluestein_entry_d),
+                                            nullptr};
+const BackendEntry* const d1_complex_s[] = {E(m1d_mixradix_entry_s),
+                                            E(m1d_square_fourstep_entry_s),
+                                            E(m1d_fourstep_entry_s),
+                                            E(m1d_batchloop_entry_s),
+                                            E(md_splitmd_entry),
+                                            E(md_splitbatch_entry),
+                                            E(md_split1d_entry_s),
+                                            E(m1d_prim_entry_s),
+                                            E(desc_fallback_entry_1d_complex_s),
+                                            E(m1d_bluestein_entry_s),
+                                            nullptr};
 #elif PELX_LEVEL == 5
-const BackendEntry* const d1_complex_d[] = {
-    E(m1d_pow2_twopass_entry_d), E(m1d_mixradix_entry_d), E(m1d_n96_entry_d), E(m1d_n168_entry_d),
-    E(m1d_batchloop_entry_d), E(md_splitmd_entry), E(md_splitbatch_entry), E(md_split1d_entry_d),
-    E(m1d_prim_entry_d), E(desc_fallback_entry_1d_complex_d), E(m1d_bluestein_entry_d), nullptr};
-const BackendEntry* const d1_complex_s[] = {
-    E(m1d_pow2_twopass_entry_s), E(m1d_mixradix_entry_s), E(m1d_n96_entry_s), E(m1d_n168_entry_s),
-    E(m1d_batchloop_entry_s), E(md_splitmd_entry), E(md_splitbatch_entry), E(md_split1d_entry_s),
-    E(m1d_prim_entry_s), E(desc_fallback_entry_1d_complex_s), E(m1d_bluestein_entry_s), nullptr};
+const BackendEntry* const d1_complex_d[] = {E(m1d_pow2_twopass_entry_d), E(m1d_mixradix_entry_d),
+                                            E(m1d_n96_entry_d),          E(m1d_n168_entry_d),
+                                            E(m1d_batchloop_entry_d),    E(md_splitmd_entry),
+                                            E(md_splitbatch_entry),      E(md_split1d_entry_d),
+                                            E(m1d_prim_entry_d),         E(desc_fallback_entry_1d_complex_d),
+                                            E(m1d_bluestein_entry_d),    nullptr};
+const BackendEntry* const d1_complex_s[] = {E(m1d_pow2_twopass_entry_s), E(m1d_mixradix_entry_s),
+                                            E(m1d_n96_entry_s),          E(m1d_n168_entry_s),
+                                            E(m1d_batchloop_entry_s),    E(md_splitmd_entry),
+                                            E(md_splitbatch_entry),      E(md_split1d_entry_s),
+                                            E(m1d_prim_entry_s),         E(desc_fallback_entry_1d_complex_s),
+                                            E(m1d_bluestein_entry_s),    nullptr};
 #elif PELX_LEVEL == 4
-const BackendEntry* const d1_complex_d[] = {
-    E(m1d_mixradix_entry_d), E(m1d_n96_entry_d), E(m1d_n168_entry_d), E(md_splitmd_entry),
-    E(md_splitbatch_entry), E(md_split1d_entry_d), E(m1d_prim_entry_d), E(desc_fallback_entry_1d_complex_d),
-    E(m1d_bluestein_entry_d), nullptr};
-const BackendEntry* const d1_complex_s[] = {
-    E(m1d_mixradix_entry_s), E(m1d_n96_entry_s), E(m1d_n168_entry_s), E(md_splitmd_entry),
-    E(md_splitbatch_entry), E(md_split1d_entry_s), E(m1d_prim_entry_s), E(desc_fallback_entry_1d_complex_s),
-    E(m1d_bluestein_entry_s), nullptr};
+const BackendEntry* const d1_complex_d[] = {E(m1d_mixradix_entry_d),  E(m1d_n96_entry_d),
+                                            E(m1d_n168_entry_d),      E(md_splitmd_entry),
+                                            E(md_splitbatch_entry),   E(md_split1d_entry_d),
+                                            E(m1d_prim_entry_d),      E(desc_fallback_entry_1d_complex_d),
+                                            E(m1d_bluestein_entry_d), nullptr};
+const BackendEntry* const d1_complex_s[] = {E(m1d_mixradix_entry_s),  E(m1d_n96_entry_s),
+                                            E(m1d_n168_entry_s),      E(md_splitmd_entry),
+                                            E(md_splitbatch_entry),   E(md_split1d_entry_s),
+                                            E(m1d_prim_entry_s),      E(desc_fallback_entry_1d_complex_s),
+                                            E(m1d_bluestein_entry_s), nullptr};
 #else
-const BackendEntry* const d1_complex_d[] = {
-    E(md_splitmd_entry), E(md_splitbatch_entry), E(md_split1d_entry_d), E(m1d_prim_entry_d),
-    E(desc_fallback_entry_1d_complex_d), E(m1d_bluestein_entry_d), nullptr};
-const BackendEntry* const d1_complex_s[] = {
-    E(md_splitmd_entry), E(md_splitbatch_entry), E(md_split1d_entry_s), E(m1d_prim_entry_s),
-    E(desc_fallback_entry_1d_complex_s), E(m1d_bluestein_entry_s), nullptr};
+const BackendEntry* const d1_complex_d[] = {E(md_splitmd_entry),
+                                            E(md_splitbatch_entry),
+                                            E(md_split1d_entry_d),
+                                            E(m1d_prim_entry_d),
+                                            E(desc_fallback_entry_1d_complex_d),
+                                            E(m1d_bluestein_entry_d),
+                                            nullptr};
+const BackendEntry* const d1_complex_s[] = {E(md_splitmd_entry),
+                                            E(md_splitbatch_entry),
+                                            E(md_split1d_entry_s),
+                                            E(m1d_prim_entry_s),
+                                            E(desc_fallback_entry_1d_complex_s),
+                                            E(m1d_bluestein_entry_s),
+                                            nullptr};
 #endif
 
 #if PELX_LEVEL >= 4
-const BackendEntry* const d1_real_d[] = {
-    E(m1d_real_large_entry_d), E(m1d_real_batch_entry_d), E(desc_fallback_entry_1d_real_d),
-    E(m1d_bluestein_real_entry_d), nullptr};
-const BackendEntry* const d1_real_s[] = {
-    E(m1d_real_large_entry_s), E(m1d_real_batch_entry_s), E(desc_fallback_entry_1d_real_s),
-    E(m1d_bluestein_real_entry_s), nullptr};
+const BackendEntry* const d1_real_d[] = {E(m1d_real_large_entry_d), E(m1d_real_batch_entry_d),
+                                         E(desc_fallback_entry_1d_real_d), E(m1d_bluestein_real_entry_d),
+                                         nullptr};
+const BackendEntry* const d1_real_s[] = {E(m1d_real_large_entry_s), E(m1d_real_batch_entry_s),
+                                         E(desc_fallback_entry_1d_real_s), E(m1d_bluestein_real_entry_s),
+                                         nullptr};
 #else
-const BackendEntry* const d1_real_d[] = {
-    E(m1d_real_large_entry_d), E(desc_fallback_entry_1d_real_d), E(m1d_bluestein_real_entry_d), nullptr};
-const BackendEntry* const d1_real_s[] = {
-    E(m1d_real_large_entry_s), E(desc_fallback_entry_1d_real_s), E(m1d_bluestein_real_entry_s), nullptr};
+const BackendEntry* const d1_real_d[] = {E(m1d_real_large_entry_d), E(desc_fallback_entry_1d_real_d),
+                                         E(m1d_bluestein_real_entry_d), nullptr};
+const BackendEntry* const d1_real_s[] = {E(m1d_real_large_entry_s), E(desc_fallback_entry_1d_real_s),
+                                         E(m1d_bluestein_real_entry_s), nullptr};
 #endif
 #undef E
 

@@ -224,7 +224,8 @@ int32_t commit_node(Descriptor* node, Descriptor* d, int64_t k, int32_t n) {
 template <class T, bool OneDForm>
 int32_t commit_body(Descriptor* d) {
   using C = Complex<T>;
-  const int32_t limited = OneDForm ? desc_limit_threads_1d(d, d->thread_slot0) : drv_limit_threads_c(d, d->thread_slot0);
+  const int32_t limited =
+      OneDForm ? desc_limit_threads_1d(d, d->thread_slot0) : drv_limit_threads_c(d, d->thread_slot0);
   if (limited != 0) return limited;
   const int32_t n = d->committed_count;
   const bool in_place = d->placement == PELX_PLACE_INPLACE;

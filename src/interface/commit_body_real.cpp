@@ -27,7 +27,8 @@ struct RealBody<double> {
   static constexpr Stage2dRealFn kStageBwd[2] = {drv_exec_2d_packed_bwd_r_d, drv_exec_2d_cce_bwd_r_d};
   static constexpr PrimRealExecFn kFwdCcs = prim_dft_exec_r_fwd_ccs_d, kBwdCcs = prim_dft_exec_r_bwd_ccs_d;
   static constexpr PrimRealExecFn kFwdPack = prim_dft_exec_r_fwd_pack_d, kBwdPack = desc_pack_bwd_adapter_d;
-  static constexpr PrimRealExecFn kFwdPerm = prim_dft_exec_r_fwd_perm_d, kBwdPerm = prim_dft_exec_r_bwd_perm_d;
+  static constexpr PrimRealExecFn kFwdPerm = prim_dft_exec_r_fwd_perm_d,
+                                  kBwdPerm = prim_dft_exec_r_bwd_perm_d;
   static constexpr auto kSetup = drv_dim_setup_cplx_r_d;
   static constexpr auto kCommit = drv_dim_commit_r_d;
   static constexpr ComputeFn kEntries1d[2][2] = {{drv_compute_1d_oop_bwd_r_d, drv_compute_1d_oop_fwd_r_d},
@@ -43,7 +44,8 @@ struct RealBody<float> {
   static constexpr Stage2dRealFn kStageBwd[2] = {drv_exec_2d_packed_bwd_r_s, drv_exec_2d_cce_bwd_r_s};
   static constexpr PrimRealExecFn kFwdCcs = prim_dft_exec_r_fwd_ccs_s, kBwdCcs = prim_dft_exec_r_bwd_ccs_s;
   static constexpr PrimRealExecFn kFwdPack = prim_dft_exec_r_fwd_pack_s, kBwdPack = desc_pack_bwd_adapter_s;
-  static constexpr PrimRealExecFn kFwdPerm = prim_dft_exec_r_fwd_perm_s, kBwdPerm = prim_dft_exec_r_bwd_perm_s;
+  static constexpr PrimRealExecFn kFwdPerm = prim_dft_exec_r_fwd_perm_s,
+                                  kBwdPerm = prim_dft_exec_r_bwd_perm_s;
   static constexpr auto kSetup = drv_dim_setup_cplx_r_s;
   static constexpr auto kCommit = drv_dim_commit_r_s;
   static constexpr ComputeFn kEntries1d[2][2] = {{drv_compute_1d_oop_bwd_r_s, drv_compute_1d_oop_fwd_r_s},
@@ -103,7 +105,8 @@ int32_t commit_node(Descriptor* node, Descriptor* d, int64_t i) {
 #if PELX_LEVEL <= 3
   const int64_t n = node->first_length;
   const int64_t codelet_limit = (!OneDForm && sizeof(T) == 4 && d->committed_count >= 2) ? 32 : 64;
-  if (dim_power_of_two(n) && n >= 2 && n <= codelet_limit && d->first_in_stride == 1 && d->first_out_stride == 1) {
+  if (dim_power_of_two(n) && n >= 2 && n <= codelet_limit && d->first_in_stride == 1 &&
+      d->first_out_stride == 1) {
     drv_select_codelet_fwd_r<T>(node);
     return drv_select_codelet_bwd_r<T>(node);
   }
@@ -122,9 +125,11 @@ int32_t commit_body(Descriptor* d) {
     // record of the caller's last dimension is exempt.
     if (!twice(d->in_offset, d->out_offset)) return PELX_STATUS_INCONSISTENT;
     for (int32_t r = 1; r < d->user_dims.count; ++r)
-      if (!twice(d->user_dims.items[r].in_stride, d->user_dims.items[r].out_stride)) return PELX_STATUS_INCONSISTENT;
+      if (!twice(d->user_dims.items[r].in_stride, d->user_dims.items[r].out_stride))
+        return PELX_STATUS_INCONSISTENT;
   }
-  const int32_t limited = OneDForm ? desc_limit_threads_1d(d, d->thread_slot0) : drv_limit_threads_r(d, d->thread_slot0);
+  const int32_t limited =
+      OneDForm ? desc_limit_threads_1d(d, d->thread_slot0) : drv_limit_threads_r(d, d->thread_slot0);
   if (limited != 0) return limited;
   const int32_t count = d->committed_count;
   if (!OneDForm && count == 2) {

@@ -1,13 +1,13 @@
 // PelxGetValue and PelxSetValue: one configuration parameter per call, read
 // and written through the descriptor's fields and accessor methods.
+#include "src/interface/config.h"
+
+#include <safeclib/safe_str_lib.h>
 #include <stdarg.h>
 #include <string.h>
 
-#include <safeclib/safe_str_lib.h>
-
 #include "pelx.h"
 #include "src/descriptor/descriptor.h"
-#include "src/interface/config.h"
 #include "src/interface/dispatch.h"
 
 namespace pelx {
@@ -56,8 +56,8 @@ int32_t get_value(Descriptor* d, uint32_t parameter, va_list args) {
     }
     case PELX_CFG_IN_STRIDES:
     case PELX_CFG_OUT_STRIDES: {
-      const int32_t status = parameter == PELX_CFG_IN_STRIDES ? m->get_in_strides(d, scratch)
-                                                              : m->get_out_strides(d, scratch);
+      const int32_t status =
+          parameter == PELX_CFG_IN_STRIDES ? m->get_in_strides(d, scratch) : m->get_out_strides(d, scratch);
       if (status != PELX_STATUS_OK) return status;
       int64_t user[kMaxRank + 1];
       user[0] = scratch[0];
@@ -86,7 +86,7 @@ int32_t get_value(Descriptor* d, uint32_t parameter, va_list args) {
     case PELX_CFG_OUT_DISTANCE:
     case PELX_CFG_THREAD_LIMIT: {
       int64_t value = 0;
-      const int32_t status = parameter == PELX_CFG_BATCH         ? m->get_batch(d, &value)
+      const int32_t status = parameter == PELX_CFG_BATCH          ? m->get_batch(d, &value)
                              : parameter == PELX_CFG_IN_DISTANCE  ? m->get_in_distance(d, &value)
                              : parameter == PELX_CFG_OUT_DISTANCE ? m->get_out_distance(d, &value)
                                                                   : m->get_thread_limit(d, &value);
@@ -107,23 +107,50 @@ int32_t get_value(Descriptor* d, uint32_t parameter, va_list args) {
   }
   int32_t value;
   switch (parameter) {
-    case PELX_CFG_DOMAIN: value = d->domain; break;
-    case PELX_CFG_RANK: value = d->rank; break;
-    case PELX_CFG_PRECISION: value = d->precision; break;
-    case PELX_CFG_COMPLEX_LAYOUT: value = d->complex_layout; break;
-    case PELX_CFG_REAL_LAYOUT: value = d->real_layout; break;
-    case PELX_CFG_CONJ_LAYOUT: value = d->conj_layout; break;
-    case PELX_CFG_PLACEMENT: value = d->placement; break;
-    case PELX_CFG_WORKSPACE: value = d->workspace; break;
-    case PELX_CFG_ORDERING: value = d->ordering; break;
-    case PELX_CFG_TRANSPOSE: value = d->transpose; break;
-    case PELX_CFG_PACKED_FORMAT: value = d->packed_format; break;
-    case PELX_CFG_COMMIT_STATE: value = d->commit_status; break;
-    case PELX_NUMBER_OF_USER_THREADS: value = d->user_threads; break;
+    case PELX_CFG_DOMAIN:
+      value = d->domain;
+      break;
+    case PELX_CFG_RANK:
+      value = d->rank;
+      break;
+    case PELX_CFG_PRECISION:
+      value = d->precision;
+      break;
+    case PELX_CFG_COMPLEX_LAYOUT:
+      value = d->complex_layout;
+      break;
+    case PELX_CFG_REAL_LAYOUT:
+      value = d->real_layout;
+      break;
+    case PELX_CFG_CONJ_LAYOUT:
+      value = d->conj_layout;
+      break;
+    case PELX_CFG_PLACEMENT:
+      value = d->placement;
+      break;
+    case PELX_CFG_WORKSPACE:
+      value = d->workspace;
+      break;
+    case PELX_CFG_ORDERING:
+      value = d->ordering;
+      break;
+    case PELX_CFG_TRANSPOSE:
+      value = d->transpose;
+      break;
+    case PELX_CFG_PACKED_FORMAT:
+      value = d->packed_format;
+      break;
+    case PELX_CFG_COMMIT_STATE:
+      value = d->commit_status;
+      break;
+    case PELX_NUMBER_OF_USER_THREADS:
+      value = d->user_threads;
+      break;
     case PELX_CFG_DESTROY_INPUT:
       value = (d->option_flags & kOptionDestroyInput) ? PELX_POLICY_ALLOW : PELX_POLICY_AVOID;
       break;
-    default: return PELX_STATUS_INCONSISTENT;
+    default:
+      return PELX_STATUS_INCONSISTENT;
   }
   int32_t* out = va_arg(args, int32_t*);
   if (out == nullptr) return PELX_STATUS_INCONSISTENT;
@@ -139,24 +166,31 @@ int32_t desc_set_value_int(PelxDescriptorHandle handle, int32_t parameter, int64
   desc_mark_uncommitted(d);
   const DescriptorMethods* m = d->methods;
   switch (parameter) {
-    case PELX_CFG_BATCH: return m->set_batch(d, value);
-    case PELX_CFG_IN_DISTANCE: return m->set_in_distance(d, value);
-    case PELX_CFG_OUT_DISTANCE: return m->set_out_distance(d, value);
-    case PELX_CFG_THREAD_LIMIT: return m->set_thread_limit(d, value);
+    case PELX_CFG_BATCH:
+      return m->set_batch(d, value);
+    case PELX_CFG_IN_DISTANCE:
+      return m->set_in_distance(d, value);
+    case PELX_CFG_OUT_DISTANCE:
+      return m->set_out_distance(d, value);
+    case PELX_CFG_THREAD_LIMIT:
+      return m->set_thread_limit(d, value);
     case PELX_CFG_COMPLEX_LAYOUT:
-      if (value == PELX_LAYOUT_PACKED_REAL || value == PELX_LAYOUT_RESERVED) return PELX_STATUS_NOT_IMPLEMENTED;
+      if (value == PELX_LAYOUT_PACKED_REAL || value == PELX_LAYOUT_RESERVED)
+        return PELX_STATUS_NOT_IMPLEMENTED;
       if (value != PELX_LAYOUT_INTERLEAVED && value != PELX_LAYOUT_SPLIT) return PELX_STATUS_INCONSISTENT;
       on_chain(d, [&](Descriptor* n) { n->complex_layout = static_cast<int32_t>(value); });
       return PELX_STATUS_OK;
     case PELX_CFG_REAL_LAYOUT:
-      if (value == PELX_LAYOUT_INTERLEAVED || value == PELX_LAYOUT_PACKED_REAL) return PELX_STATUS_INCONSISTENT;
+      if (value == PELX_LAYOUT_INTERLEAVED || value == PELX_LAYOUT_PACKED_REAL)
+        return PELX_STATUS_INCONSISTENT;
       if (value == PELX_LAYOUT_RESERVED) return PELX_STATUS_NOT_IMPLEMENTED;
       if (value != PELX_LAYOUT_SPLIT) return PELX_STATUS_INCONSISTENT;
       on_chain(d, [&](Descriptor* n) { n->real_layout = static_cast<int32_t>(value); });
       return PELX_STATUS_OK;
     case PELX_CFG_CONJ_LAYOUT:
       if (value == PELX_LAYOUT_RESERVED || value == PELX_LAYOUT_SPLIT) return PELX_STATUS_NOT_IMPLEMENTED;
-      if (value != PELX_LAYOUT_INTERLEAVED && value != PELX_LAYOUT_PACKED_REAL) return PELX_STATUS_INCONSISTENT;
+      if (value != PELX_LAYOUT_INTERLEAVED && value != PELX_LAYOUT_PACKED_REAL)
+        return PELX_STATUS_INCONSISTENT;
       on_chain(d, [&](Descriptor* n) {
         n->conj_layout = static_cast<int32_t>(value);
         // Complex conjugate-even storage is the full format.
@@ -173,7 +207,8 @@ int32_t desc_set_value_int(PelxDescriptorHandle handle, int32_t parameter, int64
       return PELX_STATUS_OK;
     case PELX_CFG_ORDERING:
       if (value == PELX_ORDER_RESERVED) return PELX_STATUS_NOT_IMPLEMENTED;
-      if (value == PELX_ORDER_SCRAMBLED_BWD && d->domain == PELX_DOMAIN_REAL) return PELX_STATUS_NOT_IMPLEMENTED;
+      if (value == PELX_ORDER_SCRAMBLED_BWD && d->domain == PELX_DOMAIN_REAL)
+        return PELX_STATUS_NOT_IMPLEMENTED;
       if (value != PELX_ORDER_NATURAL && value != PELX_ORDER_SCRAMBLED_BWD) return PELX_STATUS_INCONSISTENT;
       on_chain(d, [&](Descriptor* n) { n->ordering = static_cast<int32_t>(value); });
       return PELX_STATUS_OK;

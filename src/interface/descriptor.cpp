@@ -23,7 +23,8 @@ int64_t desc_cache_size_slot(int32_t index) { return svc_cache_sizes(index); }
 // (so no create has to write it while others read it); the create exports
 // fill the rest once (desc_install_threading_ops).
 ThreadingOps desc_threading_ops = {nullptr, nullptr, nullptr, nullptr, nullptr, desc_cache_size_slot,
-                                   nullptr, nullptr, nullptr, nullptr, nullptr,  nullptr, nullptr};
+                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr};
 
 namespace {
 

@@ -11,8 +11,7 @@ namespace {
 
 DimensionRecord* allocate_records(int32_t count) {
   if (count <= 0) return nullptr;
-  return static_cast<DimensionRecord*>(
-      svc_alloc(static_cast<uint64_t>(count) * sizeof(DimensionRecord), 64));
+  return static_cast<DimensionRecord*>(svc_alloc(static_cast<uint64_t>(count) * sizeof(DimensionRecord), 64));
 }
 
 // Removes record i by moving the records above it down one place.

@@ -13,7 +13,7 @@ namespace {
 
 // The copies of one operation, indexed by CPU type; type 1 names no level.
 #define PELX_LEVEL_TABLE(op) \
-  {&l0::op, nullptr, &l2::op, &l3::op, &l4::op, &l5::op, &l6::op, &l7::op}
+  { &l0::op, nullptr, &l2::op, &l3::op, &l4::op, &l5::op, &l6::op, &l7::op }
 
 constexpr int kCpuTypes = 8;
 
@@ -32,7 +32,7 @@ Fn select_copy(const Fn (&copies)[kCpuTypes]) {
 // store the same copy.
 template <class R, class... Args>
 R dispatch(std::atomic<R (*)(Args...)>& cache, R (*const (&copies)[kCpuTypes])(Args...), Args... args) {
-  if (R (*fn)(Args...) = cache.load(std::memory_order_acquire)) return fn(args...);
+  if (R(*fn)(Args...) = cache.load(std::memory_order_acquire)) return fn(args...);
   svc_trace_suppress_begin();
   R (*fn)(Args...) = select_copy(copies);
   cache.store(fn, std::memory_order_release);
@@ -41,12 +41,12 @@ R dispatch(std::atomic<R (*)(Args...)>& cache, R (*const (&copies)[kCpuTypes])(A
   return result;
 }
 
-#define PELX_DISPATCHER(name, op, R, params, args)                                \
-  R name params {                                                                 \
-    using Fn = decltype(&l0::op);                                                 \
-    static std::atomic<Fn> cache{nullptr};                                        \
-    static constexpr Fn copies[kCpuTypes] = PELX_LEVEL_TABLE(op);                 \
-    return dispatch(cache, copies, PELX_UNPAREN args);                            \
+#define PELX_DISPATCHER(name, op, R, params, args)                \
+  R name params {                                                 \
+    using Fn = decltype(&l0::op);                                 \
+    static std::atomic<Fn> cache{nullptr};                        \
+    static constexpr Fn copies[kCpuTypes] = PELX_LEVEL_TABLE(op); \
+    return dispatch(cache, copies, PELX_UNPAREN args);            \
   }
 #define PELX_UNPAREN(...) __VA_ARGS__
 

@@ -3,7 +3,6 @@
 #include <stdarg.h>
 #include <string.h>
 
-
 #include "pelx.h"
 #include "src/descriptor/descriptor.h"
 #include "src/interface/dispatch.h"
@@ -46,7 +45,9 @@ int32_t create_md_form(PelxDescriptorHandle* handle, int32_t domain, int32_t ran
   int64_t lengths[kMaxRank] = {};
   const int32_t status = convert_lengths(rank, user_lengths, lengths);
   if (status != PELX_STATUS_OK) return status;
-  CreateMd form = domain == PELX_DOMAIN_COMPLEX ? complex_form : domain == PELX_DOMAIN_REAL ? real_form : nullptr;
+  CreateMd form = domain == PELX_DOMAIN_COMPLEX ? complex_form
+                  : domain == PELX_DOMAIN_REAL  ? real_form
+                                                : nullptr;
   if (form == nullptr) return PELX_STATUS_BAD_PARAM;
   return finish_create(form(reinterpret_cast<Descriptor**>(handle), rank, lengths), handle);
 }
@@ -59,7 +60,9 @@ int32_t create_1d_form(PelxDescriptorHandle* handle, int32_t domain, va_list arg
   *handle = nullptr;
   const int32_t length = va_arg(args, int32_t);
   if (length < 1) return PELX_STATUS_BAD_PARAM;
-  Create1d form = domain == PELX_DOMAIN_COMPLEX ? complex_form : domain == PELX_DOMAIN_REAL ? real_form : nullptr;
+  Create1d form = domain == PELX_DOMAIN_COMPLEX ? complex_form
+                  : domain == PELX_DOMAIN_REAL  ? real_form
+                                                : nullptr;
   if (form == nullptr) return PELX_STATUS_BAD_PARAM;
   return finish_create(form(reinterpret_cast<Descriptor**>(handle), length), handle);
 }

@@ -2,8 +2,9 @@
 // of one-dimensional nodes, one per committed dimension record, each with its
 // length, strides, sizes and its share of the scaling, and the commit body
 // of its kind at this level prepares every node (one copy per level).
-#include "src/descriptor/backend_entries.h"
 #include "src/interface/general_commit.h"
+
+#include "src/descriptor/backend_entries.h"
 #include "src/interface/level_internal.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -71,7 +72,8 @@ int32_t desc_commit_general(Descriptor* d, int32_t (*body)(Descriptor*)) {
   Descriptor* scale_node = d;
   for (Descriptor* node = d; node != nullptr; node = node->chain_next) {
     if (n >= 1 && node->first_length > longest) longest = node->first_length;
-    if (node->first_length > 1 && (scale_node->first_length <= 1 || node->first_length < scale_node->first_length))
+    if (node->first_length > 1 &&
+        (scale_node->first_length <= 1 || node->first_length < scale_node->first_length))
       scale_node = node;
   }
   const DimensionRecord& batch = d->user_batch.items[0];
@@ -113,21 +115,15 @@ int32_t fallback_try_commit(const BackendEntry*, Descriptor* d) {
 
 }  // namespace
 
-const BackendEntry desc_fallback_entry_complex_d = {fallback_try_commit<desc_commit_body_complex_d>,
-                                                    nullptr};
-const BackendEntry desc_fallback_entry_complex_s = {fallback_try_commit<desc_commit_body_complex_s>,
-                                                    nullptr};
-const BackendEntry desc_fallback_entry_1d_complex_d = {
-    fallback_try_commit<desc_commit_body_1d_complex_d>, nullptr};
-const BackendEntry desc_fallback_entry_1d_complex_s = {
-    fallback_try_commit<desc_commit_body_1d_complex_s>, nullptr};
-const BackendEntry desc_fallback_entry_real_d = {fallback_try_commit<desc_commit_body_real_d>,
-                                                 nullptr};
-const BackendEntry desc_fallback_entry_real_s = {fallback_try_commit<desc_commit_body_real_s>,
-                                                 nullptr};
-const BackendEntry desc_fallback_entry_1d_real_d = {fallback_try_commit<desc_commit_body_1d_real_d>,
-                                                    nullptr};
-const BackendEntry desc_fallback_entry_1d_real_s = {fallback_try_commit<desc_commit_body_1d_real_s>,
-                                                    nullptr};
+const BackendEntry desc_fallback_entry_complex_d = {fallback_try_commit<desc_commit_body_complex_d>, nullptr};
+const BackendEntry desc_fallback_entry_complex_s = {fallback_try_commit<desc_commit_body_complex_s>, nullptr};
+const BackendEntry desc_fallback_entry_1d_complex_d = {fallback_try_commit<desc_commit_body_1d_complex_d>,
+                                                       nullptr};
+const BackendEntry desc_fallback_entry_1d_complex_s = {fallback_try_commit<desc_commit_body_1d_complex_s>,
+                                                       nullptr};
+const BackendEntry desc_fallback_entry_real_d = {fallback_try_commit<desc_commit_body_real_d>, nullptr};
+const BackendEntry desc_fallback_entry_real_s = {fallback_try_commit<desc_commit_body_real_s>, nullptr};
+const BackendEntry desc_fallback_entry_1d_real_d = {fallback_try_commit<desc_commit_body_1d_real_d>, nullptr};
+const BackendEntry desc_fallback_entry_1d_real_s = {fallback_try_commit<desc_commit_body_1d_real_s>, nullptr};
 
 }  // namespace pelx::PELX_LEVEL_NS

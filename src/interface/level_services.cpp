@@ -67,8 +67,8 @@ int32_t desc_verbose_describe(Descriptor* d) {
   m->get_in_strides(d, in_strides);
   m->get_out_strides(d, out_strides);
   for (int32_t i = rank - 1; i >= 0; --i) {
-    text.add(i == rank - 1 ? "%" PRId64 ":%" PRId64 ":%" PRId64 : "x%" PRId64 ":%" PRId64 ":%" PRId64, lengths[i],
-             in_strides[1 + i], out_strides[1 + i]);
+    text.add(i == rank - 1 ? "%" PRId64 ":%" PRId64 ":%" PRId64 : "x%" PRId64 ":%" PRId64 ":%" PRId64,
+             lengths[i], in_strides[1 + i], out_strides[1 + i]);
   }
   int64_t count = 0, in_distance = 0, out_distance = 0;
   m->get_batch(d, &count);
@@ -88,7 +88,7 @@ int32_t desc_verbose_describe(Descriptor* d) {
     text.add("%s", d->packed_format == PELX_PACKED_CCS    ? "CCS |"
                    : d->packed_format == PELX_PACKED_PACK ? "PACK |"
                    : d->packed_format == PELX_PACKED_PERM ? "PERM |"
-                                                           : "");
+                                                          : "");
   }
   if (d->workspace != PELX_POLICY_ALLOW) {
     text.add("%s", " WSPACE = ");

@@ -9,7 +9,9 @@ int32_t desc_thr_run_parallel(int64_t, ParallelBody body, void* argument, void* 
   return body(0, 1, argument, extra);
 }
 
-int32_t desc_thr_run_single(int64_t, SingleBody body, void* argument) { return body(nullptr, 0, 1, argument); }
+int32_t desc_thr_run_single(int64_t, SingleBody body, void* argument) {
+  return body(nullptr, 0, 1, argument);
+}
 
 int32_t desc_thr_run_single_scaled(int64_t, int64_t, ScaledBody body, void* argument) {
   return body(nullptr, 1, 0, 1, 0, argument);

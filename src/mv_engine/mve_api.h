@@ -24,8 +24,10 @@ int32_t mve_size_plan_d_fwd(int64_t length, int64_t distance, int64_t stride, in
                             int64_t* bytes);
 int32_t mve_size_plan_d_bwd(int64_t length, int64_t distance, int64_t stride, int64_t vectors, int64_t parts,
                             int64_t* bytes);
-int32_t mve_size_plan_s_fwd(int64_t length, int64_t distance, int64_t stride, int64_t vectors, int64_t* bytes);
-int32_t mve_size_plan_s_bwd(int64_t length, int64_t distance, int64_t stride, int64_t vectors, int64_t* bytes);
+int32_t mve_size_plan_s_fwd(int64_t length, int64_t distance, int64_t stride, int64_t vectors,
+                            int64_t* bytes);
+int32_t mve_size_plan_s_bwd(int64_t length, int64_t distance, int64_t stride, int64_t vectors,
+                            int64_t* bytes);
 // Builds one plan at *plan: 0, 3 for a null address, 1 out of memory, 7 when
 // a node cannot be built.
 int32_t mve_create_plan_d_fwd(void** plan, int64_t length, int64_t distance, int64_t stride, int64_t vectors,

@@ -16,15 +16,35 @@ int32_t release_record(Descriptor* node) {
 }
 }  // namespace
 
-int32_t mve_size_plan_d_fwd(int64_t, int64_t, int64_t, int64_t, int64_t, int64_t*) { return kNoStrategy; }  // PELX_STANDIN
-int32_t mve_size_plan_d_bwd(int64_t, int64_t, int64_t, int64_t, int64_t, int64_t*) { return kNoStrategy; }  // PELX_STANDIN
-int32_t mve_size_plan_s_fwd(int64_t, int64_t, int64_t, int64_t, int64_t*) { return kNoStrategy; }  // PELX_STANDIN
-int32_t mve_size_plan_s_bwd(int64_t, int64_t, int64_t, int64_t, int64_t*) { return kNoStrategy; }  // PELX_STANDIN
-int32_t mve_create_plan_d_fwd(void**, int64_t, int64_t, int64_t, int64_t, int64_t) { return kNoStrategy; }  // PELX_STANDIN
-int32_t mve_create_plan_d_bwd(void**, int64_t, int64_t, int64_t, int64_t, int64_t) { return kNoStrategy; }  // PELX_STANDIN
-int32_t mve_create_plan_s_fwd(void**, int64_t, int64_t, int64_t, int64_t) { return kNoStrategy; }  // PELX_STANDIN
-int32_t mve_create_plan_s_bwd(void**, int64_t, int64_t, int64_t, int64_t) { return kNoStrategy; }  // PELX_STANDIN
-int32_t mve_release_dim_record_d(const BackendEntry*, Descriptor* node) { return release_record(node); }  // PELX_STANDIN
-int32_t mve_release_dim_record_s(const BackendEntry*, Descriptor* node) { return release_record(node); }  // PELX_STANDIN
+int32_t mve_size_plan_d_fwd(int64_t, int64_t, int64_t, int64_t, int64_t, int64_t*) {
+  return kNoStrategy;
+}  // PELX_STANDIN
+int32_t mve_size_plan_d_bwd(int64_t, int64_t, int64_t, int64_t, int64_t, int64_t*) {
+  return kNoStrategy;
+}  // PELX_STANDIN
+int32_t mve_size_plan_s_fwd(int64_t, int64_t, int64_t, int64_t, int64_t*) {
+  return kNoStrategy;
+}  // PELX_STANDIN
+int32_t mve_size_plan_s_bwd(int64_t, int64_t, int64_t, int64_t, int64_t*) {
+  return kNoStrategy;
+}  // PELX_STANDIN
+int32_t mve_create_plan_d_fwd(void**, int64_t, int64_t, int64_t, int64_t, int64_t) {
+  return kNoStrategy;
+}  // PELX_STANDIN
+int32_t mve_create_plan_d_bwd(void**, int64_t, int64_t, int64_t, int64_t, int64_t) {
+  return kNoStrategy;
+}  // PELX_STANDIN
+int32_t mve_create_plan_s_fwd(void**, int64_t, int64_t, int64_t, int64_t) {
+  return kNoStrategy;
+}  // PELX_STANDIN
+int32_t mve_create_plan_s_bwd(void**, int64_t, int64_t, int64_t, int64_t) {
+  return kNoStrategy;
+}  // PELX_STANDIN
+int32_t mve_release_dim_record_d(const BackendEntry*, Descriptor* node) {
+  return release_record(node);
+}  // PELX_STANDIN
+int32_t mve_release_dim_record_s(const BackendEntry*, Descriptor* node) {
+  return release_record(node);
+}  // PELX_STANDIN
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -1,7 +1,7 @@
-#include "src/platform/platform.h"
-
 #include <stdlib.h>
 #include <string.h>
+
+#include "src/platform/platform.h"
 
 namespace pelx {
 

@@ -20,9 +20,9 @@ namespace pelx::PELX_LEVEL_NS {
 namespace {
 
 // 128, 144, 160, 192 and 200 times 2^k (k = 0 .. 5), sorted, then 8192.
-constexpr int32_t BLUESTEIN_PAD_LENGTHS[31] = {128,  144,  160,  192,  200,  256,  288,  320,  384,  400,  512,
-                                               576,  640,  768,  800,  1024, 1152, 1280, 1536, 1600, 2048, 2304,
-                                               2560, 3072, 3200, 4096, 4608, 5120, 6144, 6400, 8192};
+constexpr int32_t BLUESTEIN_PAD_LENGTHS[31] = {
+    128,  144,  160,  192,  200,  256,  288,  320,  384,  400,  512,  576,  640,  768,  800, 1024,
+    1152, 1280, 1536, 1600, 2048, 2304, 2560, 3072, 3200, 4096, 4608, 5120, 6144, 6400, 8192};
 
 // What the precisions differ in: where the products fuse, the reciprocal of
 // the padded length, and the entry points of the nested spec.
@@ -151,8 +151,12 @@ int32_t exec_c(const typename Prec<T>::Spec* spec, const T* in, T* out, int32_t 
   if (direction < 0 && len > 2) {
     for (int64_t k = 1; k < len - k; ++k) {
       const int64_t r = len - k;
-      T t = out[2 * k]; out[2 * k] = out[2 * r]; out[2 * r] = t;
-      t = out[2 * k + 1]; out[2 * k + 1] = out[2 * r + 1]; out[2 * r + 1] = t;
+      T t = out[2 * k];
+      out[2 * k] = out[2 * r];
+      out[2 * r] = t;
+      t = out[2 * k + 1];
+      out[2 * k + 1] = out[2 * r + 1];
+      out[2 * r + 1] = t;
     }
   }
   return PRIM_STATUS_OK;
@@ -177,8 +181,12 @@ int32_t exec_split(const typename Prec<T>::Spec* spec, const T* in_re, const T* 
   if (direction < 0 && n > 2) {
     for (int64_t k = 1; k < n - k; ++k) {
       const int64_t r = n - k;
-      T t = out_re[k]; out_re[k] = out_re[r]; out_re[r] = t;
-      t = out_im[k]; out_im[k] = out_im[r]; out_im[r] = t;
+      T t = out_re[k];
+      out_re[k] = out_re[r];
+      out_re[r] = t;
+      t = out_im[k];
+      out_im[k] = out_im[r];
+      out_im[r] = t;
     }
   }
   return PRIM_STATUS_OK;

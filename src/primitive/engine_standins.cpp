@@ -36,10 +36,22 @@ void root_of(int64_t m, int64_t n, double* c_out, double* s_out) {  // PELX_STAN
     s = cos(angle);
   }
   switch (q) {
-    case 0: *c_out = c; *s_out = s; break;
-    case 1: *c_out = -s; *s_out = c; break;
-    case 2: *c_out = -c; *s_out = -s; break;
-    default: *c_out = s; *s_out = -c; break;
+    case 0:
+      *c_out = c;
+      *s_out = s;
+      break;
+    case 1:
+      *c_out = -s;
+      *s_out = c;
+      break;
+    case 2:
+      *c_out = -c;
+      *s_out = -s;
+      break;
+    default:
+      *c_out = s;
+      *s_out = -c;
+      break;
   }
 }
 
@@ -84,7 +96,8 @@ void dft_by_roots(int64_t n, const T* xr, const T* xi, int64_t istep, T* yr, T* 
 // ---- codelets of lengths 1 to 16 ----
 
 template <class T>
-void small_dft(int n, const T* xr, const T* xi, int step, T* yr, T* yi, int sign, double scale) {  // PELX_STANDIN
+void small_dft(int n, const T* xr, const T* xi, int step, T* yr, T* yi, int sign,
+               double scale) {  // PELX_STANDIN
   double roots[32], copy[32];
   for (int m = 0; m < n; ++m) {
     double c, s;
@@ -181,17 +194,21 @@ void cdl_r_scaled(const T* in, T* out, T scale) {  // PELX_STANDIN
 
 }  // namespace
 
-#define PELX_CODELET_ROW(T, fn, sign)                                                                       \
-  {nullptr,          fn<T, 1, sign>,  fn<T, 2, sign>,  fn<T, 3, sign>,  fn<T, 4, sign>,  fn<T, 5, sign>,       \
-   fn<T, 6, sign>,   fn<T, 7, sign>,  fn<T, 8, sign>,  fn<T, 9, sign>,  fn<T, 10, sign>, fn<T, 11, sign>,      \
-   fn<T, 12, sign>,  fn<T, 13, sign>, fn<T, 14, sign>, fn<T, 15, sign>, fn<T, 16, sign>}
-#define PELX_CODELET_TABLE(T)                                                                   \
-  {PELX_CODELET_ROW(T, cdl_c_scaled, -1),     PELX_CODELET_ROW(T, cdl_c, -1),                  \
-   PELX_CODELET_ROW(T, cdl_c_scaled, 1),      PELX_CODELET_ROW(T, cdl_c, 1),                   \
-   PELX_CODELET_ROW(T, cdl_split_scaled, -1), PELX_CODELET_ROW(T, cdl_split, -1),              \
-   PELX_CODELET_ROW(T, cdl_split_scaled, 1),  PELX_CODELET_ROW(T, cdl_split, 1),               \
-   PELX_CODELET_ROW(T, cdl_r_scaled, -1),     PELX_CODELET_ROW(T, cdl_r, -1),                  \
-   PELX_CODELET_ROW(T, cdl_r_scaled, 1),      PELX_CODELET_ROW(T, cdl_r, 1)}
+#define PELX_CODELET_ROW(T, fn, sign)                                                                        \
+  {                                                                                                          \
+    nullptr, fn<T, 1, sign>, fn<T, 2, sign>, fn<T, 3, sign>, fn<T, 4, sign>, fn<T, 5, sign>, fn<T, 6, sign>, \
+        fn<T, 7, sign>, fn<T, 8, sign>, fn<T, 9, sign>, fn<T, 10, sign>, fn<T, 11, sign>, fn<T, 12, sign>,   \
+        fn<T, 13, sign>, fn<T, 14, sign>, fn<T, 15, sign>, fn<T, 16, sign>                                   \
+  }
+#define PELX_CODELET_TABLE(T)                                                          \
+  {                                                                                    \
+    PELX_CODELET_ROW(T, cdl_c_scaled, -1), PELX_CODELET_ROW(T, cdl_c, -1),             \
+        PELX_CODELET_ROW(T, cdl_c_scaled, 1), PELX_CODELET_ROW(T, cdl_c, 1),           \
+        PELX_CODELET_ROW(T, cdl_split_scaled, -1), PELX_CODELET_ROW(T, cdl_split, -1), \
+        PELX_CODELET_ROW(T, cdl_split_scaled, 1), PELX_CODELET_ROW(T, cdl_split, 1),   \
+        PELX_CODELET_ROW(T, cdl_r_scaled, -1), PELX_CODELET_ROW(T, cdl_r, -1),         \
+        PELX_CODELET_ROW(T, cdl_r_scaled, 1), PELX_CODELET_ROW(T, cdl_r, 1)            \
+  }
 
 const PrimCodeletTableD prim_codelets_d = PELX_CODELET_TABLE(double);  // PELX_STANDIN
 const PrimCodeletTableS prim_codelets_s = PELX_CODELET_TABLE(float);   // PELX_STANDIN

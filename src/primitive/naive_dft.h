@@ -45,10 +45,22 @@ inline void naive_dft_fill_roots(int64_t n, double* cos_table, double* sin_table
       s = cos(angle);
     }
     switch (q) {
-      case 0: cos_table[m] = c; sin_table[m] = s; break;
-      case 1: cos_table[m] = -s; sin_table[m] = c; break;
-      case 2: cos_table[m] = -c; sin_table[m] = -s; break;
-      default: cos_table[m] = s; sin_table[m] = -c; break;
+      case 0:
+        cos_table[m] = c;
+        sin_table[m] = s;
+        break;
+      case 1:
+        cos_table[m] = -s;
+        sin_table[m] = c;
+        break;
+      case 2:
+        cos_table[m] = -c;
+        sin_table[m] = -s;
+        break;
+      default:
+        cos_table[m] = s;
+        sin_table[m] = -c;
+        break;
     }
   }
 }
@@ -67,9 +79,9 @@ inline int64_t naive_dft_block(int64_t n) {
 // (its roots are the conjugates). The roots come from
 // naive_dft_fill_roots(n, ...). Unscaled.
 template <class T>
-inline void naive_dft_bin(int64_t n, int64_t k, const T* re, const T* im, int64_t step, const double* cos_table,
-                          const double* sin_table, double sign, double* out_re, double* out_im,
-                          double* mirror_re, double* mirror_im) {
+inline void naive_dft_bin(int64_t n, int64_t k, const T* re, const T* im, int64_t step,
+                          const double* cos_table, const double* sin_table, double sign, double* out_re,
+                          double* out_im, double* mirror_re, double* mirror_im) {
   const int64_t block = naive_dft_block(n);
   k %= n;
   int64_t index = 0;  // (j*k) mod n
@@ -120,12 +132,13 @@ inline void naive_dft_bin(int64_t n, int64_t k, const T* re, const T* im, int64_
 // and with it, from the same products, the mirror point x_{(n-j) mod n}
 // (the sine terms change sign).
 template <class T>
-inline void naive_dft_real_point(int64_t n, int64_t j, double x0, double xh, const T* half, const double* cos_table,
-                                 const double* sin_table, double* point, double* mirror) {
+inline void naive_dft_real_point(int64_t n, int64_t j, double x0, double xh, const T* half,
+                                 const double* cos_table, const double* sin_table, double* point,
+                                 double* mirror) {
   const int64_t m = (n - 1) / 2;  // bins with an independent imaginary part
   const int64_t block = naive_dft_block(m);
   j %= n;
-  int64_t index = j;  // (j*k) mod n, from k = 1
+  int64_t index = j;                    // (j*k) mod n, from k = 1
   double cosine_sum = 0, sine_sum = 0;  // sums of Re X_k cos and Im X_k sin
   for (int64_t k0 = 1; k0 <= m; k0 += block) {
     const int64_t k1 = m - k0 < block ? m + 1 : k0 + block;

@@ -57,7 +57,8 @@ enum class BwdOrder { Perm, Ccs };
 
 // Checks in the order of the layer: spec, kind, then the arrays.
 template <class T>
-const typename PrimFront<T>::Spec* checked(const void* spec, const void* in, const void* out, int32_t* status) {
+const typename PrimFront<T>::Spec* checked(const void* spec, const void* in, const void* out,
+                                           int32_t* status) {
   if (spec == nullptr) {
     *status = PRIM_STATUS_NULL;
     return nullptr;

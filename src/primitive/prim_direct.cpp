@@ -291,7 +291,6 @@ inline void real_sums(const T* rec, int64_t pairs, T a, Exponent e, const T* tab
   }
 }
 
-
 template <class T>
 void direct_real_fwd(const T* in, T* out, int32_t length, const T* table, void* work) {
   const int64_t n = length;

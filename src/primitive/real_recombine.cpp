@@ -49,7 +49,9 @@ struct Prec<float> {
   static constexpr bool kFromZero = kPrimWideLevel;
   // Forward u = Ti*p + fl(Tr*q) at AVX2 and many-core AVX-512,
   // u = Tr*q + fl(Ti*p) at server AVX-512.
-  static constexpr Fuse kPostFuse = PELX_LEVEL == 7 ? Fuse::kSecond : PELX_LEVEL >= 5 ? Fuse::kFirst : Fuse::kNone;
+  static constexpr Fuse kPostFuse = PELX_LEVEL == 7   ? Fuse::kSecond
+                                    : PELX_LEVEL >= 5 ? Fuse::kFirst
+                                                      : Fuse::kNone;
   static constexpr bool kPreFused = PELX_LEVEL >= 5;
   // 0.5 + 0.5 * im in double from the float, rounded to float once.
   static float fwd_im(float im) { return static_cast<float>(0.5 + 0.5 * static_cast<double>(im)); }

@@ -78,8 +78,7 @@ void format_message(char* buffer, const char* format, va_list args) {
 
 }  // namespace
 
-constinit const std::array<CatalogueEntry, kMessageCatalogueRows> MESSAGE_CATALOGUE =
-    build_catalogue();
+constinit const std::array<CatalogueEntry, kMessageCatalogueRows> MESSAGE_CATALOGUE = build_catalogue();
 
 const char* svc_catalogue_text(int32_t index) {
   if (index < 0 || index >= kMessageCatalogueRows) return nullptr;

@@ -55,8 +55,7 @@ void svc_print_message(int32_t index, ...);
 // Formats `format` with the `count` arguments that follow and writes the text
 // to standard output, then flushes every stream. A count of 0 or less prints
 // nothing. No newline is added.
-void svc_print_formatted(const char* format, int32_t count, ...)
-    __attribute__((format(printf, 1, 3)));
+void svc_print_formatted(const char* format, int32_t count, ...) __attribute__((format(printf, 1, 3)));
 
 // As svc_print_formatted, but appends the text to `file` in one write. The
 // file is neither flushed nor closed here.

@@ -7,10 +7,8 @@ namespace pelx {
 int32_t svc_lock_try(SvcLock* lock) {
   if (lock->load(std::memory_order_relaxed) != 0) return 0;
   int32_t expected = 0;
-  return lock->compare_exchange_strong(expected, 1, std::memory_order_acquire,
-                                       std::memory_order_relaxed)
-             ? 1
-             : 0;
+  return lock->compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed) ? 1
+                                                                                                          : 0;
 }
 
 void svc_lock_acquire(SvcLock* lock) {

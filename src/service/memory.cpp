@@ -59,8 +59,8 @@ void svc_load_allocator_hooks() {
   auto* allocate_zeroed = static_cast<AllocateZeroedFn*>(plat_lookup_symbol("u_calloc_dll"));
   auto* reallocate = static_cast<ReallocateFn*>(plat_lookup_symbol("u_realloc_dll"));
   auto* release = static_cast<ReleaseFn*>(plat_lookup_symbol("u_free_dll"));
-  if (allocate && allocate_zeroed && reallocate && release && *allocate && *allocate_zeroed &&
-      *reallocate && *release) {
+  if (allocate && allocate_zeroed && reallocate && release && *allocate && *allocate_zeroed && *reallocate &&
+      *release) {
     svc_allocator_hooks = {*allocate, *allocate_zeroed, *reallocate, *release};
   } else {
     svc_allocator_hooks = {malloc, calloc, realloc, free};

@@ -38,10 +38,10 @@ static_assert(sizeof(MemBlockHeader) == 24, "MemBlockHeader is 24 bytes");
 
 // The 32 bytes at the start of every block of the internal raw allocator.
 struct RawBlockHeader {
-  void* start;           // the block as obtained, which is also this header's address
+  void* start;             // the block as obtained, which is also this header's address
   int32_t high_bandwidth;  // 1 for a high-bandwidth block; always 0 in this build
-  uint64_t total;        // size asked of the internal allocator + 32
-  uint64_t page_size;    // 4096 for ordinary memory
+  uint64_t total;          // size asked of the internal allocator + 32
+  uint64_t page_size;      // 4096 for ordinary memory
 };
 static_assert(sizeof(RawBlockHeader) == 32, "RawBlockHeader is 32 bytes");
 

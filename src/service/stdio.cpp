@@ -18,8 +18,7 @@ int32_t svc_printf(const char* format, ...) {
   return result;
 }
 
-int32_t svc_vsnprintf_count(char* buffer, int32_t size, int32_t count, const char* format,
-                            va_list args) {
+int32_t svc_vsnprintf_count(char* buffer, int32_t size, int32_t count, const char* format, va_list args) {
   if (buffer == nullptr || size <= 0 || format == nullptr) return -1;
   // At most `limit` characters fit before the terminator.
   const int32_t limit = count < 0 ? 0 : (count < size - 1 ? count : size - 1);

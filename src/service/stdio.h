@@ -21,8 +21,7 @@ int32_t svc_printf(const char* format, ...) __attribute__((format(printf, 1, 2))
 // Formats into a 512-byte buffer of its own (as svc_vsnprintf; a longer text
 // is cut) and writes it to `stream` with fputs. Returns fputs' result, or 1
 // for a null stream, which writes nothing.
-int32_t svc_fprintf(std::FILE* stream, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+int32_t svc_fprintf(std::FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Formats into `buffer` of `size` bytes. Returns the number of characters
 // written without the terminator, or -1 when the text does not fit (the
@@ -36,12 +35,11 @@ int32_t svc_vsnprintf(char* buffer, int32_t size, const char* format, va_list ar
 // As svc_vsnprintf, writing at most `count` characters (and never more than
 // size - 1): a text longer than that is cut there, terminated, and -1 is
 // reported. Called with size = count + 1 it is a truncating format.
-int32_t svc_vsnprintf_count(char* buffer, int32_t size, int32_t count, const char* format,
-                            va_list args) __attribute__((format(printf, 4, 0)));
+int32_t svc_vsnprintf_count(char* buffer, int32_t size, int32_t count, const char* format, va_list args)
+    __attribute__((format(printf, 4, 0)));
 
 // Scans `text` with `format` into the pointed-to objects. Returns the number
 // of fields converted, or -1 when the text ends before the first conversion.
-int32_t svc_sscanf(const char* text, const char* format, ...)
-    __attribute__((format(scanf, 2, 3)));
+int32_t svc_sscanf(const char* text, const char* format, ...) __attribute__((format(scanf, 2, 3)));
 
 }  // namespace pelx

@@ -74,27 +74,39 @@ void verbose_write(const char* format, Args... args) {
       plat_file_close(&file);
       return;
     }
-    svc_print_formatted("QRX_VERBOSE WARNING: %s\n", 1,
-                        "unable to open output file. Print to STDOUT");
+    svc_print_formatted("QRX_VERBOSE WARNING: %s\n", 1, "unable to open output file. Print to STDOUT");
   }
   svc_print_formatted(format, count, args...);
 }
 
 const char* cnr_word(int32_t mode, char* fallback) {
   switch (mode) {
-    case CBWR_OFF: return "OFF";
-    case CBWR_AUTO: return "AUTO";
-    case CBWR_COMPATIBLE: return "COMPATIBLE";
-    case CBWR_SSE2: return "SSE2";
-    case CBWR_SSSE3: return "SSSE3";
-    case CBWR_SSE4_1: return "SSE4_1";
-    case CBWR_SSE4_2: return "SSE4_2";
-    case CBWR_AVX: return "AVX";
-    case CBWR_AVX2: return "AVX2";
-    case CBWR_AVX512_QVT: return "AVX512_QVT";
-    case CBWR_AVX512: return "AVX512";
-    case CBWR_AVX512_QVT_E1: return "AVX512_QVT_E1";
-    case CBWR_AVX512_E1: return "AVX512_E1";
+    case CBWR_OFF:
+      return "OFF";
+    case CBWR_AUTO:
+      return "AUTO";
+    case CBWR_COMPATIBLE:
+      return "COMPATIBLE";
+    case CBWR_SSE2:
+      return "SSE2";
+    case CBWR_SSSE3:
+      return "SSSE3";
+    case CBWR_SSE4_1:
+      return "SSE4_1";
+    case CBWR_SSE4_2:
+      return "SSE4_2";
+    case CBWR_AVX:
+      return "AVX";
+    case CBWR_AVX2:
+      return "AVX2";
+    case CBWR_AVX512_QVT:
+      return "AVX512_QVT";
+    case CBWR_AVX512:
+      return "AVX512";
+    case CBWR_AVX512_QVT_E1:
+      return "AVX512_QVT_E1";
+    case CBWR_AVX512_E1:
+      return "AVX512_E1";
     default:
       svc_snprintf(fallback, kFallbackWordSize, "?%x", static_cast<unsigned>(mode));
       return fallback;
@@ -102,9 +114,7 @@ const char* cnr_word(int32_t mode, char* fallback) {
 }
 
 // Seconds of the time-stamp counter, from its calibrated frequency.
-double tsc_seconds(double ghz) {
-  return static_cast<double>(plat_read_tsc_serialised()) / (ghz * 1e9);
-}
+double tsc_seconds(double ghz) { return static_cast<double>(plat_read_tsc_serialised()) / (ghz * 1e9); }
 
 // Calibrates the time-stamp counter against the monotonic clock; falls back
 // to the brand string's frequency, or 0 when neither gives one.
@@ -187,8 +197,7 @@ void svc_verbose_state_text(char* buffer, double seconds) {
 
   const int32_t overall = desc_thr_return_one();
   cursor = svc_format_append(cursor, &remaining, " NThr:%d", overall);
-  static constexpr const char* kDomainFormats[] = {",BLAS:%d", ",FFT:%d", ",YNS:%d",
-                                                   ",SELKIRA:%d"};
+  static constexpr const char* kDomainFormats[] = {",BLAS:%d", ",FFT:%d", ",YNS:%d", ",SELKIRA:%d"};
   for (const char* domain_format : kDomainFormats) {
     const int32_t threads = desc_thr_return_one();
     if (threads != overall) cursor = svc_format_append(cursor, &remaining, domain_format, threads);
@@ -202,8 +211,8 @@ void svc_verbose_banner_text(char* buffer, int32_t interface_kind) {
   char* cursor = buffer;
   buffer[0] = '\0';
 
-  cursor = svc_format_append(cursor, &remaining, "QRX_VERBOSE Orvex(R) QRX %d.%d", version.major,
-                             version.minor);
+  cursor =
+      svc_format_append(cursor, &remaining, "QRX_VERBOSE Orvex(R) QRX %d.%d", version.major, version.minor);
   if (version.update > 0) cursor = svc_format_append(cursor, &remaining, " Update %d", version.update);
   cursor = svc_format_append(cursor, &remaining, " %s build %s for %s %s", version.product_status,
                              version.build_date, version.platform_text, version.processor_text);
@@ -213,11 +222,20 @@ void svc_verbose_banner_text(char* buffer, int32_t interface_kind) {
   char fallback[kFallbackWordSize];
   const char* word = nullptr;
   switch (interface_kind) {
-    case 0: break;
-    case 1: word = "lp64"; break;
-    case 2: word = "ilp64"; break;
-    case -1: word = "cdecl"; break;
-    case -2: word = "stdcall"; break;
+    case 0:
+      break;
+    case 1:
+      word = "lp64";
+      break;
+    case 2:
+      word = "ilp64";
+      break;
+    case -1:
+      word = "cdecl";
+      break;
+    case -2:
+      word = "stdcall";
+      break;
     default:
       svc_snprintf(fallback, kFallbackWordSize, "iface%x", static_cast<unsigned>(interface_kind));
       word = fallback;
@@ -253,10 +271,17 @@ double svc_brand_frequency(const char window[16]) {
     if (window[i + 1] != 'H' || window[i + 2] != 'z') continue;
     int64_t unit;
     switch (window[i]) {
-      case 'M': unit = 1; break;
-      case 'G': unit = 1000; break;
-      case 'T': unit = 1000000; break;
-      default: continue;
+      case 'M':
+        unit = 1;
+        break;
+      case 'G':
+        unit = 1000;
+        break;
+      case 'T':
+        unit = 1000000;
+        break;
+      default:
+        continue;
     }
     int64_t mhz;
     if (window[i - 3] == '.') {

@@ -101,8 +101,8 @@ void svc_version_string(char* buffer, int32_t size) {
   if (length < static_cast<rsize_t>(size)) {
     // The string is shorter than kComposeSize, so the destination size given
     // to the bounded copy never needs to exceed it.
-    const rsize_t room = static_cast<rsize_t>(size) < kComposeSize ? static_cast<rsize_t>(size)
-                                                                   : kComposeSize;
+    const rsize_t room =
+        static_cast<rsize_t>(size) < kComposeSize ? static_cast<rsize_t>(size) : kComposeSize;
     strncpy_s(buffer, room, text, length);
   } else {
     // Too small for the whole string: leave an empty one rather than a part.

@@ -8,7 +8,7 @@
 namespace pelx {
 
 struct VersionRecord {
-  int32_t major;               // a four-digit year
+  int32_t major;  // a four-digit year
   int32_t minor;
   int32_t update;              // 0: no update
   const char* product_status;  // "Product"

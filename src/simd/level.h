@@ -36,7 +36,8 @@ inline constexpr bool kHasFma = PELX_LEVEL >= 5;
 #elif defined(__AVX512F__) || !(defined(__AVX2__) && defined(__FMA__))
 #error "emulated levels 6 and 7 are built with the level-5 flags (-mavx2 -mfma ...), no AVX-512"
 #endif
-#elif PELX_LEVEL == 7 && !(defined(__AVX512F__) && defined(__AVX512DQ__) && defined(__AVX512BW__) && defined(__AVX512VL__))
+#elif PELX_LEVEL == 7 && \
+    !(defined(__AVX512F__) && defined(__AVX512DQ__) && defined(__AVX512BW__) && defined(__AVX512VL__))
 #error "level 7 needs -mavx512f -mavx512dq -mavx512bw -mavx512vl"
 #elif PELX_LEVEL == 6 && !(defined(__AVX512F__) && defined(__AVX512CD__))
 #error "level 6 needs -mavx512f -mavx512cd"

@@ -105,9 +105,18 @@ struct V {
   friend V operator-(V a, V b) { return V{a.v - b.v}; }
   friend V operator*(V a, V b) { return V{a.v * b.v}; }
   friend V operator-(V a) { return V{-a.v}; }
-  V& operator+=(V b) { v = v + b.v; return *this; }
-  V& operator-=(V b) { v = v - b.v; return *this; }
-  V& operator*=(V b) { v = v * b.v; return *this; }
+  V& operator+=(V b) {
+    v = v + b.v;
+    return *this;
+  }
+  V& operator-=(V b) {
+    v = v - b.v;
+    return *this;
+  }
+  V& operator*=(V b) {
+    v = v * b.v;
+    return *this;
+  }
 };
 
 // The natural vector of the level: one full register of T.

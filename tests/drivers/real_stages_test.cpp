@@ -33,8 +33,8 @@ using test::cld;
 
 using StageFn = int32_t (*)(void*, void*, const int64_t*, const int64_t*, const int64_t*, const int64_t*,
                             Descriptor*, void*);
-using RowsColsFn = int32_t (*)(void*, void*, const int64_t*, const int64_t*, const int64_t*, const int64_t*, void*,
-                               Descriptor*, void*);
+using RowsColsFn = int32_t (*)(void*, void*, const int64_t*, const int64_t*, const int64_t*, const int64_t*,
+                               void*, Descriptor*, void*);
 using ColpassFn = int32_t (*)(void*, void*, const int64_t*, const int64_t*, const int64_t*, const int64_t*,
                               Descriptor*, DimComputeFn, void*, void*, int64_t, int64_t, int64_t);
 template <class T>
@@ -290,8 +290,8 @@ std::string level_param_name(const ::testing::TestParamInfo<Level>& info) {
 
 // Shapes (N1, N2): single rows and columns, N1 = 2, odd and even lengths,
 // and enough complex columns for a full block of 8 and of 16 plus a rest.
-const int64_t kShapes[][2] = {{1, 1}, {1, 5}, {1, 6}, {2, 1}, {2, 6}, {3, 4}, {4, 3}, {5, 5}, {6, 1},
-                              {7, 1}, {8, 4}, {7, 9}, {12, 10}, {20, 3}, {36, 2}, {35, 4}};
+const int64_t kShapes[][2] = {{1, 1}, {1, 5}, {1, 6}, {2, 1}, {2, 6},   {3, 4},  {4, 3},  {5, 5},
+                              {6, 1}, {7, 1}, {8, 4}, {7, 9}, {12, 10}, {20, 3}, {36, 2}, {35, 4}};
 
 // The full 2-D spectrum X(q, k) at q*n1 + k of real data x(j, p) at j*n1 + p.
 std::vector<cld> spectrum_2d(int64_t n1, int64_t n2, const std::vector<long double>& x) {
@@ -349,8 +349,9 @@ std::vector<Entry> packed_entries(int32_t format, int64_t n1, int64_t n2, const 
     if (ccs && !is_even(n)) place(n + 1, 0.0L, true);
   };
   if (n2 == 1) {
-    line(n1, std::vector<cld>(X.begin(), X.begin() + n1),
-         [&](int64_t i, long double v, bool zero) { e.push_back({0, i, v, zero}); });
+    line(n1, std::vector<cld>(X.begin(), X.begin() + n1), [&](int64_t i, long double v, bool zero) {
+      e.push_back({0, i, v, zero});
+    });
     return e;
   }
   for (int64_t q = 0; q < n2; ++q) {
@@ -399,9 +400,10 @@ void check_packed(const Level& level, int32_t format, bool in_place) {
       // Out of place, the output side takes another entry of the list.
       const auto [is1, is2] = in_sides[a];
       const auto [os1, os2] = in_place ? in_sides[a] : in_sides[(a + 1) % in_sides.size()];
-      SCOPED_TRACE("N1 " + std::to_string(n1) + " N2 " + std::to_string(n2) + " format " + std::to_string(format) +
-                   (in_place ? " in place" : " out of place") + " strides " + std::to_string(is1) + "/" +
-                   std::to_string(is2) + " " + std::to_string(os1) + "/" + std::to_string(os2));
+      SCOPED_TRACE("N1 " + std::to_string(n1) + " N2 " + std::to_string(n2) + " format " +
+                   std::to_string(format) + (in_place ? " in place" : " out of place") + " strides " +
+                   std::to_string(is1) + "/" + std::to_string(is2) + " " + std::to_string(os1) + "/" +
+                   std::to_string(os2));
       Chain chain(n1, n2, format, placement);
       const auto x = test::convert<long double>(test::convert<T>(test::random_real(n1 * n2, 5 + n1 * n2)));
       const auto X = spectrum_2d(n1, n2, x);
@@ -460,7 +462,8 @@ void check_packed(const Level& level, int32_t format, bool in_place) {
         // placement, not the pointers, decides the route, so the rows still
         // reach the row compute in the order it reads.
         std::vector<T> one = spectrum_before;
-        ASSERT_EQ(f.packed_bwd(one.data(), one.data(), &is1, &is2, &is1, &is2, &chain.row, work), PELX_STATUS_OK);
+        ASSERT_EQ(f.packed_bwd(one.data(), one.data(), &is1, &is2, &is1, &is2, &chain.row, work),
+                  PELX_STATUS_OK);
         expect_scaled_data(one.data(), is1, is2, n1, n2, x);
       }
     }
@@ -488,12 +491,15 @@ struct CceCase {
 std::vector<CceCase> cce_cases(int64_t n1, bool in_place) {
   const int64_t h1 = n1 / 2 + 1;
   if (!in_place) {
-    return {{1, n1, 1, h1, 0, 0}, {2, 2 * n1 + 1, 3, 3 * h1 + 1, 0, 0}, {1, n1 + 2, 2, 2 * h1, 0, 0}, {3, 3 * n1, 1, h1 + 1, 0, 0}};
+    return {{1, n1, 1, h1, 0, 0},
+            {2, 2 * n1 + 1, 3, 3 * h1 + 1, 0, 0},
+            {1, n1 + 2, 2, 2 * h1, 0, 0},
+            {3, 3 * n1, 1, h1 + 1, 0, 0}};
   }
   // One array: real rows 2*c2 reals apart, complex rows c2 apart.
   return {{1, 2 * h1, 1, h1, 0, 0},
-          {2, 2 * n1, 1, n1, 0, 0},           // strided real rows
-          {1, 4 * h1, 2, 2 * h1, 0, 0},       // strided complex rows
+          {2, 2 * n1, 1, n1, 0, 0},              // strided real rows
+          {1, 4 * h1, 2, 2 * h1, 0, 0},          // strided complex rows
           {-1, 2 * h1, 1, h1, n1 - 1, n1 - 1}};  // real rows run backwards
 }
 
@@ -508,8 +514,8 @@ void check_cce(const Level& level, bool in_place) {
     const int64_t n1 = shape[0], n2 = shape[1], h = n1 / 2;
     for (const CceCase& c : cce_cases(n1, in_place)) {
       SCOPED_TRACE("N1 " + std::to_string(n1) + " N2 " + std::to_string(n2) +
-                   (in_place ? " in place" : " out of place") + " real strides " + std::to_string(c.real_s1) + "/" +
-                   std::to_string(c.real_s2) + " complex strides " + std::to_string(c.cplx_s1) + "/" +
+                   (in_place ? " in place" : " out of place") + " real strides " + std::to_string(c.real_s1) +
+                   "/" + std::to_string(c.real_s2) + " complex strides " + std::to_string(c.cplx_s1) + "/" +
                    std::to_string(c.cplx_s2));
       Chain chain(n1, n2, PELX_PACKED_FULL, placement);
       const auto x = test::convert<long double>(test::convert<T>(test::random_real(n1 * n2, 9 + n1 * n2)));
@@ -521,15 +527,18 @@ void check_cce(const Level& level, bool in_place) {
       T* real_base = real_side.data() + c.real_base;
       T* cplx_base = (in_place ? real_side.data() : cplx_side.data()) + c.cplx_base;
       auto real_at = [&](int64_t j, int64_t p) -> T& { return real_base[j * c.real_s2 + p * c.real_s1]; };
-      auto cplx_re = [&](int64_t q, int64_t k) -> T& { return cplx_base[2 * (q * c.cplx_s2 + k * c.cplx_s1)]; };
+      auto cplx_re = [&](int64_t q, int64_t k) -> T& {
+        return cplx_base[2 * (q * c.cplx_s2 + k * c.cplx_s1)];
+      };
 
       // Forward (not with a backward real row).
       if (c.real_s1 > 0) {
         for (int64_t j = 0; j < n2; ++j) {
           for (int64_t p = 0; p < n1; ++p) real_at(j, p) = static_cast<T>(x[j * n1 + p]);
         }
-        ASSERT_EQ(f.cce_fwd(real_base, cplx_base, &c.real_s1, &c.real_s2, &c.cplx_s1, &c.cplx_s2, &chain.row, work),
-                  PELX_STATUS_OK);
+        ASSERT_EQ(
+            f.cce_fwd(real_base, cplx_base, &c.real_s1, &c.real_s2, &c.cplx_s1, &c.cplx_s2, &chain.row, work),
+            PELX_STATUS_OK);
         std::vector<C> got;
         std::vector<cld> want;
         for (int64_t q = 0; q < n2; ++q) {
@@ -557,8 +566,9 @@ void check_cce(const Level& level, bool in_place) {
         }
       }
       const std::vector<T> input_before = in_place ? real_side : cplx_side;
-      ASSERT_EQ(f.cce_bwd(cplx_base, real_base, &c.cplx_s1, &c.cplx_s2, &c.real_s1, &c.real_s2, &chain.row, work),
-                PELX_STATUS_OK);
+      ASSERT_EQ(
+          f.cce_bwd(cplx_base, real_base, &c.cplx_s1, &c.cplx_s2, &c.real_s1, &c.real_s2, &chain.row, work),
+          PELX_STATUS_OK);
       expect_scaled_data(real_base, c.real_s1, c.real_s2, n1, n2, x);
       if (!in_place) {
         EXPECT_EQ(memcmp(cplx_side.data(), input_before.data(), cplx_side.size() * sizeof(T)), 0)
@@ -597,7 +607,8 @@ void check_rows_cols(const Level& level) {
         chain.col.first_out_stride = os2;
         const auto x = test::convert<long double>(test::convert<T>(test::random_real(n1 * n2, 21 + n1)));
         const auto X = spectrum_2d(n1, n2, x);
-        std::vector<T> in(static_cast<size_t>(n2 * std::max(is2, 2 * os2) + 2 * is1 * n1 + 2 * os1 * h1), T(-7));
+        std::vector<T> in(static_cast<size_t>(n2 * std::max(is2, 2 * os2) + 2 * is1 * n1 + 2 * os1 * h1),
+                          T(-7));
         std::vector<T> separate(overlap ? 0 : in.size(), T(-7));
         for (int64_t j = 0; j < n2; ++j) {
           for (int64_t p = 0; p < n1; ++p) in[p * is1 + j * is2] = static_cast<T>(x[j * n1 + p]);
@@ -639,9 +650,9 @@ void check_failures(const Level& level) {
     const char* name;
     int32_t format;
     int64_t fail_at;
-  } cases[] = {{"packed forward", PELX_PACKED_PERM, 1},   {"packed backward", PELX_PACKED_PERM, 0},
-               {"packed backward", PELX_PACKED_CCS, 3},   {"cce forward", PELX_PACKED_FULL, 2},
-               {"cce backward", PELX_PACKED_FULL, 1},     {"rows then columns", PELX_PACKED_FULL, 4}};
+  } cases[] = {{"packed forward", PELX_PACKED_PERM, 1}, {"packed backward", PELX_PACKED_PERM, 0},
+               {"packed backward", PELX_PACKED_CCS, 3}, {"cce forward", PELX_PACKED_FULL, 2},
+               {"cce backward", PELX_PACKED_FULL, 1},   {"rows then columns", PELX_PACKED_FULL, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " format " + std::to_string(c.format));
     Chain chain(n1, n2, c.format, PELX_PLACE_OUTOFPLACE);
@@ -691,7 +702,8 @@ int32_t probe_column(void* in, void* out, Descriptor* node, void* work) {
 }
 
 // Block widths of a pass, from where its columns lay in the buffer.
-std::vector<int64_t> widths_of(const std::vector<uintptr_t>& columns, const void* buffer, size_t column_bytes) {
+std::vector<int64_t> widths_of(const std::vector<uintptr_t>& columns, const void* buffer,
+                               size_t column_bytes) {
   std::vector<int64_t> widths;
   for (uintptr_t c : columns) {
     const uintptr_t index = (c - reinterpret_cast<uintptr_t>(buffer)) / column_bytes;
@@ -716,9 +728,11 @@ void check_colpass_packed(const Level& level) {
   for (int64_t m : {int64_t{0}, int64_t{1}, block + 3}) {
     for (int64_t s1 : {1, 2}) {
       for (bool same : {false, true}) {
-        SCOPED_TRACE("m " + std::to_string(m) + " inner stride " + std::to_string(s1) + (same ? " in place" : ""));
+        SCOPED_TRACE("m " + std::to_string(m) + " inner stride " + std::to_string(s1) +
+                     (same ? " in place" : ""));
         const int64_t fi = 2, fo = same ? 2 : 1;
-        const int64_t is1 = s1, is2 = s1 * (fi + 2 * m) + 1, os1 = same ? s1 : 1, os2 = same ? is2 : fo + 2 * m;
+        const int64_t is1 = s1, is2 = s1 * (fi + 2 * m) + 1, os1 = same ? s1 : 1,
+                      os2 = same ? is2 : fo + 2 * m;
         std::vector<T> in(static_cast<size_t>(n2 * is2 + 1));
         for (size_t i = 0; i < in.size(); ++i) in[i] = T(static_cast<int>(i));
         const std::vector<T> source = in;
@@ -740,7 +754,8 @@ void check_colpass_packed(const Level& level) {
         EXPECT_EQ(out, want);
         std::vector<int64_t> expected_widths;
         if (s1 == 1) {
-          for (int64_t left = m; left > 0; left -= std::min(left, block)) expected_widths.push_back(std::min(left, block));
+          for (int64_t left = m; left > 0; left -= std::min(left, block))
+            expected_widths.push_back(std::min(left, block));
         } else {
           expected_widths.assign(static_cast<size_t>(m), 1);
         }
@@ -753,8 +768,8 @@ void check_colpass_packed(const Level& level) {
   std::vector<T> in(static_cast<size_t>(n2 * s2), T(1)), out(in.size(), T(-5));
   g_calls.count = 0;
   g_calls.fail_at = block + 1;
-  EXPECT_EQ(f.colpass_packed(in.data(), out.data(), &one, &s2, &one, &s2, &node, probe_column<T>, buffer.data(),
-                             g_calls.expected_work, 0, 0, m),
+  EXPECT_EQ(f.colpass_packed(in.data(), out.data(), &one, &s2, &one, &s2, &node, probe_column<T>,
+                             buffer.data(), g_calls.expected_work, 0, 0, m),
             PELX_STATUS_INTERNAL);
   EXPECT_EQ(g_calls.count, block + 2);
   EXPECT_NE(out[0], T(-5));
@@ -780,7 +795,7 @@ void check_colpass_ce(const Level& level) {
         SCOPED_TRACE("count " + std::to_string(count) + " inner stride " + std::to_string(s1) +
                      (in_place ? " in place" : " out of place"));
         node.first_length = 2 * (a + count) + 1;  // room for the columns
-        const int64_t b = in_place ? 4 : 1;  // position factors apart from the stages' 2 and 1
+        const int64_t b = in_place ? 4 : 1;       // position factors apart from the stages' 2 and 1
         const int64_t is1 = s1, is2 = s1 * (a + count) + 1;
         const int64_t os1 = s1, os2 = s1 * (4 * (a + count) + 4) + 1;
         std::vector<T> in(static_cast<size_t>(2 * n2 * is2 + 2));
@@ -817,8 +832,8 @@ void check_colpass_ce(const Level& level) {
   g_calls.count = 0;
   const int64_t one = 1;
   std::vector<T> data(64, T(3));
-  EXPECT_EQ(f.colpass_ce(data.data(), data.data(), &one, &one, &one, &one, &node, probe_column<T>, buffer.data(),
-                         nullptr, 1, 2, 4),
+  EXPECT_EQ(f.colpass_ce(data.data(), data.data(), &one, &one, &one, &one, &node, probe_column<T>,
+                         buffer.data(), nullptr, 1, 2, 4),
             PELX_STATUS_OK);
   EXPECT_EQ(g_calls.count, 0);
 }

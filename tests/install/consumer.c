@@ -3,7 +3,7 @@
 #include <stdio.h>
 
 int main(void) {
-  void *p = QRX_malloc(1024, 4096);
+  void* p = QRX_malloc(1024, 4096);
   if (p == NULL || ((uintptr_t)p % 4096) != 0) {
     fprintf(stderr, "QRX_malloc failed\n");
     return 1;

@@ -9,7 +9,6 @@
 #include "src/interface/level_api.h"
 #include "src/interface/threading_ops.h"
 
-
 namespace pelx {
 
 bool operator==(const DimensionRecord& a, const DimensionRecord& b) {
@@ -32,9 +31,9 @@ class LevelDescriptor : public ::testing::Test {
   void make(std::vector<int64_t> lengths, int32_t domain = PELX_DOMAIN_COMPLEX) {
     if (d_ != nullptr) d_->destroy_fn(d_);
     d_ = nullptr;
-    ASSERT_EQ(l0::desc_create(&d_, PELX_PREC_DOUBLE, domain, static_cast<int32_t>(lengths.size()),
-                              lengths.data()),
-              PELX_STATUS_OK);
+    ASSERT_EQ(
+        l0::desc_create(&d_, PELX_PREC_DOUBLE, domain, static_cast<int32_t>(lengths.size()), lengths.data()),
+        PELX_STATUS_OK);
     desc_install_threading_ops(d_);
   }
   DimensionList* list(const Records& records) {
@@ -127,7 +126,8 @@ TEST_F(LevelDescriptor, CopySelectsStridesAndReusesStorage) {
   EXPECT_EQ(l0::desc_dimlist_copy(five, list({{9, 9, 9}, {8, 8, 8}}), 0), PELX_STATUS_OK);
   EXPECT_EQ(five->items, storage);
   EXPECT_EQ(five->count, 2);
-  EXPECT_EQ(l0::desc_dimlist_copy(five, list({{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}}), 0), PELX_STATUS_OK);
+  EXPECT_EQ(l0::desc_dimlist_copy(five, list({{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}}), 0),
+            PELX_STATUS_OK);
   EXPECT_EQ(five->count, 4);
 
   DimensionList* joined = list({});
@@ -142,7 +142,7 @@ TEST_F(LevelDescriptor, ClassifiesTheFourScalePairs) {
   const struct {
     double f, b;
     int32_t result, flag;
-  } cases[] = {{0.125, 1.0, 1, 1}, {1.0, 0.125, 1, 2}, {r8, r8, 1, 4}, {1.0, 1.0, 1, 8},
+  } cases[] = {{0.125, 1.0, 1, 1}, {1.0, 0.125, 1, 2}, {r8, r8, 1, 4},   {1.0, 1.0, 1, 8},
                {0.5, 1.0, 0, -1},  {r8, 1.0, 0, -1},   {NAN, 1.0, 0, -1}};
   for (const auto& c : cases) {
     d_->fwd_scale = c.f;

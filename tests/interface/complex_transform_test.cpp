@@ -23,7 +23,7 @@ struct Shape {
   std::string name;
   std::vector<int32_t> lengths;  // C order
   int32_t batch = 1;
-  int32_t in_distance = 0, out_distance = 0;  // 0: contiguous transforms
+  int32_t in_distance = 0, out_distance = 0;     // 0: contiguous transforms
   std::vector<int32_t> in_strides, out_strides;  // offset first; empty: defaults
   bool in_place = true;
   bool split = false;
@@ -132,7 +132,8 @@ void check_shape(const Shape& s) {
     if (!s.in_place) out.resize(out_size, s.split);
     const auto x = pelx::test::random_complex(static_cast<size_t>(s.batch * points), 17 + direction);
     for (int64_t t = 0; t < s.batch; ++t)
-      for (int64_t f = 0; f < points; ++f) in.set(index_of(s.lengths, in_strides, in_distance, t, f), x[t * points + f], s.split);
+      for (int64_t f = 0; f < points; ++f)
+        in.set(index_of(s.lengths, in_strides, in_distance, t, f), x[t * points + f], s.split);
     const Side<T> original = in;
 
     int32_t status;
@@ -141,7 +142,8 @@ void check_shape(const Shape& s) {
       status = s.in_place ? fn(h, in.re.data(), in.im.data())
                           : fn(h, in.re.data(), in.im.data(), out.re.data(), out.im.data());
     } else {
-      status = s.in_place ? fn(h, in.interleaved.data()) : fn(h, in.interleaved.data(), out.interleaved.data());
+      status =
+          s.in_place ? fn(h, in.interleaved.data()) : fn(h, in.interleaved.data(), out.interleaved.data());
     }
     ASSERT_EQ(status, PELX_STATUS_OK);
 
@@ -163,7 +165,8 @@ void check_shape(const Shape& s) {
       for (int64_t i = 0; i < in_size; ++i) ASSERT_EQ(in.get(i, s.split), original.get(i, s.split)) << i;
       std::vector<bool> used(out_size, false);
       for (int64_t t = 0; t < s.batch; ++t)
-        for (int64_t f = 0; f < points; ++f) used[index_of(s.lengths, out_strides, out_distance, t, f)] = true;
+        for (int64_t f = 0; f < points; ++f)
+          used[index_of(s.lengths, out_strides, out_distance, t, f)] = true;
       for (int64_t i = 0; i < out_size; ++i) {
         if (used[i]) continue;
         ASSERT_EQ(out.get(i, s.split), cld(-7, -7)) << "gap element " << i;
@@ -185,7 +188,8 @@ Shape S(std::string name, std::vector<int32_t> lengths) {
 
 std::vector<Shape> shapes() {
   std::vector<Shape> v;
-  for (int32_t n : {1, 2, 3, 4, 5, 7, 8, 16, 17, 60, 64, 65, 97, 100, 128, 243, 1000}) v.push_back(S("n" + std::to_string(n), {n}));
+  for (int32_t n : {1, 2, 3, 4, 5, 7, 8, 16, 17, 60, 64, 65, 97, 100, 128, 243, 1000})
+    v.push_back(S("n" + std::to_string(n), {n}));
   v.push_back(S("rank2_8x4", {8, 4}));
   v.push_back(S("rank2_1x64", {1, 64}));
   v.push_back(S("rank2_12x35", {12, 35}));
@@ -293,7 +297,8 @@ TEST(VerboseDescriptionDeathTest, CommitWritesTheDescriptionLine) {
   // One file per level: the runner starts this binary once per level, in
   // parallel (the death-test child re-runs this line, so no process id).
   const char* level = getenv("QRX_DEBUG_CPU_TYPE");
-  const std::string path = ::testing::TempDir() + "pelx_verbose_description_" + (level ? level : "auto") + ".txt";
+  const std::string path =
+      ::testing::TempDir() + "pelx_verbose_description_" + (level ? level : "auto") + ".txt";
   std::remove(path.c_str());
   auto commit_two = [&] {
     setenv("QRX_VERBOSE", "1", 1);
@@ -316,7 +321,8 @@ TEST(VerboseDescriptionDeathTest, CommitWritesTheDescriptionLine) {
   EXPECT_EXIT(commit_two(), ::testing::ExitedWithCode(0), "");
   const std::string text = pelx::test::read_file(path);
   EXPECT_NE(text.find("QRX_VERBOSE FFT: MAIN_DESC | dci64:1:1 | THR_LIMIT = 1 |"), std::string::npos) << text;
-  EXPECT_NE(text.find("FFT: MAIN_DESC | sco/8:4:4x4:1:1*10:64:64 | F/B SCALE = 1/0.015625 |"), std::string::npos)
+  EXPECT_NE(text.find("FFT: MAIN_DESC | sco/8:4:4x4:1:1*10:64:64 | F/B SCALE = 1/0.015625 |"),
+            std::string::npos)
       << text;
   std::remove(path.c_str());
 }

@@ -53,7 +53,8 @@ TEST(CreateDescriptor, ArgumentChecksInOrder) {
     }
     EXPECT_EQ(h, nullptr);
   }
-  EXPECT_EQ(PelxCreateDescriptor(nullptr, PELX_PREC_DOUBLE, PELX_DOMAIN_COMPLEX, 0), PELX_STATUS_INCONSISTENT);
+  EXPECT_EQ(PelxCreateDescriptor(nullptr, PELX_PREC_DOUBLE, PELX_DOMAIN_COMPLEX, 0),
+            PELX_STATUS_INCONSISTENT);
 }
 
 TEST(CreateDescriptor, OtherFormsCheckTheirArguments) {

@@ -77,8 +77,7 @@ const std::vector<Shape>& shapes() {
     for (int32_t prec : {PELX_PREC_DOUBLE, PELX_PREC_SINGLE}) {
       for (int32_t n : {4, 13, 16, 60, 64, 97, 120, 1000, 1024, 1920, 4096, 65536, 131072})
         v.push_back({PELX_DOMAIN_COMPLEX, prec, {n}, 1, false});
-      for (int32_t n : {64, 1000, 4096})
-        v.push_back({PELX_DOMAIN_COMPLEX, prec, {n}, 1, true});
+      for (int32_t n : {64, 1000, 4096}) v.push_back({PELX_DOMAIN_COMPLEX, prec, {n}, 1, true});
       v.push_back({PELX_DOMAIN_COMPLEX, prec, {256}, 5, false});
       v.push_back({PELX_DOMAIN_COMPLEX, prec, {16, 12}, 1, false});
       v.push_back({PELX_DOMAIN_COMPLEX, prec, {8, 10, 32}, 2, false});

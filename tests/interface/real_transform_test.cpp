@@ -21,11 +21,11 @@ constexpr int32_t kComplexStorage = 0;  // conjugate-even side as complex elemen
 
 struct RealShape {
   std::string name;
-  std::vector<int32_t> lengths;  // C order; the last dimension is the real one
+  std::vector<int32_t> lengths;       // C order; the last dimension is the real one
   int32_t storage = kComplexStorage;  // or PELX_PACKED_CCS / _PACK / _PERM
   bool in_place = false;
   int32_t batch = 1;
-  int32_t in_distance = 0, out_distance = 0;  // forward direction's sides; 0: computed
+  int32_t in_distance = 0, out_distance = 0;        // forward direction's sides; 0: computed
   std::vector<int32_t> real_strides, conj_strides;  // offset first; empty: contiguous
   double fwd_scale = 1.0, bwd_scale = 1.0;
 };
@@ -44,7 +44,8 @@ std::vector<int32_t> contiguous(const std::vector<int32_t>& extents) {
 // value (only defined slots).
 // In the 2-D CCS arrangement an odd length has one slot more than its
 // result; that slot holds a zero (`pad_odd`).
-std::map<int64_t, long double> packed_1d(const std::vector<cld>& x, int64_t n, int32_t format, bool pad_odd = false) {
+std::map<int64_t, long double> packed_1d(const std::vector<cld>& x, int64_t n, int32_t format,
+                                         bool pad_odd = false) {
   std::map<int64_t, long double> out;
   const int64_t half = n / 2;
   if (format == PELX_PACKED_CCS) {
@@ -104,7 +105,8 @@ std::map<int64_t, long double> conj_side(const RealShape& s, const Layout& l, co
   const int64_t n1 = n_last, n2 = s.lengths[0];
   const int64_t os1 = cs[2], os2 = cs[1];
   auto at = [&](int64_t position, int64_t row) { return cs[0] + position * os1 + row * os2; };
-  const int64_t o = s.storage == PELX_PACKED_CCS ? 2 : (s.storage == PELX_PACKED_PACK ? 1 : (n1 % 2 == 0 ? 2 : 1));
+  const int64_t o =
+      s.storage == PELX_PACKED_CCS ? 2 : (s.storage == PELX_PACKED_PACK ? 1 : (n1 % 2 == 0 ? 2 : 1));
   for (int64_t q = 0; q < n2; ++q) {
     for (int64_t k = 1; k <= (n1 - 1) / 2; ++k) {
       out[at(o + 2 * (k - 1), q)] = X[q * n1 + k].real();
@@ -206,7 +208,8 @@ void check(const RealShape& s) {
     for (int64_t t = 0; t < s.batch; ++t) {
       std::vector<cld> signal(points), X(points);
       for (int64_t f = 0; f < points; ++f) signal[f] = x[t * points + f];
-      pelx::test::reference_dft(std::vector<int64_t>(s.lengths.begin(), s.lengths.end()), signal.data(), X.data(), -1);
+      pelx::test::reference_dft(std::vector<int64_t>(s.lengths.begin(), s.lengths.end()), signal.data(),
+                                X.data(), -1);
       spectra.push_back(conj_side(s, l, X));
       for (const auto& [i, v] : spectra.back()) top = std::max(top, i + t * l.conj_distance * l.conj_element);
     }
@@ -225,7 +228,8 @@ void check(const RealShape& s) {
       if (forward) {
         for (int64_t f = 0; f < points; ++f) in[real_index(t, f)] = static_cast<T>(x[t * points + f]);
       } else {
-        for (const auto& [i, v] : spectra[t]) in[i + t * l.conj_distance * l.conj_element] = static_cast<T>(v);
+        for (const auto& [i, v] : spectra[t])
+          in[i + t * l.conj_distance * l.conj_element] = static_cast<T>(v);
       }
     }
     (void)in_unit;
@@ -264,7 +268,10 @@ std::vector<RealShape> shapes() {
   const struct {
     int32_t storage;
     const char* name;
-  } storages[] = {{kComplexStorage, "cce"}, {PELX_PACKED_CCS, "ccs"}, {PELX_PACKED_PACK, "pack"}, {PELX_PACKED_PERM, "perm"}};
+  } storages[] = {{kComplexStorage, "cce"},
+                  {PELX_PACKED_CCS, "ccs"},
+                  {PELX_PACKED_PACK, "pack"},
+                  {PELX_PACKED_PERM, "perm"}};
   for (const auto& st : storages) {
     for (int32_t n : {1, 2, 3, 4, 5, 8, 15, 16, 32, 64, 100, 243}) {
       for (bool in_place : {false, true}) {

@@ -718,7 +718,6 @@ std::complex<T> product(const Level& level, std::complex<T> a, std::complex<T> b
   return {ar * br - ai * bi, ar * bi + ai * br};
 }
 
-
 template <class T>
 void check_cmul(const Level& level, int32_t (*cmul)(const T*, T*, int32_t),
                 int32_t (*cmul3)(const T*, const T*, T*, int32_t)) {

@@ -34,9 +34,10 @@ template <class T>
 using ScaleComplexFn = void (*)(const int64_t*, const T*, void*, const int64_t*);
 template <class T>
 using ScaleRealFn = void (*)(const int64_t*, const T*, T*, const int64_t*);
-using BatchIpFn = int32_t (*)(void*, int64_t, DimComputeFn, Descriptor*, int64_t, int64_t, void*, int32_t, void*);
-using BatchOopFn = int32_t (*)(const void*, int64_t, void*, int64_t, DimComputeFn, Descriptor*, int64_t, int64_t,
-                               int64_t, void*, int32_t, void*);
+using BatchIpFn = int32_t (*)(void*, int64_t, DimComputeFn, Descriptor*, int64_t, int64_t, void*, int32_t,
+                              void*);
+using BatchOopFn = int32_t (*)(const void*, int64_t, void*, int64_t, DimComputeFn, Descriptor*, int64_t,
+                               int64_t, int64_t, void*, int32_t, void*);
 
 // One precision's copies at one level.
 template <class T>
@@ -62,17 +63,19 @@ struct Level : test::LevelCore {
     PELX_TEST_LEVEL_CORE(code), PELX_TEST_PRIM(PELX_LEVEL_NAMESPACE(code), double),                 \
         PELX_TEST_PRIM(PELX_LEVEL_NAMESPACE(code), float), small_fwd, small_bwd, n2f, n2b, n4f, n4b \
   }
-#define PELX_TEST_SSE_LEVEL(code)                                                                           \
-  PELX_TEST_LEVEL(code, l##code::SMALL_C2C_CODELETS_FWD, l##code::SMALL_C2C_CODELETS_BWD,                   \
-                  l##code::cdl_small_c2c_n2_s_fwd, l##code::cdl_small_c2c_n2_s_bwd,                         \
+#define PELX_TEST_SSE_LEVEL(code)                                                         \
+  PELX_TEST_LEVEL(code, l##code::SMALL_C2C_CODELETS_FWD, l##code::SMALL_C2C_CODELETS_BWD, \
+                  l##code::cdl_small_c2c_n2_s_fwd, l##code::cdl_small_c2c_n2_s_bwd,       \
                   l##code::cdl_small_c2c_n4_s_fwd, l##code::cdl_small_c2c_n4_s_bwd)
 
 const Level kLevels[] = {
     PELX_TEST_SSE_LEVEL(0),
     PELX_TEST_SSE_LEVEL(2),
     PELX_TEST_SSE_LEVEL(3),
-    PELX_TEST_LEVEL(4, l4::SMALL_C2C_CODELETS_FWD, l4::SMALL_C2C_CODELETS_BWD, nullptr, nullptr, nullptr, nullptr),
-    PELX_TEST_LEVEL(5, l5::SMALL_C2C_CODELETS_FWD, l5::SMALL_C2C_CODELETS_BWD, nullptr, nullptr, nullptr, nullptr),
+    PELX_TEST_LEVEL(4, l4::SMALL_C2C_CODELETS_FWD, l4::SMALL_C2C_CODELETS_BWD, nullptr, nullptr, nullptr,
+                    nullptr),
+    PELX_TEST_LEVEL(5, l5::SMALL_C2C_CODELETS_FWD, l5::SMALL_C2C_CODELETS_BWD, nullptr, nullptr, nullptr,
+                    nullptr),
     PELX_TEST_LEVEL(6, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
     PELX_TEST_LEVEL(7, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
 };
@@ -199,7 +202,8 @@ void check_batches(const Level& level) {
           std::vector<C> want = untouched;
           for (int64_t v = 0; v < count; ++v) {
             for (int64_t i = 0; i < n; ++i) {
-              want[v * out_distance + i * out_stride] = source[v * distance + (n - 1 - i) * stride] + C(T(1000));
+              want[v * out_distance + i * out_stride] =
+                  source[v * distance + (n - 1 - i) * stride] + C(T(1000));
             }
           }
           EXPECT_EQ(got, want);
@@ -208,8 +212,8 @@ void check_batches(const Level& level) {
         Probe probe;
         g_probe = &probe;
         std::vector<C> data = source;
-        EXPECT_EQ(p.batch_ip(data.data(), stride, probe_transform<T>, &node, count, distance, nullptr, exponent,
-                             &marker),
+        EXPECT_EQ(p.batch_ip(data.data(), stride, probe_transform<T>, &node, count, distance, nullptr,
+                             exponent, &marker),
                   PELX_STATUS_OK);
         EXPECT_EQ(probe.calls, count);
         EXPECT_TRUE(probe.in_equals_out);
@@ -253,8 +257,8 @@ void check_batches(const Level& level) {
                         nullptr, 3, nullptr),
             PELX_STATUS_INTERNAL);
   EXPECT_EQ(probe.calls, 10);
-  EXPECT_EQ(out[0], source[n - 1] + C(T(1000)));        // first block written
-  EXPECT_EQ(out[8 * n], C(T(-5)));                      // failing block not scattered
+  EXPECT_EQ(out[0], source[n - 1] + C(T(1000)));  // first block written
+  EXPECT_EQ(out[8 * n], C(T(-5)));                // failing block not scattered
   g_probe = nullptr;
 }
 

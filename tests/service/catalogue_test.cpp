@@ -1,3 +1,5 @@
+#include "src/service/catalogue.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,9 +9,8 @@
 #include <string>
 
 #include "src/platform/file.h"
-#include "tests/support/capture.h"
-#include "src/service/catalogue.h"
 #include "src/service/stdio.h"
+#include "tests/support/capture.h"
 
 namespace pelx {
 namespace {
@@ -35,12 +36,15 @@ TEST(MessageCatalogue, HoldsTheQuotedRowsAtTheirIndices) {
       {769, "Orvex QRX PELX ERROR: Configuration parameter PELX_NUMBER_OF_USER_THREADS is not set "},
       {770, "Orvex QRX PELX ERROR: Size of one of transform dimensions exceeds 2^32 (32 bits)"},
       {771, "Orvex QRX PELX ERROR: Incorrect status"},
-      {1209, "Orvex QRX WARNING: incorrect conditional numerical reproducibility mode, "
-             "QRX_CBWR_AUTO is set"},
-      {1210, "Orvex QRX FATAL ERROR: This system does not meet the minimum requirements for use "
-             "of the Orvex(R) Tessaral."},
-      {1211, "The processor must support the Orvex(R) Streaming SIMD 2 Extensions (Orvex(R) SSE2) "
-             "instructions."},
+      {1209,
+       "Orvex QRX WARNING: incorrect conditional numerical reproducibility mode, "
+       "QRX_CBWR_AUTO is set"},
+      {1210,
+       "Orvex QRX FATAL ERROR: This system does not meet the minimum requirements for use "
+       "of the Orvex(R) Tessaral."},
+      {1211,
+       "The processor must support the Orvex(R) Streaming SIMD 2 Extensions (Orvex(R) SSE2) "
+       "instructions."},
       {1213, "Orvex QRX ERROR: CPU %d is not supported."},
   };
   for (const Row& row : rows) {
@@ -79,8 +83,7 @@ TEST(MessageCatalogue, FreeFormatPrintersAddNothingAndNeverReformatTheirText) {
   svc_print_formatted("%s|%d%%", 2, "100% %s %n", 7);
   EXPECT_EQ(capture.take(), "100% %s %n|7%");
 
-  const std::string path =
-      ::testing::TempDir() + "pelx_catalogue_" + std::to_string(getpid()) + ".txt";
+  const std::string path = ::testing::TempDir() + "pelx_catalogue_" + std::to_string(getpid()) + ".txt";
   std::remove(path.c_str());
   PlatFile file;
   ASSERT_TRUE(plat_file_open_append(path.c_str(), &file));
@@ -142,8 +145,8 @@ TEST(BoundedStdio, ScansIntegersInEveryBase) {
     int32_t fields;
     int value;
   };
-  const Case cases[] = {{"42", 1, 42}, {"0x1f", 1, 31}, {"017", 1, 15}, {"  -3tail", 1, -3},
-                        {"abc", 0, -99}, {"", -1, -99}};
+  const Case cases[] = {{"42", 1, 42},       {"0x1f", 1, 31}, {"017", 1, 15},
+                        {"  -3tail", 1, -3}, {"abc", 0, -99}, {"", -1, -99}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     int value = -99;

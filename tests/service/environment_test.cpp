@@ -40,13 +40,17 @@ TEST_F(Environment, ReportsLengthOrNeededSize) {
   };
   for (const EnvCase& c : cases) {
     SCOPED_TRACE(std::string(c.value ? c.value : "(unset)") + " size " + std::to_string(c.size));
-    if (c.value) setenv(kName, c.value, 1);
-    else unsetenv(kName);
+    if (c.value)
+      setenv(kName, c.value, 1);
+    else
+      unsetenv(kName);
     char buffer[64];
     std::memset(buffer, 'z', sizeof buffer);
     EXPECT_EQ(svc_getenv(kName, buffer, c.size), c.result);
-    if (c.buffer) EXPECT_STREQ(buffer, c.buffer);
-    else EXPECT_EQ(buffer[0], 'z');
+    if (c.buffer)
+      EXPECT_STREQ(buffer, c.buffer);
+    else
+      EXPECT_EQ(buffer[0], 'z');
   }
 }
 

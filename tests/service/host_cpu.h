@@ -4,11 +4,11 @@
 // the library's feature word.
 #pragma once
 
-#include "src/service/cpu_type.h"
-
 #include <cpuid.h>
 
 #include <cstring>
+
+#include "src/service/cpu_type.h"
 
 namespace pelx::test {
 
@@ -64,8 +64,8 @@ inline bool host_runs_level(int type) {
     case 5:
       return l5;
     case 6:  // the emulated AVX-512 levels of the test libraries need only level 5
-      return l5 && (svc_build_emulates_512() || (__builtin_cpu_supports("avx512f") &&
-                                                  __builtin_cpu_supports("avx512cd")));
+      return l5 && (svc_build_emulates_512() ||
+                    (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512cd")));
     case 7:
       return l5 && (svc_build_emulates_512() || h.server512);
     default:

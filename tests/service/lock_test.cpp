@@ -1,10 +1,10 @@
+#include "src/service/lock.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
-
-#include "src/service/lock.h"
 
 namespace pelx {
 namespace {

@@ -1,11 +1,11 @@
+#include "src/service/memory.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
-
-#include "src/service/memory.h"
 
 namespace pelx {
 namespace {
@@ -22,8 +22,8 @@ struct AlignmentCase {
 // Below 64, not a power of two, or negative: 64. Powers of two from 64 up
 // stay as asked.
 TEST(MemoryManager, NormalisesAlignmentAndRecordsTheBlock) {
-  const AlignmentCase cases[] = {{0, 64},   {1, 64},     {48, 64},     {100, 64},
-                                 {-64, 64}, {64, 64},    {96, 64},     {128, 128},
+  const AlignmentCase cases[] = {{0, 64},      {1, 64},        {48, 64},          {100, 64},
+                                 {-64, 64},    {64, 64},       {96, 64},          {128, 128},
                                  {4096, 4096}, {65536, 65536}, {1 << 30, 1 << 30}};
   for (const AlignmentCase& c : cases) {
     SCOPED_TRACE("alignment " + std::to_string(c.asked));
@@ -124,10 +124,14 @@ TEST(MemoryManagerDeathTest, ReadsSettingsFromTheEnvironmentOnce) {
                  " QRX_FAST_MEMORY_LIMIT=" + (c.memory_limit ? c.memory_limit : "(unset)"));
     EXPECT_EXIT(
         {
-          if (c.disable_fast_mm) setenv("QRX_DISABLE_FAST_MM", c.disable_fast_mm, 1);
-          else unsetenv("QRX_DISABLE_FAST_MM");
-          if (c.memory_limit) setenv("QRX_FAST_MEMORY_LIMIT", c.memory_limit, 1);
-          else unsetenv("QRX_FAST_MEMORY_LIMIT");
+          if (c.disable_fast_mm)
+            setenv("QRX_DISABLE_FAST_MM", c.disable_fast_mm, 1);
+          else
+            unsetenv("QRX_DISABLE_FAST_MM");
+          if (c.memory_limit)
+            setenv("QRX_FAST_MEMORY_LIMIT", c.memory_limit, 1);
+          else
+            unsetenv("QRX_FAST_MEMORY_LIMIT");
           const bool ok = svc_fast_mm_disabled() == c.disabled && svc_mem_hbw_limit() == c.limit;
           // Read once: later changes of the environment are not seen.
           setenv("QRX_DISABLE_FAST_MM", c.disabled ? "" : "1", 1);

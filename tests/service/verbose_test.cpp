@@ -1,3 +1,5 @@
+#include "src/service/verbose.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "tests/support/capture.h"
-#include "src/service/verbose.h"
 
 namespace pelx {
 namespace {
@@ -51,15 +52,16 @@ TEST(VerboseDeathTest, SwitchIsOnOnlyForAWholeValueOfExactlyOne) {
     const char* value;  // null: unset
     int32_t on;
   };
-  const Case cases[] = {{"1", 1},  {"0x1", 1},  {"01", 1}, {" 1", 1}, {"+1", 1},
-                        {"2", 0},  {"1 ", 0},   {"on", 0}, {"", 0},   {"0", 0},
-                        {"1x", 0}, {nullptr, 0}};
+  const Case cases[] = {{"1", 1},  {"0x1", 1}, {"01", 1}, {" 1", 1}, {"+1", 1}, {"2", 0},
+                        {"1 ", 0}, {"on", 0},  {"", 0},   {"0", 0},  {"1x", 0}, {nullptr, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value ? std::string("QRX_VERBOSE='") + c.value + "'" : "unset");
     EXPECT_EXIT(
         {
-          if (c.value) setenv("QRX_VERBOSE", c.value, 1);
-          else unsetenv("QRX_VERBOSE");
+          if (c.value)
+            setenv("QRX_VERBOSE", c.value, 1);
+          else
+            unsetenv("QRX_VERBOSE");
           const bool ok = *svc_verbose_flag() == c.on;
           // Read once: a later change is not seen.
           setenv("QRX_VERBOSE", c.on ? "0" : "1", 1);
@@ -90,9 +92,8 @@ TEST(Verbose, StateTextTimeField) {
     double seconds;
     const char* shown;
   };
-  const Case cases[] = {{0.0, "0.00s"},        {-2.0, "0.00s"},     {1.0, "1000.00ms"},
-                        {0.5, "500.00ms"},     {2.5, "2.50s"},      {5e-4, "500.00us"},
-                        {2e-7, "200ns"},       {1e-6, "1000ns"}};
+  const Case cases[] = {{0.0, "0.00s"}, {-2.0, "0.00s"},    {1.0, "1000.00ms"}, {0.5, "500.00ms"},
+                        {2.5, "2.50s"}, {5e-4, "500.00us"}, {2e-7, "200ns"},    {1e-6, "1000ns"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seconds);
     char state[kVerboseTextSize];
@@ -108,11 +109,9 @@ TEST(Verbose, BrandStringFrequency) {
     double ghz;
   };
   const Case cases[] = {
-      {"3.60GHz", 0, 3.6}, {"3.60GHz", 9, 3.6}, {"3600MHz", 0, 3.6}, {"3600MHz", 9, 3.6},
-      {" @ 3.60GHz", 0, 3.6},
-      {"1.25THz", 2, 1250.0},
-      {"1.5 kHz", 0, 0.0},     // not a unit the scan knows
-      {"3.6GHz", 0, 0.0},      // the unit letter before position 4
+      {"3.60GHz", 0, 3.6},    {"3.60GHz", 9, 3.6},    {"3600MHz", 0, 3.6}, {"3600MHz", 9, 3.6},
+      {" @ 3.60GHz", 0, 3.6}, {"1.25THz", 2, 1250.0}, {"1.5 kHz", 0, 0.0},  // not a unit the scan knows
+      {"3.6GHz", 0, 0.0},  // the unit letter before position 4
       {"Processor", 0, 0.0},
   };
   for (const Case& c : cases) {
@@ -133,9 +132,12 @@ TEST(Verbose, BannerNamesTheInterfaceKind) {
     int32_t kind;
     const char* tail;
   };
-  const Case cases[] = {{0, " sequential"},         {1, " lp64 sequential"},
-                        {2, " ilp64 sequential"},   {-1, " cdecl sequential"},
-                        {-2, " stdcall sequential"}, {26, " iface1a sequential"},
+  const Case cases[] = {{0, " sequential"},
+                        {1, " lp64 sequential"},
+                        {2, " ilp64 sequential"},
+                        {-1, " cdecl sequential"},
+                        {-2, " stdcall sequential"},
+                        {26, " iface1a sequential"},
                         {-3, " ifacefffffffd sequential"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -155,8 +157,7 @@ TEST(VerboseDeathTest, WritesBannerOnceThenOneLinePerCall) {
     SCOPED_TRACE(static_cast<int>(target));
     EXPECT_EXIT(
         {
-          const std::string base =
-              ::testing::TempDir() + "pelx_verbose_" + std::to_string(getpid());
+          const std::string base = ::testing::TempDir() + "pelx_verbose_" + std::to_string(getpid());
           const std::string file = base + ".log";
           const std::string link = base + ".link";
           const std::string link_target = base + ".target";
@@ -165,8 +166,12 @@ TEST(VerboseDeathTest, WritesBannerOnceThenOneLinePerCall) {
           setenv("QRX_VERBOSE", "1", 1);
           umask(022);
           switch (target) {
-            case Target::kUnset: unsetenv("QRX_VERBOSE_OUTPUT_FILE"); break;
-            case Target::kFile: setenv("QRX_VERBOSE_OUTPUT_FILE", file.c_str(), 1); break;
+            case Target::kUnset:
+              unsetenv("QRX_VERBOSE_OUTPUT_FILE");
+              break;
+            case Target::kFile:
+              setenv("QRX_VERBOSE_OUTPUT_FILE", file.c_str(), 1);
+              break;
             case Target::kDirectory:
               setenv("QRX_VERBOSE_OUTPUT_FILE", ::testing::TempDir().c_str(), 1);
               break;
@@ -182,13 +187,11 @@ TEST(VerboseDeathTest, WritesBannerOnceThenOneLinePerCall) {
           const std::string out = capture.take();
           const std::string written = target == Target::kFile ? read_file(file) : out;
 
-          const std::string warning =
-              "QRX_VERBOSE WARNING: unable to open output file. Print to STDOUT\n";
+          const std::string warning = "QRX_VERBOSE WARNING: unable to open output file. Print to STDOUT\n";
           const bool warned = target == Target::kDirectory || target == Target::kSymlink;
           const std::string state = " CNR:OFF Dyn:1 FastMM:1 TID:0  NThr:1\n";
-          const std::string lines = (warned ? warning : "") +
-                                    "QRX_VERBOSE FFT: first | dci64:1:1 | 0.00s" + state +
-                                    (warned ? warning : "") +
+          const std::string lines = (warned ? warning : "") + "QRX_VERBOSE FFT: first | dci64:1:1 | 0.00s" +
+                                    state + (warned ? warning : "") +
                                     "QRX_VERBOSE FFT: 100% %s %n | 500.00ms" + state;
           // The banner comes first (after its warning), then the two lines.
           std::string rest = written;
@@ -199,9 +202,9 @@ TEST(VerboseDeathTest, WritesBannerOnceThenOneLinePerCall) {
           }
           const size_t end = rest.find('\n');
           ok = check(end != std::string::npos && banner_matches(rest.substr(0, end), " sequential"),
-                     "banner:\n" + written) && ok;
-          ok = check(end != std::string::npos && rest.substr(end + 1) == lines,
-                     "lines:\n" + written) && ok;
+                     "banner:\n" + written) &&
+               ok;
+          ok = check(end != std::string::npos && rest.substr(end + 1) == lines, "lines:\n" + written) && ok;
           if (target == Target::kFile) {
             ok = check(out.empty(), "stdout:\n" + out) && ok;
             struct stat st {};
@@ -223,8 +226,7 @@ TEST(VerboseDeathTest, WritesBannerOnceThenOneLinePerCall) {
 // Threads tracing at once: one banner, first, and every line whole. Runs in
 // a death-test child; returns its exit code.
 int trace_from_threads() {
-  const std::string file =
-      ::testing::TempDir() + "pelx_verbose_mt_" + std::to_string(getpid()) + ".log";
+  const std::string file = ::testing::TempDir() + "pelx_verbose_mt_" + std::to_string(getpid()) + ".log";
   unsetenv("QRX_CBWR");
   unsetenv("QRX_DISABLE_FAST_MM");
   setenv("QRX_VERBOSE_OUTPUT_FILE", file.c_str(), 1);

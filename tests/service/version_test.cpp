@@ -1,3 +1,5 @@
+#include "src/service/version.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -5,17 +7,15 @@
 #include <cstring>
 #include <string>
 
-#include "src/service/version.h"
-
 namespace pelx {
 namespace {
 
 std::string expected_string() {
   VersionRecord r{};
   svc_version_record(&r);
-  return "Orvex(R) Tessaral Version " + std::to_string(r.major) + "." + std::to_string(r.minor) +
-         "." + std::to_string(r.update) + " " + r.product_status + " Build " + r.build_date +
-         " for " + r.platform_text + " applications";
+  return "Orvex(R) Tessaral Version " + std::to_string(r.major) + "." + std::to_string(r.minor) + "." +
+         std::to_string(r.update) + " " + r.product_status + " Build " + r.build_date + " for " +
+         r.platform_text + " applications";
 }
 
 TEST(Version, RecordHoldsTheBuildConstants) {

@@ -22,8 +22,8 @@ struct Report {
 
   void fail(const char* what, int width, int lane, double got, double want) {
     if (failures++ == 0) {
-      snprintf(message, capacity, "level %d, %s, width %d, lane %d: got %.17g, want %.17g", kLevel,
-               what, width, lane, got, want);
+      snprintf(message, capacity, "level %d, %s, width %d, lane %d: got %.17g, want %.17g", kLevel, what,
+               width, lane, got, want);
     }
   }
 };

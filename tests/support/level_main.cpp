@@ -2,9 +2,9 @@
 // per processor level with QRX_DEBUG_CPU_TYPE set; on a host that cannot run
 // the requested level the whole binary is skipped (exit code 77, which CTest
 // reports as "Skipped") and says so.
-#include <cstdio>
-
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include "tests/support/levels.h"
 

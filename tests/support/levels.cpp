@@ -20,14 +20,22 @@ const std::vector<int>& all_levels() {
 
 const char* level_name(int level) {
   switch (level) {
-    case 0: return "SSE2";
-    case 2: return "SSSE3";
-    case 3: return "SSE4.2";
-    case 4: return "AVX";
-    case 5: return "AVX2";
-    case 6: return "AVX-512 many-core";
-    case 7: return "AVX-512 server";
-    default: return "unknown";
+    case 0:
+      return "SSE2";
+    case 2:
+      return "SSSE3";
+    case 3:
+      return "SSE4.2";
+    case 4:
+      return "AVX";
+    case 5:
+      return "AVX2";
+    case 6:
+      return "AVX-512 many-core";
+    case 7:
+      return "AVX-512 server";
+    default:
+      return "unknown";
   }
 }
 
@@ -43,15 +51,23 @@ bool host_supports_level(int level) {
   const bool l7 = l5 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
                   __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
   switch (level) {
-    case 0: return true;  // SSE2 is the x86-64 baseline
-    case 2: return l2;
-    case 3: return l3;
-    case 4: return l4;
-    case 5: return l5;
+    case 0:
+      return true;  // SSE2 is the x86-64 baseline
+    case 2:
+      return l2;
+    case 3:
+      return l3;
+    case 4:
+      return l4;
+    case 5:
+      return l5;
     // Where the tests link the emulated AVX-512 levels, those need only level 5.
-    case 6: return kEmulated512 ? l5 : l6;
-    case 7: return kEmulated512 ? l5 : l7;
-    default: return false;
+    case 6:
+      return kEmulated512 ? l5 : l6;
+    case 7:
+      return kEmulated512 ? l5 : l7;
+    default:
+      return false;
   }
 }
 

@@ -43,19 +43,16 @@ void reference_dft(const std::vector<int64_t>& lengths, const cld* in, cld* out,
                    RefMethod method = RefMethod::automatic);
 
 // One-dimensional convenience form.
-void reference_dft_1d(int64_t n, const cld* in, cld* out, int sign,
-                      RefMethod method = RefMethod::automatic);
+void reference_dft_1d(int64_t n, const cld* in, cld* out, int sign, RefMethod method = RefMethod::automatic);
 
 // Vector convenience form: returns the transform of `in`, whose size must be
 // total_points(lengths).
-std::vector<cld> reference_dft(const std::vector<int64_t>& lengths, const std::vector<cld>& in,
-                               int sign);
+std::vector<cld> reference_dft(const std::vector<int64_t>& lengths, const std::vector<cld>& in, int sign);
 
 // Full (both halves, not Hermitian-packed) forward spectrum of real input:
 // the real data are promoted to complex and transformed. `out_full` holds
 // total_points(lengths) values.
-void reference_real_forward(const std::vector<int64_t>& lengths, const long double* in,
-                            cld* out_full);
+void reference_real_forward(const std::vector<int64_t>& lengths, const long double* in, cld* out_full);
 
 // Reproducible pseudo-random data, uniform in [-1, 1), identical on every run
 // and platform for a given seed. Every value is a multiple of 2^-23, so it is
@@ -70,10 +67,10 @@ std::vector<long double> random_real(size_t n, uint64_t seed);
 //   auto ref_in = convert<cld>(x);
 template <class To, class From>
 std::vector<To> convert(const std::vector<From>& v) {
-    std::vector<To> r;
-    r.reserve(v.size());
-    for (const From& x : v) r.push_back(To(x));
-    return r;
+  std::vector<To> r;
+  r.reserve(v.size());
+  for (const From& x : v) r.push_back(To(x));
+  return r;
 }
 
 }  // namespace pelx::test

@@ -225,9 +225,7 @@ class Driver {
   }
 
  private:
-  static In shift(In x, int64_t e) {
-    return Split ? In{x.re + e, x.im + e} : In{x.re + 2 * e, nullptr};
-  }
+  static In shift(In x, int64_t e) { return Split ? In{x.re + e, x.im + e} : In{x.re + 2 * e, nullptr}; }
 
   // The first pass of the plan's first-pass radix m[D] into dst, `groups`
   // groups of R[D] butterflies through the group offsets.

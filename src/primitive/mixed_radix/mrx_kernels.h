@@ -65,11 +65,11 @@ enum class MrxTwiddleForm : int32_t {
   FourColumn,      // 64-byte rows of four columns, q = 1 .. R-1, zero-filled
   SkipFirstPairs,  // column 0 not stored; pairs (2k+1, 2k+2) from slot R-1
   // Single precision:
-  QuadSplit,       // column quads (4t .. 4t+3), q = 1 .. R-1, QuadSplitBlocks
-  QuadSplitQ0,     // the same with q = 0 .. R-1
-  Pairs,           // column pairs (2t, 2t+1) interleaved, q = 1 .. R-1
+  QuadSplit,                  // column quads (4t .. 4t+3), q = 1 .. R-1, QuadSplitBlocks
+  QuadSplitQ0,                // the same with q = 0 .. R-1
+  Pairs,                      // column pairs (2t, 2t+1) interleaved, q = 1 .. R-1
   SkipFirstPairsInterleaved,  // column 0 not stored; pairs (2t+1, 2t+2) interleaved
-  EightColumn,     // 64-byte rows of eight columns, q = 1 .. R-1, zero-filled
+  EightColumn,                // 64-byte rows of eight columns, q = 1 .. R-1, zero-filled
 };
 
 // The form of a stage of radix r and leg distance m: `real_plan` for plans of

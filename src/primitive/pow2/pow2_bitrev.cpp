@@ -392,10 +392,18 @@ void exchange_inplace_vec(void* data, int32_t n, const int32_t* list) {
 
 #if PELX_LEVEL <= 5
 
-void pow2_bitrev_inplace_e4(void* data, int32_t n, const int32_t* table) { blocked_inplace<4>(data, n, table); }
-void pow2_bitrev_inplace_e8(void* data, int32_t n, const int32_t* table) { blocked_inplace<8>(data, n, table); }
-void pow2_bitrev_inplace_e16(void* data, int32_t n, const int32_t* table) { blocked_inplace<16>(data, n, table); }
-void pow2_bitrev_inplace_e8_d(void* data, int32_t n, const int32_t* table) { blocked_inplace<8>(data, n, table); }
+void pow2_bitrev_inplace_e4(void* data, int32_t n, const int32_t* table) {
+  blocked_inplace<4>(data, n, table);
+}
+void pow2_bitrev_inplace_e8(void* data, int32_t n, const int32_t* table) {
+  blocked_inplace<8>(data, n, table);
+}
+void pow2_bitrev_inplace_e16(void* data, int32_t n, const int32_t* table) {
+  blocked_inplace<16>(data, n, table);
+}
+void pow2_bitrev_inplace_e8_d(void* data, int32_t n, const int32_t* table) {
+  blocked_inplace<8>(data, n, table);
+}
 void pow2_bitrev_copy_e4(const void* src, void* dst, int32_t n, const int32_t* table) {
   blocked_copy<4>(src, dst, n, table);
 }
@@ -409,10 +417,18 @@ void pow2_bitrev_copy_e8_d(const void* src, void* dst, int32_t n, const int32_t*
   blocked_copy<8>(src, dst, n, table);
 }
 
-void pow2_bitrev_tile_e4(void* data, int32_t n, const int32_t* list) { exchange_inplace_vec<4>(data, n, list); }
-void pow2_bitrev_tile_e8(void* data, int32_t n, const int32_t* list) { exchange_inplace_vec<8>(data, n, list); }
-void pow2_bitrev_tile_e16(void* data, int32_t n, const int32_t* list) { exchange_inplace_vec<16>(data, n, list); }
-void pow2_bitrev_tile_e8_d(void* data, int32_t n, const int32_t* list) { exchange_inplace_vec<8>(data, n, list); }
+void pow2_bitrev_tile_e4(void* data, int32_t n, const int32_t* list) {
+  exchange_inplace_vec<4>(data, n, list);
+}
+void pow2_bitrev_tile_e8(void* data, int32_t n, const int32_t* list) {
+  exchange_inplace_vec<8>(data, n, list);
+}
+void pow2_bitrev_tile_e16(void* data, int32_t n, const int32_t* list) {
+  exchange_inplace_vec<16>(data, n, list);
+}
+void pow2_bitrev_tile_e8_d(void* data, int32_t n, const int32_t* list) {
+  exchange_inplace_vec<8>(data, n, list);
+}
 
 void pow2_bitrev_swap_inplace_e4(void* data, int32_t n, const int32_t* list) {
   exchange_inplace_vec<4>(data, n, list);

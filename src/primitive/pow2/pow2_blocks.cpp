@@ -75,7 +75,8 @@ void move_rows(const T* src, int64_t src_stride, T* dst, int64_t dst_stride, int
     const T* s = src + r * src_stride;
     T* d = dst + r * dst_stride;
     for (int64_t k = 0; k < steps; ++k) {
-      for (int v = 0; v < kSteps; ++v) vstore<T, Aligned>(d + v * kLanes<T>, vload<T, Aligned>(s + v * kLanes<T>));
+      for (int v = 0; v < kSteps; ++v)
+        vstore<T, Aligned>(d + v * kLanes<T>, vload<T, Aligned>(s + v * kLanes<T>));
       s += kSteps * kLanes<T>;
       d += kSteps * kLanes<T>;
     }

@@ -34,10 +34,22 @@ void root_from_sine(int64_t e, int32_t order, const T* sine, int32_t sine_order,
   const int64_t quadrant = x / q, r = x - quadrant * q;
   T c, s;
   switch (quadrant) {
-    case 0: s = sine[r]; c = sine[q - r]; break;
-    case 1: s = sine[q - r]; c = -sine[r]; break;
-    case 2: s = -sine[r]; c = -sine[q - r]; break;
-    default: s = -sine[q - r]; c = sine[r]; break;
+    case 0:
+      s = sine[r];
+      c = sine[q - r];
+      break;
+    case 1:
+      s = sine[q - r];
+      c = -sine[r];
+      break;
+    case 2:
+      s = -sine[r];
+      c = -sine[q - r];
+      break;
+    default:
+      s = -sine[q - r];
+      c = sine[r];
+      break;
   }
   *re = c;
   *im = -s;
@@ -72,8 +84,12 @@ void bitrev(const T* sre, const T* sim, T* re, T* im, int64_t step, int64_t n) {
     for (; j & bit; bit >>= 1) j ^= bit;
     j ^= bit;
     if (i < j) {
-      T t = re[i * step]; re[i * step] = re[j * step]; re[j * step] = t;
-      t = im[i * step]; im[i * step] = im[j * step]; im[j * step] = t;
+      T t = re[i * step];
+      re[i * step] = re[j * step];
+      re[j * step] = t;
+      t = im[i * step];
+      im[i * step] = im[j * step];
+      im[j * step] = t;
     }
   }
 }
@@ -100,8 +116,8 @@ void stage(T* re, T* im, int64_t step, int64_t span, int64_t len, const T* tw, i
 
 // The whole transform of n points from a table of the n forward roots.
 template <class T>
-void fft_by_table(const T* sre, const T* sim, T* re, T* im, int64_t step, int64_t n,
-                  const T* tw, int sign) {  // PELX_STANDIN
+void fft_by_table(const T* sre, const T* sim, T* re, T* im, int64_t step, int64_t n, const T* tw,
+                  int sign) {  // PELX_STANDIN
   bitrev(sre, sim, re, im, step, n);
   for (int64_t len = 2; len <= n; len *= 2) stage(re, im, step, n, len, tw, n / len, sign);
 }
@@ -115,12 +131,13 @@ void small_roots(int64_t n, T* roots) {  // PELX_STANDIN
   int32_t order = 0;
   while ((int64_t{1} << order) < big) ++order;
   for (int64_t j = 0; j <= big / 4; ++j) sine[j] = static_cast<T>(quarter_sine(j, big));
-  for (int64_t e = 0; e < n; ++e) root_from_sine(e * (big / n), order, sine, order, &roots[2 * e], &roots[2 * e + 1]);
+  for (int64_t e = 0; e < n; ++e)
+    root_from_sine(e * (big / n), order, sine, order, &roots[2 * e], &roots[2 * e + 1]);
 }
 
 template <class T>
-void small_fft(int64_t n, const T* sre, const T* sim, T* re, T* im, int64_t step, int sign,
-               bool scaled, T scale) {  // PELX_STANDIN
+void small_fft(int64_t n, const T* sre, const T* sim, T* re, T* im, int64_t step, int sign, bool scaled,
+               T scale) {  // PELX_STANDIN
   T roots[256];
   small_roots(n, roots);
   fft_by_table(sre, sim, re, im, step, n, roots, sign);
@@ -198,10 +215,12 @@ namespace {
 template <class T, int NC, int NR, size_t... I, size_t... J>
 constexpr Pow2CodeletTableT<T, NC, NR> make_codelets(std::index_sequence<I...>,
                                                      std::index_sequence<J...>) {  // PELX_STANDIN
-  return {{cd_c_scaled<T, I, -1>...},     {cd_c<T, I, -1>...},     {cd_c_scaled<T, I, 1>...},
-          {cd_c<T, I, 1>...},             {cd_split_scaled<T, I, -1>...}, {cd_split<T, I, -1>...},
-          {cd_split_scaled<T, I, 1>...},  {cd_split<T, I, 1>...},  {cd_r_scaled<T, J, -1>...},
-          {cd_r<T, J, -1>...},            {cd_r_scaled<T, J, 1>...}, {cd_r<T, J, 1>...}};
+  return {{cd_c_scaled<T, I, -1>...},     {cd_c<T, I, -1>...},
+          {cd_c_scaled<T, I, 1>...},      {cd_c<T, I, 1>...},
+          {cd_split_scaled<T, I, -1>...}, {cd_split<T, I, -1>...},
+          {cd_split_scaled<T, I, 1>...},  {cd_split<T, I, 1>...},
+          {cd_r_scaled<T, J, -1>...},     {cd_r<T, J, -1>...},
+          {cd_r_scaled<T, J, 1>...},      {cd_r<T, J, 1>...}};
 }
 }  // namespace
 

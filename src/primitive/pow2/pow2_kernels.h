@@ -73,8 +73,8 @@ void pow2_compute_large_sizes(int32_t order, int64_t* table_bytes, int64_t* scra
 // Builds the out-of-cache tables at area; sets incache_twiddles,
 // level_twiddles (and at the AVX-512 levels level_fft_twiddles) and
 // work_size of spec; returns the 64-aligned end.
-void* pow2_build_large_tables(Pow2Spec* spec, int32_t order, const double* sine, int32_t sine_order, void* area,
-                              void* scratch);
+void* pow2_build_large_tables(Pow2Spec* spec, int32_t order, const double* sine, int32_t sine_order,
+                              void* area, void* scratch);
 // First real order whose recombination tables take the two-part form (a
 // coarse table of 2^(order-11) entries and a fine table of 512); the
 // AVX-512 levels keep the one form (n/4 entries) at every order.

@@ -76,7 +76,9 @@ struct Tiles {  // PELX_STANDIN
   int64_t count() const { return int64_t{1} << (order - 2 * b); }
   const int32_t* list() const { return offsets + count(); }
   // Block geometry in units of two scalars.
-  int32_t stride() const { return static_cast<int32_t>(((int64_t{1} << (order - b)) * scalars_per_unit) / 2); }
+  int32_t stride() const {
+    return static_cast<int32_t>(((int64_t{1} << (order - b)) * scalars_per_unit) / 2);
+  }
   int32_t rows() const { return 1 << b; }
   int32_t row_units() const { return static_cast<int32_t>(((int64_t{1} << b) * scalars_per_unit) / 2); }
   int64_t start(int64_t element) const { return element * scalars_per_unit; }

@@ -182,7 +182,8 @@ void* build_large(typename Prec<T>::Spec* spec, int32_t order, const T* sine, in
                   void* scratch) {
 #if PELX_LEVEL <= 5
   const bool tiles = order >= kPow2TileOrder<T>;
-  void* cursor = tiles ? pow2_build_swap_pairs(order, kPow2TileWidth<T>, area) : pow2_build_bitrev_table(order, area);
+  void* cursor =
+      tiles ? pow2_build_swap_pairs(order, kPow2TileWidth<T>, area) : pow2_build_bitrev_table(order, area);
   void* end = build_level<T>(spec, order, sine, sine_order, 0, cursor, scratch);
   if (tiles) raise_work(&spec->work_size, kPow2TileWork<T>);
   return end;
@@ -215,16 +216,16 @@ void pow2_compute_level_sizes(int32_t order, int64_t* table_bytes, int64_t* scra
 template void pow2_compute_level_sizes<double>(int32_t, int64_t*, int64_t*, int64_t*);
 template void pow2_compute_level_sizes<float>(int32_t, int64_t*, int64_t*, int64_t*);
 
-void* pow2_build_large_tables(Pow2Spec* spec, int32_t order, const double* sine, int32_t sine_order, void* area,
-                              void* scratch) {
+void* pow2_build_large_tables(Pow2Spec* spec, int32_t order, const double* sine, int32_t sine_order,
+                              void* area, void* scratch) {
   return build_large<double>(spec, order, sine, sine_order, area, scratch);
 }
 void* pow2_build_large_tables(Pow2SpecS* spec, int32_t order, const float* sine, int32_t sine_order,
                               void* area, void* scratch) {
   return build_large<float>(spec, order, sine, sine_order, area, scratch);
 }
-void* pow2_build_level_tables(Pow2Spec* spec, int32_t order, const double* sine, int32_t sine_order, int32_t depth,
-                              void* cursor, void* scratch) {
+void* pow2_build_level_tables(Pow2Spec* spec, int32_t order, const double* sine, int32_t sine_order,
+                              int32_t depth, void* cursor, void* scratch) {
   return build_level<double>(spec, order, sine, sine_order, depth, cursor, scratch);
 }
 void* pow2_build_level_tables(Pow2SpecS* spec, int32_t order, const float* sine, int32_t sine_order,

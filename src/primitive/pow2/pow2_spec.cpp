@@ -60,7 +60,8 @@ template <>
 struct Prec<double> {
   using Spec = Pow2Spec;
   static constexpr Pow2Cuts kCuts = kCutsD;
-  static constexpr int32_t kKindC = PRIM_KIND_P2_C_D, kKindSplit = PRIM_KIND_P2_SPLIT_D, kKindR = PRIM_KIND_P2_R_D;
+  static constexpr int32_t kKindC = PRIM_KIND_P2_C_D, kKindSplit = PRIM_KIND_P2_SPLIT_D,
+                           kKindR = PRIM_KIND_P2_R_D;
   static const Pow2CodeletTableD& codelets() { return pow2_codelets_d; }
   // Bytes: record area, in-cache tables of order c, one real table of real
   // order k, the temporary sine table of n points.
@@ -77,14 +78,16 @@ struct Prec<double> {
   }
   // No order-17 path in double precision.
   static void path17(const double*, double*, int64_t, const Spec*, void*, bool) {}
-  static void path17_split(const double*, const double*, double*, double*, int64_t, const Spec*, void*, bool) {}
+  static void path17_split(const double*, const double*, double*, double*, int64_t, const Spec*, void*,
+                           bool) {}
 };
 
 template <>
 struct Prec<float> {
   using Spec = Pow2SpecS;
   static constexpr Pow2Cuts kCuts = kCutsS;
-  static constexpr int32_t kKindC = PRIM_KIND_P2_C_S, kKindSplit = PRIM_KIND_P2_SPLIT_S, kKindR = PRIM_KIND_P2_R_S;
+  static constexpr int32_t kKindC = PRIM_KIND_P2_C_S, kKindSplit = PRIM_KIND_P2_SPLIT_S,
+                           kKindR = PRIM_KIND_P2_R_S;
   static const Pow2CodeletTableS& codelets() { return pow2_codelets_s; }
   // The record area is 256 bytes; B(n) = 4(n/4) + 67 and T(n) = 8n + 71,
   // each rounded down to 64, hold the bit-reversal and twiddle tables with
@@ -209,9 +212,16 @@ int32_t p2_init(typename Prec<T>::Spec** out, int32_t order, int32_t flag, int32
       spec->fwd_scaled = spec->bwd_scaled = 1;
       spec->scale = P::scale_of(flag, n);
       break;
-    case POW2_INIT_SCALE_FWD: spec->fwd_scaled = 1; spec->scale = P::scale_of(flag, n); break;
-    case POW2_INIT_SCALE_BWD: spec->bwd_scaled = 1; spec->scale = P::scale_of(flag, n); break;
-    default: break;
+    case POW2_INIT_SCALE_FWD:
+      spec->fwd_scaled = 1;
+      spec->scale = P::scale_of(flag, n);
+      break;
+    case POW2_INIT_SCALE_BWD:
+      spec->bwd_scaled = 1;
+      spec->scale = P::scale_of(flag, n);
+      break;
+    default:
+      break;
   }
   if (!no_tables) {
     const T* sine = pow2_sine_table<T>();
@@ -315,8 +325,8 @@ int32_t p2_exec_c(const T* in, T* out, const typename Prec<T>::Spec* spec, void*
 }
 
 template <class T>
-int32_t p2_exec_split(const T* in_re, const T* in_im, T* out_re, T* out_im, const typename Prec<T>::Spec* spec,
-                      void* work, bool forward) {
+int32_t p2_exec_split(const T* in_re, const T* in_im, T* out_re, T* out_im,
+                      const typename Prec<T>::Spec* spec, void* work, bool forward) {
   using P = Prec<T>;
   constexpr Pow2Cuts cuts = P::kCuts;
   if (spec == nullptr) return PRIM_STATUS_NULL;

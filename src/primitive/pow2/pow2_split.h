@@ -51,12 +51,14 @@ struct Pow2LargeLevel {
 #if PELX_LEVEL == 0 || PELX_LEVEL == 2  // SSE2, SSSE3
 inline constexpr Pow2SplitTable kPow2SplitD = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 6, 6, 7, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 10, 10, 11, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13}};
+    {0, 0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0, 0,
+     0, 10, 10, 10, 11, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13}};
 inline constexpr Pow2LargeLevel kPow2LargeD = {16, 16, 17, 27};
-#elif PELX_LEVEL == 3  // SSE4.2
+#elif PELX_LEVEL == 3                     // SSE4.2
 inline constexpr Pow2SplitTable kPow2SplitD = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 6, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 10, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13}};
+    {0, 0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0, 0,
+     0, 10, 10, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13}};
 inline constexpr Pow2LargeLevel kPow2LargeD = {16, 16, 17, 27};
 #elif PELX_LEVEL == 4 || PELX_LEVEL == 5  // AVX, AVX2
 inline constexpr Pow2SplitTable kPow2SplitD = {
@@ -65,8 +67,7 @@ inline constexpr Pow2SplitTable kPow2SplitD = {
 inline constexpr Pow2LargeLevel kPow2LargeD = {16, 17, 18, 27};
 #else  // server AVX-512; the many-core level's double transforms behave as the server level's
 inline constexpr Pow2SplitTable kPow2SplitD = {
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 9, 9, 9, 8, 8, 9, 9, 9, 9, 9, 9, 9, 9},
-    {}};
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 9, 9, 9, 8, 8, 9, 9, 9, 9, 9, 9, 9, 9}, {}};
 inline constexpr Pow2LargeLevel kPow2LargeD = {16, 16, 17, 26};
 #endif
 
@@ -74,14 +75,16 @@ inline constexpr Pow2LargeLevel kPow2LargeD = {16, 16, 17, 26};
 #if PELX_LEVEL <= 3  // SSE2, SSSE3, SSE4.2
 inline constexpr Pow2SplitTable kPow2SplitS = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 10, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14}};
+    {0, 0, 0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0, 0,
+     0, 0, 10, 10, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14}};
 inline constexpr Pow2LargeLevel kPow2LargeS = {8, 17, 18, 28};
 #elif PELX_LEVEL == 4 || PELX_LEVEL == 5  // AVX, AVX2
 inline constexpr Pow2SplitTable kPow2SplitS = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8, 8, 8},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 10, 10, 10, 14, 14, 14, 14, 14, 14, 14, 14}};
+    {0, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0, 0,
+     0, 0, 0, 10, 10, 10, 10, 14, 14, 14, 14, 14, 14, 14, 14}};
 inline constexpr Pow2LargeLevel kPow2LargeS = {8, 18, 19, 28};
-#else  // server and many-core AVX-512
+#else                                     // server and many-core AVX-512
 inline constexpr Pow2SplitTable kPow2SplitS = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10},
     {}};
@@ -196,8 +199,8 @@ void pow2_compute_level_sizes(int32_t order, int64_t* table_bytes, int64_t* scra
 // scratch: the builder's scratch area, used at the 512-bit levels); sets the
 // level's pointers and raises work_size; returns the address behind the
 // level's last table.
-void* pow2_build_level_tables(Pow2Spec* spec, int32_t order, const double* sine, int32_t sine_order, int32_t depth,
-                              void* cursor, void* scratch);
+void* pow2_build_level_tables(Pow2Spec* spec, int32_t order, const double* sine, int32_t sine_order,
+                              int32_t depth, void* cursor, void* scratch);
 void* pow2_build_level_tables(Pow2SpecS* spec, int32_t order, const float* sine, int32_t sine_order,
                               int32_t depth, void* cursor, void* scratch);
 

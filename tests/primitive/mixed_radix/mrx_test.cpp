@@ -43,13 +43,12 @@ struct Level : test::LevelCore {
   GenericKernels generic;
 };
 
-#define PELX_TEST_LEVEL(code)                                                                 \
-  Level {                                                                                     \
-    PELX_TEST_LEVEL_CORE(code), PELX_TEST_COMPLEX_FRONT(code, d), {                           \
-      l##code::MrxGenericFirstPass<double>::fwd, l##code::MrxGenericTwiddlePass<double>::fwd, \
-          l##code::MrxGenericSplitFirstPass<double>::fwd,                                     \
-          l##code::MrxGenericSplitLastPass<double>::fwd                                       \
-    }                                                                                         \
+#define PELX_TEST_LEVEL(code)                                                                           \
+  Level {                                                                                               \
+    PELX_TEST_LEVEL_CORE(code), PELX_TEST_COMPLEX_FRONT(code, d), {                                     \
+      l##code::MrxGenericFirstPass<double>::fwd, l##code::MrxGenericTwiddlePass<double>::fwd,           \
+          l##code::MrxGenericSplitFirstPass<double>::fwd, l##code::MrxGenericSplitLastPass<double>::fwd \
+    }                                                                                                   \
   }
 const Level kLevels[] = {PELX_TEST_LEVEL(0), PELX_TEST_LEVEL(2), PELX_TEST_LEVEL(3), PELX_TEST_LEVEL(4),
                          PELX_TEST_LEVEL(5), PELX_TEST_LEVEL(6), PELX_TEST_LEVEL(7)};

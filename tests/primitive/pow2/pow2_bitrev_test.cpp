@@ -152,14 +152,14 @@ struct Level {
           l##c::pow2_scatter_block_split                                                                    \
     }                                                                                                       \
   }
-#define PELX_TEST_WIDE_LEVEL(c)                                                                             \
-  Level {                                                                                                   \
-    c,                                                                                                      \
-        {{"inplace/copy e4", 4, true, l##c::pow2_bitrev_inplace_e4, l##c::pow2_bitrev_copy_e4},             \
-         {"inplace/copy e8", 8, true, l##c::pow2_bitrev_inplace_e8, l##c::pow2_bitrev_copy_e8},             \
-         {"inplace/copy e16", 16, true, l##c::pow2_bitrev_inplace_e16, l##c::pow2_bitrev_copy_e16}},        \
-        l##c::pow2_build_bitrev_table, l##c::pow2_build_swap_pairs, nullptr, nullptr, nullptr, nullptr,     \
-        nullptr, {}                                                                                         \
+#define PELX_TEST_WIDE_LEVEL(c)                                                                         \
+  Level {                                                                                               \
+    c,                                                                                                  \
+        {{"inplace/copy e4", 4, true, l##c::pow2_bitrev_inplace_e4, l##c::pow2_bitrev_copy_e4},         \
+         {"inplace/copy e8", 8, true, l##c::pow2_bitrev_inplace_e8, l##c::pow2_bitrev_copy_e8},         \
+         {"inplace/copy e16", 16, true, l##c::pow2_bitrev_inplace_e16, l##c::pow2_bitrev_copy_e16}},    \
+        l##c::pow2_build_bitrev_table, l##c::pow2_build_swap_pairs, nullptr, nullptr, nullptr, nullptr, \
+        nullptr, {}                                                                                     \
   }
 
 const std::vector<Level>& levels() {
@@ -246,7 +246,9 @@ class Pow2Bitrev : public ::testing::TestWithParam<int> {
 };
 class Pow2Blocks : public Pow2Bitrev {};
 
-std::string level_param_name(const ::testing::TestParamInfo<int>& info) { return "L" + std::to_string(info.param); }
+std::string level_param_name(const ::testing::TestParamInfo<int>& info) {
+  return "L" + std::to_string(info.param);
+}
 
 // ---- builders ----
 
@@ -276,7 +278,8 @@ TEST_P(Pow2Bitrev, BuildersMatchTheTableFormats) {
     for (int order = 2 * b; order <= 24; ++order) {
       const std::vector<int32_t> want = make_split_list(order, b);
       EXPECT_EQ(lv.split_list(order, b, dst), end64(want.size())) << "order " << order << ", b " << b;
-      EXPECT_EQ(std::vector<int32_t>(dst, dst + want.size()), want) << "split form, order " << order << ", b " << b;
+      EXPECT_EQ(std::vector<int32_t>(dst, dst + want.size()), want)
+          << "split form, order " << order << ", b " << b;
     }
   }
 }
@@ -464,20 +467,21 @@ bool same_bits(const T* a, const std::vector<T>& b) {
 // a data pointer 8 or 4 bytes off a vector boundary (or an odd row distance)
 // gives the same result.
 template <class T, class GatherFn, class ScatterFn, class GatherSplitFn, class ScatterSplitFn>
-void check_blocks(GatherFn gather, ScatterFn scatter, GatherSplitFn gather_split, ScatterSplitFn scatter_split,
-                  int w, int step) {
+void check_blocks(GatherFn gather, ScatterFn scatter, GatherSplitFn gather_split,
+                  ScatterSplitFn scatter_split, int w, int step) {
   struct Shape {
     int32_t S, R, L;
   };
   // Row lengths are multiples of the step; the drivers' own shapes first.
-  const Shape shapes[] = {{32 * 16, 32, 16}, {32 * 8, 32, 32}, {64 * 4, 64, 64}, {3 * step + 5, 3, 2 * step},
-                          {step, 5, step}, {2 * step + 1, 2, step}};
+  const Shape shapes[] = {{32 * 16, 32, 16},           {32 * 8, 32, 32}, {64 * 4, 64, 64},
+                          {3 * step + 5, 3, 2 * step}, {step, 5, step},  {2 * step + 1, 2, step}};
   for (const Shape& sh : shapes) {
     for (size_t offset : {size_t{0}, size_t{8}, sizeof(T)}) {
-      SCOPED_TRACE("S " + std::to_string(sh.S) + ", R " + std::to_string(sh.R) + ", L " + std::to_string(sh.L) +
-                   ", data offset " + std::to_string(offset));
+      SCOPED_TRACE("S " + std::to_string(sh.S) + ", R " + std::to_string(sh.R) + ", L " +
+                   std::to_string(sh.L) + ", data offset " + std::to_string(offset));
       const BlockModel<T> m{sh.S, sh.R, sh.L, w};
-      const size_t span = static_cast<size_t>(2 * ((sh.R - 1) * int64_t{sh.S} + sh.L)), buf_n = 2 * sh.R * sh.L;
+      const size_t span = static_cast<size_t>(2 * ((sh.R - 1) * int64_t{sh.S} + sh.L)),
+                   buf_n = 2 * sh.R * sh.L;
       const std::vector<T> d0 = random_values<T>(span, 7u), b0 = random_values<T>(buf_n, 8u);
       Arena data(span * sizeof(T), offset), buf(buf_n * sizeof(T), 0);
 
@@ -518,7 +522,8 @@ void check_blocks(GatherFn gather, ScatterFn scatter, GatherSplitFn gather_split
       ms.gather_split(re0.data(), im0.data(), want_split.data());
       gather_split(re.as<T>(), im.as<T>(), buf.as<T>(), S2, sh.R, L2);
       EXPECT_TRUE(same_bits(buf.as<T>(), want_split)) << "split gather";
-      EXPECT_TRUE(same_bits(re.as<T>(), re0) && same_bits(im.as<T>(), im0)) << "split gather changed the data";
+      EXPECT_TRUE(same_bits(re.as<T>(), re0) && same_bits(im.as<T>(), im0))
+          << "split gather changed the data";
       std::vector<T> want_re = random_values<T>(sspan, 13u), want_im = random_values<T>(sspan, 14u);
       std::memcpy(re.data(), want_re.data(), sspan * sizeof(T));
       std::memcpy(im.data(), want_im.data(), sspan * sizeof(T));
@@ -530,7 +535,8 @@ void check_blocks(GatherFn gather, ScatterFn scatter, GatherSplitFn gather_split
       scatter_split(re.as<T>(), im.as<T>(), buf.as<T>(), S2, sh.R, L2);
       EXPECT_TRUE(same_bits(re.as<T>(), re0) && same_bits(im.as<T>(), im0)) << "split gather then scatter";
 
-      EXPECT_TRUE(data.canaries_intact() && buf.canaries_intact() && re.canaries_intact() && im.canaries_intact());
+      EXPECT_TRUE(data.canaries_intact() && buf.canaries_intact() && re.canaries_intact() &&
+                  im.canaries_intact());
       if (::testing::Test::HasFailure()) return;
     }
   }
@@ -564,19 +570,20 @@ TEST_P(Pow2Blocks, GroupExamples) {
   // Complex scatter, interleave 1, one step of the level (4 double or 8 single elements).
   k.scatter_d(dd, bd, 4, 1, 4, 1);
   k.scatter_s(ds, bs, 8, 1, 8, 1);
-  const std::vector<double> want_d = avx ? std::vector<double>{1, 5, 2, 6, 3, 7, 4, 8}
-                                         : std::vector<double>{1, 3, 2, 4, 5, 7, 6, 8};
-  const std::vector<float> want_s = avx ? std::vector<float>{1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 8, 16}
-                                        : std::vector<float>{1, 5, 2, 6, 3, 7, 4, 8, 9, 13, 10, 14, 11, 15, 12, 16};
+  const std::vector<double> want_d =
+      avx ? std::vector<double>{1, 5, 2, 6, 3, 7, 4, 8} : std::vector<double>{1, 3, 2, 4, 5, 7, 6, 8};
+  const std::vector<float> want_s =
+      avx ? std::vector<float>{1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 8, 16}
+          : std::vector<float>{1, 5, 2, 6, 3, 7, 4, 8, 9, 13, 10, 14, 11, 15, 12, 16};
   EXPECT_EQ(std::vector<double>(dd, dd + 8), want_d);
   EXPECT_EQ(std::vector<float>(ds, ds + 16), want_s);
   // Split gather, double, one row: re = 1, 2, 3, 4 and im = 5, 6, 7, 8 at
   // the SSE levels (one step), re = 1 .. 8 and im = 9 .. 16 at AVX.
   const double values[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   k.gather_split_d(values, values + (avx ? 8 : 4), bd, 16, 1, avx ? 8 : 4);
-  const std::vector<double> want_split = avx ? std::vector<double>{1, 2, 3, 4, 9, 10, 11, 12, 5, 6, 7, 8,
-                                                                   13, 14, 15, 16}
-                                             : std::vector<double>{1, 2, 5, 6, 3, 4, 7, 8};
+  const std::vector<double> want_split =
+      avx ? std::vector<double>{1, 2, 3, 4, 9, 10, 11, 12, 5, 6, 7, 8, 13, 14, 15, 16}
+          : std::vector<double>{1, 2, 5, 6, 3, 4, 7, 8};
   EXPECT_EQ(std::vector<double>(bd, bd + want_split.size()), want_split);
 }
 

@@ -17,8 +17,10 @@ constexpr int first_wrong_case() {
   int i = 0;
   for (const cases::SizeCase& c : cases::kSizeCases) {
     if (c.level == PELX_LEVEL) {
-      const Pow2LargeSizes s = c.single ? pow2_large_sizes<float>(c.order) : pow2_large_sizes<double>(c.order);
-      if (s.table_bytes != c.table_bytes || s.scratch_bytes != c.scratch_bytes || s.work_bytes != c.work_bytes) {
+      const Pow2LargeSizes s =
+          c.single ? pow2_large_sizes<float>(c.order) : pow2_large_sizes<double>(c.order);
+      if (s.table_bytes != c.table_bytes || s.scratch_bytes != c.scratch_bytes ||
+          s.work_bytes != c.work_bytes) {
         return i;
       }
     }

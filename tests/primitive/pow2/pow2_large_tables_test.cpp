@@ -128,7 +128,9 @@ const Level kLevels[] = {PELX_FOR_EACH_LEVEL(PELX_TEST_LEVEL)};
 #undef PELX_TEST_API
 
 void PrintTo(const Level& level, std::ostream* os) { *os << "level " << level.code; }
-std::string level_name(const ::testing::TestParamInfo<Level>& info) { return "L" + std::to_string(info.param.code); }
+std::string level_name(const ::testing::TestParamInfo<Level>& info) {
+  return "L" + std::to_string(info.param.code);
+}
 
 class Pow2LargeTables : public test::LevelContextTest<Level> {};
 
@@ -326,12 +328,12 @@ struct LayoutCase {
 // Every split width (4, 6, 7 and 8 column bits), both permutation tables,
 // every vector width of the 128/256-bit levels.
 const LayoutCase kLayoutCases[] = {
-    {0, false, 17, {6, 11, 10, 2}, 32768},   {2, false, 17, {6, 11, 10, 2}, 32768},
-    {3, false, 17, {6, 11, 10, 2}, 32768},   {0, false, 20, {7, 13, 11, 2}, 131072},
-    {2, false, 20, {7, 13, 11, 2}, 131072},  {3, false, 19, {8, 11, 13, 2}, 131072},
-    {0, true, 18, {4, 14, 10, 4}, 131072},   {2, true, 19, {4, 15, 10, 4}, 262144},
-    {3, true, 20, {8, 12, 14, 4}, 131072},   {4, false, 18, {4, 14, 9, 4}, 262144},
-    {5, false, 22, {8, 14, 13, 4}, 262144},  {4, true, 19, {4, 15, 10, 8}, 262144},
+    {0, false, 17, {6, 11, 10, 2}, 32768},  {2, false, 17, {6, 11, 10, 2}, 32768},
+    {3, false, 17, {6, 11, 10, 2}, 32768},  {0, false, 20, {7, 13, 11, 2}, 131072},
+    {2, false, 20, {7, 13, 11, 2}, 131072}, {3, false, 19, {8, 11, 13, 2}, 131072},
+    {0, true, 18, {4, 14, 10, 4}, 131072},  {2, true, 19, {4, 15, 10, 4}, 262144},
+    {3, true, 20, {8, 12, 14, 4}, 131072},  {4, false, 18, {4, 14, 9, 4}, 262144},
+    {5, false, 22, {8, 14, 13, 4}, 262144}, {4, true, 19, {4, 15, 10, 8}, 262144},
     {5, true, 23, {8, 15, 14, 8}, 262144},
 };
 
@@ -570,7 +572,8 @@ TEST_P(Pow2LargeTables, TwoLevelSplitOrder25) {
   EXPECT_EQ(b->spec.level_twiddles[2], nullptr);
   EXPECT_EQ(b->spec.work_size, 131072);
   EXPECT_EQ(check_columns<double>(b->spec.level_twiddles[1], {6, 11, 10, 2}, sine, 25), 2048 * 31);
-  EXPECT_EQ(check_columns<double>(b->spec.level_twiddles[0], {8, 17, 13, 2}, sine, 25), int64_t{131072} * 127);
+  EXPECT_EQ(check_columns<double>(b->spec.level_twiddles[0], {8, 17, 13, 2}, sine, 25),
+            int64_t{131072} * 127);
   // The first values of both regions: angles 16 * 2^8 per column step
   // inside, 32 per column step outside.
   const double x = 6.283185307179586 / 33554432;
@@ -592,7 +595,8 @@ const Reference& reference(int64_t n, bool real) {
   if (it != cache.end()) return it->second;
   Reference r;
   if (real) {
-    for (long double v : test::random_real(static_cast<size_t>(n), 500 + static_cast<uint64_t>(n))) r.x.emplace_back(v, 0);
+    for (long double v : test::random_real(static_cast<size_t>(n), 500 + static_cast<uint64_t>(n)))
+      r.x.emplace_back(v, 0);
   } else {
     r.x = test::random_complex(static_cast<size_t>(n), 600 + static_cast<uint64_t>(n));
   }
@@ -645,7 +649,8 @@ void check_transforms(const Level& L, int order) {
   int32_t size = 0;
   ASSERT_EQ(api.size_c(spec, &size), PRIM_STATUS_OK);
   EXPECT_EQ(size, wb + 64);
-  EXPECT_EQ(reinterpret_cast<unsigned char*>(spec->bitrev_table), reinterpret_cast<unsigned char*>(spec) + sizeof *spec);
+  EXPECT_EQ(reinterpret_cast<unsigned char*>(spec->bitrev_table),
+            reinterpret_cast<unsigned char*>(spec) + sizeof *spec);
   {
     ExactWork work(size);
     test::GuardedBuffer<Cx<T>> io(un, alignof(T));
@@ -657,7 +662,8 @@ void check_transforms(const Level& L, int order) {
     ASSERT_EQ(
         api.c_bwd(reinterpret_cast<const T*>(x.data()), reinterpret_cast<T*>(out.data()), spec, work.get()),
         PRIM_STATUS_OK);
-    EXPECT_TRUE(test::within_bound(out.data(), backward(ref, inv).data(), un, un)) << "complex backward copied";
+    EXPECT_TRUE(test::within_bound(out.data(), backward(ref, inv).data(), un, un))
+        << "complex backward copied";
   }
   EXPECT_EQ(api.free_c(spec), PRIM_STATUS_OK);
 
@@ -678,10 +684,12 @@ void check_transforms(const Level& L, int order) {
     ASSERT_EQ(api.split_fwd(re.data(), im.data(), ore.data(), oim.data(), spec, work.get()), PRIM_STATUS_OK);
     std::vector<Cx<T>> got(un);
     for (size_t i = 0; i < un; ++i) got[i] = {ore[i], oim[i]};
-    EXPECT_TRUE(test::within_bound(got.data(), times(ref.fwd, root).data(), un, un)) << "split forward copied";
+    EXPECT_TRUE(test::within_bound(got.data(), times(ref.fwd, root).data(), un, un))
+        << "split forward copied";
     ASSERT_EQ(api.split_bwd(re.data(), im.data(), re.data(), im.data(), spec, work.get()), PRIM_STATUS_OK);
     for (size_t i = 0; i < un; ++i) got[i] = {re[i], im[i]};
-    EXPECT_TRUE(test::within_bound(got.data(), backward(ref, root).data(), un, un)) << "split backward in place";
+    EXPECT_TRUE(test::within_bound(got.data(), backward(ref, root).data(), un, un))
+        << "split backward in place";
   }
   EXPECT_EQ(api.free_split(spec), PRIM_STATUS_OK);
 
