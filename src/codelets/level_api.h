@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "src/descriptor/descriptor.h"
-#include "src/simd/levels.h"
+#include "src/level/levels.h"
 
 // The complex codelet tables of double precision (levels up to AVX2).
 #define PELX_DECLARE_CODELETS_TABLES(code)                \

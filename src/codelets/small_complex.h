@@ -3,7 +3,7 @@
 #pragma once
 
 #include "src/descriptor/descriptor.h"
-#include "src/simd/level.h"
+#include "src/level/level.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

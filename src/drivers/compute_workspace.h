@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
+#include "src/level/level.h"
 #include "src/service/service_context.h"
-#include "src/simd/level.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

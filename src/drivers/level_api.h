@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "src/descriptor/descriptor.h"
-#include "src/simd/levels.h"
+#include "src/level/levels.h"
 
 // A 2-D real stage (in, out, the two input and two output strides).
 #define PELX_DECLARE_DRIVERS_REAL_STAGE(name)                                                   \

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "src/descriptor/descriptor.h"
-#include "src/simd/level.h"
+#include "src/level/level.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

@@ -2,7 +2,7 @@
 // its uncommit answers 7, since it never holds one. The work that builds a
 // method replaces its line with the method's own entry.
 #include "src/descriptor/backend_entries.h"
-#include "src/simd/level.h"
+#include "src/level/level.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

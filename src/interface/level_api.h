@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "src/descriptor/descriptor.h"
-#include "src/simd/levels.h"
+#include "src/level/levels.h"
 
 #define PELX_DECLARE_INTERFACE_LEVEL(code)                                                    \
   namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                \

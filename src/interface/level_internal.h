@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "src/interface/level_api.h"
-#include "src/simd/level.h"
+#include "src/level/level.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "src/simd/levels.h"
+#include "src/level/levels.h"
 
 // The DFT front of one precision (T its element type, sfx its suffix).
 #define PELX_DECLARE_PRIMITIVE_FRONT(T, sfx)                                                       \

@@ -20,7 +20,7 @@
 #include <math.h>
 #include <stdint.h>
 
-#include "src/simd/level.h"
+#include "src/level/level.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
+#include "src/level/level.h"
 #include "src/primitive/prim_status.h"
-#include "src/simd/level.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

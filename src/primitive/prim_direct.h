@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "src/simd/level.h"
+#include "src/level/level.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

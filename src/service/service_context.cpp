@@ -8,10 +8,10 @@
 
 #include <atomic>
 
+#include "src/level/level.h"
 #include "src/service/lock.h"
 #include "src/service/memory.h"
 #include "src/service/scratch_pool.h"
-#include "src/simd/level.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

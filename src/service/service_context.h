@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "src/simd/levels.h"
+#include "src/level/levels.h"
 
 namespace pelx {
 

@@ -18,7 +18,7 @@
 
 #include <immintrin.h>
 
-#include "src/simd/level.h"
+#include "src/level/level.h"
 
 #ifndef PELX_EMULATED_512
 #define PELX_EMULATED_512 0

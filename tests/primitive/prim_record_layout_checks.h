@@ -7,7 +7,7 @@
 
 #include <stdint.h>
 
-#include "src/simd/levels.h"
+#include "src/level/levels.h"
 
 // The fields of each record, in declaration order (X(field)), and the record
 // kinds in a fixed order.

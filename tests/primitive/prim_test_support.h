@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "src/level/levels.h"
 #include "src/primitive/level_api.h"
 #include "src/primitive/prim_status.h"
 #include "src/service/service_context.h"
-#include "src/simd/levels.h"
 #include "tests/support/levels.h"
 #include "tests/support/reference_dft.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <thread>
 
+#include "src/level/levels.h"
 #include "src/service/memory.h"
-#include "src/simd/levels.h"
 #include "tests/support/levels.h"
 
 namespace pelx {

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "src/simd/levels.h"
+#include "src/level/levels.h"
 
 // The plan and drivers of one precision (Spec its DFT record).
 #define PELX_DECLARE_MIXED_RADIX_PREC(T, Spec)                                                        \

@@ -16,8 +16,8 @@
 
 #include <stdint.h>
 
+#include "src/level/level.h"
 #include "src/primitive/mixed_radix/level_api.h"
-#include "src/simd/level.h"
 #ifndef NDEBUG
 #include <cstdio>
 

@@ -3,8 +3,8 @@
 
 #include <stdint.h>
 
+#include "src/level/level.h"
 #include "src/primitive/prim_spec.h"
-#include "src/simd/level.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "src/simd/levels.h"
+#include "src/level/levels.h"
 
 // The spec calls and table builders of one precision (Spec its record).
 #define PELX_DECLARE_POW2_PREC(T, Spec)                                                                   \

@@ -15,8 +15,8 @@
 //   self-reversed m (entries 4m).
 #include <stdint.h>
 
+#include "src/level/level.h"
 #include "src/primitive/pow2/pow2_kernels.h"
-#include "src/simd/level.h"
 #include "src/simd/shuffle.h"
 #include "src/simd/vec.h"
 

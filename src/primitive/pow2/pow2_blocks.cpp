@@ -12,8 +12,8 @@
 // arrays) and the buffer start on a vector boundary.
 #include <stdint.h>
 
+#include "src/level/level.h"
 #include "src/primitive/pow2/pow2_kernels.h"
-#include "src/simd/level.h"
 #include "src/simd/shuffle.h"
 #include "src/simd/vec.h"
 

@@ -8,9 +8,9 @@
 
 #include <stdint.h>
 
+#include "src/level/level.h"
 #include "src/primitive/pow2/level_api.h"
 #include "src/primitive/prim_spec.h"
-#include "src/simd/level.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

@@ -13,7 +13,7 @@
 
 #include <stdint.h>
 
-#include "src/simd/level.h"
+#include "src/level/level.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

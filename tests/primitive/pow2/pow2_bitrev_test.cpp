@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "src/level/levels.h"
 #include "src/primitive/pow2/level_api.h"
-#include "src/simd/levels.h"
 #include "tests/support/guarded_buffer.h"
 #include "tests/support/levels.h"
 

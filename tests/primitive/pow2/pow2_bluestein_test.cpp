@@ -25,11 +25,11 @@
 #include <utility>
 #include <vector>
 
+#include "src/level/levels.h"
 #include "src/primitive/level_api.h"
 #include "src/primitive/pow2/level_api.h"
 #include "src/primitive/prim_status.h"
 #include "src/service/service_context.h"
-#include "src/simd/levels.h"
 #include "tests/primitive/generic_record.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/level_fixture.h"

@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "src/simd/levels.h"
+#include "src/level/levels.h"
 
 namespace pelx {
 

@@ -21,10 +21,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "src/level/levels.h"
 #include "src/primitive/pow2/level_api.h"
 #include "src/primitive/prim_status.h"
 #include "src/service/service_context.h"
-#include "src/simd/levels.h"
 #include "tests/primitive/generic_record.h"
 #include "tests/primitive/pow2/pow2_large_tables_cases.h"
 #include "tests/support/error_metric.h"

@@ -5,7 +5,7 @@
 
 #include <stddef.h>
 
-#include "src/simd/levels.h"
+#include "src/level/levels.h"
 
 namespace pelx {
 
