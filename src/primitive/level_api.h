@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "src/level/levels.h"
+#include "src/primitive/spec_records.h"
 
 // The DFT front of one precision (T its element type, sfx its suffix).
 #define PELX_DECLARE_PRIMITIVE_FRONT(T, sfx)                                                       \
@@ -58,8 +59,6 @@
 
 #define PELX_DECLARE_PRIMITIVE_LEVEL(code)                                        \
   namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                    \
-    struct PrimDftSpec;                                                           \
-    struct PrimDftSpecS;                                                          \
     PELX_DECLARE_PRIMITIVE_FRONT(double, d)                                       \
     PELX_DECLARE_PRIMITIVE_FRONT(float, s)                                        \
     PELX_DECLARE_PRIMITIVE_LEAVES(double, PrimDftSpec)                            \

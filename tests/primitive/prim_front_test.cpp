@@ -25,7 +25,7 @@ using test::cld;
 using test::ComplexFront;
 using test::InitFn;
 using test::Method;
-using Spec = l0::PrimDftSpec;
+using Spec = PrimDftSpec;
 
 struct Level : test::LevelCore {
   ComplexFront<double> d;
@@ -80,15 +80,15 @@ struct Prec;
 template <>
 struct Prec<double> {
   using S = Spec;
-  static constexpr int32_t kKindC = l0::PRIM_KIND_DFT_C_D, kKindSplit = l0::PRIM_KIND_DFT_SPLIT_D;
+  static constexpr int32_t kKindC = PRIM_KIND_DFT_C_D, kKindSplit = PRIM_KIND_DFT_SPLIT_D;
   static const ComplexFront<double>& front(const Level& l) { return l.d; }
   static Method method(int64_t n, bool wide) { return expected_method(n, wide); }
   static std::vector<int64_t> lengths() { return {std::begin(kLengths), std::end(kLengths)}; }
 };
 template <>
 struct Prec<float> {
-  using S = l0::PrimDftSpecS;
-  static constexpr int32_t kKindC = l0::PRIM_KIND_DFT_C_S, kKindSplit = l0::PRIM_KIND_DFT_SPLIT_S;
+  using S = PrimDftSpecS;
+  static constexpr int32_t kKindC = PRIM_KIND_DFT_C_S, kKindSplit = PRIM_KIND_DFT_SPLIT_S;
   static const ComplexFront<float>& front(const Level& l) { return l.s; }
   static Method method(int64_t n, bool wide) { return expected_method_single(n, wide); }
   static std::vector<int64_t> lengths() { return {std::begin(kLengthsSingle), std::end(kLengthsSingle)}; }
@@ -209,7 +209,7 @@ TEST_P(FrontAtLevel, PlansAndWorkSizes) {
 TEST_P(FrontAtLevel, SinglePrecisionPlansSizesAndStatuses) {
   const Level& level = GetParam();
   const ComplexFront<float>& l = level.s;
-  using SpecS = l0::PrimDftSpecS;
+  using SpecS = PrimDftSpecS;
   if (level.wide()) {
     const struct {
       int32_t n;

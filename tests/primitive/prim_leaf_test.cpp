@@ -14,7 +14,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "tests/primitive/prim_record_layout_checks.h"
 #include "tests/primitive/prim_test_support.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/guarded_buffer.h"
@@ -26,16 +25,9 @@ namespace {
 using test::cld;
 using Cd = std::complex<double>;
 using ZeroFn = int32_t (*)(void*, int32_t);
-using FactorS = bool (*)(l0::PrimDftSpecS*, int32_t);
-using FactorD = bool (*)(l0::PrimDftSpec*, int32_t);
-using PickS = int32_t (*)(l0::PrimDftSpecS*, int32_t);
-
-// Calls a level's function on the record through the generic level's type
-// (every level lays it out alike).
-template <class LevelSpec, class Spec, class Result, Result (*F)(LevelSpec*, int32_t)>
-Result on_record(Spec* spec, int32_t n) {
-  return F(reinterpret_cast<LevelSpec*>(spec), n);
-}
+using FactorS = bool (*)(PrimDftSpecS*, int32_t);
+using FactorD = bool (*)(PrimDftSpec*, int32_t);
+using PickS = int32_t (*)(PrimDftSpecS*, int32_t);
 
 // One precision's tables and direct DFT at one level, with the longest
 // lengths the level gives the direct DFT (complex, odd real).
@@ -96,11 +88,11 @@ struct Level : test::LevelCore {
         [](void* p, int32_t n) { return l##code::prim_zero_c(static_cast<float*>(p), n); },              \
         l##code::prim_zero_r_d,                                                                          \
         [](void* p, int32_t n) { return l##code::prim_zero_c(static_cast<double*>(p), n); }, copy,       \
-        on_record<l##code::PrimDftSpecS, l0::PrimDftSpecS, bool, l##code::prim_dft_factorise>,           \
-        on_record<l##code::PrimDftSpec, l0::PrimDftSpec, bool, l##code::prim_dft_factorise>, pick        \
+        static_cast<bool (*)(PrimDftSpecS*, int32_t)>(l##code::prim_dft_factorise),                      \
+        static_cast<bool (*)(PrimDftSpec*, int32_t)>(l##code::prim_dft_factorise), pick                  \
   }
 #define PELX_TEST_PICK_S(code) \
-  on_record<l##code::PrimDftSpecS, l0::PrimDftSpecS, int32_t, l##code::prim_dft_pick_factors>
+  static_cast<int32_t (*)(PrimDftSpecS*, int32_t)>(l##code::prim_dft_pick_factors)
 const Level kLevels[] = {
     PELX_TEST_LEVEL(0, l0::prim_copy_words, nullptr), PELX_TEST_LEVEL(2, l2::prim_copy_words, nullptr),
     PELX_TEST_LEVEL(3, l3::prim_copy_words, nullptr), PELX_TEST_LEVEL(4, l4::prim_copy_words, nullptr),
@@ -879,14 +871,14 @@ TEST_P(SingleLeafAtLevel, FactorisationWorkedValues) {
       {2 * 61, {}, {2, 61}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(radices_of<l0::PrimDftSpecS>(L().factorise_s, c.n, l0::PRIM_KIND_DFT_C_S),
+    EXPECT_EQ(radices_of<PrimDftSpecS>(L().factorise_s, c.n, PRIM_KIND_DFT_C_S),
               L().wide() ? c.wide : c.narrow)
         << "n " << c.n;
   }
   // Double precision keeps its own rule: 24 = 6 * 4, 106 = 2 * 53 at every level.
   if (!L().wide()) {
-    EXPECT_EQ(radices_of<l0::PrimDftSpec>(L().factorise_d, 24, l0::PRIM_KIND_DFT_C_D), (R{6, 4}));
-    EXPECT_EQ(radices_of<l0::PrimDftSpec>(L().factorise_d, 106, l0::PRIM_KIND_DFT_C_D), (R{2, 53}));
+    EXPECT_EQ(radices_of<PrimDftSpec>(L().factorise_d, 24, PRIM_KIND_DFT_C_D), (R{6, 4}));
+    EXPECT_EQ(radices_of<PrimDftSpec>(L().factorise_d, 106, PRIM_KIND_DFT_C_D), (R{2, 53}));
   }
 }
 
@@ -898,49 +890,12 @@ TEST_P(SingleLeafAtLevel, PreferredFactorisationsOfTheWideLevels) {
       {480, {6, 10, 8}}, {1458, {2, 9, 9, 9}}, {4116, {7, 7, 12, 7}}, {25, {}},          {106, {}},
   };
   for (const auto& [n, want] : rows) {
-    EXPECT_EQ(radices_of<l0::PrimDftSpecS>(L().pick, n, l0::PRIM_KIND_DFT_C_S), want) << "n " << n;
+    EXPECT_EQ(radices_of<PrimDftSpecS>(L().pick, n, PRIM_KIND_DFT_C_S), want) << "n " << n;
   }
   // Split kinds never take a row; real kinds only for even lengths.
-  EXPECT_TRUE(radices_of<l0::PrimDftSpecS>(L().pick, 24, l0::PRIM_KIND_DFT_SPLIT_S).empty());
-  EXPECT_TRUE(radices_of<l0::PrimDftSpecS>(L().pick, 27, l0::PRIM_KIND_DFT_R_S).empty());
-  EXPECT_EQ(radices_of<l0::PrimDftSpecS>(L().pick, 144, l0::PRIM_KIND_DFT_R_S), (R{6, 3, 8}));
-}
-
-// ---- the records: each level's layout is the one the tests read ----
-
-// The tests read every level's specs through level 0's declaration of the
-// records; each level's check object measures the records as its own code
-// sees them, and the measurement must be that declaration's.
-constexpr int32_t kLayoutCapacity = 256;
-
-std::vector<int64_t> generic_record_layout() {
-  int64_t words[kLayoutCapacity];
-  int32_t stored = 0;
-  int32_t* count = &stored;
-  const int32_t capacity = kLayoutCapacity;
-  PELX_TEST_RECORD_LAYOUT(pelx::l0);
-  return {words, words + stored};
-}
-
-TEST_P(LeafAtLevel, SpecRecordsHaveTheLayoutTheTestsRead) {
-  using MeasureFn = int32_t (*)(int64_t*, int32_t);
-  const std::pair<int32_t, MeasureFn> measures[] = {
-#define PELX_TEST_MEASURE(code) {code, l##code::prim_test_record_layout},
-      PELX_FOR_EACH_LEVEL(PELX_TEST_MEASURE)
-#undef PELX_TEST_MEASURE
-  };
-  const std::vector<int64_t> generic = generic_record_layout();
-  // Two mixed-radix stages (2 + 6 words each), two DFT specs (2 + 21), two
-  // power-of-two specs (2 + 15) and 12 kind codes.
-  ASSERT_EQ(generic.size(), 108u);
-  for (const auto& [code, measure] : measures) {
-    if (code != L().code) continue;
-    int64_t words[kLayoutCapacity];
-    const int32_t stored = measure(words, kLayoutCapacity);
-    EXPECT_EQ(std::vector<int64_t>(words, words + stored), generic);
-    return;
-  }
-  FAIL() << "no record layout check for level " << L().code;
+  EXPECT_TRUE(radices_of<PrimDftSpecS>(L().pick, 24, PRIM_KIND_DFT_SPLIT_S).empty());
+  EXPECT_TRUE(radices_of<PrimDftSpecS>(L().pick, 27, PRIM_KIND_DFT_R_S).empty());
+  EXPECT_EQ(radices_of<PrimDftSpecS>(L().pick, 144, PRIM_KIND_DFT_R_S), (R{6, 3, 8}));
 }
 
 }  // namespace

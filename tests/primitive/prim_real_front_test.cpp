@@ -24,7 +24,7 @@ namespace {
 using test::cld;
 using test::ExecFn;
 using test::Method;
-using Spec = l0::PrimDftSpec;
+using Spec = PrimDftSpec;
 
 // One precision's real front at one level (with the complex init and free
 // for the kind checks).
@@ -111,14 +111,14 @@ struct Prec;
 template <>
 struct Prec<double> {
   using S = Spec;
-  static constexpr int32_t kKindR = l0::PRIM_KIND_DFT_R_D;
+  static constexpr int32_t kKindR = PRIM_KIND_DFT_R_D;
   static const RealFront& front(const Level& l) { return l.d; }
   static std::vector<LengthCase> lengths() { return {std::begin(kLengths), std::end(kLengths)}; }
 };
 template <>
 struct Prec<float> {
-  using S = l0::PrimDftSpecS;
-  static constexpr int32_t kKindR = l0::PRIM_KIND_DFT_R_S;
+  using S = PrimDftSpecS;
+  static constexpr int32_t kKindR = PRIM_KIND_DFT_R_S;
   static const RealFront& front(const Level& l) { return l.s; }
   static std::vector<LengthCase> lengths() { return {std::begin(kLengthsSingle), std::end(kLengthsSingle)}; }
 };
@@ -238,7 +238,7 @@ TEST_P(RealFrontAtLevel, EveryMethodMatchesTheReference) {
 TEST_P(RealFrontAtLevel, SinglePrecisionPlansSizesAndStatuses) {
   const Level& level = GetParam();
   const RealFront& l = level.s;
-  using SpecS = l0::PrimDftSpecS;
+  using SpecS = PrimDftSpecS;
   const struct {
     int32_t n, narrow, wide;  // -1: not checked
   } sizes[] = {{30, 0, 0}, {34, 200, 200}, {17, 132, 132}, {97, -1, 452}, {106, -1, 488}};
@@ -255,7 +255,7 @@ TEST_P(RealFrontAtLevel, SinglePrecisionPlansSizesAndStatuses) {
   EXPECT_EQ(l.free_r(spec), PRIM_STATUS_OK);
   ASSERT_EQ(l.init(&spec, 101, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
   ASSERT_NE(static_cast<const SpecS*>(spec)->bluestein_spec, nullptr);
-  EXPECT_EQ(static_cast<const SpecS*>(spec)->bluestein_spec->kind, l0::PRIM_KIND_DFT_C_S);
+  EXPECT_EQ(static_cast<const SpecS*>(spec)->bluestein_spec->kind, PRIM_KIND_DFT_C_S);
   EXPECT_EQ(l.free_r(spec), PRIM_STATUS_OK);
 
   test::expect_failed_inits(l.init, (1 << 27) + 2, 1 << 30);
@@ -285,7 +285,7 @@ TEST_P(RealFrontAtLevel, PlansAndWorkSizes) {
                               if (planned) {
                                 EXPECT_EQ(s->real_mr_flag, p.n % 2);
                               } else if (s->bluestein_spec != nullptr) {
-                                EXPECT_EQ(s->bluestein_spec->kind, l0::PRIM_KIND_DFT_C_D);
+                                EXPECT_EQ(s->bluestein_spec->kind, PRIM_KIND_DFT_C_D);
                               }
                             });
   }

@@ -1,5 +1,4 @@
-// Harness shared by the primitive layer's white-box tests: the generic
-// level's view of the spec records, the common head of a level table entry,
+// Harness shared by the primitive layer's white-box tests: the common head of a level table entry,
 // the fixture over a caller's arena, checks of fresh specs (fields, method,
 // plan, work size) and of the statuses of failed calls, the reference of a
 // random input in both directions and one transform through interleaved or
@@ -19,18 +18,10 @@
 #include "src/level/levels.h"
 #include "src/primitive/level_api.h"
 #include "src/primitive/prim_status.h"
+#include "src/primitive/spec_records.h"
 #include "src/service/service_context.h"
 #include "tests/support/levels.h"
 #include "tests/support/reference_dft.h"
-
-// The spec records have one layout at every level (prim_leaf_test checks
-// each level's against this declaration): read them through the generic
-// level's.
-#define PELX_LEVEL 0
-#define PELX_LEVEL_NS l0
-#include "src/primitive/prim_spec.h"
-#undef PELX_LEVEL_NS
-#undef PELX_LEVEL
 
 namespace pelx::test {
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "src/level/levels.h"
+#include "src/primitive/spec_records.h"
 
 // The plan and drivers of one precision (Spec its DFT record).
 #define PELX_DECLARE_MIXED_RADIX_PREC(T, Spec)                                                        \
@@ -27,8 +28,6 @@
 // precisions under one name.
 #define PELX_DECLARE_MIXED_RADIX_LEVEL(code)                                                          \
   namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                        \
-    struct PrimDftSpec;                                                                               \
-    struct PrimDftSpecS;                                                                              \
     PELX_DECLARE_MIXED_RADIX_PREC(double, PrimDftSpec)                                                \
     PELX_DECLARE_MIXED_RADIX_PREC(float, PrimDftSpecS)                                                \
     template <class T>                                                                                \

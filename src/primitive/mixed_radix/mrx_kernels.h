@@ -257,8 +257,6 @@ void mrx_interleave_quads_s(float* data, int32_t n);
 // The sub-transform rooted at depth k (1 <= k <= deepest stage) of the input
 // at `in` (interleaved, or the two split arrays) into its places of the work
 // array at `out`; `scratch` is the generic kernels' area.
-struct PrimDftSpec;
-struct PrimDftSpecS;
 void prim_mr_stage_c_fwd(const PrimDftSpecS* spec, const float* in, float* out, int32_t k, float* scratch);
 void prim_mr_stage_c_bwd(const PrimDftSpecS* spec, const float* in, float* out, int32_t k, float* scratch);
 void prim_mr_stage_split_fwd(const PrimDftSpecS* spec, const float* re_in, const float* im_in, float* out,

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "src/level/levels.h"
+#include "src/primitive/spec_records.h"
 
 // The spec calls and table builders of one precision (Spec its record).
 #define PELX_DECLARE_POW2_PREC(T, Spec)                                                                   \
@@ -38,8 +39,6 @@
 
 #define PELX_DECLARE_POW2_LEVEL(code)                                                          \
   namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                 \
-    struct Pow2Spec;                                                                           \
-    struct Pow2SpecS;                                                                          \
     PELX_DECLARE_POW2_PREC(double, Pow2Spec)                                                   \
     PELX_DECLARE_POW2_PREC(float, Pow2SpecS)                                                   \
     template <class T>                                                                         \

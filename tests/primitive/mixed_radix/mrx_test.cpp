@@ -26,8 +26,8 @@
 namespace pelx {
 namespace {
 
-using Spec = l0::PrimDftSpec;
-using SpecS = l0::PrimDftSpecS;
+using Spec = PrimDftSpec;
+using SpecS = PrimDftSpecS;
 using Ints = std::vector<int32_t>;
 
 // A level's double-precision generic kernels, forward.
@@ -392,21 +392,20 @@ template <class F, class Spec>
 F erase(typename Typed<Spec, F>::type f) {
   return reinterpret_cast<F>(f);
 }
-#define PELX_TEST_LEVEL_S(code, pick)                                                              \
-  LevelS {                                                                                         \
-    PELX_TEST_LEVEL_CORE(code),                                                                    \
-        erase<int32_t (*)(void*, int32_t, const float*, int32_t), l##code::PrimDftSpecS>(          \
-            l##code::prim_mr_init),                                                                \
-        erase<void (*)(const void*, const float*, float*, void*), l##code::PrimDftSpecS>(          \
-            l##code::prim_mr_exec_c_fwd),                                                          \
-        erase<void (*)(const void*, const float*, float*, void*), l##code::PrimDftSpecS>(          \
-            l##code::prim_mr_exec_c_bwd),                                                          \
-        erase<void (*)(const void*, const float*, const float*, float*, float*, void*),            \
-              l##code::PrimDftSpecS>(l##code::prim_mr_exec_split_fwd),                             \
-        erase<void (*)(const void*, const float*, const float*, float*, float*, void*),            \
-              l##code::PrimDftSpecS>(l##code::prim_mr_exec_split_bwd),                             \
-        erase<bool (*)(void*, int32_t), l##code::PrimDftSpecS>(l##code::prim_dft_factorise), pick, \
-        l##code::prim_make_twiddles<float>, l##code::prim_free                                     \
+#define PELX_TEST_LEVEL_S(code, pick)                                                                   \
+  LevelS {                                                                                              \
+    PELX_TEST_LEVEL_CORE(code),                                                                         \
+        erase<int32_t (*)(void*, int32_t, const float*, int32_t), PrimDftSpecS>(l##code::prim_mr_init), \
+        erase<void (*)(const void*, const float*, float*, void*), PrimDftSpecS>(                        \
+            l##code::prim_mr_exec_c_fwd),                                                               \
+        erase<void (*)(const void*, const float*, float*, void*), PrimDftSpecS>(                        \
+            l##code::prim_mr_exec_c_bwd),                                                               \
+        erase<void (*)(const void*, const float*, const float*, float*, float*, void*), PrimDftSpecS>(  \
+            l##code::prim_mr_exec_split_fwd),                                                           \
+        erase<void (*)(const void*, const float*, const float*, float*, float*, void*), PrimDftSpecS>(  \
+            l##code::prim_mr_exec_split_bwd),                                                           \
+        erase<bool (*)(void*, int32_t), PrimDftSpecS>(l##code::prim_dft_factorise), pick,               \
+        l##code::prim_make_twiddles<float>, l##code::prim_free                                          \
   }
 const LevelS kLevelsS[] = {
     PELX_TEST_LEVEL_S(0, nullptr),
@@ -414,8 +413,8 @@ const LevelS kLevelsS[] = {
     PELX_TEST_LEVEL_S(3, nullptr),
     PELX_TEST_LEVEL_S(4, nullptr),
     PELX_TEST_LEVEL_S(5, nullptr),
-    PELX_TEST_LEVEL_S(6, (erase<int32_t (*)(void*, int32_t), l6::PrimDftSpecS>(l6::prim_dft_pick_factors))),
-    PELX_TEST_LEVEL_S(7, (erase<int32_t (*)(void*, int32_t), l7::PrimDftSpecS>(l7::prim_dft_pick_factors)))};
+    PELX_TEST_LEVEL_S(6, (erase<int32_t (*)(void*, int32_t), PrimDftSpecS>(l6::prim_dft_pick_factors))),
+    PELX_TEST_LEVEL_S(7, (erase<int32_t (*)(void*, int32_t), PrimDftSpecS>(l7::prim_dft_pick_factors)))};
 #undef PELX_TEST_LEVEL_S
 
 void PrintTo(const LevelS& level, std::ostream* os) { *os << "level " << level.code; }

@@ -29,20 +29,13 @@
 #include "src/primitive/level_api.h"
 #include "src/primitive/pow2/level_api.h"
 #include "src/primitive/prim_status.h"
+#include "src/primitive/spec_records.h"
 #include "src/service/service_context.h"
 #include "tests/primitive/generic_record.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/level_fixture.h"
 #include "tests/support/levels.h"
 #include "tests/support/reference_dft.h"
-
-// The records have one layout at every level (prim_leaf_test checks each
-// level's against this declaration): read them through the generic level's.
-#define PELX_LEVEL 0
-#define PELX_LEVEL_NS l0
-#include "src/primitive/prim_spec.h"
-#undef PELX_LEVEL_NS
-#undef PELX_LEVEL
 
 namespace pelx {
 namespace {
@@ -74,10 +67,10 @@ struct LevelBase {
   int64_t (*padded)(int64_t);
 };
 
-// The power-of-two calls of precision T, on the generic level's record.
+// The power-of-two calls of precision T.
 template <class T>
 struct Pow2Calls {
-  using Spec = typename l0::PrimPrecRecords<T>::P2;
+  using Spec = typename PrimPrecRecords<T>::P2;
   using Init = int32_t (*)(Spec**, int32_t, int32_t, int32_t);
   using Size = int32_t (*)(const Spec*, int32_t*);
   using Free = int32_t (*)(Spec*);
@@ -106,7 +99,7 @@ struct DftCalls {
 // Single precision: Bluestein's method on a spec record made by the test,
 // and the recombination of even real lengths.
 struct SingleCalls {
-  using DftSpec = l0::PrimDftSpecS;
+  using DftSpec = PrimDftSpecS;
   using BInit = int32_t (*)(DftSpec*, int32_t, const float*, int32_t);
   using BExecC = int32_t (*)(const DftSpec*, const float*, float*, int32_t, int32_t, void*);
   using BExecSplit = int32_t (*)(const DftSpec*, const float*, const float*, float*, float*, int32_t, void*);
@@ -133,40 +126,28 @@ struct Level : LevelBase, Pow2Calls<T>, std::conditional_t<kSingle<T>, SingleCal
     code, cuts, &l##code::svc_context, l##code::svc_ctx_acquire, l##code::svc_ctx_release, \
         l##code::prim_bluestein_padded_length                                              \
   }
-#define PELX_TEST_P2(code, T, Record)                                                                       \
-  Pow2Calls<T> {                                                                                            \
-    test::as_generic<Pow2Calls<T>::Init, Pow2Calls<T>::Spec, l##code::Record>(l##code::prim_p2_init_c),     \
-        test::as_generic<Pow2Calls<T>::Init, Pow2Calls<T>::Spec, l##code::Record>(                          \
-            l##code::prim_p2_init_split),                                                                   \
-        test::as_generic<Pow2Calls<T>::Init, Pow2Calls<T>::Spec, l##code::Record>(l##code::prim_p2_init_r), \
-        test::as_generic<Pow2Calls<T>::Size, Pow2Calls<T>::Spec, l##code::Record>(                          \
-            l##code::prim_p2_get_size_c),                                                                   \
-        test::as_generic<Pow2Calls<T>::Size, Pow2Calls<T>::Spec, l##code::Record>(                          \
-            l##code::prim_p2_get_size_split),                                                               \
-        test::as_generic<Pow2Calls<T>::Size, Pow2Calls<T>::Spec, l##code::Record>(                          \
-            l##code::prim_p2_get_size_r),                                                                   \
-        test::as_generic<Pow2Calls<T>::Free, Pow2Calls<T>::Spec, l##code::Record>(l##code::prim_p2_free_c), \
-        test::as_generic<Pow2Calls<T>::Free, Pow2Calls<T>::Spec, l##code::Record>(                          \
-            l##code::prim_p2_free_split),                                                                   \
-        test::as_generic<Pow2Calls<T>::Free, Pow2Calls<T>::Spec, l##code::Record>(l##code::prim_p2_free_r), \
-        test::as_generic<Pow2Calls<T>::Exec, Pow2Calls<T>::Spec, l##code::Record>(                          \
-            l##code::prim_p2_exec_c_fwd),                                                                   \
-        test::as_generic<Pow2Calls<T>::Exec, Pow2Calls<T>::Spec, l##code::Record>(                          \
-            l##code::prim_p2_exec_c_bwd),                                                                   \
-        test::as_generic<Pow2Calls<T>::Exec, Pow2Calls<T>::Spec, l##code::Record>(                          \
-            l##code::prim_p2_exec_r_fwd),                                                                   \
-        test::as_generic<Pow2Calls<T>::Exec, Pow2Calls<T>::Spec, l##code::Record>(                          \
-            l##code::prim_p2_exec_r_bwd_perm),                                                              \
-        test::as_generic<Pow2Calls<T>::Exec, Pow2Calls<T>::Spec, l##code::Record>(                          \
-            l##code::prim_p2_exec_r_bwd_ccs),                                                               \
-        test::as_generic<Pow2Calls<T>::Split, Pow2Calls<T>::Spec, l##code::Record>(                         \
-            l##code::prim_p2_exec_split_fwd),                                                               \
-        test::as_generic<Pow2Calls<T>::Split, Pow2Calls<T>::Spec, l##code::Record>(                         \
-            l##code::prim_p2_exec_split_bwd)                                                                \
+#define PELX_TEST_P2(code, T)                                                   \
+  Pow2Calls<T> {                                                                \
+    test::as_generic<Pow2Calls<T>::Init>(l##code::prim_p2_init_c),              \
+        test::as_generic<Pow2Calls<T>::Init>(l##code::prim_p2_init_split),      \
+        test::as_generic<Pow2Calls<T>::Init>(l##code::prim_p2_init_r),          \
+        test::as_generic<Pow2Calls<T>::Size>(l##code::prim_p2_get_size_c),      \
+        test::as_generic<Pow2Calls<T>::Size>(l##code::prim_p2_get_size_split),  \
+        test::as_generic<Pow2Calls<T>::Size>(l##code::prim_p2_get_size_r),      \
+        test::as_generic<Pow2Calls<T>::Free>(l##code::prim_p2_free_c),          \
+        test::as_generic<Pow2Calls<T>::Free>(l##code::prim_p2_free_split),      \
+        test::as_generic<Pow2Calls<T>::Free>(l##code::prim_p2_free_r),          \
+        test::as_generic<Pow2Calls<T>::Exec>(l##code::prim_p2_exec_c_fwd),      \
+        test::as_generic<Pow2Calls<T>::Exec>(l##code::prim_p2_exec_c_bwd),      \
+        test::as_generic<Pow2Calls<T>::Exec>(l##code::prim_p2_exec_r_fwd),      \
+        test::as_generic<Pow2Calls<T>::Exec>(l##code::prim_p2_exec_r_bwd_perm), \
+        test::as_generic<Pow2Calls<T>::Exec>(l##code::prim_p2_exec_r_bwd_ccs),  \
+        test::as_generic<Pow2Calls<T>::Split>(l##code::prim_p2_exec_split_fwd), \
+        test::as_generic<Pow2Calls<T>::Split>(l##code::prim_p2_exec_split_bwd)  \
   }
 #define PELX_TEST_LEVEL_D(code, cuts)                                                                 \
   Level<double> {                                                                                     \
-    PELX_TEST_BASE(code, cuts), PELX_TEST_P2(code, double, Pow2Spec), DftCalls {                      \
+    PELX_TEST_BASE(code, cuts), PELX_TEST_P2(code, double), DftCalls {                                \
       l##code::prim_dft_init_c_d, l##code::prim_dft_init_split_d, l##code::prim_dft_init_r_d,         \
           l##code::prim_dft_get_size_c_d, l##code::prim_dft_free_c_d, l##code::prim_dft_free_split_d, \
           l##code::prim_dft_free_r_d, l##code::prim_dft_exec_c_fwd_d, l##code::prim_dft_exec_c_bwd_d, \
@@ -177,17 +158,12 @@ struct Level : LevelBase, Pow2Calls<T>, std::conditional_t<kSingle<T>, SingleCal
   }
 #define PELX_TEST_LEVEL_S(code, cuts)                                                                     \
   Level<float> {                                                                                          \
-    PELX_TEST_BASE(code, cuts), PELX_TEST_P2(code, float, Pow2SpecS), SingleCalls {                       \
-      test::as_generic<SingleCalls::BInit, SingleCalls::DftSpec, l##code::PrimDftSpecS>(                  \
-          l##code::prim_bluestein_init),                                                                  \
-          test::as_generic<SingleCalls::BExecC, SingleCalls::DftSpec, l##code::PrimDftSpecS>(             \
-              l##code::prim_bluestein_exec_c),                                                            \
-          test::as_generic<SingleCalls::BExecSplit, SingleCalls::DftSpec, l##code::PrimDftSpecS>(         \
-              l##code::prim_bluestein_exec_split),                                                        \
-          test::as_generic<SingleCalls::BExecR, SingleCalls::DftSpec, l##code::PrimDftSpecS>(             \
-              l##code::prim_bluestein_exec_r_fwd),                                                        \
-          test::as_generic<SingleCalls::BExecR, SingleCalls::DftSpec, l##code::PrimDftSpecS>(             \
-              l##code::prim_bluestein_exec_r_bwd),                                                        \
+    PELX_TEST_BASE(code, cuts), PELX_TEST_P2(code, float), SingleCalls {                                  \
+      test::as_generic<SingleCalls::BInit>(l##code::prim_bluestein_init),                                 \
+          test::as_generic<SingleCalls::BExecC>(l##code::prim_bluestein_exec_c),                          \
+          test::as_generic<SingleCalls::BExecSplit>(l##code::prim_bluestein_exec_split),                  \
+          test::as_generic<SingleCalls::BExecR>(l##code::prim_bluestein_exec_r_fwd),                      \
+          test::as_generic<SingleCalls::BExecR>(l##code::prim_bluestein_exec_r_bwd),                      \
           l##code::prim_dft_get_size_c_s, l##code::prim_dft_free_c_s, l##code::prim_make_twiddles<float>, \
           l##code::prim_make_real_twiddles_fwd, l##code::prim_make_real_twiddles_bwd,                     \
           l##code::prim_real_postprocess, l##code::prim_real_preprocess, l##code::prim_free               \
@@ -575,7 +551,7 @@ PELX_TEST_BOTH_PRECISIONS(Pow2RealMatchesTheReferenceAtEveryOrder, pow2_real_mat
 // The N = 4 worked value and a constant signal: exact results.
 TEST_P(Pow2BluesteinSingle, Pow2RealWorkedValues) {
   const Level<float>& L = GetParam();
-  l0::Pow2SpecS* spec = nullptr;
+  Pow2SpecS* spec = nullptr;
   ASSERT_EQ(L.init_r(&spec, 2, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
   const float x[4] = {1, 2, 4, 8};
   float out[4];
@@ -625,7 +601,7 @@ TEST_P(Pow2Bluestein, BluesteinComplexAndSplitMatchTheReference) {
     const auto x = to_complex<double>(cs.x);
     void* spec = nullptr;
     ASSERT_EQ(L.dinit_c(&spec, n, POW2_INIT_SCALE_BWD, 0), PRIM_STATUS_OK);
-    const l0::PrimDftSpec* s = static_cast<const l0::PrimDftSpec*>(spec);
+    const PrimDftSpec* s = static_cast<const PrimDftSpec*>(spec);
     ASSERT_NE(s->bluestein_spec, nullptr);
     const int64_t m = L.padded(n);
     EXPECT_EQ(s->bluestein_length, m);
@@ -669,7 +645,7 @@ struct BluesteinSpec {
     if (spec.bluestein_spec != nullptr) L.dfree_c(spec.bluestein_spec);
   }
   const Level<float>& L;
-  l0::PrimDftSpecS spec;
+  PrimDftSpecS spec;
   int32_t status;
 };
 // A 64-byte aligned work area of the spec's work size.

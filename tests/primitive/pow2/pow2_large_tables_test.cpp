@@ -24,6 +24,7 @@
 #include "src/level/levels.h"
 #include "src/primitive/pow2/level_api.h"
 #include "src/primitive/prim_status.h"
+#include "src/primitive/spec_records.h"
 #include "src/service/service_context.h"
 #include "tests/primitive/generic_record.h"
 #include "tests/primitive/pow2/pow2_large_tables_cases.h"
@@ -33,14 +34,6 @@
 #include "tests/support/levels.h"
 #include "tests/support/reference_dft.h"
 
-// The records have one layout at every level (prim_leaf_test checks each
-// level's against this declaration): read them through the generic level's.
-#define PELX_LEVEL 0
-#define PELX_LEVEL_NS l0
-#include "src/primitive/prim_spec.h"
-#undef PELX_LEVEL_NS
-#undef PELX_LEVEL
-
 namespace pelx {
 namespace {
 
@@ -48,7 +41,7 @@ using test::cld;
 namespace cases = test::pow2_large;
 
 template <class T>
-using SpecOf = std::conditional_t<std::is_same_v<T, double>, l0::Pow2Spec, l0::Pow2SpecS>;
+using SpecOf = std::conditional_t<std::is_same_v<T, double>, Pow2Spec, Pow2SpecS>;
 
 // One level's functions of one precision.
 template <class T>
@@ -91,37 +84,35 @@ struct Level {
   }
 };
 
-#define PELX_TEST_API(code, T, Record)                                                                   \
-  Api<T> {                                                                                               \
-    l##code::pow2_compute_large_sizes<T>, l##code::pow2_compute_level_sizes<T>,                          \
-        test::as_generic<decltype(Api<T>::build), Api<T>::Spec, l##code::Record>(                        \
-            l##code::pow2_build_large_tables),                                                           \
-        l##code::pow2_build_twiddles,                                                                    \
-        test::as_generic<Api<T>::Init, Api<T>::Spec, l##code::Record>(l##code::prim_p2_init_c),          \
-        test::as_generic<Api<T>::Init, Api<T>::Spec, l##code::Record>(l##code::prim_p2_init_split),      \
-        test::as_generic<Api<T>::Init, Api<T>::Spec, l##code::Record>(l##code::prim_p2_init_r),          \
-        test::as_generic<Api<T>::Size, Api<T>::Spec, l##code::Record>(l##code::prim_p2_get_size_c),      \
-        test::as_generic<Api<T>::Size, Api<T>::Spec, l##code::Record>(l##code::prim_p2_get_size_split),  \
-        test::as_generic<Api<T>::Size, Api<T>::Spec, l##code::Record>(l##code::prim_p2_get_size_r),      \
-        test::as_generic<Api<T>::Free, Api<T>::Spec, l##code::Record>(l##code::prim_p2_free_c),          \
-        test::as_generic<Api<T>::Free, Api<T>::Spec, l##code::Record>(l##code::prim_p2_free_split),      \
-        test::as_generic<Api<T>::Free, Api<T>::Spec, l##code::Record>(l##code::prim_p2_free_r),          \
-        test::as_generic<Api<T>::Exec, Api<T>::Spec, l##code::Record>(l##code::prim_p2_exec_c_fwd),      \
-        test::as_generic<Api<T>::Exec, Api<T>::Spec, l##code::Record>(l##code::prim_p2_exec_c_bwd),      \
-        test::as_generic<Api<T>::Exec, Api<T>::Spec, l##code::Record>(l##code::prim_p2_exec_r_fwd),      \
-        test::as_generic<Api<T>::Exec, Api<T>::Spec, l##code::Record>(l##code::prim_p2_exec_r_bwd_perm), \
-        test::as_generic<Api<T>::Split, Api<T>::Spec, l##code::Record>(l##code::prim_p2_exec_split_fwd), \
-        test::as_generic<Api<T>::Split, Api<T>::Spec, l##code::Record>(l##code::prim_p2_exec_split_bwd)  \
+#define PELX_TEST_API(code, T)                                                                 \
+  Api<T> {                                                                                     \
+    l##code::pow2_compute_large_sizes<T>, l##code::pow2_compute_level_sizes<T>,                \
+        test::as_generic<decltype(Api<T>::build)>(l##code::pow2_build_large_tables),           \
+        l##code::pow2_build_twiddles, test::as_generic<Api<T>::Init>(l##code::prim_p2_init_c), \
+        test::as_generic<Api<T>::Init>(l##code::prim_p2_init_split),                           \
+        test::as_generic<Api<T>::Init>(l##code::prim_p2_init_r),                               \
+        test::as_generic<Api<T>::Size>(l##code::prim_p2_get_size_c),                           \
+        test::as_generic<Api<T>::Size>(l##code::prim_p2_get_size_split),                       \
+        test::as_generic<Api<T>::Size>(l##code::prim_p2_get_size_r),                           \
+        test::as_generic<Api<T>::Free>(l##code::prim_p2_free_c),                               \
+        test::as_generic<Api<T>::Free>(l##code::prim_p2_free_split),                           \
+        test::as_generic<Api<T>::Free>(l##code::prim_p2_free_r),                               \
+        test::as_generic<Api<T>::Exec>(l##code::prim_p2_exec_c_fwd),                           \
+        test::as_generic<Api<T>::Exec>(l##code::prim_p2_exec_c_bwd),                           \
+        test::as_generic<Api<T>::Exec>(l##code::prim_p2_exec_r_fwd),                           \
+        test::as_generic<Api<T>::Exec>(l##code::prim_p2_exec_r_bwd_perm),                      \
+        test::as_generic<Api<T>::Split>(l##code::prim_p2_exec_split_fwd),                      \
+        test::as_generic<Api<T>::Split>(l##code::prim_p2_exec_split_bwd)                       \
   }
-#define PELX_TEST_LEVEL(code)                  \
-  Level{code,                                  \
-        &l##code::svc_context,                 \
-        l##code::svc_ctx_acquire,              \
-        l##code::svc_ctx_release,              \
-        PELX_TEST_API(code, double, Pow2Spec), \
-        PELX_TEST_API(code, float, Pow2SpecS), \
-        l##code::pow2_build_bitrev_table,      \
-        l##code::pow2_build_swap_pairs,        \
+#define PELX_TEST_LEVEL(code)             \
+  Level{code,                             \
+        &l##code::svc_context,            \
+        l##code::svc_ctx_acquire,         \
+        l##code::svc_ctx_release,         \
+        PELX_TEST_API(code, double),      \
+        PELX_TEST_API(code, float),       \
+        l##code::pow2_build_bitrev_table, \
+        l##code::pow2_build_swap_pairs,   \
         l##code::pow2_build_swap_pairs},
 const Level kLevels[] = {PELX_FOR_EACH_LEVEL(PELX_TEST_LEVEL)};
 #undef PELX_TEST_LEVEL
@@ -165,8 +156,8 @@ TEST_P(Pow2LargeTables, WorkedSizesAndRefusalOutsideTheRange) {
   }
   // The spec inits refuse the order one past the largest of every kind.
   const cases::OrderRange rd = cases::order_range(L.code, false), rs = cases::order_range(L.code, true);
-  l0::Pow2Spec* sd = nullptr;
-  l0::Pow2SpecS* ss = nullptr;
+  Pow2Spec* sd = nullptr;
+  Pow2SpecS* ss = nullptr;
   EXPECT_EQ(L.d.init_c(&sd, rd.largest + 1, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_BAD_ORDER);
   EXPECT_EQ(L.d.init_r(&sd, rd.largest + 2, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_BAD_ORDER);
   EXPECT_EQ(L.s.init_split(&ss, rs.largest + 1, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_BAD_ORDER);
