@@ -947,13 +947,19 @@ void check_codelets(const Level& level) {
   }
 }
 
-TEST_P(RealStagesAtLevel, SmallRealCodelets) {
-  if (GetParam().d.codelet == nullptr) GTEST_SKIP() << "no real codelets at this level";
+// The levels that have real codelets.
+class RealCodeletsAtLevel : public RealStagesAtLevel {};
+
+TEST_P(RealCodeletsAtLevel, SmallRealCodelets) {
   check_codelets<double>(GetParam());
   check_codelets<float>(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RealStagesAtLevel, ::testing::ValuesIn(kLevels), level_param_name);
+INSTANTIATE_TEST_SUITE_P(
+    Levels, RealCodeletsAtLevel,
+    ::testing::ValuesIn(test::levels_where(kLevels, [](const Level& l) { return l.d.codelet != nullptr; })),
+    level_param_name);
 
 }  // namespace
 }  // namespace pelx

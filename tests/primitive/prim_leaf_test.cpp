@@ -123,6 +123,8 @@ class LeafAtLevel : public test::LevelContextTest<Level> {
   const Level& L() const { return GetParam(); }
 };
 class SingleLeafAtLevel : public LeafAtLevel {};
+class CopyWordsAtLevel : public LeafAtLevel {};
+class PreferredTableAtLevel : public LeafAtLevel {};
 
 // The roots table of n and the direct table of n built from it, freed on
 // leaving the scope.
@@ -147,6 +149,15 @@ struct Tables {
 INSTANTIATE_TEST_SUITE_P(Levels, LeafAtLevel, ::testing::ValuesIn(kLevels), test::level_param_name<Level>);
 INSTANTIATE_TEST_SUITE_P(Levels, SingleLeafAtLevel, ::testing::ValuesIn(kLevels),
                          test::level_param_name<Level>);
+// The byte copy exists below the AVX-512 levels, the preferred table at them.
+INSTANTIATE_TEST_SUITE_P(
+    Levels, CopyWordsAtLevel,
+    ::testing::ValuesIn(test::levels_where(kLevels, [](const Level& l) { return l.copy_words != nullptr; })),
+    test::level_param_name<Level>);
+INSTANTIATE_TEST_SUITE_P(
+    Levels, PreferredTableAtLevel,
+    ::testing::ValuesIn(test::levels_where(kLevels, [](const Level& l) { return l.pick != nullptr; })),
+    test::level_param_name<Level>);
 
 // ---- blocks ----
 
@@ -794,8 +805,7 @@ TEST_P(LeafAtLevel, ZeroFillsClearExactlyTheirBytes) {
   }
 }
 
-TEST_P(LeafAtLevel, CopyWordsCopiesExactlyItsBytes) {
-  if (L().copy_words == nullptr) GTEST_SKIP() << "no byte copy at the AVX-512 levels";
+TEST_P(CopyWordsAtLevel, CopyWordsCopiesExactlyItsBytes) {
   const int32_t lengths[] = {1, 3, 8, 15, 16, 17, 31, 32, 33, 64, 65, 1000, 40000};
   std::vector<unsigned char> src(40000 + 128), dst(40000 + 128);
   for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<unsigned char>(i * 7 + 1);
@@ -882,8 +892,7 @@ TEST_P(SingleLeafAtLevel, FactorisationWorkedValues) {
   }
 }
 
-TEST_P(SingleLeafAtLevel, PreferredFactorisationsOfTheWideLevels) {
-  if (L().pick == nullptr) GTEST_SKIP() << "no preferred table at this level";
+TEST_P(PreferredTableAtLevel, PreferredFactorisationsOfTheWideLevels) {
   using R = std::vector<int32_t>;
   const std::pair<int32_t, R> rows[] = {
       {24, {3, 8}},      {144, {6, 3, 8}},     {250, {5, 10, 5}},     {288, {6, 3, 16}}, {320, {5, 4, 16}},

@@ -303,9 +303,13 @@ void check_small_codelet(DimComputeFn fwd, DimComputeFn bwd, int64_t n, uint64_t
   }
 }
 
-TEST_P(StandinAtLevel, SmallDoubleCodelets) {
+// The levels that have the small double codelets, and those that have the
+// single-precision ones.
+class SmallDoubleAtLevel : public StandinAtLevel {};
+class SmallSingleAtLevel : public StandinAtLevel {};
+
+TEST_P(SmallDoubleAtLevel, SmallDoubleCodelets) {
   const Level& l = GetParam();
-  if (l.small_fwd == nullptr) GTEST_SKIP() << "no small codelets at this level";
   EXPECT_EQ(l.small_fwd[63], nullptr);
   EXPECT_EQ(l.small_bwd[63], nullptr);
   for (int64_t n = 2; n <= 64; ++n) {
@@ -323,14 +327,21 @@ TEST_P(StandinAtLevel, SmallDoubleCodelets) {
   EXPECT_TRUE(std::isnan(v[0].real()));
 }
 
-TEST_P(StandinAtLevel, SmallSingleCodelets) {
+TEST_P(SmallSingleAtLevel, SmallSingleCodelets) {
   const Level& l = GetParam();
-  if (l.n2_fwd == nullptr) GTEST_SKIP() << "no single-precision codelets at this level";
   check_small_codelet<float>(l.n2_fwd, l.n2_bwd, 2, 42, {1.0f, 0.5f, 0.1f});
   check_small_codelet<float>(l.n4_fwd, l.n4_bwd, 4, 44, {1.0f, 0.5f, 0.1f});
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, StandinAtLevel, ::testing::ValuesIn(kLevels), test::level_param_name<Level>);
+INSTANTIATE_TEST_SUITE_P(
+    Levels, SmallDoubleAtLevel,
+    ::testing::ValuesIn(test::levels_where(kLevels, [](const Level& l) { return l.small_fwd != nullptr; })),
+    test::level_param_name<Level>);
+INSTANTIATE_TEST_SUITE_P(
+    Levels, SmallSingleAtLevel,
+    ::testing::ValuesIn(test::levels_where(kLevels, [](const Level& l) { return l.n2_fwd != nullptr; })),
+    test::level_param_name<Level>);
 
 // ---- memory: a caller's arena without a scratch buffer ----
 

@@ -2,6 +2,7 @@
 // which one a test process was asked to run (QRX_DEBUG_CPU_TYPE).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -26,5 +27,16 @@ int forced_level();
 
 // "level 5 (AVX2)"
 std::string level_label(int level);
+
+// The entries of a table of levels that have what `has` asks for: a case
+// that exists only at some levels is instantiated for those, not skipped at
+// the others.
+template <class L, std::size_t N, class Has>
+std::vector<L> levels_where(const L (&levels)[N], Has has) {
+  std::vector<L> out;
+  for (const L& l : levels)
+    if (has(l)) out.push_back(l);
+  return out;
+}
 
 }  // namespace pelx::test

@@ -535,8 +535,9 @@ TEST_P(Pow2InCache, BackwardOfConjugateIsConjugateOfForward) {
 // The 128-bit kernels take n = 8 without tables and work area: null
 // pointers for all three give the bits of the call with them, in place and
 // out of place. (The stand-ins read the twiddle table at every n.)
-TEST_P(Pow2InCache, EightPointsNeedNoTablesNorWork) {
-  if (!is_sse_level(c_.level)) GTEST_SKIP() << "n = 8 is a 128-bit kernels' length only";
+class Pow2InCacheEight : public Pow2InCache {};
+
+TEST_P(Pow2InCacheEight, EightPointsNeedNoTablesNorWork) {
   if (!c_.engine) GTEST_SKIP() << "the scalar stand-ins still serve this level";
   in_precision([this]<class T>() {
     const Tables t(*c_.api, 3, is_single(c_.family));
@@ -562,6 +563,12 @@ INSTANTIATE_TEST_SUITE_P(Kernels, Pow2InCache,
                          ::testing::Combine(::testing::Values(kPow2IncacheComplexD, kPow2IncacheSplitD,
                                                               kPow2IncacheComplexS, kPow2IncacheSplitS),
                                             ::testing::Values(0, 2, 3, 4, 5, 6, 7)),
+                         case_name);
+// n = 8 is a length of the 128-bit kernels only.
+INSTANTIATE_TEST_SUITE_P(Kernels, Pow2InCacheEight,
+                         ::testing::Combine(::testing::Values(kPow2IncacheComplexD, kPow2IncacheSplitD,
+                                                              kPow2IncacheComplexS, kPow2IncacheSplitS),
+                                            ::testing::Values(0, 2, 3)),
                          case_name);
 
 // ---- the three 128-bit levels run one body ----

@@ -124,6 +124,10 @@ std::string level_name(const ::testing::TestParamInfo<Level>& info) {
 }
 
 class Pow2LargeTables : public test::LevelContextTest<Level> {};
+// The levels where order 17 is out of cache (all but AVX and AVX2).
+class Pow2LargeOrder17 : public Pow2LargeTables {};
+// Order 25 with two split levels: built once (270 MB), at the SSE2 level.
+class Pow2LargeOrder25 : public Pow2LargeTables {};
 
 // ---- byte counts ----
 
@@ -478,9 +482,8 @@ TEST_P(Pow2LargeTables, TableAreaLayoutBitForBit) {
 // the SSE levels (T = 6, N2 = 2048, 16 columns per block) the column
 // twiddles; at the AVX-512 levels (T = 8, m = 256, N2 = 512) the
 // multipliers. Order 17 is in cache at AVX and AVX2.
-TEST_P(Pow2LargeTables, Order17WorkedValues) {
+TEST_P(Pow2LargeOrder17, Order17WorkedValues) {
   const Level& L = GetParam();
-  if (L.code == 4 || L.code == 5) GTEST_SKIP() << "order 17 is in cache at this level";
   const std::vector<double> sine = sine_table<double>(17);
   const auto b = build<double>(L.d, 17, sine, 17);
   const double x = 6.283185307179586 / 131072;
@@ -549,9 +552,8 @@ TEST_P(Pow2LargeTables, RealSpecAnglesAreTheHalfLengthAngles) {
 // level's region (depth 1) comes first, in units of 2*pi/2^25, then the
 // order-25 region (depth 0). Built once (270 MB of tables), at the first SSE
 // double level the host runs.
-TEST_P(Pow2LargeTables, TwoLevelSplitOrder25) {
+TEST_P(Pow2LargeOrder25, TwoLevelSplitOrder25) {
   const Level& L = GetParam();
-  if (L.code != 0) GTEST_SKIP() << "built at the SSE2 level only (270 MB)";
   const std::vector<double> sine = sine_table<double>(25);
   const auto b = build<double>(L.d, 25, sine, 25);
   ASSERT_EQ(b->table_bytes, 269649024);
@@ -739,6 +741,14 @@ TEST_P(Pow2LargeTables, TransformsWithinTheReportedWorkSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Pow2LargeTables, ::testing::ValuesIn(kLevels), level_name);
+INSTANTIATE_TEST_SUITE_P(Levels, Pow2LargeOrder17,
+                         ::testing::ValuesIn(test::levels_where(
+                             kLevels, [](const Level& l) { return l.code != 4 && l.code != 5; })),
+                         level_name);
+INSTANTIATE_TEST_SUITE_P(Levels, Pow2LargeOrder25,
+                         ::testing::ValuesIn(test::levels_where(kLevels,
+                                                                [](const Level& l) { return l.code == 0; })),
+                         level_name);
 
 }  // namespace
 }  // namespace pelx
