@@ -153,30 +153,11 @@ int32_t init_spec(void** out, int32_t n, int32_t flag, int32_t hint, Storage sto
   spec->length = n;
   spec->hint = hint;
 
-  int32_t status = PRIM_STATUS_OK;
-  switch (flag) {
-    case POW2_INIT_SCALE_NONE:
-      break;
-    case POW2_INIT_SCALE_SQRT:
-      spec->scale_fwd = spec->scale_bwd = 1;
-      spec->scale = prim_front_scale_of<T>(flag, n);
-      break;
-    case POW2_INIT_SCALE_FWD:
-      spec->scale_fwd = 1;
-      spec->scale = prim_front_scale_of<T>(flag, n);
-      break;
-    case POW2_INIT_SCALE_BWD:
-      spec->scale_bwd = 1;
-      spec->scale = prim_front_scale_of<T>(flag, n);
-      break;
-    default:
-      status = PRIM_STATUS_BAD_FLAG;
-      break;
-  }
-  if (status != PRIM_STATUS_OK) {
+  if (!prim_front_set_scale(spec, flag, n)) {
     free_spec<T>(spec, storage);
-    return status;
+    return PRIM_STATUS_BAD_FLAG;
   }
+  int32_t status = PRIM_STATUS_OK;
 
   if (n <= 16) {  // codelets
     spec->work_size = 0;

@@ -255,24 +255,7 @@ int32_t init_real(void** out, int32_t n, int32_t flag, int32_t hint) {
   spec->hint = hint;
   T* const no_roots = nullptr;
 
-  switch (flag) {
-    case POW2_INIT_SCALE_NONE:
-      break;
-    case POW2_INIT_SCALE_SQRT:
-      spec->scale_fwd = spec->scale_bwd = 1;
-      spec->scale = prim_front_scale_of<T>(flag, n);
-      break;
-    case POW2_INIT_SCALE_FWD:
-      spec->scale_fwd = 1;
-      spec->scale = prim_front_scale_of<T>(flag, n);
-      break;
-    case POW2_INIT_SCALE_BWD:
-      spec->scale_bwd = 1;
-      spec->scale = prim_front_scale_of<T>(flag, n);
-      break;
-    default:
-      return fail(spec, no_roots, PRIM_STATUS_BAD_FLAG);
-  }
+  if (!prim_front_set_scale(spec, flag, n)) return fail(spec, no_roots, PRIM_STATUS_BAD_FLAG);
 
   if (n <= 16) {  // real codelets
     spec->work_size = 0;

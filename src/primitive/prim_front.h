@@ -65,4 +65,27 @@ inline T prim_front_scale_of(int32_t flag, int32_t n) {
   return T(1) / static_cast<T>(n);
 }
 
+// Sets a fresh DFT spec's scale fields (which directions scale, and by what)
+// from its init flag. False for a flag that names no scaling.
+template <class Spec>
+inline bool prim_front_set_scale(Spec* spec, int32_t flag, int32_t n) {
+  switch (flag) {
+    case POW2_INIT_SCALE_NONE:
+      return true;
+    case POW2_INIT_SCALE_SQRT:
+      spec->scale_fwd = spec->scale_bwd = 1;
+      break;
+    case POW2_INIT_SCALE_FWD:
+      spec->scale_fwd = 1;
+      break;
+    case POW2_INIT_SCALE_BWD:
+      spec->scale_bwd = 1;
+      break;
+    default:
+      return false;
+  }
+  spec->scale = prim_front_scale_of<decltype(spec->scale)>(flag, n);
+  return true;
+}
+
 }  // namespace pelx::PELX_LEVEL_NS
