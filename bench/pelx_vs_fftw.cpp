@@ -1,23 +1,33 @@
 // pelx beside FFTW3: the same forward transforms, timed in the same process.
 //
-// Every shape is registered twice, "fftw/<shape>" and "pelx/<shape>", e.g.
-// "pelx/c2c.double.inplace/1024". Plans and descriptors are made outside the
-// timed loop (FFTW with FFTW_MEASURE, single-threaded; pelx always runs on the
-// calling thread). At the end a table gives both times per shape and the
-// ratio FFTW/pelx (above 1: pelx is faster).
+// Two FFTW peers: Debian's libfftw3 (kernels up to AVX), linked in, and a
+// full-ISA build of FFTW (AVX2, FMA and AVX-512 kernels too) when the
+// benchmark was configured with one (scripts/fftw-full, scripts/bench); that
+// build sits in a module loaded at start whose FFTW symbols are hidden, so the
+// two never mix. Every shape is registered once per peer and once for pelx:
+// "fftw-debian/<shape>", "fftw-full/<shape>", "pelx/<shape>", e.g.
+// "pelx/c2c.double.inplace/1024". --peer=debian or --peer=full keeps one
+// peer (default: both where the full build is there). Plans and descriptors
+// are made outside the timed loop (FFTW with FFTW_MEASURE, single-threaded;
+// pelx always runs on the calling thread). At the end a table gives the times
+// per shape and the ratio of each peer's time to pelx's (above 1: pelx is
+// faster).
 //
-// Before the runs the program prints the processor level pelx uses and a
-// table of the memory pelx holds for a few shapes, counted through the
-// allocator replacements the library looks up when it is loaded (the four
-// u_*_dll symbols below; the executable exports them).
+// Before the runs the program prints both peers' version strings, the
+// processor level pelx uses and a table of the memory pelx holds for a few
+// shapes, counted through the allocator replacements the library looks up
+// when it is loaded (the four u_*_dll symbols below; the executable exports
+// them). pelx's results are checked against Debian's FFTW before timing.
 //
 // pelx shapes beyond PELX_BENCH_MAX_POINTS points (default 2^23, which covers
 // every shape) are skipped, to keep quick runs quick; FFTW runs them all.
 //
 // Usual Google Benchmark options apply (--benchmark_filter=REGEX,
 // --benchmark_min_time=SECONDS, --benchmark_format=console|json, ...); with
-// json the extra tables go to standard error.
+// json the extra tables go to standard error. --full-peer-module=PATH loads
+// the full peer from another module than the configured one.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <fftw3.h>
 #include <pelx.h>
 #include <spawn.h>
@@ -40,7 +50,10 @@
 #include <thread>
 #include <vector>
 
+#include "fftw_peer.h"
+
 extern char** environ;
+extern "C" const PelxFftwPeer* pelx_fftw_peer_debian(void);
 
 // ---- counting allocator for the library -----------------------------------
 
@@ -219,65 +232,50 @@ void fill_input(const Shape& s, void* data) {
 
 // ---- FFTW ---------------------------------------------------------------------
 
-// One FFTW plan, made for the buffers it runs on. Double or single precision.
+// An FFTW build the benchmark measures: "debian" or "full".
+struct Peer {
+  std::string name;
+  const PelxFftwPeer* api;
+};
+std::vector<Peer> g_peers;  // the peers of this run, in display order
+
+// One FFTW plan of one peer, made for the buffers it runs on.
 class FftwPlan {
  public:
-  FftwPlan(const Shape& s, void* in, void* out, unsigned flags) : single_(s.single) {
-    const int rank = static_cast<int>(s.lengths.size());
-    std::vector<int> n(s.lengths.begin(), s.lengths.end());
+  FftwPlan(const PelxFftwPeer& api, const Shape& s, void* in, void* out, unsigned flags) : api_(api) {
+    const std::vector<int> n(s.lengths.begin(), s.lengths.end());
     const int idist = static_cast<int>(s.points() / s.batch);
     const int odist = static_cast<int>(s.out_elements() / s.batch);
-    if (single_) {
-      splan_ =
-          s.kind == Kind::kComplex
-              ? fftwf_plan_many_dft(rank, n.data(), s.batch, static_cast<fftwf_complex*>(in), nullptr, 1,
-                                    idist, static_cast<fftwf_complex*>(out), nullptr, 1, odist, FFTW_FORWARD,
-                                    flags)
-              : fftwf_plan_many_dft_r2c(rank, n.data(), s.batch, static_cast<float*>(in), nullptr, 1, idist,
-                                        static_cast<fftwf_complex*>(out), nullptr, 1, odist, flags);
-    } else {
-      dplan_ =
-          s.kind == Kind::kComplex
-              ? fftw_plan_many_dft(rank, n.data(), s.batch, static_cast<fftw_complex*>(in), nullptr, 1, idist,
-                                   static_cast<fftw_complex*>(out), nullptr, 1, odist, FFTW_FORWARD, flags)
-              : fftw_plan_many_dft_r2c(rank, n.data(), s.batch, static_cast<double*>(in), nullptr, 1, idist,
-                                       static_cast<fftw_complex*>(out), nullptr, 1, odist, flags);
-    }
+    plan_ = api_.plan(s.kind == Kind::kReal, s.single, static_cast<int>(n.size()), n.data(), s.batch, in, out,
+                      idist, odist, flags);
   }
-  ~FftwPlan() {
-    if (dplan_) fftw_destroy_plan(dplan_);
-    if (splan_) fftwf_destroy_plan(splan_);
-  }
+  ~FftwPlan() { api_.destroy(plan_); }
   FftwPlan(const FftwPlan&) = delete;
   FftwPlan& operator=(const FftwPlan&) = delete;
-  bool valid() const { return single_ ? splan_ != nullptr : dplan_ != nullptr; }
-  void execute() const {
-    if (single_)
-      fftwf_execute(splan_);
-    else
-      fftw_execute(dplan_);
-  }
+  bool valid() const { return plan_ != nullptr; }
+  void execute() const { api_.execute(plan_); }
 
  private:
-  bool single_;
-  fftw_plan dplan_ = nullptr;
-  fftwf_plan splan_ = nullptr;
+  const PelxFftwPeer& api_;
+  void* plan_ = nullptr;
 };
 
 // The shape being timed: Google Benchmark calls a benchmark function several
 // times (growing iteration counts), so the plan and buffers are kept until
-// the next shape comes.
+// the next shape or peer comes.
 struct FftwCase {
+  size_t peer;
   Shape shape;
   Buffer in, out;
   std::unique_ptr<FftwPlan> plan;
 };
 std::unique_ptr<FftwCase> g_fftw_case;
 
-void bench_fftw(benchmark::State& state, const Shape& s) {
-  if (!g_fftw_case || !(g_fftw_case->shape == s)) {
+void bench_fftw(benchmark::State& state, size_t peer, const Shape& s) {
+  if (!g_fftw_case || g_fftw_case->peer != peer || !(g_fftw_case->shape == s)) {
     g_fftw_case.reset();
     auto c = std::make_unique<FftwCase>();
+    c->peer = peer;
     c->shape = s;
     c->in = aligned_buffer(s.in_bytes());
     if (!s.in_place) c->out = aligned_buffer(s.out_bytes());
@@ -286,7 +284,8 @@ void bench_fftw(benchmark::State& state, const Shape& s) {
       return;
     }
     void* out = s.in_place ? c->in.get() : c->out.get();
-    c->plan = std::make_unique<FftwPlan>(s, c->in.get(), out, FFTW_MEASURE);  // overwrites the buffers
+    // FFTW_MEASURE overwrites the buffers.
+    c->plan = std::make_unique<FftwPlan>(*g_peers[peer].api, s, c->in.get(), out, FFTW_MEASURE);
     if (!c->plan->valid()) {
       state.SkipWithError("FFTW made no plan for this shape");
       return;
@@ -378,8 +377,8 @@ struct PelxCase {
 };
 std::unique_ptr<PelxCase> g_pelx_case;
 
-// Commits the descriptor, and checks one forward transform against FFTW on
-// the same input: a timing of a wrongly configured transform is worthless.
+// Commits the descriptor, and checks one forward transform against Debian's
+// FFTW on the same input: a timing of a wrongly configured transform is worthless.
 std::unique_ptr<PelxCase> make_pelx_case(const Shape& s) {
   auto c = std::make_unique<PelxCase>();
   c->shape = s;
@@ -397,7 +396,7 @@ std::unique_ptr<PelxCase> make_pelx_case(const Shape& s) {
     return c;
   }
   {
-    FftwPlan reference(s, ref_in.get(), ref_out.get(), FFTW_ESTIMATE);
+    FftwPlan reference(*pelx_fftw_peer_debian(), s, ref_in.get(), ref_out.get(), FFTW_ESTIMATE);
     if (!reference.valid()) {
       c->error = "FFTW made no reference plan";
       return c;
@@ -594,10 +593,18 @@ void print_memory_table(FILE* f) {
 
 // ---- summary ----------------------------------------------------------------------
 
+// Time (ns, -1 when none) and the reason there is none, per library: a peer's
+// benchmark name ("fftw-debian", "fftw-full") or "pelx".
 struct Timing {
-  double fftw_ns = -1, pelx_ns = -1;
-  std::string fftw_note, pelx_note;
+  std::map<std::string, double> ns;
+  std::map<std::string, std::string> note;
+  double get(const std::string& library) const {
+    const auto t = ns.find(library);
+    return t == ns.end() ? -1 : t->second;
+  }
 };
+
+std::string peer_library(const Peer& peer) { return "fftw-" + peer.name; }
 
 // Passes every report on to the chosen display reporter and keeps the times.
 class CollectingReporter : public benchmark::BenchmarkReporter {
@@ -614,16 +621,14 @@ class CollectingReporter : public benchmark::BenchmarkReporter {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       if (timings_.count(shape) == 0) shapes_.push_back(shape);
       Timing& t = timings_[shape];
-      double& ns = library == "fftw" ? t.fftw_ns : t.pelx_ns;
-      std::string& note = library == "fftw" ? t.fftw_note : t.pelx_note;
       // With repetitions the median stands for the shape; otherwise the run.
       if (run.error_occurred) {
-        note = run.error_message;
+        t.note[library] = run.error_message;
       } else if (run.run_type == Run::RT_Aggregate) {
-        ns = to_ns(run);
+        t.ns[library] = to_ns(run);
         medians_.insert(shape + "|" + library);
       } else if (medians_.count(shape + "|" + library) == 0) {
-        ns = to_ns(run);
+        t.ns[library] = to_ns(run);
       }
     }
     inner_->ReportRuns(runs);
@@ -632,23 +637,36 @@ class CollectingReporter : public benchmark::BenchmarkReporter {
 
   void print_summary(FILE* f) const {
     if (shapes_.empty()) return;
-    std::fprintf(f, "\n%-34s %14s %14s %11s %12s\n", "shape", "FFTW", "pelx", "FFTW/pelx", "pelx vs FFTW");
+    std::fprintf(f, "\n%-34s", "shape");
+    for (const Peer& peer : g_peers) std::fprintf(f, " %14s", ("FFTW " + peer.name).c_str());
+    std::fprintf(f, " %14s", "pelx");
+    for (const Peer& peer : g_peers) std::fprintf(f, " %12s", (peer.name + "/pelx").c_str());
+    std::fprintf(f, " %12s\n", "pelx vs FFTW");
     for (const std::string& shape : shapes_) {
       const Timing& t = timings_.at(shape);
-      char ratio[32] = "-", error[32] = "-";
-      if (t.fftw_ns > 0 && t.pelx_ns > 0) std::snprintf(ratio, sizeof ratio, "%.3f", t.fftw_ns / t.pelx_ns);
+      const double pelx_ns = t.get("pelx");
+      std::fprintf(f, "%-34s", shape.c_str());
+      for (const Peer& peer : g_peers) std::fprintf(f, " %14s", time_text(t.get(peer_library(peer))).c_str());
+      std::fprintf(f, " %14s", time_text(pelx_ns).c_str());
+      for (const Peer& peer : g_peers) {
+        const double peer_ns = t.get(peer_library(peer));
+        char ratio[32] = "-";
+        if (peer_ns > 0 && pelx_ns > 0) std::snprintf(ratio, sizeof ratio, "%.3f", peer_ns / pelx_ns);
+        std::fprintf(f, " %12s", ratio);
+      }
+      char error[32] = "-";
       const auto e = g_pelx_error.find(shape);
       if (e != g_pelx_error.end()) std::snprintf(error, sizeof error, "%.1e", e->second);
-      std::fprintf(f, "%-34s %14s %14s %11s %12s", shape.c_str(), time_text(t.fftw_ns).c_str(),
-                   time_text(t.pelx_ns).c_str(), ratio, error);
-      if (!t.pelx_note.empty()) std::fprintf(f, "  pelx: %.100s", t.pelx_note.c_str());
-      if (!t.fftw_note.empty()) std::fprintf(f, "  fftw: %.100s", t.fftw_note.c_str());
+      std::fprintf(f, " %12s", error);
+      for (const auto& [library, note] : t.note)
+        std::fprintf(f, "  %s: %.100s", library.c_str(), note.c_str());
       std::fprintf(f, "\n");
     }
     std::fprintf(
         f,
-        "times are real time per forward transform; FFTW/pelx above 1 means pelx is faster; \"pelx vs "
-        "FFTW\" is\nthe relative L2 distance between their results on the same input.\n");
+        "times are real time per forward transform; <peer>/pelx is that FFTW build's time over pelx's "
+        "(above 1:\npelx is faster); \"pelx vs FFTW\" is the relative L2 distance between pelx's "
+        "result and Debian's FFTW's\non the same input.\n");
   }
 
  private:
@@ -673,6 +691,36 @@ class CollectingReporter : public benchmark::BenchmarkReporter {
   std::set<std::string> medians_;
 };
 
+// ---- peers ------------------------------------------------------------------------
+
+#ifdef PELX_FFTW_FULL_MODULE
+constexpr const char* kFullModule = PELX_FFTW_FULL_MODULE;
+#else
+constexpr const char* kFullModule = nullptr;
+#endif
+
+// The full-ISA peer from its module; NULL with the reason in `why` when there
+// is none. The module stays loaded for the life of the process.
+const PelxFftwPeer* load_full_peer(const char* path, std::string& why) {
+  if (path == nullptr) {
+    why = "this benchmark was built without a full-ISA FFTW (scripts/bench builds one)";
+    return nullptr;
+  }
+  // RTLD_LOCAL: nothing of the module joins the global scope.
+  void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
+    const char* error = dlerror();
+    why = std::string("cannot load ") + path + ": " + (error != nullptr ? error : "unknown error");
+    return nullptr;
+  }
+  const auto entry = reinterpret_cast<PelxFftwPeerEntry>(dlsym(module, PELX_FFTW_PEER_MODULE_ENTRY));
+  if (entry == nullptr) {
+    why = std::string(path) + " has no " + PELX_FFTW_PEER_MODULE_ENTRY;
+    return nullptr;
+  }
+  return entry();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -688,6 +736,29 @@ int main(int argc, char** argv) {
     g_max_points = value;
   }
 
+  // The peers to run: --peer=debian|full (or --peer NAME) keeps one.
+  std::string peer_choice = "both";
+  const char* full_module = kFullModule;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (std::strcmp(arg, "--peer") == 0 && i + 1 < argc) {
+      peer_choice = argv[++i];
+    } else if (std::strncmp(arg, "--peer=", 7) == 0) {
+      peer_choice = arg + 7;
+    } else if (std::strncmp(arg, "--full-peer-module=", 19) == 0) {
+      full_module = arg + 19;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  if (peer_choice != "both" && peer_choice != "debian" && peer_choice != "full") {
+    std::fprintf(stderr, "--peer: debian or full\n");
+    return 2;
+  }
+
   // The display format decides where the extra tables go: JSON keeps standard
   // output to itself.
   std::string format = "console";
@@ -696,6 +767,26 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   FILE* extra = format == "console" ? stdout : stderr;
+
+  const PelxFftwPeer* debian = pelx_fftw_peer_debian();
+  std::string full_why;
+  const PelxFftwPeer* full = peer_choice == "debian" ? nullptr : load_full_peer(full_module, full_why);
+  if (peer_choice != "full") g_peers.push_back({"debian", debian});
+  if (full != nullptr) {
+    g_peers.push_back({"full", full});
+  } else if (peer_choice == "full") {
+    std::fprintf(stderr, "no full-ISA FFTW peer: %s\n", full_why.c_str());
+    return 1;
+  }
+  std::fprintf(extra, "FFTW peer debian: %s (single: %s)%s\n", debian->version, debian->version_single,
+               peer_choice == "full" ? ", reference only" : "");
+  if (full != nullptr) {
+    std::fprintf(extra, "FFTW peer full:   %s (single: %s)\n", full->version, full->version_single);
+    benchmark::AddCustomContext("fftw_full_version", full->version);
+  } else if (peer_choice == "both") {
+    std::fprintf(extra, "FFTW peer full:   none (%s)\n", full_why.c_str());
+  }
+  benchmark::AddCustomContext("fftw_debian_version", debian->version);
 
   char version[256] = {};
   PelxGetValue(nullptr, PELX_CFG_VERSION, version);
@@ -718,7 +809,10 @@ int main(int argc, char** argv) {
   std::fflush(extra);
 
   for (const Shape& s : all_shapes()) {
-    benchmark::RegisterBenchmark(("fftw/" + s.name()).c_str(), bench_fftw, s)->Unit(benchmark::kMicrosecond);
+    for (size_t peer = 0; peer < g_peers.size(); ++peer)
+      benchmark::RegisterBenchmark((peer_library(g_peers[peer]) + "/" + s.name()).c_str(), bench_fftw, peer,
+                                   s)
+          ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("pelx/" + s.name()).c_str(), bench_pelx, s)->Unit(benchmark::kMicrosecond);
   }
 

@@ -1,0 +1,29 @@
+// One FFTW build as a benchmark peer, seen through a small C table of calls so
+// that two FFTW builds (Debian's library and a full-ISA build) can sit in one
+// process: the benchmark links Debian's and loads the other from a module
+// whose FFTW symbols are all hidden.
+#pragma once
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+struct PelxFftwPeer {
+  const char* version;         // fftw_version of the double-precision library
+  const char* version_single;  // fftwf_version of the single-precision library
+  // Plans a forward transform of `batch` contiguous transforms of lengths
+  // n[0..rank) (C order), `idist`/`odist` elements apart: complex to complex,
+  // or real to complex when `real_input`. NULL when FFTW makes no plan.
+  void* (*plan)(int real_input, int single, int rank, const int* n, int batch, void* in, void* out, int idist,
+                int odist, unsigned flags);
+  void (*execute)(void* plan);
+  void (*destroy)(void* plan);
+};
+
+// The entry a peer module exports.
+typedef const struct PelxFftwPeer* (*PelxFftwPeerEntry)(void);
+#define PELX_FFTW_PEER_MODULE_ENTRY "pelx_fftw_peer_module"
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,28 @@
+# The benchmark's own checks: scripts/fftw-full's source list, fallback and
+# cache (without network or a real FFTW build), and one short run of the
+# benchmark in each peer mode. CI builds no FFTW: the full-peer runs load a
+# check module that holds Debian's FFTW behind the same peer table, which is
+# enough to exercise the loading, the two peer columns and their ratios.
+add_test(NAME bench.fftw_full_script
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/fftw_full_script_test.sh ${PROJECT_SOURCE_DIR})
+
+pelx_fftw_peer_module(pelx_fftw_peer_check "" PkgConfig::FFTW3 PkgConfig::FFTW3F)
+add_dependencies(pelx_vs_fftw pelx_fftw_peer_check)
+
+set(short_run --benchmark_filter=c2c\\.double\\.inplace/64$|r2c\\.single\\.outofplace/64$
+              --benchmark_min_time=0.001)
+set(check_module --full-peer-module=$<TARGET_FILE:pelx_fftw_peer_check>)
+add_test(NAME bench.short_run.debian COMMAND pelx_vs_fftw --peer=debian ${short_run})
+set_tests_properties(bench.short_run.debian PROPERTIES
+  PASS_REGULAR_EXPRESSION "debian/pelx pelx vs FFTW\nc2c.double.inplace/64 +[0-9.]+ ns +[0-9.]+ ns +[0-9.]+ ")
+add_test(NAME bench.short_run.full COMMAND pelx_vs_fftw --peer=full ${check_module} ${short_run})
+set_tests_properties(bench.short_run.full PROPERTIES
+  PASS_REGULAR_EXPRESSION "full/pelx pelx vs FFTW\nc2c.double.inplace/64 +[0-9.]+ ns +[0-9.]+ ns +[0-9.]+ ")
+add_test(NAME bench.short_run.both COMMAND pelx_vs_fftw ${check_module} ${short_run})
+set_tests_properties(bench.short_run.both PROPERTIES
+  PASS_REGULAR_EXPRESSION
+  "debian/pelx +full/pelx pelx vs FFTW\nc2c.double.inplace/64 +[0-9.]+ ns +[0-9.]+ ns +[0-9.]+ ns +[0-9.]+ +[0-9.]+ ")
+add_test(NAME bench.short_run.full_missing
+         COMMAND pelx_vs_fftw --peer=full --full-peer-module=${CMAKE_CURRENT_BINARY_DIR}/no-such-module.so ${short_run})
+set_tests_properties(bench.short_run.full_missing PROPERTIES
+  PASS_REGULAR_EXPRESSION "no full-ISA FFTW peer: cannot load .*no-such-module.so")
