@@ -1,0 +1,1 @@
+"""pelx straight-line kernel generator: netlists, checks, constants, C++ emission."""
