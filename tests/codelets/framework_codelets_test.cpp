@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "src/codelets/framework/level_api.h"
+#include "tests/codelets/framework_networks.h"
 #include "tests/primitive/prim_test_support.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/guarded_buffer.h"
@@ -73,6 +75,7 @@ struct Tables {
 struct Level : test::LevelCore {
   Tables<double> d;
   Tables<float> s;
+  int (*network_mismatches)(const char** first);
   template <class T>
   const Tables<T>& tables() const {
     if constexpr (sizeof(T) == sizeof(double)) {
@@ -82,6 +85,9 @@ struct Level : test::LevelCore {
     }
   }
 };
+
+// "level 5" in test failure messages instead of the object's bytes.
+void PrintTo(const Level& level, std::ostream* os) { *os << "level " << level.code; }
 
 #define PELX_TEST_TABLES(ns, T, p, rows, n4)                                                                 \
   Tables<T> {                                                                                                \
@@ -97,10 +103,10 @@ struct Level : test::LevelCore {
 #define PELX_TEST_N4(ns, T, p)                                                                              \
   (SplitN4<T>{ns::cdl_fw_split_n4_fwd_##p, ns::cdl_fw_split_n4_bwd_##p, ns::cdl_fw_split_n4_fwd_scaled_##p, \
               ns::cdl_fw_split_n4_bwd_scaled_##p})
-#define PELX_TEST_LEVEL(code, rows_d, rows_s, n4_d, n4_s)                           \
-  Level {                                                                           \
-    PELX_TEST_LEVEL_CORE(code), PELX_TEST_TABLES(l##code, double, d, rows_d, n4_d), \
-        PELX_TEST_TABLES(l##code, float, s, rows_s, n4_s)                           \
+#define PELX_TEST_LEVEL(code, rows_d, rows_s, n4_d, n4_s)                                        \
+  Level {                                                                                        \
+    PELX_TEST_LEVEL_CORE(code), PELX_TEST_TABLES(l##code, double, d, rows_d, n4_d),              \
+        PELX_TEST_TABLES(l##code, float, s, rows_s, n4_s), l##code::framework_network_mismatches \
   }
 #define PELX_TEST_LEVEL_SSE_AVX(code)                                                          \
   PELX_TEST_LEVEL(code, PELX_TEST_ROWS(l##code, double, d), PELX_TEST_ROWS(l##code, float, s), \
@@ -549,6 +555,14 @@ void check_unit_scale(const Level& level) {
 TEST_P(FrameworkCodelets, UnitScaleGivesThePlainBits) {
   check_unit_scale<double>(GetParam());
   check_unit_scale<float>(GetParam());
+}
+
+// Every generated member, in both precisions and in the form of this level,
+// gives the bits of its network on fixed inputs (random values, signed
+// zeros, overflow, subnormals).
+TEST_P(FrameworkCodelets, EveryGeneratedMemberComputesItsNetworkBitForBit) {
+  const char* first = "";
+  EXPECT_EQ(GetParam().network_mismatches(&first), 0) << "first: " << first;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, FrameworkCodelets, ::testing::ValuesIn(kLevels),

@@ -8,7 +8,12 @@ every output written once, constants against their rules), runs it against a
 DFT in both precisions, and writes one C++ source per family. Any failure
 stops the build.
 
+With --vectors, writes instead one per-level test source that runs every
+member of the families on fixed inputs and compares its outputs bit for bit
+with the network evaluated in Python.
+
 Usage: gen_codelets.py OUTPUT_DIR [FAMILY...]
+       gen_codelets.py --vectors OUTPUT_FILE [FAMILY...]
        gen_codelets.py --list
 """
 
@@ -21,6 +26,7 @@ from pelx_codegen.dft_check import self_check  # noqa: E402
 from pelx_codegen.emit_cpp import emit_family  # noqa: E402
 from pelx_codegen.families import small  # noqa: E402
 from pelx_codegen.netlist import FORM_OF_LEVEL, NetError, check  # noqa: E402
+from pelx_codegen.vectors import emit_vectors  # noqa: E402
 
 
 def all_families():
@@ -29,8 +35,8 @@ def all_families():
     return fams
 
 
-def build_family(name, levels, members):
-    nets = {}
+def build_family(name, levels, members, nets=None):
+    nets = {} if nets is None else nets
     for m in members:
         for level in levels:
             form = FORM_OF_LEVEL[level]
@@ -52,6 +58,24 @@ def write_if_changed(path, text):
         f.write(text)
 
 
+def write_vectors(fams, path, wanted):
+    chosen = {}
+    nets = {}
+    for name in wanted:
+        if name not in fams:
+            print("gen_codelets: unknown family %s" % name, file=sys.stderr)
+            return 2
+        chosen[name] = fams[name]
+        try:
+            build_family(name, fams[name][0], fams[name][1], nets)
+        except NetError as e:
+            print("gen_codelets: %s" % e, file=sys.stderr)
+            return 1
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    write_if_changed(path, emit_vectors(chosen, lambda name, m, form: nets[(m.name, form)]))
+    return 0
+
+
 def main(argv):
     fams = all_families()
     if argv[1:] == ["--list"]:
@@ -61,6 +85,8 @@ def main(argv):
     if len(argv) < 2:
         print(__doc__, file=sys.stderr)
         return 2
+    if argv[1] == "--vectors":
+        return write_vectors(fams, argv[2], argv[3:] or sorted(fams))
     out_dir = argv[1]
     wanted = argv[2:] or sorted(fams)
     os.makedirs(out_dir, exist_ok=True)
