@@ -162,6 +162,40 @@ class Checker(unittest.TestCase):
             net.store_bits("out", 0, net.neg(x))
 
 
+class Calls(unittest.TestCase):
+    def _callee(self):
+        return small.families()["cdl_fw_c2c_n2"][1][0].build("unfused")
+
+    def test_call_from_input_to_output_then_in_place(self):
+        # A length-2 transform from input to output, then once more in place
+        # on the output: twice the input.
+        net = make_net("twice", "c2c", 2, False)
+        net.call(self._callee(), {"in": "in", "out": "out"})
+        net.call(self._callee(), {"in": "out", "out": "out"})
+        check(net, 0)
+        got = evaluate(net, {"in": [1.0, 2.0, 3.0, 4.0]}, "d")["out"]
+        self.assertEqual(got, [2.0, 4.0, 6.0, 8.0])
+        from pelx_codegen.emit_cpp import _body
+
+        self.assertIn("cdl_fw_c2c_n2_d(out, out);", "\n".join(_body(net)))
+
+    def test_call_reading_input_after_a_store_refused(self):
+        net = make_net("late", "c2c", 2, False)
+        x = net.load("in", 0)
+        net.store("out", 0, x)
+        net.call(self._callee(), {"in": "in", "out": "out"})
+        with self.assertRaisesRegex(NetError, "after the first store"):
+            check(net, 0)
+
+    def test_call_reading_unwritten_output_refused(self):
+        net = make_net("early", "c2c", 2, False)
+        net.call(self._callee(), {"in": "out", "out": "out"})
+        with self.assertRaisesRegex(NetError, "before it is written"):
+            check(net, 0)
+        with self.assertRaises(NetError):
+            make_net("bad", "c2c", 2, False).call(self._callee(), {"in": "in"})
+
+
 class SelfCheck(unittest.TestCase):
     def test_networks_against_the_dft(self):
         self_check(_net_n2(), "c2c", 2, ("fwd", "bwd"), "d")

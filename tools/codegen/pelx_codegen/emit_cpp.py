@@ -47,6 +47,14 @@ def _body(net):
             lines.append("%s.store(%s + %d);" % (a[0], node.array, node.pos))
         elif node.op == "store_bits":
             lines.append("%s.store_bytes(%s + %d);" % (a[0], node.array, node.pos))
+        elif node.op == "call":
+            c = node.callee
+            args = [node.binding[x] for x in list(c.inputs) + list(c.outputs)] + list(c.params)
+            lines.append("if constexpr (sizeof(T) == sizeof(double)) {")
+            lines.append("  %s_d(%s);" % (c.name, ", ".join(args)))
+            lines.append("} else {")
+            lines.append("  %s_s(%s);" % (c.name, ", ".join(args)))
+            lines.append("}")
         else:
             raise ValueError("cannot emit %r" % node.op)
     return lines

@@ -41,6 +41,7 @@ OPS = {
     "fnms": (3, True, True),  # -a*b - c
     "store": (1, False, False),
     "store_bits": (1, False, False),
+    "call": (0, False, False),  # another member on whole arrays of this one
 }
 
 FUSED = tuple(k for k, v in OPS.items() if v[2])
@@ -56,11 +57,13 @@ FORM_OF_LEVEL = {0: "unfused", 2: "unfused", 3: "unfused", 4: "unfused", 5: "fma
 
 
 class Node:
-    __slots__ = ("net", "index", "op", "args", "array", "pos", "const", "name")
+    __slots__ = ("net", "index", "op", "args", "array", "pos", "const", "name", "callee", "binding")
 
-    def __init__(self, net, index, op, args=(), array=None, pos=None, const=None, name=None):
+    def __init__(self, net, index, op, args=(), array=None, pos=None, const=None, name=None, callee=None,
+                 binding=None):
         self.net, self.index, self.op, self.args = net, index, op, tuple(args)
         self.array, self.pos, self.const, self.name = array, pos, const, name
+        self.callee, self.binding = callee, binding
 
     def __repr__(self):
         return "t%d=%s" % (self.index, self.op)
@@ -138,6 +141,27 @@ class Net:
         if value.op != "load_bits":
             raise NetError("%s: a bit copy stores a loaded element unchanged" % self.name)
         return self._add("store_bits", (value,), array=array, pos=pos)
+
+    def call(self, callee, binding):
+        """Runs the member `callee` (its own checked network) on whole arrays
+        of this one: binding maps each array of the callee to an array of
+        this member; a callee input bound to an output of this member reads
+        what this member stored there (a call in place on the output). The
+        callee's parameters are this member's parameters of the same names."""
+        names = set(callee.inputs) | set(callee.outputs)
+        if set(binding) != names:
+            raise NetError("%s: call of %s binds %s, needs %s" % (self.name, callee.name, sorted(binding), sorted(names)))
+        for a, ours in binding.items():
+            length = callee.inputs.get(a, callee.outputs.get(a))
+            mine = self.inputs.get(ours, self.outputs.get(ours))
+            if mine is None or (a in callee.outputs and ours not in self.outputs):
+                raise NetError("%s: call of %s binds %s to %r, which is no array it may use" % (self.name, callee.name, a, ours))
+            if mine < length:
+                raise NetError("%s: call of %s needs %d elements of %s" % (self.name, callee.name, length, ours))
+        for p in callee.params:
+            if p not in self.params:
+                raise NetError("%s: call of %s needs parameter %r" % (self.name, callee.name, p))
+        return self._add("call", callee=callee, binding=dict(binding))
 
     # ---- complex helpers on (re, im) pairs ----
     def times_plus_i(self, z):
@@ -220,13 +244,40 @@ def check(net, level):
             written[node.array][node.pos] += 1
             if first_store is None:
                 first_store = node
+        elif node.op == "call":
+            check(node.callee, level)
+            reads_own = set()
+            for a, ours in node.binding.items():
+                if a not in node.callee.inputs:
+                    continue
+                n_read = node.callee.inputs[a]
+                if ours in net.inputs:
+                    if first_store is not None:
+                        raise NetError(
+                            "%s: call of %s reads input %s after the first store: every input is read before any output is written"
+                            % (net.name, node.callee.name, ours)
+                        )
+                    read[ours].update(range(n_read))
+                else:
+                    if any(written[ours][i] == 0 for i in range(n_read)):
+                        raise NetError("%s: call of %s reads %s before it is written" % (net.name, node.callee.name, ours))
+                    reads_own.add(ours)
+            for a, ours in node.binding.items():
+                if a not in node.callee.outputs:
+                    continue
+                for i in range(node.callee.outputs[a]):
+                    # A call in place on an output rewrites what this member stored there.
+                    if ours not in reads_own:
+                        written[ours][i] += 1
+                if first_store is None:
+                    first_store = node
         elif node.op == "const":
             node.const.check()
     used = set()
     for node in net.nodes:
         used.update(x.index for x in node.args)
     for node in net.nodes:
-        if node.op not in ("store", "store_bits") and node.index not in used:
+        if node.op not in ("store", "store_bits", "call") and node.index not in used:
             raise NetError("%s: value t%d (%s) is computed and never used" % (net.name, node.index, node.op))
     for a, n in net.inputs.items():
         missing = sorted(set(range(n)) - read[a])
@@ -272,6 +323,17 @@ def evaluate(net, inputs, fmt, params=None):
         elif op in ("store", "store_bits"):
             out[node.array][node.pos] = a[0]
             continue
+        elif op == "call":
+            args = {}
+            for x, ours in node.binding.items():
+                if x in node.callee.inputs:
+                    src = inputs[ours] if ours in inputs else out[ours]
+                    args[x] = list(src[: node.callee.inputs[x]])
+            res = evaluate(node.callee, args, fmt, params)
+            for x, ours in node.binding.items():
+                if x in res:
+                    out[ours][: len(res[x])] = res[x]
+            continue
         else:
             raise NetError("%s: unknown operation %r" % (net.name, op))
         val[node.index] = v
@@ -284,6 +346,8 @@ def same_ops(a, b):
         return False
     for x, y in zip(a.nodes, b.nodes):
         if (x.op, x.array, x.pos, x.name) != (y.op, y.array, y.pos, y.name):
+            return False
+        if x.op == "call" and (x.callee.name, x.binding) != (y.callee.name, y.binding):
             return False
         if [p.index for p in x.args] != [p.index for p in y.args]:
             return False
