@@ -24,7 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from pelx_codegen.dft_check import self_check  # noqa: E402
 from pelx_codegen.emit_cpp import emit_family  # noqa: E402
-from pelx_codegen.families import small  # noqa: E402
+from pelx_codegen.families import probe, small  # noqa: E402
 from pelx_codegen.netlist import FORM_OF_LEVEL, NetError, check  # noqa: E402
 from pelx_codegen.vectors import emit_vectors  # noqa: E402
 
@@ -32,6 +32,7 @@ from pelx_codegen.vectors import emit_vectors  # noqa: E402
 def all_families():
     fams = {}
     fams.update(small.families())
+    fams.update(probe.families())
     return fams
 
 
@@ -43,7 +44,8 @@ def build_family(name, levels, members, nets=None):
             if (m.name, form) not in nets:
                 net = m.build(form)
                 for fmt in ("d", "s"):
-                    self_check(net, m.kind, m.n, m.directions, fmt)
+                    if m.dft:
+                        self_check(net, m.kind, m.n, m.directions, fmt)
                 nets[(m.name, form)] = net
             check(nets[(m.name, form)], level)
     return emit_family(name, levels, members, nets)

@@ -262,6 +262,29 @@ class Families(unittest.TestCase):
         out = evaluate(net, {"in": [-0.0]}, "d")["out"]
         self.assertEqual(bits(out[0], "d"), 1 << 63)
 
+    def test_level_to_form_map_in_the_emission(self):
+        from pelx_codegen.families import probe
+
+        levels, members = probe.families()["cdl_probe_forms"]
+        text = gen_codelets.build_family("cdl_probe_forms", levels, members)
+        self.assertIn("#if PELX_LEVEL == 0 || PELX_LEVEL == 2 || PELX_LEVEL == 3 || PELX_LEVEL == 4", text)
+        self.assertIn("#elif PELX_LEVEL == 5", text)
+        self.assertIn("#elif PELX_LEVEL == 6 || PELX_LEVEL == 7", text)
+        self.assertIn("fnmadd(", text)
+        # Lengths 1 and 2 have one network for every level: no level condition.
+        levels, members = small.families()["cdl_fw_c2c_n2"]
+        self.assertNotIn("#if", gen_codelets.build_family("cdl_fw_c2c_n2", levels, members))
+
+    def test_products_by_one_and_zero_stay(self):
+        from pelx_codegen.families import probe
+
+        net = probe.families()["cdl_probe_forms"][1][2].build("unfused")
+        out = evaluate(net, {"in": [math.inf, -2.0]}, "d")["out"]
+        self.assertEqual(out[0], math.inf)
+        self.assertEqual(bits(out[1], "d"), 1 << 63)  # -2 * 0 = -0
+        out = evaluate(net, {"in": [1.0, math.inf]}, "d")["out"]
+        self.assertTrue(math.isnan(out[1]))  # inf * 0, not 0
+
     def test_generator_writes_sources(self):
         with tempfile.TemporaryDirectory() as d:
             self.assertEqual(gen_codelets.main(["gen", d, "cdl_fw_split_n4"]), 0)

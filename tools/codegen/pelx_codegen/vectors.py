@@ -7,7 +7,7 @@ level, fails there."""
 import random
 import sys
 
-from .frames import arguments
+from .frames import arguments, signature
 from .netlist import FORM_OF_LEVEL, evaluate
 from .rounding import bits, round_to
 
@@ -50,6 +50,16 @@ def emit_vectors(families, nets_of):
         '#include "tests/codelets/framework_networks.h"',
         "",
         "namespace pelx::PELX_LEVEL_NS {",
+        "",
+    ]
+    for name in sorted(families):
+        levels, members = families[name]
+        out.append("#if " + " || ".join("PELX_LEVEL == %d" % l for l in levels))
+        for m in members:
+            for p, t in (("d", "double"), ("s", "float")):
+                out.append("void %s_%s(%s);" % (m.name, p, signature(m.kind, m.scaled, t)))
+        out.append("#endif")
+    out += [
         "",
         "int framework_network_mismatches(const char** first) {",
         "  int bad = 0;",
