@@ -112,16 +112,16 @@ void real_fwd(const T* in, T* out, double scale) {  // PELX_STANDIN
 // Backward: a perm-packed spectrum to the N samples, times scale.
 template <class T, int N>
 void real_bwd(const T* in, T* out, double scale) {  // PELX_STANDIN
-  double spec[N];
-  for (int j = 0; j < N; ++j) spec[j] = in[j];
+  double spectrum[N];
+  for (int j = 0; j < N; ++j) spectrum[j] = in[j];
   for (int j = 0; j < N; ++j) {
-    double sum = spec[0];
-    if (N % 2 == 0 && N > 1) sum += (j % 2 == 0 ? 1.0 : -1.0) * spec[1];
+    double sum = spectrum[0];
+    if (N % 2 == 0 && N > 1) sum += (j % 2 == 0 ? 1.0 : -1.0) * spectrum[1];
     for (int k = 1; 2 * k < N; ++k) {
       const int base = N % 2 == 0 ? 2 * k : 2 * k - 1;
       double c, s;
       root_of((int64_t{j} * k) % N, N, &c, &s);
-      sum += 2.0 * (spec[base] * c - spec[base + 1] * s);
+      sum += 2.0 * (spectrum[base] * c - spectrum[base + 1] * s);
     }
     out[j] = static_cast<T>(sum * scale);
   }

@@ -1,7 +1,6 @@
 // The engines behind the power-of-two specs (per-level header): the
-// quarter-wave sine tables
-// and the table builders, the in-cache kernels, the out-of-cache engine and
-// the real-data passes. The specs (pow2_spec.cpp) call them with the
+// quarter-wave sine tables and the table builders, the in-cache kernels, the
+// out-of-cache engine and the real-data passes. The specs (pow2_spec.cpp) call them with the
 // arguments declared here; what the tables hold is the builders' and the
 // kernels' own business.
 #pragma once

@@ -33,8 +33,8 @@ def reference(kind, n, direction, arrays, scale):
         if direction == "fwd":
             y = _dft([complex(v, 0) for v in a], -1)
             return {"out": [scale * v for v in pack(y, n)]}
-        spec = unpack(a, n)
-        y = _dft(spec, 1)
+        spectrum = unpack(a, n)
+        y = _dft(spectrum, 1)
         return {"out": [scale * z.real for z in y]}
     raise NetError("unknown kind %r" % kind)
 
@@ -51,17 +51,17 @@ def pack(y, n):
 
 def unpack(a, n):
     """The full conjugate-symmetric spectrum of a perm-packed vector."""
-    spec = [0j] * n
-    spec[0] = complex(a[0], 0)
+    spectrum = [0j] * n
+    spectrum[0] = complex(a[0], 0)
     base = 1
     if n % 2 == 0 and n > 1:
-        spec[n // 2] = complex(a[1], 0)
+        spectrum[n // 2] = complex(a[1], 0)
         base = 2
     for k in range(1, (n + 1) // 2):
         z = complex(a[base + 2 * (k - 1)], a[base + 2 * (k - 1) + 1])
-        spec[k] = z
-        spec[n - k] = z.conjugate()
-    return spec
+        spectrum[k] = z
+        spectrum[n - k] = z.conjugate()
+    return spectrum
 
 
 def self_check(net, kind, n, directions, fmt, trials=8, seed=1):
