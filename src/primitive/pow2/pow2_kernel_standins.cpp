@@ -1,14 +1,10 @@
 // Scalar stand-ins (one copy per level) for the engines behind the
 // power-of-two specs of both precisions (templates on the element type T): the
-// codelets of orders 0 to 6, the in-cache kernels, the order-17 stage passes
-// and the real passes. Each keeps the arguments and results of the engine it
-// stands for and reads the tables of pow2_tables.cpp in their own layouts;
-// the transforms are an iterative radix-2 FFT (O(n log n)). Every definition
-// is tagged PELX_STANDIN.
+// in-cache kernels, the order-17 stage passes and the real passes. Each keeps the arguments and results of
+// the engine it stands for and reads the tables of pow2_tables.cpp in their own layouts; the transforms are
+// an iterative radix-2 FFT (O(n log n)). Every definition is tagged PELX_STANDIN.
 #include <math.h>
 #include <stdint.h>
-
-#include <utility>
 
 #include "src/primitive/pow2/pow2_kernels.h"
 #include "src/primitive/pow2/pow2_plan.h"
@@ -16,44 +12,6 @@
 namespace pelx::PELX_LEVEL_NS {
 
 namespace {
-
-// sin(2*pi*j/n) for 0 <= j <= n/4, each from an angle of at most pi/4.
-double quarter_sine(int64_t j, int64_t n) {  // PELX_STANDIN
-  constexpr double kTwoPi = 6.28318530717958647692528676655900577;
-  if (8 * j <= n) return sin(kTwoPi * static_cast<double>(j) / static_cast<double>(n));
-  return cos(kTwoPi * static_cast<double>(n / 4 - j) / static_cast<double>(n));
-}
-
-// The root w(e) = (cos 2*pi*e/N, -sin 2*pi*e/N), 0 <= e < N = 2^order, from a
-// quarter-wave sine table of order sine_order >= order.
-template <class T>
-void root_from_sine(int64_t e, int32_t order, const T* sine, int32_t sine_order, T* re,
-                    T* im) {  // PELX_STANDIN
-  const int64_t big = int64_t{1} << sine_order, q = big / 4;
-  const int64_t x = e << (sine_order - order);
-  const int64_t quadrant = x / q, r = x - quadrant * q;
-  T c, s;
-  switch (quadrant) {
-    case 0:
-      s = sine[r];
-      c = sine[q - r];
-      break;
-    case 1:
-      s = sine[q - r];
-      c = -sine[r];
-      break;
-    case 2:
-      s = -sine[r];
-      c = -sine[q - r];
-      break;
-    default:
-      s = -sine[q - r];
-      c = sine[r];
-      break;
-  }
-  *re = c;
-  *im = -s;
-}
 
 // Permutes n complex values (re, im at a step) into bit-reversed order, from
 // src (which may be dst).
@@ -122,113 +80,7 @@ void fft_by_table(const T* sre, const T* sim, T* re, T* im, int64_t step, int64_
   for (int64_t len = 2; len <= n; len *= 2) stage(re, im, step, n, len, tw, n / len, sign);
 }
 
-// ---- codelets ----
-
-template <class T>
-void small_roots(int64_t n, T* roots) {  // PELX_STANDIN
-  T sine[33];
-  const int64_t big = n < 4 ? 4 : n;
-  int32_t order = 0;
-  while ((int64_t{1} << order) < big) ++order;
-  for (int64_t j = 0; j <= big / 4; ++j) sine[j] = static_cast<T>(quarter_sine(j, big));
-  for (int64_t e = 0; e < n; ++e)
-    root_from_sine(e * (big / n), order, sine, order, &roots[2 * e], &roots[2 * e + 1]);
-}
-
-template <class T>
-void small_fft(int64_t n, const T* sre, const T* sim, T* re, T* im, int64_t step, int sign, bool scaled,
-               T scale) {  // PELX_STANDIN
-  T roots[256];
-  small_roots(n, roots);
-  fft_by_table(sre, sim, re, im, step, n, roots, sign);
-  if (scaled) {
-    for (int64_t k = 0; k < n; ++k) {
-      re[k * step] *= scale;
-      im[k * step] *= scale;
-    }
-  }
-}
-
-template <class T, int K, int Sign>
-void cd_c(const T* in, T* out) {  // PELX_STANDIN
-  small_fft(int64_t{1} << K, in, in + 1, out, out + 1, 2, Sign, false, T{1});
-}
-template <class T, int K, int Sign>
-void cd_c_scaled(const T* in, T* out, T scale) {  // PELX_STANDIN
-  small_fft(int64_t{1} << K, in, in + 1, out, out + 1, 2, Sign, true, scale);
-}
-template <class T, int K, int Sign>
-void cd_split(const T* ir, const T* ii, T* orr, T* oi) {  // PELX_STANDIN
-  small_fft(int64_t{1} << K, ir, ii, orr, oi, 1, Sign, false, T{1});
-}
-template <class T, int K, int Sign>
-void cd_split_scaled(const T* ir, const T* ii, T* orr, T* oi, T scale) {  // PELX_STANDIN
-  small_fft(int64_t{1} << K, ir, ii, orr, oi, 1, Sign, true, scale);
-}
-
-// Real codelets through a complex transform of n points.
-template <class T>
-void small_real(int64_t n, const T* in, T* out, int sign, bool scaled, T scale) {  // PELX_STANDIN
-  T z[64];
-  if (sign < 0) {
-    for (int64_t j = 0; j < n; ++j) {
-      z[2 * j] = in[j];
-      z[2 * j + 1] = 0;
-    }
-    small_fft(n, z, z + 1, z, z + 1, 2, -1, scaled, scale);
-    out[0] = z[0];
-    if (n > 1) out[1] = z[n];
-    for (int64_t k = 1; 2 * k < n; ++k) {
-      out[2 * k] = z[2 * k];
-      out[2 * k + 1] = z[2 * k + 1];
-    }
-    return;
-  }
-  z[0] = in[0];
-  z[1] = 0;
-  if (n > 1) {
-    z[n] = in[1];
-    z[n + 1] = 0;
-  }
-  for (int64_t k = 1; 2 * k < n; ++k) {
-    z[2 * k] = in[2 * k];
-    z[2 * k + 1] = in[2 * k + 1];
-    z[2 * (n - k)] = in[2 * k];
-    z[2 * (n - k) + 1] = -in[2 * k + 1];
-  }
-  small_fft(n, z, z + 1, z, z + 1, 2, 1, scaled, scale);
-  for (int64_t j = 0; j < n; ++j) out[j] = z[2 * j];
-}
-
-template <class T, int K, int Sign>
-void cd_r(const T* in, T* out) {  // PELX_STANDIN
-  small_real(int64_t{1} << K, in, out, Sign, false, T{1});
-}
-template <class T, int K, int Sign>
-void cd_r_scaled(const T* in, T* out, T scale) {  // PELX_STANDIN
-  small_real(int64_t{1} << K, in, out, Sign, true, scale);
-}
-
 }  // namespace
-
-namespace {
-template <class T, int NC, int NR, size_t... I, size_t... J>
-constexpr Pow2CodeletTableT<T, NC, NR> make_codelets(std::index_sequence<I...>,
-                                                     std::index_sequence<J...>) {  // PELX_STANDIN
-  return {{cd_c_scaled<T, I, -1>...},     {cd_c<T, I, -1>...},
-          {cd_c_scaled<T, I, 1>...},      {cd_c<T, I, 1>...},
-          {cd_split_scaled<T, I, -1>...}, {cd_split<T, I, -1>...},
-          {cd_split_scaled<T, I, 1>...},  {cd_split<T, I, 1>...},
-          {cd_r_scaled<T, J, -1>...},     {cd_r<T, J, -1>...},
-          {cd_r_scaled<T, J, 1>...},      {cd_r<T, J, 1>...}};
-}
-}  // namespace
-
-const Pow2CodeletTableD pow2_codelets_d =  // PELX_STANDIN
-    make_codelets<double, 7, 6>(std::make_index_sequence<7>(), std::make_index_sequence<6>());
-const Pow2CodeletTableS pow2_codelets_s =  // PELX_STANDIN
-    make_codelets<float, kPow2CodeletCountS, 6>(std::make_index_sequence<kPow2CodeletCountS>(),
-                                                std::make_index_sequence<6>());
 
 // ---- readers of the table builders' layouts ----
 

@@ -1,48 +1,22 @@
-// The engines behind the power-of-two specs (per-level header): the codelet
-// tables, the quarter-wave sine tables
-// and the table builders, the in-cache kernels, the out-of-cache engine and
-// the real-data passes. The specs (pow2_spec.cpp) call them with the
+// The engines behind the power-of-two specs (per-level header): the
+// quarter-wave sine tables and the table builders, the in-cache kernels, the
+// out-of-cache engine and the real-data passes. The specs (pow2_spec.cpp) call them with the
 // arguments declared here; what the tables hold is the builders' and the
 // kernels' own business.
 #pragma once
 
 #include <stdint.h>
 
+#include "src/codelets/framework/codelet_tables.h"
 #include "src/level/level.h"
 #include "src/primitive/pow2/level_api.h"
 #include "src/primitive/prim_spec.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
-// ---- codelets of the power-of-two sizes, indexed by order ----
-
-// NC complex and split orders (0 .. NC-1), NR real orders, in element type T.
-template <class T, int NC, int NR>
-struct Pow2CodeletTableT {
-  using C = void (*)(const T* in, T* out);
-  using CScaled = void (*)(const T* in, T* out, T scale);
-  using Split = void (*)(const T* in_re, const T* in_im, T* out_re, T* out_im);
-  using SplitScaled = void (*)(const T* in_re, const T* in_im, T* out_re, T* out_im, T scale);
-  CScaled c_fwd_scaled[NC];
-  C c_fwd[NC];
-  CScaled c_bwd_scaled[NC];
-  C c_bwd[NC];
-  SplitScaled split_fwd_scaled[NC];
-  Split split_fwd[NC];
-  SplitScaled split_bwd_scaled[NC];
-  Split split_bwd[NC];
-  CScaled r_fwd_scaled[NR];
-  C r_fwd[NR];
-  CScaled r_bwd_scaled[NR];
-  C r_bwd[NR];
-};
-using Pow2CodeletTableD = Pow2CodeletTableT<double, 7, 6>;
-extern const Pow2CodeletTableD pow2_codelets_d;
-// Single precision: complex and split orders 0-5 at the SSE levels, 0-6 at
-// AVX and AVX2, 0-7 at the AVX-512 levels; real orders 0-5 everywhere.
-inline constexpr int kPow2CodeletCountS = PELX_LEVEL >= 6 ? 8 : PELX_LEVEL >= 4 ? 7 : 6;
-using Pow2CodeletTableS = Pow2CodeletTableT<float, kPow2CodeletCountS, 6>;
-extern const Pow2CodeletTableS pow2_codelets_s;
+// The codelets of the power-of-two sizes, indexed by order, are the
+// framework codelet tables pow2_codelets_d and pow2_codelets_s
+// (codelet_tables.h).
 
 // ---- tables ----
 

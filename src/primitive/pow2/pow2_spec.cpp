@@ -32,6 +32,7 @@ struct Pow2Cuts {
 constexpr Pow2Cuts kCutsD = PELX_LEVEL <= 3   ? Pow2Cuts{5, 16, 27, 5, 28, false}
                             : PELX_LEVEL <= 5 ? Pow2Cuts{6, 17, 27, 4, 28, false}
                                               : Pow2Cuts{6, 16, 26, 4, 26, false};
+static_assert(kCutsD.codelet + 1 == kPow2CodeletCountD, "codelet table covers the codelet orders");
 static_assert(kCutsD.limit == kPrimP2OrderLimitD && kCutsD.real_limit == kPrimP2OrderLimitRD,
               "the DFT front and the power-of-two specs share the order limits");
 // Single precision: SSE2 and SSSE3 take order 17 on the bit-reversal plus
