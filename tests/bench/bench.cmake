@@ -12,16 +12,18 @@ add_dependencies(pelx_vs_fftw pelx_fftw_peer_check)
 set(short_run --benchmark_filter=c2c\\.double\\.inplace/64$|r2c\\.single\\.outofplace/64$
               --benchmark_min_time=0.001)
 set(check_module --full-peer-module=$<TARGET_FILE:pelx_fftw_peer_check>)
+# A time as the summary prints it (its unit follows the size).
+set(t "[0-9.]+ [num]s")
 add_test(NAME bench.short_run.debian COMMAND pelx_vs_fftw --peer=debian ${short_run})
 set_tests_properties(bench.short_run.debian PROPERTIES
-  PASS_REGULAR_EXPRESSION "debian/pelx pelx vs FFTW\nc2c.double.inplace/64 +[0-9.]+ ns +[0-9.]+ ns +[0-9.]+ ")
+  PASS_REGULAR_EXPRESSION "debian/pelx pelx vs FFTW\nc2c.double.inplace/64 +${t} +${t} +[0-9.]+ ")
 add_test(NAME bench.short_run.full COMMAND pelx_vs_fftw --peer=full ${check_module} ${short_run})
 set_tests_properties(bench.short_run.full PROPERTIES
-  PASS_REGULAR_EXPRESSION "full/pelx pelx vs FFTW\nc2c.double.inplace/64 +[0-9.]+ ns +[0-9.]+ ns +[0-9.]+ ")
+  PASS_REGULAR_EXPRESSION "full/pelx pelx vs FFTW\nc2c.double.inplace/64 +${t} +${t} +[0-9.]+ ")
 add_test(NAME bench.short_run.both COMMAND pelx_vs_fftw ${check_module} ${short_run})
 set_tests_properties(bench.short_run.both PROPERTIES
   PASS_REGULAR_EXPRESSION
-  "debian/pelx +full/pelx pelx vs FFTW\nc2c.double.inplace/64 +[0-9.]+ ns +[0-9.]+ ns +[0-9.]+ ns +[0-9.]+ +[0-9.]+ ")
+  "debian/pelx +full/pelx pelx vs FFTW\nc2c.double.inplace/64 +${t} +${t} +${t} +[0-9.]+ +[0-9.]+ ")
 add_test(NAME bench.short_run.full_missing
          COMMAND pelx_vs_fftw --peer=full --full-peer-module=${CMAKE_CURRENT_BINARY_DIR}/no-such-module.so ${short_run})
 set_tests_properties(bench.short_run.full_missing PROPERTIES
