@@ -495,6 +495,41 @@ TEST_P(Pow2Columns, RotationsUseTheCorrectlyRoundedRootHalf) {
   with_precision(GetParam(), [&](auto t) { check_root_half<decltype(t)>(GetParam().level); });
 }
 
+// The three 128-bit levels run one body: the same bits from each for every
+// pass kind and direction (single and double).
+template <class T>
+void check_sse_levels_agree() {
+  const Level* sse[3] = {&kLevels[0], &kLevels[1], &kLevels[2]};
+  const int v = sse[0]->lanes<T>();
+  for (const CallCase& c : kCalls) {
+    for (bool fwd : {true, false}) {
+      const int32_t l = c.span_groups * v;
+      const int64_t elems = int64_t{c.groups} * c.radix * l, run = run_entries(c.radix, l, c.groups);
+      const std::vector<T> tw = random_scalars<T>(2 * run, 21), x = random_scalars<T>(2 * elems, 22);
+      std::vector<T> first;
+      for (const Level* L : sse) {
+        std::vector<T> block(x);
+        pass_of<T>(*L, c.radix, fwd)(block.data(), block.data(), l, c.groups, tw.data());
+        if (first.empty()) {
+          first = block;
+        } else {
+          EXPECT_EQ(std::memcmp(block.data(), first.data(), sizeof(T) * block.size()), 0)
+              << "level " << L->code << ", radix " << c.radix << ", h = " << c.groups;
+        }
+      }
+    }
+  }
+}
+
+TEST(Pow2ColumnsSse, TheThree128BitLevelsGiveTheSameBits) {
+  for (int code : {2, 3}) {
+    if (!test::host_supports_level(code))
+      GTEST_SKIP() << test::level_label(code) << ": this processor cannot run it";
+  }
+  check_sse_levels_agree<double>();
+  check_sse_levels_agree<float>();
+}
+
 // ---- radix-2 combine passes ----
 
 struct Radix2Case {
