@@ -40,6 +40,10 @@ using pow2_col::mul;
 using pow2_col::sub_rot;
 
 #define PELX_COL_INLINE [[gnu::always_inline]] inline
+// The butterfly bodies inline into their position loops.
+#define PELX_COL_LAMBDA __attribute__((always_inline))
+// The products of the radix-8 rows: unrolled, so they stay in registers.
+#define PELX_COL_UNROLL _Pragma("GCC unroll 8")
 
 // sqrt(1/2) correctly rounded.
 template <class T>
@@ -83,7 +87,7 @@ void r4_pass(T* block, int32_t l, int32_t h, const T* tw) {
   constexpr int W = kLanes<T>;
   using C = Cx<T, W>;
   const int64_t row = 2 * int64_t{l};
-  sweep<T>(h, 4 * row, 0, l, [&](int64_t at, int32_t j) {
+  sweep<T>(h, 4 * row, 0, l, [&](int64_t at, int32_t j) PELX_COL_LAMBDA {
     T* p = block + at;
     const T* t = tw + int64_t{j / W} * 6 * W;
     const C x0 = pow2_col::load<T, W>(p), x1 = pow2_col::load<T, W>(p + row),
@@ -110,7 +114,7 @@ void r4_last(T* block, int32_t l, const T* tw) {
   const int64_t row = 2 * int64_t{l};
   const int32_t half = l / 2;
   const Vt k = Vt::broadcast(kRootHalf<T>);
-  auto body = [&](T* p, C w1, C w2) {
+  auto body = [&](T* p, C w1, C w2) PELX_COL_LAMBDA {
     const C x0 = pow2_col::load<T, W>(p), x1 = pow2_col::load<T, W>(p + row),
             x2 = pow2_col::load<T, W>(p + 2 * row), x3 = pow2_col::load<T, W>(p + 3 * row);
     const C t = mul<Fwd>(x3, w2), a2 = x2 + t, a3 = x2 - t;
@@ -121,11 +125,11 @@ void r4_last(T* block, int32_t l, const T* tw) {
     pow2_col::store(p + 2 * row, a0 - e2);
     pow2_col::store(p + 3 * row, sub_rot<Fwd>(a1, e3));
   };
-  sweep<T>(1, 0, 0, half, [&](int64_t at, int32_t j) {
+  sweep<T>(1, 0, 0, half, [&](int64_t at, int32_t j) PELX_COL_LAMBDA {
     const T* t = tw + int64_t{j / W} * 4 * W;
     body(block + at, pow2_col::load<T, W>(t), pow2_col::load<T, W>(t + 2 * W));
   });
-  sweep<T>(1, 0, half, l, [&](int64_t at, int32_t j) {
+  sweep<T>(1, 0, half, l, [&](int64_t at, int32_t j) PELX_COL_LAMBDA {
     const T* t = tw + int64_t{(j - half) / W} * 4 * W;
     const C t1 = pow2_col::load<T, W>(t), t2 = pow2_col::load<T, W>(t + 2 * W);
     const C w1 = {(t1.re + t1.im) * k, (t1.im - t1.re) * k};
@@ -144,13 +148,14 @@ void r8_pass(T* block, int32_t l, int32_t h, const T* tw) {
   using Vt = V<T, W>;
   const int64_t row = 2 * int64_t{l};
   const Vt k = Vt::broadcast(kRootHalf<T>), mk = Vt::broadcast(-kRootHalf<T>);
-  sweep<T>(h, 8 * row, 0, l, [&](int64_t at, int32_t j) {
+  sweep<T>(h, 8 * row, 0, l, [&](int64_t at, int32_t j) PELX_COL_LAMBDA {
     T* p = block + at;
     const T* t = tw + int64_t{j / W} * 14 * W;
     // X[m] = row rev3(m) times power m.
     constexpr int kRow[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     C X[8];
     X[0] = pow2_col::load<T, W>(p);
+    PELX_COL_UNROLL
     for (int m = 1; m < 8; ++m) {
       X[m] = mul<Fwd>(pow2_col::load<T, W>(p + kRow[m] * row), pow2_col::load<T, W>(t + (m - 1) * 2 * W));
     }
@@ -232,6 +237,8 @@ const T* block_passes(T* block, int32_t s, int32_t f, const T* tw) {
   return tw + 2 * entries;
 }
 
+#undef PELX_COL_UNROLL
+#undef PELX_COL_LAMBDA
 #undef PELX_COL_INLINE
 
 }  // namespace
