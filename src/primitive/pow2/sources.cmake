@@ -1,7 +1,8 @@
-# The power-of-two engine: the specs, tables, bit reversal, stand-ins,
-# out-of-cache engine and radix-2 combine passes serve every level; the vector
-# in-cache kernels, the block moves and the column passes serve the 128-bit
-# and 256-bit levels.
+# The power-of-two engine: the specs, tables, bit reversal, stand-ins and
+# radix-2 combine passes serve every level (the out-of-cache stand-in holds
+# code for the AVX-512 levels only); the vector in-cache kernels, the block
+# moves, the column passes and the out-of-cache engine serve the 128-bit and
+# 256-bit levels.
 set(PELX_POW2_LEVEL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/pow2_bitrev.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pow2_kernel_standins.cpp
@@ -13,4 +14,5 @@ set(PELX_POW2_LEVEL_SOURCES
 set(PELX_POW2_UP_TO_AVX2_SOURCES  # levels 0 2 3 4 5
   ${CMAKE_CURRENT_LIST_DIR}/pow2_blocks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pow2_columns.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/pow2_incache.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/pow2_incache.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pow2_large.cpp)
