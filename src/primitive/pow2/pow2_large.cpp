@@ -183,17 +183,13 @@ inline void row_kernel(bool fwd, double* data, int64_t n, const double* tw, void
   (fwd ? pow2_large_row_fwd : pow2_large_row_bwd)(data, n, tw, work, 0);
 }
 inline void row_kernel(bool fwd, float* data, int64_t n, const float* tw, void* work) {
-  using Kernel = void (*)(float*, int64_t, const float*, void*, int32_t);
-  (fwd ? static_cast<Kernel>(pow2_large_column_fwd) : static_cast<Kernel>(pow2_large_column_bwd))(data, n, tw,
-                                                                                                  work, 0);
+  (fwd ? pow2_large_column_fwd : pow2_large_column_bwd)(data, n, tw, work, 0);
 }
 inline void row_kernel(bool fwd, double* re, double* im, int64_t n, const double* tw, void* work) {
   (fwd ? pow2_large_row_split_fwd : pow2_large_row_split_bwd)(re, im, n, tw, work);
 }
 inline void row_kernel(bool fwd, float* re, float* im, int64_t n, const float* tw, void* work) {
-  using Kernel = void (*)(float*, float*, int64_t, const float*, void*);
-  (fwd ? static_cast<Kernel>(pow2_large_column_split_fwd) : static_cast<Kernel>(pow2_large_column_split_bwd))(
-      re, im, n, tw, work);
+  (fwd ? pow2_large_column_split_fwd : pow2_large_column_split_bwd)(re, im, n, tw, work);
 }
 
 // One leaf row: the row kernel of the direction, then the scale.
