@@ -240,12 +240,65 @@ void stages_only(T* re, T* im, int64_t step, int64_t n, const T* tw, void* work,
 
 }  // namespace
 
+#if PELX_LEVEL <= 5
+namespace {
+
+// Interleaved values to the blocked split layout of the column passes
+// (groups of one vector's width: its real parts, then its imaginary parts).
+template <class T>
+void to_blocked(T* data, int64_t n) {  // PELX_STANDIN
+  constexpr int64_t kV = kVectorBytes / static_cast<int64_t>(sizeof(T));
+  T tmp[2 * kV];
+  for (int64_t g = 0; g < n; g += kV) {
+    T* p = data + 2 * g;
+    for (int64_t i = 0; i < kV; ++i) {
+      tmp[i] = p[2 * i];
+      tmp[kV + i] = p[2 * i + 1];
+    }
+    for (int64_t i = 0; i < 2 * kV; ++i) p[i] = tmp[i];
+  }
+}
+
+template <class T>
+void row_kernel(T* data, int64_t n, const T* tw, void* work, int32_t natural, int sign) {  // PELX_STANDIN
+  stages_only(data, data + 1, 2, n, tw, work, sign);
+  if (natural == 0) to_blocked(data, n);
+}
+
+}  // namespace
+
+void pow2_large_column_fwd(float* data, int64_t n, const float* tw, void* work,
+                           int32_t natural) {  // PELX_STANDIN
+  row_kernel(data, n, tw, work, natural, -1);
+}
+void pow2_large_column_bwd(float* data, int64_t n, const float* tw, void* work,
+                           int32_t natural) {  // PELX_STANDIN
+  row_kernel(data, n, tw, work, natural, 1);
+}
+void pow2_large_row_fwd(double* data, int64_t n, const double* tw, void* work,
+                        int32_t natural) {  // PELX_STANDIN
+  row_kernel(data, n, tw, work, natural, -1);
+}
+void pow2_large_row_bwd(double* data, int64_t n, const double* tw, void* work,
+                        int32_t natural) {  // PELX_STANDIN
+  row_kernel(data, n, tw, work, natural, 1);
+}
+void pow2_large_row_split_fwd(double* re, double* im, int64_t n, const double* tw,
+                              void* work) {  // PELX_STANDIN
+  stages_only(re, im, 1, n, tw, work, -1);
+}
+void pow2_large_row_split_bwd(double* re, double* im, int64_t n, const double* tw,
+                              void* work) {  // PELX_STANDIN
+  stages_only(re, im, 1, n, tw, work, 1);
+}
+#else
 void pow2_large_column_fwd(float* data, int64_t n, const float* tw, void* work, int32_t) {  // PELX_STANDIN
   stages_only(data, data + 1, 2, n, tw, work, -1);
 }
 void pow2_large_column_bwd(float* data, int64_t n, const float* tw, void* work, int32_t) {  // PELX_STANDIN
   stages_only(data, data + 1, 2, n, tw, work, 1);
 }
+#endif
 void pow2_large_column_split_fwd(float* re, float* im, int64_t n, const float* tw,
                                  void* work) {  // PELX_STANDIN
   stages_only(re, im, 1, n, tw, work, -1);

@@ -130,6 +130,19 @@ void pow2_large_column_fwd(float* data, int64_t n, const float* twiddles, void* 
 void pow2_large_column_bwd(float* data, int64_t n, const float* twiddles, void* work, int32_t natural);
 void pow2_large_column_split_fwd(float* re, float* im, int64_t n, const float* twiddles, void* work);
 void pow2_large_column_split_bwd(float* re, float* im, int64_t n, const float* twiddles, void* work);
+#if PELX_LEVEL <= 5
+// The row kernels of the out-of-cache transforms (128-bit and 256-bit
+// levels; single precision: the column kernels above): the n = 2^k values at
+// data (re, im) hold a row in bit-reversed order; every butterfly stage in
+// place leaves its transform in natural order, in interleaved storage with
+// `natural` 1, in the blocked split layout of the column passes with
+// `natural` 0; split rows stay in split storage. twiddles: the in-cache
+// table of order k.
+void pow2_large_row_fwd(double* data, int64_t n, const double* twiddles, void* work, int32_t natural);
+void pow2_large_row_bwd(double* data, int64_t n, const double* twiddles, void* work, int32_t natural);
+void pow2_large_row_split_fwd(double* re, double* im, int64_t n, const double* twiddles, void* work);
+void pow2_large_row_split_bwd(double* re, double* im, int64_t n, const double* twiddles, void* work);
+#endif
 void pow2_large_first_pass(float* data, int64_t n, const float* twiddles, void* work);
 void pow2_large_first_pass_bwd(float* data, int64_t n, const float* twiddles, void* work);
 void pow2_large_first_pass_split(float* re, float* im, int64_t n, const float* twiddles, void* work);

@@ -1,5 +1,6 @@
-// Scalar stand-in (one copy per level) for the out-of-cache power-of-two
-// engine of both precisions. It runs on the real out-of-cache tables and
+// Scalar stand-in (one copy per AVX-512 level) for the out-of-cache
+// power-of-two engine of both precisions; the 128-bit and 256-bit levels have
+// theirs in pow2_large.cpp. It runs on the real out-of-cache tables and
 // within the spec's work size: the bit reversal of the whole order through
 // the spec's permutation table with the permutation kernels, then radix-2
 // stages whose roots are computed here (it does not read the column
@@ -14,6 +15,7 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
+#if PELX_LEVEL >= 6
 namespace {
 
 // Roots of one stage kept in the work area (as complex doubles).
@@ -35,17 +37,9 @@ struct Prec;
 template <>
 struct Prec<double> {
   using Spec = Pow2Spec;
-#if PELX_LEVEL <= 5
-  static constexpr auto complex_inplace = pow2_bitrev_inplace_e16;  // PELX_STANDIN
-  static constexpr auto complex_copy = pow2_bitrev_copy_e16;        // PELX_STANDIN
-  static constexpr auto array_inplace = pow2_bitrev_inplace_e8_d;   // PELX_STANDIN
-  static constexpr auto complex_tile = pow2_bitrev_tile_e16;        // PELX_STANDIN
-  static constexpr auto array_tile = pow2_bitrev_tile_e8_d;         // PELX_STANDIN
-#else
   static constexpr auto complex_inplace = pow2_bitrev_inplace_e16;  // PELX_STANDIN
   static constexpr auto complex_copy = pow2_bitrev_copy_e16;        // PELX_STANDIN
   static constexpr auto array_inplace = pow2_bitrev_inplace_e8;     // PELX_STANDIN
-#endif
 };
 template <>
 struct Prec<float> {
@@ -53,67 +47,7 @@ struct Prec<float> {
   static constexpr auto complex_inplace = pow2_bitrev_inplace_e8;  // PELX_STANDIN
   static constexpr auto complex_copy = pow2_bitrev_copy_e8;        // PELX_STANDIN
   static constexpr auto array_inplace = pow2_bitrev_inplace_e4;    // PELX_STANDIN
-#if PELX_LEVEL <= 5
-  static constexpr auto complex_tile = pow2_bitrev_tile_e8;  // PELX_STANDIN
-  static constexpr auto array_tile = pow2_bitrev_tile_e4;    // PELX_STANDIN
-#endif
 };
-
-#if PELX_LEVEL <= 5
-// Tiles of the split-form permutation: 2^b rows of 2^b elements, rows
-// 2^(order-b) elements apart, tile i starting at element i * 2^b. An element
-// is `scalars_per_unit` scalars (2: a complex value; 1: a value of a split
-// array); the block kernels count units of two scalars. The partner of tile
-// i starts at element offsets[i]; the reversal inside a gathered tile runs
-// on `kernel`.
-template <class T>
-struct Tiles {  // PELX_STANDIN
-  int32_t order, b;
-  int64_t scalars_per_unit;
-  const int32_t* offsets;  // block-offset table, then the list
-  void (*kernel)(void*, int32_t, const int32_t*);
-
-  int64_t count() const { return int64_t{1} << (order - 2 * b); }
-  const int32_t* list() const { return offsets + count(); }
-  // Block geometry in units of two scalars.
-  int32_t stride() const {
-    return static_cast<int32_t>(((int64_t{1} << (order - b)) * scalars_per_unit) / 2);
-  }
-  int32_t rows() const { return 1 << b; }
-  int32_t row_units() const { return static_cast<int32_t>(((int64_t{1} << b) * scalars_per_unit) / 2); }
-  int64_t start(int64_t element) const { return element * scalars_per_unit; }
-
-  void take(const T* data, int64_t element, T* buf) const {  // PELX_STANDIN
-    pow2_gather_block(data + start(element), buf, stride(), rows(), row_units());
-    kernel(buf, 1 << (2 * b), list());
-  }
-  void give(T* data, int64_t element, const T* buf) const {  // PELX_STANDIN
-    pow2_scatter_block(data + start(element), buf, stride(), rows(), row_units(), 0);
-  }
-  // In place: each pair of partner tiles is exchanged once, at its smaller
-  // index; the work area holds both.
-  void inplace(T* data, T* work) const {  // PELX_STANDIN
-    T* b0 = work;
-    T* b1 = work + (int64_t{1} << (2 * b)) * scalars_per_unit;
-    for (int64_t i = 0; i < count(); ++i) {
-      const int64_t mine = i << b, other = offsets[i];
-      if (other < mine) continue;
-      take(data, mine, b0);
-      if (other != mine) {
-        take(data, other, b1);
-        give(data, mine, b1);
-      }
-      give(data, other, b0);
-    }
-  }
-  void copy(const T* src, T* dst, T* work) const {  // PELX_STANDIN
-    for (int64_t i = 0; i < count(); ++i) {
-      take(src, i << b, work);
-      give(dst, offsets[i], work);
-    }
-  }
-};
-#endif
 
 // Bit reversal of n = 2^order complex values from in to out (in == out: in
 // place).
@@ -121,19 +55,7 @@ template <class T>
 void permute_complex(const typename Prec<T>::Spec* spec, const T* in, T* out, int32_t order,
                      void* work) {  // PELX_STANDIN
   const int32_t n = static_cast<int32_t>(int64_t{1} << order);
-#if PELX_LEVEL <= 5
-  if (order >= kPow2TileOrder<T>) {
-    const Tiles<T> tiles{order, kPow2TileWidth<T>, 2, spec->bitrev_table, Prec<T>::complex_tile};
-    if (in == out) {
-      tiles.inplace(out, static_cast<T*>(work));
-    } else {
-      tiles.copy(in, out, static_cast<T*>(work));
-    }
-    return;
-  }
-#else
   (void)work;
-#endif
   if (in == out) {
     Prec<T>::complex_inplace(out, n, spec->bitrev_table);
   } else {
@@ -148,15 +70,7 @@ void permute_array(const typename Prec<T>::Spec* spec, const T* in, T* out, int3
                    void* work) {  // PELX_STANDIN
   const int64_t n = int64_t{1} << order;
   if (in != out) memcpy(out, in, static_cast<size_t>(n) * sizeof(T));
-#if PELX_LEVEL <= 5
-  if (order >= kPow2TileOrder<T>) {
-    const Tiles<T> tiles{order, kPow2TileWidth<T>, 1, spec->bitrev_table, Prec<T>::array_tile};
-    tiles.inplace(out, static_cast<T*>(work));
-    return;
-  }
-#else
   (void)work;
-#endif
   Prec<T>::array_inplace(out, static_cast<int32_t>(n), spec->bitrev_table);
 }
 
@@ -251,5 +165,6 @@ void pow2_large_split_bwd(const Pow2SpecS* spec, const float* in_re, const float
                           float* out_im, int32_t order, void* work) {
   large_split<float>(spec, in_re, in_im, out_re, out_im, order, work, 1);
 }  // PELX_STANDIN
+#endif
 
 }  // namespace pelx::PELX_LEVEL_NS

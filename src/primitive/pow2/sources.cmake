@@ -1,13 +1,18 @@
 # The power-of-two engine: the specs, tables, bit reversal, stand-ins and
-# out-of-cache engine serve every level; the vector in-cache kernels and the
-# block moves serve the 128-bit and 256-bit levels.
+# radix-2 combine passes serve every level (the out-of-cache stand-in holds
+# code for the AVX-512 levels only); the vector in-cache kernels, the block
+# moves, the column passes and the out-of-cache engine serve the 128-bit and
+# 256-bit levels.
 set(PELX_POW2_LEVEL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/pow2_bitrev.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pow2_kernel_standins.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pow2_large_standin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pow2_large_tables.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pow2_radix2.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pow2_spec.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pow2_tables.cpp)
 set(PELX_POW2_UP_TO_AVX2_SOURCES  # levels 0 2 3 4 5
   ${CMAKE_CURRENT_LIST_DIR}/pow2_blocks.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/pow2_incache.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/pow2_columns.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pow2_incache.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pow2_large.cpp)

@@ -1,0 +1,297 @@
+// The out-of-cache power-of-two transforms of the 128-bit and 256-bit levels
+// (one copy per level): complex and split storage, double and single, from
+// one template over the element type and the storage.
+//
+// A transform of n = 2^order points is a radix-2 decimation-in-time FFT in
+// four phases:
+//   1. bit reversal of the whole array (of each array, split): below the
+//      level's tile order through the bit-reversal table, from it by square
+//      tiles of 2^b x 2^b elements gathered into the work area, reversed
+//      there and exchanged with their partner tiles. Out of place, complex
+//      data are permuted straight from the source below the copy threshold
+//      and copied in chunks, then permuted in place, from it; split arrays
+//      are always permuted straight from the source (below the tile order
+//      the SSE2 and SSSE3 levels copy first).
+//   2. split: 2^s rows of C = 2^(order - s) contiguous elements, s from the
+//      level's split table (pow2_split.h);
+//   3. rows: every row holds the bit-reversed order of a decimated
+//      sub-sequence; the row kernel transforms it (the complex one leaves
+//      the blocked split layout of the column passes), or the same split
+//      runs one depth further when the row is above the leaf limit. Each
+//      leaf row is scaled right after its kernel, so every element is
+//      scaled once;
+//   4. columns: f adjacent columns of all rows are gathered into the work
+//      area as one block, run through the column passes (pow2_columns.cpp)
+//      with the depth's column twiddles, read front to back by one cursor
+//      across the groups, and scattered back; the top scatter of complex
+//      data turns the blocked split layout back into interleaved values.
+// Offsets are 64-bit: an array of order 27 holds 2 GiB.
+#include <stdint.h>
+
+#include "src/primitive/pow2/columns_api.h"
+#include "src/primitive/pow2/pow2_kernels.h"
+#include "src/primitive/pow2/pow2_split.h"
+#include "src/primitive/prim_spec.h"
+#include "src/primitive/prim_vector.h"
+
+namespace pelx::PELX_LEVEL_NS {
+
+namespace {
+
+// Out of place, complex orders from this one on are copied first, in chunks
+// of kChunkBytes, and then permuted in place.
+inline constexpr int32_t kCopyThreshold = PELX_LEVEL == 0 || PELX_LEVEL == 2 ? 22 : 23;
+// Below the tile order the split arrays are copied and then permuted in
+// place at these levels, and permuted by a copying reversal at the others.
+inline constexpr bool kSplitCopyFirst = PELX_LEVEL == 0 || PELX_LEVEL == 2;
+
+template <class T>
+struct Prec;
+template <>
+struct Prec<double> {
+  using Spec = Pow2Spec;
+  static constexpr int64_t kChunkBytes = int64_t{PELX_LEVEL == 0 || PELX_LEVEL == 2 ? 64 : 128} << 20;
+  static constexpr auto complex_inplace = pow2_bitrev_inplace_e16;
+  static constexpr auto complex_copy = pow2_bitrev_copy_e16;
+  static constexpr auto array_inplace = pow2_bitrev_inplace_e8_d;
+  static constexpr auto array_copy = pow2_bitrev_copy_e8_d;
+  static constexpr auto complex_tile = pow2_bitrev_tile_e16;
+  static constexpr auto array_tile = pow2_bitrev_tile_e8_d;
+};
+template <>
+struct Prec<float> {
+  using Spec = Pow2SpecS;
+  static constexpr int64_t kChunkBytes = int64_t{PELX_LEVEL == 0 || PELX_LEVEL == 2 ? 32 : 64} << 20;
+  static constexpr auto complex_inplace = pow2_bitrev_inplace_e8;
+  static constexpr auto complex_copy = pow2_bitrev_copy_e8;
+  static constexpr auto array_inplace = pow2_bitrev_inplace_e4;
+  static constexpr auto array_copy = pow2_bitrev_copy_e4;
+  static constexpr auto complex_tile = pow2_bitrev_tile_e8;
+  static constexpr auto array_tile = pow2_bitrev_tile_e4;
+};
+
+// ---- phase 1: bit reversal ----
+
+// The tiles of the split-form swap-pair list: 2^b rows of 2^b elements,
+// rows 2^(order-b) elements apart, tile i starting at element i * 2^b; the
+// tile that belongs at position i starts at element offsets[i]. An element
+// is `scalars` values of T (2: complex, 1: one split array); the block moves
+// count units of two values.
+template <class T>
+struct Tiles {
+  int32_t order, b;
+  int64_t scalars;
+  const int32_t* offsets;  // the block-offset table, then the list
+  void (*kernel)(void*, int32_t, const int32_t*);
+
+  int64_t count() const { return int64_t{1} << (order - 2 * b); }
+  const int32_t* list() const { return offsets + count(); }
+  int32_t stride() const { return static_cast<int32_t>(((int64_t{1} << (order - b)) * scalars) / 2); }
+  int32_t rows() const { return 1 << b; }
+  int32_t row_units() const { return static_cast<int32_t>(((int64_t{1} << b) * scalars) / 2); }
+  T* tile_b(T* a) const { return a + (int64_t{1} << (2 * b)) * scalars; }
+
+  // Gathers the tile at element `at` and reverses it inside.
+  void take(const T* data, int64_t at, T* buf) const {
+    pow2_gather_block(data + at * scalars, buf, stride(), rows(), row_units());
+    kernel(buf, 1 << (2 * b), list());
+  }
+  void give(T* data, int64_t at, const T* buf) const {
+    pow2_scatter_block(data + at * scalars, buf, stride(), rows(), row_units(), 0);
+  }
+  // Each pair of partner tiles is exchanged once, at the smaller position.
+  void inplace(T* data, T* work) const {
+    T* a = work;
+    T* bb = tile_b(work);
+    for (int64_t i = 0; i < count(); ++i) {
+      const int64_t p = i << b, q = offsets[i];
+      if (p < q) {
+        take(data, p, a);
+        take(data, q, bb);
+        give(data, q, a);
+        give(data, p, bb);
+      } else if (p == q) {
+        take(data, p, a);
+        give(data, p, a);
+      }
+    }
+  }
+  // The source read in permuted tile order, the destination written in order.
+  void copy(const T* src, T* dst, T* work) const {
+    for (int64_t i = 0; i < count(); ++i) {
+      take(src, offsets[i], work);
+      give(dst, i << b, work);
+    }
+  }
+};
+
+template <class T>
+void permute_complex(const typename Prec<T>::Spec* spec, const T* in, T* out, int32_t order, T* work) {
+  const int64_t n = int64_t{1} << order;
+  if (order < kPow2TileOrder<T>) {
+    if (in == out) {
+      Prec<T>::complex_inplace(out, static_cast<int32_t>(n), spec->bitrev_table);
+    } else {
+      Prec<T>::complex_copy(in, out, static_cast<int32_t>(n), spec->bitrev_table);
+    }
+    return;
+  }
+  const Tiles<T> tiles{order, kPow2TileWidth<T>, 2, spec->bitrev_table, Prec<T>::complex_tile};
+  if (in == out) {
+    tiles.inplace(out, work);
+  } else if (order < kCopyThreshold) {
+    tiles.copy(in, out, work);
+  } else {
+    const int64_t bytes = n * 2 * static_cast<int64_t>(sizeof(T));
+    const int64_t chunk = Prec<T>::kChunkBytes;
+    for (int64_t k = 0; k * chunk < bytes; ++k) {
+      const int64_t piece = bytes - k * chunk < chunk ? bytes - k * chunk : chunk;
+      prim_copy_words(reinterpret_cast<const unsigned char*>(in) + k * chunk,
+                      reinterpret_cast<unsigned char*>(out) + k * chunk, static_cast<int32_t>(piece));
+    }
+    tiles.inplace(out, work);
+  }
+}
+
+template <class T>
+void permute_array(const typename Prec<T>::Spec* spec, const T* in, T* out, int32_t order, T* work) {
+  const int64_t n = int64_t{1} << order;
+  if (order < kPow2TileOrder<T>) {
+    if (in == out) {
+      Prec<T>::array_inplace(out, static_cast<int32_t>(n), spec->bitrev_table);
+    } else if (kSplitCopyFirst) {
+      prim_copy_words(in, out, static_cast<int32_t>(n * static_cast<int64_t>(sizeof(T))));
+      Prec<T>::array_inplace(out, static_cast<int32_t>(n), spec->bitrev_table);
+    } else {
+      Prec<T>::array_copy(in, out, static_cast<int32_t>(n), spec->bitrev_table);
+    }
+    return;
+  }
+  const Tiles<T> tiles{order, kPow2TileWidth<T>, 1, spec->bitrev_table, Prec<T>::array_tile};
+  if (in == out) {
+    tiles.inplace(out, work);
+  } else {
+    tiles.copy(in, out, work);
+  }
+}
+
+// ---- phases 2 to 4: one split level ----
+
+// The row kernels of one precision: double rows, single rows (the column
+// kernels of the single engine).
+inline void row_kernel(bool fwd, double* data, int64_t n, const double* tw, void* work) {
+  (fwd ? pow2_large_row_fwd : pow2_large_row_bwd)(data, n, tw, work, 0);
+}
+inline void row_kernel(bool fwd, float* data, int64_t n, const float* tw, void* work) {
+  (fwd ? pow2_large_column_fwd : pow2_large_column_bwd)(data, n, tw, work, 0);
+}
+inline void row_kernel(bool fwd, double* re, double* im, int64_t n, const double* tw, void* work) {
+  (fwd ? pow2_large_row_split_fwd : pow2_large_row_split_bwd)(re, im, n, tw, work);
+}
+inline void row_kernel(bool fwd, float* re, float* im, int64_t n, const float* tw, void* work) {
+  (fwd ? pow2_large_column_split_fwd : pow2_large_column_split_bwd)(re, im, n, tw, work);
+}
+
+// One leaf row: the row kernel of the direction, then the scale.
+template <class T, bool Fwd, bool Split>
+void leaf_row(const typename Prec<T>::Spec* spec, T* re, T* im, int64_t len, void* work) {
+  if constexpr (Split) {
+    row_kernel(Fwd, re, im, len, spec->incache_twiddles, work);
+  } else {
+    row_kernel(Fwd, re, len, spec->incache_twiddles, work);
+  }
+  if ((Fwd ? spec->fwd_scaled : spec->bwd_scaled) != 0) {
+    if constexpr (Split) {
+      prim_scale(spec->scale, re, static_cast<int32_t>(len));
+      prim_scale(spec->scale, im, static_cast<int32_t>(len));
+    } else {
+      prim_scale(spec->scale, re, static_cast<int32_t>(2 * len));
+    }
+  }
+}
+
+// The transform of the 2^order bit-reversed elements at re (complex: re
+// holds interleaved values, im is unused; split: re and im) at split depth
+// `depth`. Complex data leave in interleaved storage at depth 0 and in the
+// blocked split layout deeper down; split data stay in split storage.
+template <class T, bool Fwd, bool Split>
+void split_level(const typename Prec<T>::Spec* spec, T* re, T* im, int32_t order, int32_t depth, void* work) {
+  const int32_t s = kPow2Split<T>.split_bits[order], inner = order - s;
+  const int32_t rows = 1 << s, cols = 1 << inner, f = 1 << (kPow2Split<T>.block_log2[order] - s);
+  const int64_t row_values = Split ? int64_t{cols} : 2 * int64_t{cols};
+  for (int64_t q = 0; q < rows; ++q) {
+    T* row_re = re + q * row_values;
+    T* row_im = Split ? im + q * row_values : nullptr;
+    if (inner > kPow2Large<T>.leaf_limit) {
+      split_level<T, Fwd, Split>(spec, row_re, row_im, inner, depth + 1, work);
+    } else {
+      leaf_row<T, Fwd, Split>(spec, row_re, row_im, cols, work);
+    }
+  }
+  T* block = static_cast<T*>(work);
+  const T* cursor = spec->level_twiddles[depth];
+  for (int64_t c0 = 0; c0 < cols; c0 += f) {
+    if constexpr (Split) {
+      pow2_gather_block_split(re + c0, im + c0, block, cols, rows, f);
+    } else {
+      pow2_gather_block(re + 2 * c0, block, cols, rows, f);
+    }
+    if constexpr (Fwd) {
+      cursor = pow2_column_block_fwd(block, s, f, cursor);
+    } else {
+      cursor = pow2_column_block_bwd(block, s, f, cursor);
+    }
+    if constexpr (Split) {
+      pow2_scatter_block_split(re + c0, im + c0, block, cols, rows, f);
+    } else {
+      pow2_scatter_block(re + 2 * c0, block, cols, rows, f, depth == 0 ? 1 : 0);
+    }
+  }
+}
+
+template <class T, bool Fwd>
+void large_complex(const typename Prec<T>::Spec* spec, const T* in, T* out, int32_t order, void* work) {
+  permute_complex<T>(spec, in, out, order, static_cast<T*>(work));
+  split_level<T, Fwd, false>(spec, out, nullptr, order, 0, work);
+}
+
+template <class T, bool Fwd>
+void large_split(const typename Prec<T>::Spec* spec, const T* in_re, const T* in_im, T* out_re, T* out_im,
+                 int32_t order, void* work) {
+  permute_array<T>(spec, in_re, out_re, order, static_cast<T*>(work));
+  permute_array<T>(spec, in_im, out_im, order, static_cast<T*>(work));
+  split_level<T, Fwd, true>(spec, out_re, out_im, order, 0, work);
+}
+
+}  // namespace
+
+void pow2_large_fwd(const Pow2Spec* spec, const double* in, double* out, int32_t order, void* work) {
+  large_complex<double, true>(spec, in, out, order, work);
+}
+void pow2_large_bwd(const Pow2Spec* spec, const double* in, double* out, int32_t order, void* work) {
+  large_complex<double, false>(spec, in, out, order, work);
+}
+void pow2_large_split_fwd(const Pow2Spec* spec, const double* in_re, const double* in_im, double* out_re,
+                          double* out_im, int32_t order, void* work) {
+  large_split<double, true>(spec, in_re, in_im, out_re, out_im, order, work);
+}
+void pow2_large_split_bwd(const Pow2Spec* spec, const double* in_re, const double* in_im, double* out_re,
+                          double* out_im, int32_t order, void* work) {
+  large_split<double, false>(spec, in_re, in_im, out_re, out_im, order, work);
+}
+void pow2_large_fwd(const Pow2SpecS* spec, const float* in, float* out, int32_t order, void* work) {
+  large_complex<float, true>(spec, in, out, order, work);
+}
+void pow2_large_bwd(const Pow2SpecS* spec, const float* in, float* out, int32_t order, void* work) {
+  large_complex<float, false>(spec, in, out, order, work);
+}
+void pow2_large_split_fwd(const Pow2SpecS* spec, const float* in_re, const float* in_im, float* out_re,
+                          float* out_im, int32_t order, void* work) {
+  large_split<float, true>(spec, in_re, in_im, out_re, out_im, order, work);
+}
+void pow2_large_split_bwd(const Pow2SpecS* spec, const float* in_re, const float* in_im, float* out_re,
+                          float* out_im, int32_t order, void* work) {
+  large_split<float, false>(spec, in_re, in_im, out_re, out_im, order, work);
+}
+
+}  // namespace pelx::PELX_LEVEL_NS
