@@ -58,7 +58,7 @@ function(pelx_add_emulated_twin target out_levels)
 endfunction()
 
 # pelx_add_gtest(<target> SOURCES <files...> [LINK <libs...>] [LABELS <labels...>]
-#                [PER_LEVEL])
+#                [PER_LEVEL [LEVELS <codes...>]])
 #
 # A GoogleTest binary registered as one CTest test (its tests run in one
 # process; use for white-box and level-looping tests). With PER_LEVEL, the
@@ -66,9 +66,14 @@ endfunction()
 # CTest test per level, <target>.L<code> with the label "level<code>", and the
 # rest as <target>: a listing then shows every level's cases, and the levels
 # run side by side. Where the tests run the native AVX-512 levels, levels 6 and
-# 7 also run through an emulated twin (pelx_add_emulated_twin).
+# 7 also run through an emulated twin (pelx_add_emulated_twin). LEVELS names
+# the levels that have cases when not all do (a kernel family of some levels
+# only), so that no level is registered with nothing to run.
 function(pelx_add_gtest target)
-  cmake_parse_arguments(ARG "PER_LEVEL" "" "SOURCES;LINK;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "PER_LEVEL" "" "SOURCES;LINK;LABELS;LEVELS" ${ARGN})
+  if(NOT ARG_LEVELS)
+    set(ARG_LEVELS ${PELX_LEVELS})
+  endif()
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gtest GTest::gtest_main)
   if(NOT ARG_PER_LEVEL)
@@ -79,13 +84,15 @@ function(pelx_add_gtest target)
     return()
   endif()
   set(level_patterns "")
-  foreach(level IN LISTS PELX_LEVELS)
+  foreach(level IN LISTS ARG_LEVELS)
     set(patterns "*/L${level}:*_L${level}")
     list(APPEND level_patterns ${patterns})
     add_test(NAME ${target}.L${level} COMMAND ${target} --gtest_filter=${patterns})
     set_tests_properties(${target}.L${level} PROPERTIES LABELS "${ARG_LABELS};level${level}")
   endforeach()
   pelx_add_emulated_twin(${target} twin)
+  list(JOIN ARG_LEVELS "|" level_alternatives)
+  list(FILTER twin INCLUDE REGEX "^(${level_alternatives})$")
   foreach(level IN LISTS twin)
     add_test(NAME ${target}.L${level}_emulated COMMAND ${target}_emulated --gtest_filter=*/L${level}:*_L${level})
     set_tests_properties(${target}.L${level}_emulated PROPERTIES LABELS "${ARG_LABELS};level${level}")

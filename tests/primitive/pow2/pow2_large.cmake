@@ -5,9 +5,9 @@ pelx_add_gtest(pow2_large_test
   SOURCES primitive/pow2/pow2_large_test.cpp
   LINK pelx_tested_static pelx_test_support
   LABELS primitive
-  PER_LEVEL)
+  PER_LEVEL LEVELS 0 2 3 4 5)
 pelx_add_gtest(pow2_large_recursion_test
   SOURCES primitive/pow2/pow2_large_recursion_test.cpp
   LINK pelx_tested_static pelx_test_support
   LABELS primitive_huge
-  PER_LEVEL)
+  PER_LEVEL LEVELS 0 2 3 4 5)
