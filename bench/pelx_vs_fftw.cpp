@@ -183,15 +183,20 @@ struct Shape {
 std::vector<Shape> all_shapes() {
   std::vector<int32_t> sizes;
   for (int e = 4; e <= 22; ++e) sizes.push_back(1 << e);
-  for (int32_t n : {100, 1000, 1155, 65537, 100000, 1000003}) sizes.push_back(n);
+  // 17^3 takes the generic-radix passes.
+  for (int32_t n : {100, 1000, 1155, 4913, 65537, 100000, 1000003}) sizes.push_back(n);
   std::sort(sizes.begin(), sizes.end());
+  // Odd real lengths: powers of three and 17 * 19 * 23.
+  std::vector<int32_t> real_sizes = sizes;
+  for (int32_t n : {2187, 7429, 59049}) real_sizes.push_back(n);
+  std::sort(real_sizes.begin(), real_sizes.end());
 
   std::vector<Shape> shapes;
   for (bool single : {false, true})
     for (bool in_place : {true, false})
       for (int32_t n : sizes) shapes.push_back({Kind::kComplex, single, in_place, {n}});
   for (bool single : {false, true})
-    for (int32_t n : sizes) shapes.push_back({Kind::kReal, single, false, {n}});
+    for (int32_t n : real_sizes) shapes.push_back({Kind::kReal, single, false, {n}});
   shapes.push_back({Kind::kComplex, false, true, {256, 256}});
   shapes.push_back({Kind::kComplex, false, true, {1024, 1024}});
   shapes.push_back({Kind::kComplex, false, true, {64, 64, 64}});
