@@ -18,6 +18,8 @@
 // the same, so each butterfly's bits are those of its level's form.
 #include <stdint.h>
 
+#include <utility>
+
 #include "src/primitive/mixed_radix/mrx_butterflies.h"
 #include "src/primitive/mixed_radix/mrx_kernels.h"
 
@@ -28,7 +30,6 @@ namespace pelx::PELX_LEVEL_NS {
 namespace {
 
 constexpr bool kSse = kMrxForm == MrxForm::Sse;
-constexpr bool kStepWidthOne = true;
 
 // The arrangement of the butterflies of a group, and of the last one when
 // the group's length is odd.
@@ -47,14 +48,16 @@ constexpr MrxVariant lone_variant() {
   return main_variant<R, T>();
 }
 
-// Butterflies per step: one 128-bit register of real parts (SSE levels) or
-// one 256-bit register (AVX levels) in double precision; four in single
-// precision, eight at the AVX levels for the radices that fill a 256-bit
-// register with four interleaved butterflies.
+// Butterflies per step: two per 128-bit register of real parts at the SSE
+// levels and four per 256-bit register at the AVX levels in double
+// precision; four in single precision, eight at the AVX levels for the
+// radices whose single-precision butterflies fill a 256-bit register four
+// at a time. The single-precision radices 2, 3 and 4 take one butterfly per
+// step: their few operations cost less than gathering the lanes.
 template <int R, class T>
 constexpr int step_width() {
-  if constexpr (kStepWidthOne) return 1;
   if constexpr (sizeof(T) == 8) return kSse ? 2 : 4;
+  if constexpr (R <= 4) return 1;
   if constexpr (!kSse && (R == 5 || R == 7 || R == 11 || R == 13)) return 8;
   return 4;
 }
@@ -70,31 +73,47 @@ inline int64_t re_at(int64_t e) {
   }
 }
 
-// One step: `count` (1 .. W) butterflies from `base` on, their runs from
-// `run` on.
-template <int R, class T, int W, MrxVariant Var, bool Bwd>
-inline void step(const T* in, int64_t base, int64_t stride, int64_t leg, int64_t count, T* run) {
+// One step: N (1 .. W) butterflies of a group, the first one's leg 0 at
+// `in`, their runs from `run` on; the lanes beyond N hold zeros and are not
+// stored.
+template <int R, class T, int W, int N, MrxVariant Var, bool Bwd>
+inline void step(const T* in, int64_t stride, int64_t leg, T* run) {
   constexpr int B = static_cast<int>(mrx_layout_width<T>(R));
+  using Lanes = std::make_integer_sequence<int, N>;
   Cx<T, W> x[R], y[R];
   for (int k = 0; k < R; ++k) {
-    T re[W] = {}, im[W] = {};
-    for (int64_t w = 0; w < count; ++w) {
-      const T* p = in + 2 * (base + w * stride + k * leg);
-      re[w] = p[0];
-      im[w] = p[1];
+    const T* p = in + 2 * k * leg;
+    if constexpr (W == 1) {
+      x[k] = {V<T, 1>{p[0]}, V<T, 1>{p[1]}};
+    } else {
+      typename V<T, W>::native re{}, im{};
+      [&]<int... w>(std::integer_sequence<int, w...>) {
+        ((re[w] = p[2 * w * stride]), ...);
+        ((im[w] = p[2 * w * stride + 1]), ...);
+      }
+      (Lanes{});
+      x[k] = {V<T, W>{re}, V<T, W>{im}};
     }
-    x[k] = {V<T, W>::load(re), V<T, W>::load(im)};
   }
   MrxButterfly<R, kMrxForm, Var, Bwd>::run(x, y);
   for (int k = 0; k < R; ++k) {
-    T re[W], im[W];
-    y[k].re.store(re);
-    y[k].im.store(im);
-    for (int64_t w = 0; w < count; ++w) {
-      T* p = run + 2 * R * w + re_at<B>(k);
-      p[0] = re[w];
-      p[B] = im[w];
+    [&]<int... w>(std::integer_sequence<int, w...>) {
+      ((run[2 * R * w + re_at<B>(k)] = y[k].re[w]), ...);
+      ((run[2 * R * w + re_at<B>(k) + B] = y[k].im[w]), ...);
     }
+    (Lanes{});
+  }
+}
+
+// The last `count` (1 .. N) butterflies of a group that fill no whole step.
+template <int R, class T, int W, int N, MrxVariant Var, bool Bwd>
+inline void partial_step(const T* in, int64_t stride, int64_t leg, T* run, int64_t count) {
+  if constexpr (N == 1) {
+    step<R, T, 1, 1, Var, Bwd>(in, stride, leg, run);
+  } else if (count == N) {
+    step<R, T, W, N, Var, Bwd>(in, stride, leg, run);
+  } else {
+    partial_step<R, T, W, N - 1, Var, Bwd>(in, stride, leg, run, count);
   }
 }
 
@@ -108,17 +127,17 @@ void first_pass(const T* in, int32_t stride, T* out, int32_t l, int32_t ngroups,
   const int64_t paired = lone ? l - 1 : l;
   T* run = out;
   for (int64_t g = 0; g < ngroups; ++g) {
-    const int64_t base = perm[g];
+    const T* base = in + 2 * static_cast<int64_t>(perm[g]);
     int64_t i = 0;
     for (; i + W <= paired; i += W, run += 2 * R * W) {
-      step<R, T, W, kMain, Bwd>(in, base + i * s, s, leg, W, run);
+      step<R, T, W, W, kMain, Bwd>(base + 2 * i * s, s, leg, run);
     }
-    if (i < paired) {
-      step<R, T, W, kMain, Bwd>(in, base + i * s, s, leg, paired - i, run);
+    if (W > 1 && i < paired) {
+      partial_step<R, T, W, (W > 1 ? W - 1 : 1), kMain, Bwd>(base + 2 * i * s, s, leg, run, paired - i);
       run += 2 * R * (paired - i);
     }
     if (lone) {
-      step<R, T, 1, kLone, Bwd>(in, base + paired * s, s, leg, 1, run);
+      step<R, T, 1, 1, kLone, Bwd>(base + 2 * paired * s, s, leg, run);
       run += 2 * R;
     }
   }
