@@ -119,7 +119,7 @@ inline void partial_step(const T* in, int64_t stride, int64_t leg, T* run, int64
 
 template <int R, class T, bool Bwd>
 void first_pass(const T* in, int32_t stride, T* out, int32_t l, int32_t ngroups, const int32_t* perm) {
-  mrx_require_counts(l, ngroups, "first pass");
+  mrx_require_counts(R, l, ngroups);
   constexpr int W = step_width<R, T>();
   constexpr MrxVariant kMain = main_variant<R, T>(), kLone = lone_variant<R, T>();
   const int64_t s = stride, leg = static_cast<int64_t>(l) * stride;

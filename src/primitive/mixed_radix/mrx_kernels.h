@@ -246,13 +246,14 @@ inline void mrx_require_trig_table([[maybe_unused]] const void* trig, [[maybe_un
 }
 
 // The drivers never give a first pass fewer than one butterfly per group or
-// fewer than one group: with checks compiled in, a kernel that gets such
-// counts says so and ends the process.
-inline void mrx_require_counts([[maybe_unused]] int32_t l, [[maybe_unused]] int32_t ngroups,
-                               [[maybe_unused]] const char* kernel) {
+// fewer than one group: with checks compiled in (NDEBUG not defined), a
+// first pass of radix r that gets such counts says so and ends the process.
+inline void mrx_require_counts([[maybe_unused]] int32_t r, [[maybe_unused]] int32_t l,
+                               [[maybe_unused]] int32_t ngroups) {
 #ifndef NDEBUG
   if (l < 1 || ngroups < 1) {
-    svc_fprintf(stderr, "pelx: %s called with %d butterflies per group and %d groups\n", kernel, l, ngroups);
+    svc_fprintf(stderr, "pelx: first pass of radix %d called with %d butterflies per group and %d groups\n",
+                r, l, ngroups);
     svc_terminate(1);
   }
 #endif

@@ -386,6 +386,26 @@ TEST_P(FirstPassAtLevel, Radix6PairBlocksInByteOrder) {
 INSTANTIATE_TEST_SUITE_P(Levels, FirstPassAtLevel, ::testing::ValuesIn(kLevels),
                          test::level_param_name<Level>);
 
+#ifndef NDEBUG
+// Builds with checks: a first pass given no butterflies per group or no
+// groups (counts the drivers never pass) ends the process with a message.
+class FirstPassChecksDeathTest : public FirstPassAtLevel {};
+
+TEST_P(FirstPassChecksDeathTest, CountsBelowOneEndTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const Level& lv = GetParam();
+  std::vector<double> in(64, 1.0), out(64);
+  const int32_t perm[1] = {0};
+  EXPECT_DEATH(lv.d.fwd[1](in.data(), 1, out.data(), 0, 1, perm),
+               "first pass of radix 3 called with 0 butterflies per group and 1 groups");
+  EXPECT_DEATH(lv.d.bwd[9](in.data(), 1, out.data(), 1, 0, perm),
+               "first pass of radix 16 called with 1 butterflies per group and 0 groups");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, FirstPassChecksDeathTest, ::testing::ValuesIn(kLevels),
+                         test::level_param_name<Level>);
+#endif
+
 // The SSSE3 and SSE4.2 copies, and the AVX copy where its form is that of
 // the SSE levels, give the SSE2 copy's bits: all radices but 5 (its AVX form
 // adds in another order), radix 8 in single precision (the AVX copy takes
