@@ -22,6 +22,7 @@
 
 #include "src/primitive/mixed_radix/mrx_butterflies.h"
 #include "src/primitive/mixed_radix/mrx_kernels.h"
+#include "src/simd/shuffle.h"
 
 #if PELX_LEVEL < 6
 
@@ -73,36 +74,111 @@ inline int64_t re_at(int64_t e) {
   }
 }
 
+// Leg k of N butterflies, butterfly w's value at p + 2*w*stride, as real
+// and imaginary parts. Whole steps of two doubles, four doubles and four
+// floats load complex values whole and split them with lane moves; other
+// steps take lane by lane (the lanes beyond N zero).
+template <class T, int W, int N>
+inline Cx<T, W> gather(const T* p, int64_t stride) {
+  using Vw = V<T, W>;
+  if constexpr (W == 1) {
+    return {Vw{p[0]}, Vw{p[1]}};
+  } else if constexpr (N == W && sizeof(T) == 8 && W == 2) {
+    const Vw a = Vw::load(p), b = Vw::load(p + 2 * stride);
+    return {unpack_lo(a, b), unpack_hi(a, b)};
+  } else if constexpr (N == W && sizeof(T) == 8 && W == 4) {
+    // (0 | 2) and (1 | 3): per 128-bit block, the lane pairs of two.
+    const Vw a = lower_halves(load_lower_half<Vw>(p), load_lower_half<Vw>(p + 4 * stride));
+    const Vw b = lower_halves(load_lower_half<Vw>(p + 2 * stride), load_lower_half<Vw>(p + 6 * stride));
+    return {unpack_lo(a, b), unpack_hi(a, b)};
+  } else if constexpr (N == W && sizeof(T) == 4 && W == 4) {
+    const Vw a = unpack_lo_pairs(load_lower_half<Vw>(p), load_lower_half<Vw>(p + 2 * stride));
+    const Vw b = unpack_lo_pairs(load_lower_half<Vw>(p + 4 * stride), load_lower_half<Vw>(p + 6 * stride));
+    return {pick_even(a, b), pick_odd(a, b)};
+  } else {
+    typename Vw::native re{}, im{};
+    [&]<int... w>(std::integer_sequence<int, w...>) {
+      ((re[w] = p[2 * w * stride]), ...);
+      ((im[w] = p[2 * w * stride + 1]), ...);
+    }
+    (std::make_integer_sequence<int, N>{});
+    return {Vw{re}, Vw{im}};
+  }
+}
+
+// The results y[0 .. R-1] of N butterflies to their runs, butterfly w's at
+// run + 2*R*w, in the order of block width B. Whole steps of two or four
+// doubles and of four floats form each run's pieces with lane moves: the
+// interleaved values, the pair blocks {re k, re k+1, im k, im k+1} or the
+// quad blocks; other steps store lane by lane.
+template <int R, class T, int W, int N>
+inline void scatter(const Cx<T, W>* y, T* run) {
+  using Vw = V<T, W>;
+  constexpr int B = static_cast<int>(mrx_layout_width<T>(R));
+  constexpr int64_t kRun = 2 * R;
+  if constexpr (N == W && sizeof(T) == 8 && (W == 2 || W == 4)) {
+    // Lanes (0, 1) from the low block, and at W = 4 lanes (2, 3) from the
+    // high block.
+    auto put = [&](Vw lo, Vw hi, int64_t at) {
+      if constexpr (W == 2) {
+        lo.store(run + at);
+        hi.store(run + kRun + at);
+      } else {
+        store_lower_half(lo, run + at);
+        store_lower_half(hi, run + kRun + at);
+        store_lower_half(swap_halves(lo), run + 2 * kRun + at);
+        store_lower_half(swap_halves(hi), run + 3 * kRun + at);
+      }
+    };
+    if constexpr (B == 1) {
+      for (int k = 0; k < R; ++k) put(unpack_lo(y[k].re, y[k].im), unpack_hi(y[k].re, y[k].im), 2 * k);
+    } else {
+      for (int k = 0; k < R; k += 2) {
+        put(unpack_lo(y[k].re, y[k + 1].re), unpack_hi(y[k].re, y[k + 1].re), 2 * k);
+        put(unpack_lo(y[k].im, y[k + 1].im), unpack_hi(y[k].im, y[k + 1].im), 2 * k + 2);
+      }
+    }
+  } else if constexpr (N == W && sizeof(T) == 4 && W == 4) {
+    if constexpr (B == 1) {
+      for (int k = 0; k < R; ++k) {
+        const Vw lo = unpack_lo(y[k].re, y[k].im), hi = unpack_hi(y[k].re, y[k].im);
+        store_lower_half(lo, run + 2 * k);
+        store_lower_half(unpack_hi_pairs(lo, lo), run + kRun + 2 * k);
+        store_lower_half(hi, run + 2 * kRun + 2 * k);
+        store_lower_half(unpack_hi_pairs(hi, hi), run + 3 * kRun + 2 * k);
+      }
+    } else {
+      for (int k = 0; k < R; k += 4) {
+        Vw re[4] = {y[k].re, y[k + 1].re, y[k + 2].re, y[k + 3].re};
+        Vw im[4] = {y[k].im, y[k + 1].im, y[k + 2].im, y[k + 3].im};
+        transpose(re);
+        transpose(im);
+        for (int w = 0; w < 4; ++w) {
+          re[w].store(run + w * kRun + 2 * k);
+          im[w].store(run + w * kRun + 2 * k + 4);
+        }
+      }
+    }
+  } else {
+    for (int k = 0; k < R; ++k) {
+      [&]<int... w>(std::integer_sequence<int, w...>) {
+        ((run[kRun * w + re_at<B>(k)] = y[k].re[w]), ...);
+        ((run[kRun * w + re_at<B>(k) + B] = y[k].im[w]), ...);
+      }
+      (std::make_integer_sequence<int, N>{});
+    }
+  }
+}
+
 // One step: N (1 .. W) butterflies of a group, the first one's leg 0 at
 // `in`, their runs from `run` on; the lanes beyond N hold zeros and are not
 // stored.
 template <int R, class T, int W, int N, MrxVariant Var, bool Bwd>
 inline void step(const T* in, int64_t stride, int64_t leg, T* run) {
-  constexpr int B = static_cast<int>(mrx_layout_width<T>(R));
-  using Lanes = std::make_integer_sequence<int, N>;
   Cx<T, W> x[R], y[R];
-  for (int k = 0; k < R; ++k) {
-    const T* p = in + 2 * k * leg;
-    if constexpr (W == 1) {
-      x[k] = {V<T, 1>{p[0]}, V<T, 1>{p[1]}};
-    } else {
-      typename V<T, W>::native re{}, im{};
-      [&]<int... w>(std::integer_sequence<int, w...>) {
-        ((re[w] = p[2 * w * stride]), ...);
-        ((im[w] = p[2 * w * stride + 1]), ...);
-      }
-      (Lanes{});
-      x[k] = {V<T, W>{re}, V<T, W>{im}};
-    }
-  }
+  for (int k = 0; k < R; ++k) x[k] = gather<T, W, N>(in + 2 * k * leg, stride);
   MrxButterfly<R, kMrxForm, Var, Bwd>::run(x, y);
-  for (int k = 0; k < R; ++k) {
-    [&]<int... w>(std::integer_sequence<int, w...>) {
-      ((run[2 * R * w + re_at<B>(k)] = y[k].re[w]), ...);
-      ((run[2 * R * w + re_at<B>(k) + B] = y[k].im[w]), ...);
-    }
-    (Lanes{});
-  }
+  scatter<R, T, W, N>(y, run);
 }
 
 // The last `count` (1 .. N) butterflies of a group that fill no whole step.
