@@ -24,40 +24,45 @@
   void prim_mr_exec_split_bwd(const Spec* spec, const T* in_re, const T* in_im, T* out_re, T* out_im, \
                               void* work);
 
-// The generic-radix kernels (radix r, its MrxTrigTable from the plan), both
-// precisions under one name.
-#define PELX_DECLARE_MIXED_RADIX_LEVEL(code)                                                          \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                        \
-    PELX_DECLARE_MIXED_RADIX_PREC(double, PrimDftSpec)                                                \
-    PELX_DECLARE_MIXED_RADIX_PREC(float, PrimDftSpecS)                                                \
-    template <class T>                                                                                \
-    struct MrxGenericFirstPass {                                                                      \
-      static void fwd(const T* in, int32_t stride, T* out, int32_t r, int32_t l, const void* trig,    \
-                      T* scratch);                                                                    \
-      static void bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t l, const void* trig,    \
-                      T* scratch);                                                                    \
-    };                                                                                                \
-    template <class T>                                                                                \
-    struct MrxGenericTwiddlePass {                                                                    \
-      static void fwd(const T* in, T* out, int32_t r, int32_t m, const void* trig, const T* twiddles, \
-                      T* scratch);                                                                    \
-      static void bwd(const T* in, T* out, int32_t r, int32_t m, const void* trig, const T* twiddles, \
-                      T* scratch);                                                                    \
-    };                                                                                                \
-    template <class T>                                                                                \
-    struct MrxGenericSplitFirstPass {                                                                 \
-      static void fwd(const T* re_in, const T* im_in, int32_t stride, T* out, int32_t r, int32_t l,   \
-                      const void* trig, T* scratch);                                                  \
-      static void bwd(const T* re_in, const T* im_in, int32_t stride, T* out, int32_t r, int32_t l,   \
-                      const void* trig, T* scratch);                                                  \
-    };                                                                                                \
-    template <class T>                                                                                \
-    struct MrxGenericSplitLastPass {                                                                  \
-      static void fwd(const T* in, T* re_out, T* im_out, int32_t r, int32_t m, const void* trig,      \
-                      const T* twiddles, T* scratch);                                                 \
-      static void bwd(const T* in, T* re_out, T* im_out, int32_t r, int32_t m, const void* trig,      \
-                      const T* twiddles, T* scratch);                                                 \
-    };                                                                                                \
+// The dedicated first passes of radix R and the generic-radix kernels (radix
+// r, its MrxTrigTable from the plan), both precisions under one name.
+#define PELX_DECLARE_MIXED_RADIX_LEVEL(code)                                                                 \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                               \
+    PELX_DECLARE_MIXED_RADIX_PREC(double, PrimDftSpec)                                                       \
+    PELX_DECLARE_MIXED_RADIX_PREC(float, PrimDftSpecS)                                                       \
+    template <class T, int R>                                                                                \
+    struct MrxFirstPass {                                                                                    \
+      static void fwd(const T* in, int32_t stride, T* out, int32_t l, int32_t ngroups, const int32_t* perm); \
+      static void bwd(const T* in, int32_t stride, T* out, int32_t l, int32_t ngroups, const int32_t* perm); \
+    };                                                                                                       \
+    template <class T>                                                                                       \
+    struct MrxGenericFirstPass {                                                                             \
+      static void fwd(const T* in, int32_t stride, T* out, int32_t r, int32_t l, const void* trig,           \
+                      T* scratch);                                                                           \
+      static void bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t l, const void* trig,           \
+                      T* scratch);                                                                           \
+    };                                                                                                       \
+    template <class T>                                                                                       \
+    struct MrxGenericTwiddlePass {                                                                           \
+      static void fwd(const T* in, T* out, int32_t r, int32_t m, const void* trig, const T* twiddles,        \
+                      T* scratch);                                                                           \
+      static void bwd(const T* in, T* out, int32_t r, int32_t m, const void* trig, const T* twiddles,        \
+                      T* scratch);                                                                           \
+    };                                                                                                       \
+    template <class T>                                                                                       \
+    struct MrxGenericSplitFirstPass {                                                                        \
+      static void fwd(const T* re_in, const T* im_in, int32_t stride, T* out, int32_t r, int32_t l,          \
+                      const void* trig, T* scratch);                                                         \
+      static void bwd(const T* re_in, const T* im_in, int32_t stride, T* out, int32_t r, int32_t l,          \
+                      const void* trig, T* scratch);                                                         \
+    };                                                                                                       \
+    template <class T>                                                                                       \
+    struct MrxGenericSplitLastPass {                                                                         \
+      static void fwd(const T* in, T* re_out, T* im_out, int32_t r, int32_t m, const void* trig,             \
+                      const T* twiddles, T* scratch);                                                        \
+      static void bwd(const T* in, T* re_out, T* im_out, int32_t r, int32_t m, const void* trig,             \
+                      const T* twiddles, T* scratch);                                                        \
+    };                                                                                                       \
   }
 
 PELX_FOR_EACH_LEVEL(PELX_DECLARE_MIXED_RADIX_LEVEL)

@@ -205,11 +205,8 @@ using MrxGenericSplitLastPassFn = MrxGenericSplitLastPassFnT<double>;
 // The dedicated kernels of radix R, forward and backward, with the call
 // types above. A level has them for the radices its definitions instantiate
 // (mrx_pass_standins.cpp); the drivers pick them by radix (mrx_drivers.cpp).
-template <class T, int R>
-struct MrxFirstPass {
-  static void fwd(const T* in, int32_t stride, T* out, int32_t l, int32_t ngroups, const int32_t* perm);
-  static void bwd(const T* in, int32_t stride, T* out, int32_t l, int32_t ngroups, const int32_t* perm);
-};
+// MrxFirstPass<T, R> (declared for every level in level_api.h): the first
+// passes, l butterflies per group, ngroups groups at the offsets perm.
 template <class T, int R>
 struct MrxTwiddlePass {
   static void fwd(const T* in, T* out, int32_t m, int32_t count, const T* twiddles);
@@ -243,6 +240,20 @@ inline void mrx_require_trig_table([[maybe_unused]] const void* trig, [[maybe_un
 #ifndef NDEBUG
   if (trig == nullptr) {
     svc_fprintf(stderr, "pelx: %s of radix %d called without its trig table\n", kernel, r);
+    svc_terminate(1);
+  }
+#endif
+}
+
+// The drivers never give a first pass fewer than one butterfly per group or
+// fewer than one group: with checks compiled in (NDEBUG not defined), a
+// first pass of radix r that gets such counts says so and ends the process.
+inline void mrx_require_counts([[maybe_unused]] int32_t r, [[maybe_unused]] int32_t l,
+                               [[maybe_unused]] int32_t ngroups) {
+#ifndef NDEBUG
+  if (l < 1 || ngroups < 1) {
+    svc_fprintf(stderr, "pelx: first pass of radix %d called with %d butterflies per group and %d groups\n",
+                r, l, ngroups);
     svc_terminate(1);
   }
 #endif

@@ -1,5 +1,5 @@
 // Scalar stand-ins (one copy per level) for the pass kernels of the
-// mixed-radix engine: first passes, twiddle passes, split first and last
+// mixed-radix engine: first passes (AVX-512 levels), twiddle passes, split first and last
 // passes, dedicated and generic, in both precisions. Each keeps its kernel's
 // argument order, the work-array order of the level and precision (blocks of
 // two values in double and of four in single precision wherever the radix or
@@ -205,6 +205,9 @@ void generic_twiddle(int sign, const T* in, const Sink<T>& out, int32_t r, int32
 
 // ---- dedicated kernels ----
 
+// The AVX-512 levels' first passes (the other levels have theirs in
+// mrx_first_passes.cpp).
+#if PELX_LEVEL >= 6
 template <class T, int R>
 void MrxFirstPass<T, R>::fwd(const T* in, int32_t stride, T* out, int32_t l, int32_t ngroups,
                              const int32_t* perm) {  // PELX_STANDIN
@@ -215,6 +218,7 @@ void MrxFirstPass<T, R>::bwd(const T* in, int32_t stride, T* out, int32_t l, int
                              const int32_t* perm) {  // PELX_STANDIN
   first_pass<T>(R, 1, Source<T>{in, in + 1, 2}, stride, out, l, ngroups, perm);
 }
+#endif
 
 template <class T, int R>
 void MrxTwiddlePass<T, R>::fwd(const T* in, T* out, int32_t m, int32_t count, const T* tw) {  // PELX_STANDIN
@@ -247,6 +251,7 @@ void MrxSplitLastPass<T, R>::bwd(const T* in, T* re_out, T* im_out, int32_t m, c
 
 // The radices with dedicated kernels at this level, in both precisions (the
 // drivers' own_* functions pick the same ones).
+#if PELX_LEVEL >= 6
 template struct MrxFirstPass<double, 3>;
 template struct MrxFirstPass<float, 3>;
 template struct MrxFirstPass<double, 5>;
@@ -257,24 +262,18 @@ template struct MrxFirstPass<double, 7>;
 template struct MrxFirstPass<float, 7>;
 template struct MrxFirstPass<double, 8>;
 template struct MrxFirstPass<float, 8>;
-template struct MrxFirstPass<double, 11>;
-template struct MrxFirstPass<float, 11>;
-template struct MrxFirstPass<double, 13>;
-template struct MrxFirstPass<float, 13>;
-template struct MrxFirstPass<double, 16>;
-template struct MrxFirstPass<float, 16>;
-#if PELX_LEVEL >= 6
 template struct MrxFirstPass<double, 9>;
 template struct MrxFirstPass<float, 9>;
+template struct MrxFirstPass<double, 11>;
+template struct MrxFirstPass<float, 11>;
 template struct MrxFirstPass<double, 12>;
 template struct MrxFirstPass<float, 12>;
+template struct MrxFirstPass<double, 13>;
+template struct MrxFirstPass<float, 13>;
 template struct MrxFirstPass<double, 14>;
 template struct MrxFirstPass<float, 14>;
-#else
-template struct MrxFirstPass<double, 2>;
-template struct MrxFirstPass<float, 2>;
-template struct MrxFirstPass<double, 4>;
-template struct MrxFirstPass<float, 4>;
+template struct MrxFirstPass<double, 16>;
+template struct MrxFirstPass<float, 16>;
 #endif
 
 template struct MrxTwiddlePass<double, 2>;

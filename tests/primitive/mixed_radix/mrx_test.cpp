@@ -302,8 +302,10 @@ TEST_P(MrxAtLevel, TwiddleTablesHaveTheirKernelsForm) {
 // sub-transform of exactly the threshold), generic radices in every position
 // (289, 646, 3468) and the SSE forms of radices 3 and 5 with odd legs (51,
 // 385, 1155).
-const int32_t kLengths[] = {34,   51,   66,   96,   120,  143,  289,  298,  385,  500,  504,   646,
-                            1000, 1001, 1155, 2000, 2025, 2500, 3125, 3468, 4000, 7387, 100000};
+const int32_t kLengths[] = {34, 51, 66, 96, 120, 143, 289, 298, 385, 500, 504, 646, 1000, 1001, 1155, 2000,
+                            2025, 2500, 3125, 3468, 4000, 7387, 100000,
+                            // One length per first-pass radix: 2, 3, 4, 5, 6, 7, 8, 11, 13, 16.
+                            70, 27, 60, 45, 30, 49, 40, 121, 169, 48};
 
 TEST_P(MrxAtLevel, EveryRouteMatchesTheReference) {
   const Level& l = GetParam();
@@ -609,10 +611,41 @@ TEST_P(MrxSingleAtLevel, EveryRouteMatchesTheReference) {
   const struct {
     int32_t n;
     Ints list;
-  } cases[] = {{18, {}},   {34, {}},   {45, {}},    {51, {}},    {60, {}},        {68, {}},   {90, {}},
-               {96, {}},   {105, {}},  {120, {}},   {210, {}},   {240, {}},       {289, {}},  {323, {}},
-               {361, {}},  {867, {}},  {1155, {}},  {2000, {}},  {2001, {}},      {2916, {}}, {3468, {}},
-               {4000, {}}, {6720, {}}, {10000, {}}, {15015, {}}, {120, {6, 4, 5}}};
+  } cases[] = {{18, {}},
+               {34, {}},
+               {45, {}},
+               {51, {}},
+               {60, {}},
+               {68, {}},
+               {90, {}},
+               {96, {}},
+               {105, {}},
+               {120, {}},
+               {210, {}},
+               {240, {}},
+               {289, {}},
+               {323, {}},
+               {361, {}},
+               {867, {}},
+               {1155, {}},
+               {2000, {}},
+               {2001, {}},
+               {2916, {}},
+               {3468, {}},
+               {4000, {}},
+               {6720, {}},
+               {10000, {}},
+               {15015, {}},
+               {120, {6, 4, 5}},
+               // One length per first-pass radix: 2, 3, 4, 5, 6, 7, 8, 11, 13, 16.
+               {70, {}},
+               {27, {}},
+               {30, {}},
+               {49, {}},
+               {40, {}},
+               {121, {}},
+               {169, {}},
+               {48, {}}};
   for (const auto& cs : cases) {
     const int32_t n = cs.n;
     const test::ReferenceCase<float> ref = test::reference_case<float>(n, 11 + n);

@@ -1,0 +1,586 @@
+// The butterflies of the mixed-radix first passes (per-level header): the
+// R-point DFTs without twiddles for R = 2, 3, 4, 5, 6, 7, 8, 11, 13 and 16,
+// on complex vectors held as structure of arrays (real parts of W
+// butterflies in one V<T, W>, imaginary parts in another), so every lane is
+// one butterfly and the width never changes a result.
+//
+// Each radix has the operation order of its level's form: MrxForm::Sse
+// (generic SSE2, SSSE3, SSE4.2) and MrxForm::Avx multiply and then add, each
+// product rounded on its own; MrxForm::Avx2 fuses exactly where noted. The
+// order of every sum and the grouping of every chain decide the bits, so
+// the code keeps them as written even where a shorter order exists. A factor
+// +i or -i is an exchange of the real and imaginary parts and one negation,
+// never a multiplication. The constants are the literals below: several
+// double ones lie an ulp or more from the correctly rounded values on
+// purpose (they are the double cosines and sines of the rounded angles).
+//
+// Backward butterflies use the forward constants and differ only in the
+// signs of their terms in i.
+#pragma once
+
+#include <stdint.h>
+
+#include "src/level/level.h"
+#include "src/simd/vec.h"
+
+namespace pelx::PELX_LEVEL_NS {
+
+enum class MrxForm { Sse, Avx, Avx2 };
+
+// The butterfly form of this level (the AVX-512 levels use none of these).
+inline constexpr MrxForm kMrxForm = PELX_LEVEL <= 3   ? MrxForm::Sse
+                                    : PELX_LEVEL == 4 ? MrxForm::Avx
+                                                      : MrxForm::Avx2;
+
+// W complex values: W real parts, W imaginary parts.
+template <class T, int W>
+struct Cx {
+  V<T, W> re, im;
+  friend Cx operator+(Cx a, Cx b) { return {a.re + b.re, a.im + b.im}; }
+  friend Cx operator-(Cx a, Cx b) { return {a.re - b.re, a.im - b.im}; }
+};
+
+namespace mrx_bf {
+
+template <class T, int W>
+using Vt = V<T, W>;
+
+template <class T, int W>
+inline V<T, W> bc(T c) {
+  return V<T, W>::broadcast(c);
+}
+// -i * z and +i * z.
+template <class T, int W>
+inline Cx<T, W> neg_i(Cx<T, W> z) {
+  return {z.im, -z.re};
+}
+template <class T, int W>
+inline Cx<T, W> pos_i(Cx<T, W> z) {
+  return {-z.im, z.re};
+}
+// Real and imaginary parts exchanged.
+template <class T, int W>
+inline Cx<T, W> swap(Cx<T, W> z) {
+  return {z.im, z.re};
+}
+// Both parts times a real constant.
+template <class T, int W>
+inline Cx<T, W> scale(T c, Cx<T, W> z) {
+  return {bc<T, W>(c) * z.re, bc<T, W>(c) * z.im};
+}
+// e (an exchanged value) times the sign pair {s, -s}: -i * s * z for e =
+// swap(z), with the rounding of s * z.
+template <class T, int W>
+inline Cx<T, W> pair(T s, Cx<T, W> e) {
+  return {bc<T, W>(s) * e.re, bc<T, W>(-s) * e.im};
+}
+// Fused forms: c * a + b and b - c * a, rounded once, per part.
+template <class T, int W>
+inline Cx<T, W> fma_scale(T c, Cx<T, W> a, Cx<T, W> b) {
+  return {fmadd(bc<T, W>(c), a.re, b.re), fmadd(bc<T, W>(c), a.im, b.im)};
+}
+template <class T, int W>
+inline Cx<T, W> fnma_scale(T c, Cx<T, W> a, Cx<T, W> b) {
+  return {fnmadd(bc<T, W>(c), a.re, b.re), fnmadd(bc<T, W>(c), a.im, b.im)};
+}
+template <class T, int W>
+inline Cx<T, W> fms_scale(T c, Cx<T, W> a, Cx<T, W> b) {
+  return {fmsub(bc<T, W>(c), a.re, b.re), fmsub(bc<T, W>(c), a.im, b.im)};
+}
+// {s, -s} * e + b, b - {s, -s} * e and {s, -s} * e - b, rounded once.
+template <class T, int W>
+inline Cx<T, W> fma_pair(T s, Cx<T, W> e, Cx<T, W> b) {
+  return {fmadd(bc<T, W>(s), e.re, b.re), fmadd(bc<T, W>(-s), e.im, b.im)};
+}
+template <class T, int W>
+inline Cx<T, W> fnma_pair(T s, Cx<T, W> e, Cx<T, W> b) {
+  return {fnmadd(bc<T, W>(s), e.re, b.re), fnmadd(bc<T, W>(-s), e.im, b.im)};
+}
+template <class T, int W>
+inline Cx<T, W> fms_pair(T s, Cx<T, W> e, Cx<T, W> b) {
+  return {fmsub(bc<T, W>(s), e.re, b.re), fmsub(bc<T, W>(-s), e.im, b.im)};
+}
+
+// ---- constants ----
+
+template <class T>
+struct K;
+template <>
+struct K<double> {
+  static constexpr double c3 = 0.8660254037844386;  // sin(2pi/3)
+  static constexpr double c5_1 = 0.30901699437494745, c5_2 = -0.8090169943749473;
+  static constexpr double s5_1 = 0.9510565162951535, s5_2 = 0.5877852522924732;
+  static constexpr double c7[3] = {0.6234898018587336, -0.22252093395631434, -0.900968867902419};
+  static constexpr double s7[3] = {0.7818314824680298, 0.9749279121818236, 0.43388373911755823};
+  static constexpr double h = 0.7071067811865476;  // sqrt(2)/2
+  static constexpr double c8 = 0.92387953251128674, s8 = 0.38268343236508978;
+  static constexpr double c11[5] = {0.8412535328311812, 0.41541501300188644, -0.142314838273285,
+                                    -0.654860733945285, -0.9594929736144974};
+  static constexpr double s11[5] = {0.5406408174555976, 0.9096319953545183, 0.9898214418809328,
+                                    0.7557495743542583, 0.28173255684142967};
+  static constexpr double c13[6] = {0.8854560256532099,   0.5680647467311559,  0.120536680255323,
+                                    -0.35460488704253545, -0.7485107481711012, -0.970941817426052};
+  static constexpr double s13[6] = {0.4647231720437685, 0.8229838658936564, 0.992708874098054,
+                                    0.9350162426854148, 0.6631226582407952, 0.23931566428755768};
+};
+template <>
+struct K<float> {
+  static constexpr float c3 = 0.8660253882408142f;
+  static constexpr float c5_1 = 0.30901700258255005f, c5_2 = -0.80901700258255f;
+  static constexpr float s5_1 = 0.9510565400123596f, s5_2 = 0.5877852439880371f;
+  static constexpr float c7[3] = {0.623489797f, -0.222520933f, -0.90096885f};
+  static constexpr float s7[3] = {0.781831503f, 0.974927902f, 0.433883727f};
+  static constexpr float h = 0.707106769f;
+  static constexpr float c8 = 0.923879504f, s8 = 0.382683426f;
+  static constexpr float c11[5] = {0.8412535f, 0.41541502f, -0.14231484f, -0.65486073f, -0.959493f};
+  static constexpr float s11[5] = {0.54064083f, 0.90963197f, 0.98982143f, 0.7557496f, 0.28173256f};
+  static constexpr float c13[6] = {0.885456f,   0.56806475f, 0.12053668f,
+                                   -0.3546049f, -0.7485108f, -0.97094184f};
+  static constexpr float s13[6] = {0.46472317f, 0.82298386f, 0.99270886f,
+                                   0.9350162f,  0.66312265f, 0.23931566f};
+};
+
+}  // namespace mrx_bf
+
+// ---- the butterflies: x[0 .. R-1] in, y[0 .. R-1] out ----
+//
+// The variants of radices 8 and 16 name their arrangement: Direct and Radix2
+// (8), SineCosine and TwiddleRow (16).
+enum class MrxVariant { Plain, Direct, Radix2, SineCosine, TwiddleRow };
+
+template <int R, MrxForm F, MrxVariant Var, bool Bwd>
+struct MrxButterfly;
+
+// 2 points: y0 = x0 + x1, y1 = x0 - x1 (the same backward).
+template <MrxForm F, MrxVariant Var, bool Bwd>
+struct MrxButterfly<2, F, Var, Bwd> {
+  template <class T, int W>
+  static void run(const Cx<T, W>* x, Cx<T, W>* y) {
+    y[0] = x[0] + x[1];
+    y[1] = x[0] - x[1];
+  }
+};
+
+template <MrxForm F, MrxVariant Var, bool Bwd>
+struct MrxButterfly<4, F, Var, Bwd> {
+  template <class T, int W>
+  static void run(const Cx<T, W>* x, Cx<T, W>* y) {
+    using namespace mrx_bf;
+    const Cx<T, W> a = x[0] + x[2], b = x[0] - x[2], c = x[1] + x[3], d = x[1] - x[3];
+    const Cx<T, W> t = Bwd ? pos_i(d) : neg_i(d);
+    y[0] = a + c;
+    y[1] = b + t;
+    y[2] = a - c;
+    y[3] = b - t;
+  }
+};
+
+template <MrxForm F, MrxVariant Var, bool Bwd>
+struct MrxButterfly<3, F, Var, Bwd> {
+  template <class T, int W>
+  static void run(const Cx<T, W>* x, Cx<T, W>* y) {
+    using namespace mrx_bf;
+    constexpr T c = K<T>::c3;
+    const Cx<T, W> s = x[1] + x[2], d = x[1] - x[2];
+    y[0] = x[0] + s;
+    if constexpr (F == MrxForm::Sse) {
+      const Cx<T, W> a = x[0] + scale(T(-0.5), s);
+      const Cx<T, W> t = scale(-c, d);
+      const Cx<T, W> g = {t.im, -t.re};  // i * c * d
+      y[1] = Bwd ? a + g : a - g;
+      y[2] = Bwd ? a - g : a + g;
+    } else if constexpr (F == MrxForm::Avx) {
+      const Cx<T, W> a = x[0] + scale(T(-0.5), s);
+      const Cx<T, W> f = pair(c, swap(d));  // -i * c * d
+      y[1] = Bwd ? a - f : a + f;
+      y[2] = Bwd ? a + f : a - f;
+    } else {
+      const Cx<T, W> a = fma_scale(T(-0.5), s, x[0]);
+      const Cx<T, W> w = swap(d);
+      y[1] = Bwd ? fnma_pair(c, w, a) : fma_pair(c, w, a);
+      y[2] = Bwd ? fma_pair(c, w, a) : fnma_pair(c, w, a);
+    }
+  }
+};
+
+template <MrxForm F, MrxVariant Var, bool Bwd>
+struct MrxButterfly<5, F, Var, Bwd> {
+  template <class T, int W>
+  static void run(const Cx<T, W>* x, Cx<T, W>* y) {
+    using namespace mrx_bf;
+    constexpr T C1 = K<T>::c5_1, C2 = K<T>::c5_2, S1 = K<T>::s5_1, S2 = K<T>::s5_2;
+    const Cx<T, W> s14 = x[1] + x[4], d14 = x[1] - x[4], s23 = x[2] + x[3], d23 = x[2] - x[3];
+    if constexpr (F == MrxForm::Sse) {
+      y[0] = (x[0] + s14) + s23;
+      const Cx<T, W> r1 = (x[0] + scale(C1, s14)) + scale(C2, s23);
+      const Cx<T, W> r2 = (x[0] + scale(C2, s14)) + scale(C1, s23);
+      const Cx<T, W> u1 = scale(-S1, d14) + scale(-S2, d23);
+      const Cx<T, W> u2 = scale(-S2, d14) - scale(-S1, d23);
+      const Cx<T, W> g1 = {u1.im, -u1.re}, g2 = {u2.im, -u2.re};  // i * B1, i * B2
+      y[1] = Bwd ? r1 + g1 : r1 - g1;
+      y[4] = Bwd ? r1 - g1 : r1 + g1;
+      y[2] = Bwd ? r2 + g2 : r2 - g2;
+      y[3] = Bwd ? r2 - g2 : r2 + g2;
+    } else {
+      y[0] = x[0] + (s14 + s23);
+      const Cx<T, W> e14 = swap(d14), e23 = swap(d23);
+      Cx<T, W> r1, r2, f1, f2;
+      if constexpr (F == MrxForm::Avx) {
+        r1 = x[0] + (scale(C1, s14) + scale(C2, s23));
+        r2 = x[0] + (scale(C2, s14) + scale(C1, s23));
+        f1 = pair(S1, e14) + pair(S2, e23);
+        f2 = pair(S2, e14) - pair(S1, e23);
+      } else {
+        r1 = fma_scale(C1, s14, fma_scale(C2, s23, x[0]));
+        r2 = fma_scale(C2, s14, fma_scale(C1, s23, x[0]));
+        f1 = fma_pair(S1, e14, pair(S2, e23));
+        f2 = fms_pair(S2, e14, pair(S1, e23));
+      }
+      y[1] = Bwd ? r1 - f1 : r1 + f1;
+      y[4] = Bwd ? r1 + f1 : r1 - f1;
+      y[2] = Bwd ? r2 - f2 : r2 + f2;
+      y[3] = Bwd ? r2 + f2 : r2 - f2;
+    }
+  }
+};
+
+// 6 = 2 x 3 without internal twiddles: 3-point DFTs of (x0, x2, x4) and
+// (x3, x5, x1), then sums and differences in natural order.
+template <MrxForm F, MrxVariant Var, bool Bwd>
+struct MrxButterfly<6, F, Var, Bwd> {
+  template <class T, int W>
+  static void three(Cx<T, W> x0, Cx<T, W> s, Cx<T, W> d, Cx<T, W>* z) {
+    using namespace mrx_bf;
+    constexpr T c = K<T>::c3;
+    z[0] = x0 + s;
+    const Cx<T, W> w = swap(d);
+    if constexpr (F == MrxForm::Avx2) {
+      const Cx<T, W> o = fma_scale(T(-0.5), s, x0);
+      z[1] = Bwd ? fnma_pair(c, w, o) : fma_pair(c, w, o);
+      z[2] = Bwd ? fma_pair(c, w, o) : fnma_pair(c, w, o);
+    } else {
+      const Cx<T, W> o = x0 + scale(T(-0.5), s);
+      const Cx<T, W> r = pair(c, w);
+      z[1] = Bwd ? o - r : o + r;
+      z[2] = Bwd ? o + r : o - r;
+    }
+  }
+  template <class T, int W>
+  static void run(const Cx<T, W>* x, Cx<T, W>* y) {
+    Cx<T, W> e[3], o[3];
+    three(x[0], x[2] + x[4], x[2] - x[4], e);
+    three(x[3], x[1] + x[5], x[5] - x[1], o);
+    y[0] = e[0] + o[0];
+    y[3] = e[0] - o[0];
+    y[4] = e[1] + o[1];
+    y[1] = e[1] - o[1];
+    y[2] = e[2] + o[2];
+    y[5] = e[2] - o[2];
+  }
+};
+
+template <MrxForm F, MrxVariant Var, bool Bwd>
+struct MrxButterfly<7, F, Var, Bwd> {
+  template <class T, int W>
+  static void run(const Cx<T, W>* x, Cx<T, W>* y) {
+    using namespace mrx_bf;
+    constexpr T c1 = K<T>::c7[0], c2 = K<T>::c7[1], c3 = K<T>::c7[2];
+    constexpr T s1 = K<T>::s7[0], s2 = K<T>::s7[1], s3 = K<T>::s7[2];
+    const Cx<T, W> m1 = x[1] + x[6], m2 = x[2] + x[5], m3 = x[3] + x[4];
+    const Cx<T, W> e1 = swap(x[1] - x[6]), e2 = swap(x[2] - x[5]), e3 = swap(x[3] - x[4]);
+    Cx<T, W> t[3], u[3];
+    if constexpr (F == MrxForm::Avx2) {
+      y[0] = x[0] + (m3 + (m1 + m2));
+      t[0] = fma_scale(c1, m1, fma_scale(c2, m2, fma_scale(c3, m3, x[0])));
+      t[1] = fma_scale(c2, m1, fma_scale(c3, m2, fma_scale(c1, m3, x[0])));
+      t[2] = fma_scale(c3, m1, fma_scale(c1, m2, fma_scale(c2, m3, x[0])));
+      u[0] = fma_pair(s3, e3, fma_pair(s1, e1, pair(s2, e2)));
+      u[1] = fnma_pair(s1, e3, fms_pair(s2, e1, pair(s3, e2)));
+      u[2] = fma_pair(s2, e3, fms_pair(s3, e1, pair(s1, e2)));
+    } else {
+      y[0] = ((m1 + m2) + m3) + x[0];
+      t[0] = ((scale(c1, m1) + scale(c2, m2)) + scale(c3, m3)) + x[0];
+      t[1] = ((scale(c2, m1) + scale(c3, m2)) + scale(c1, m3)) + x[0];
+      t[2] = ((scale(c3, m1) + scale(c1, m2)) + scale(c2, m3)) + x[0];
+      u[0] = (pair(s1, e1) + pair(s2, e2)) + pair(s3, e3);
+      u[1] = (pair(s2, e1) - pair(s3, e2)) - pair(s1, e3);
+      u[2] = (pair(s3, e1) - pair(s1, e2)) + pair(s2, e3);
+    }
+    for (int k = 1; k <= 3; ++k) {
+      y[k] = Bwd ? t[k - 1] - u[k - 1] : t[k - 1] + u[k - 1];
+      y[7 - k] = Bwd ? t[k - 1] + u[k - 1] : t[k - 1] - u[k - 1];
+    }
+  }
+};
+
+// 8 points. Direct: sums and differences with two products by h. Radix2:
+// two 4-point DFTs, the odd one multiplied by W^k = (RE[k], IM[k]) with
+// every product formed, the trivial ones too.
+template <MrxForm F, MrxVariant Var, bool Bwd>
+struct MrxButterfly<8, F, Var, Bwd> {
+  template <class T, int W>
+  static void run(const Cx<T, W>* x, Cx<T, W>* y) {
+    using namespace mrx_bf;
+    constexpr T h = K<T>::h;
+    if constexpr (Var == MrxVariant::Direct) {
+      const Cx<T, W> a04 = x[0] + x[4], s04 = x[0] - x[4], a26 = x[2] + x[6], d62 = x[6] - x[2];
+      const Cx<T, W> a15 = x[1] + x[5], a37 = x[3] + x[7];
+      const Cx<T, W> m = scale(h, x[7] - x[3]);
+      Cx<T, W> c, g;
+      if constexpr (F == MrxForm::Avx2) {
+        const Cx<T, W> d15 = x[1] - x[5];
+        c = fma_scale(h, d15, m);
+        g = fnma_scale(h, d15, m);
+      } else {
+        const Cx<T, W> gg = scale(h, x[1] - x[5]);
+        c = gg + m;
+        g = m - gg;
+      }
+      const Cx<T, W> A = a04 + a26, B = a04 - a26, q1 = a15 + a37, q2 = a37 - a15;
+      const Cx<T, W> v = neg_i(q2);
+      Cx<T, W> Y[8];
+      Y[0] = A + q1;
+      Y[4] = A - q1;
+      Y[2] = B - v;
+      Y[6] = B + v;
+      const Cx<T, W> e1 = s04 + c, e3 = s04 - c;
+      const Cx<T, W> D = neg_i(d62 + g), Fv = neg_i(g - d62);
+      Y[1] = e1 - D;
+      Y[7] = e1 + D;
+      Y[3] = e3 - Fv;
+      Y[5] = e3 + Fv;
+      for (int k = 0; k < 8; ++k) y[k] = Y[Bwd ? (8 - k) % 8 : k];
+    } else {
+      constexpr T RE[4] = {1, h, 0, -h}, IM[4] = {0, -h, -1, -h};
+      Cx<T, W> E[4], O[4];
+      for (int p = 0; p < 2; ++p) {
+        Cx<T, W>* Z = p == 0 ? E : O;
+        const Cx<T, W> a = x[p] + x[p + 4], s = x[p] - x[p + 4], b = x[p + 2] + x[p + 6],
+                       t = x[p + 2] - x[p + 6];
+        const Cx<T, W> r = Bwd ? pos_i(t) : neg_i(t);
+        Z[0] = a + b;
+        Z[2] = a - b;
+        Z[1] = s + r;
+        Z[3] = s - r;
+      }
+      for (int k = 0; k < 4; ++k) {
+        const V<T, W> re = bc<T, W>(RE[k]), im = bc<T, W>(IM[k]);
+        Cx<T, W> t;
+        if constexpr (F == MrxForm::Avx2) {
+          if constexpr (Bwd) {
+            t = {fmadd(re, O[k].re, im * O[k].im), fmsub(re, O[k].im, im * O[k].re)};
+          } else {
+            t = {fmsub(re, O[k].re, im * O[k].im), fmadd(re, O[k].im, im * O[k].re)};
+          }
+        } else if constexpr (Bwd) {
+          t = {re * O[k].re + im * O[k].im, re * O[k].im - im * O[k].re};
+        } else {
+          t = {re * O[k].re - im * O[k].im, re * O[k].im + im * O[k].re};
+        }
+        y[k] = E[k] + t;
+        y[k + 4] = E[k] - t;
+      }
+    }
+  }
+};
+
+// 11 and 13 points, direct form over the mirrored sums a_k and differences
+// b_k: term k of output pair (q, R-q) has the cosine of index m and the sine
+// of sign sigma, m = qk mod R folded into 1 .. (R-1)/2.
+template <int R>
+struct MrxOddTerms {
+  static constexpr int n = (R - 1) / 2;
+  static constexpr int index(int q, int k) {
+    const int r = (q * k) % R;
+    return r <= n ? r : R - r;
+  }
+  static constexpr bool plus(int q, int k) { return (q * k) % R <= n; }
+};
+
+template <int R, class T>
+constexpr const T* mrx_odd_cos() {
+  if constexpr (R == 11)
+    return mrx_bf::K<T>::c11;
+  else
+    return mrx_bf::K<T>::c13;
+}
+template <int R, class T>
+constexpr const T* mrx_odd_sin() {
+  if constexpr (R == 11)
+    return mrx_bf::K<T>::s11;
+  else
+    return mrx_bf::K<T>::s13;
+}
+
+// The terms the AVX2 odd parts add after term 2, in order.
+inline constexpr int kTail11[4] = {1, 3, 4, 5};
+inline constexpr int kTail13[5] = {1, 3, 4, 5, 6};
+
+template <int R, MrxForm F, bool Bwd>
+struct MrxOddButterfly {
+  template <class T, int W>
+  static void run(const Cx<T, W>* x, Cx<T, W>* y) {
+    using namespace mrx_bf;
+    using Tm = MrxOddTerms<R>;
+    constexpr int n = Tm::n;
+    const T* cs = mrx_odd_cos<R, T>();
+    const T* sn = mrx_odd_sin<R, T>();
+    Cx<T, W> a[n + 1], e[n + 1];
+    for (int k = 1; k <= n; ++k) {
+      a[k] = x[k] + x[R - k];
+      e[k] = swap(x[k] - x[R - k]);
+    }
+    // The sine pair of term (q, k) with its sign.
+    auto sgn = [&](int q, int k) {
+      return Tm::plus(q, k) ? sn[Tm::index(q, k) - 1] : -sn[Tm::index(q, k) - 1];
+    };
+    auto cosv = [&](int q, int k) { return cs[Tm::index(q, k) - 1]; };
+    if constexpr (F == MrxForm::Avx2 && R == 13) {
+      y[0] = ((x[0] + a[6]) + (a[5] + a[4])) + ((a[3] + a[1]) + a[2]);
+    } else {
+      Cx<T, W> s0 = a[1];
+      for (int k = 2; k <= n; ++k) s0 = s0 + a[k];
+      y[0] = s0 + x[0];
+    }
+    for (int q = 1; q <= n; ++q) {
+      Cx<T, W> E, D;
+      if constexpr (F != MrxForm::Avx2) {
+        E = scale(cosv(q, 1), a[1]);
+        for (int k = 2; k <= n; ++k) E = E + scale(cosv(q, k), a[k]);
+        E = E + x[0];
+        D = pair(sn[Tm::index(q, 1) - 1], e[1]);
+        for (int k = 2; k <= n; ++k) {
+          const Cx<T, W> p = pair(sn[Tm::index(q, k) - 1], e[k]);
+          D = Tm::plus(q, k) ? D + p : D - p;
+        }
+      } else if constexpr (R == 11) {
+        E = x[0];
+        for (int k = 5; k >= 1; --k) E = fma_scale(cosv(q, k), a[k], E);
+        D = pair(sgn(q, 2), e[2]);
+        for (int k : kTail11) D = fma_pair(sgn(q, k), e[k], D);
+      } else {
+        Cx<T, W> u = scale(cosv(q, 5), a[5]);
+        u = fma_scale(cosv(q, 3), a[3], u);
+        u = fma_scale(cosv(q, 1), a[1], u);
+        Cx<T, W> v = fma_scale(cosv(q, 6), a[6], x[0]);
+        v = fma_scale(cosv(q, 4), a[4], v);
+        v = fma_scale(cosv(q, 2), a[2], v);
+        E = u + v;
+        D = pair(sgn(q, 2), e[2]);
+        for (int k : kTail13) D = fma_pair(sgn(q, k), e[k], D);
+      }
+      y[q] = Bwd ? E - D : E + D;
+      y[R - q] = Bwd ? E + D : E - D;
+    }
+  }
+};
+
+template <MrxForm F, MrxVariant Var, bool Bwd>
+struct MrxButterfly<11, F, Var, Bwd> : MrxOddButterfly<11, F, Bwd> {};
+template <MrxForm F, MrxVariant Var, bool Bwd>
+struct MrxButterfly<13, F, Var, Bwd> : MrxOddButterfly<13, F, Bwd> {};
+
+// 16 points. SineCosine: sums and differences of the legs eight apart, the
+// constants r2, c8 and s8 as real factors. TwiddleRow: 4 x 4 with the
+// internal twiddles as full complex rotations, every entry multiplied.
+template <MrxForm F, MrxVariant Var, bool Bwd>
+struct MrxButterfly<16, F, Var, Bwd> {
+  template <class T, int W>
+  static void run(const Cx<T, W>* x, Cx<T, W>* y) {
+    using namespace mrx_bf;
+    constexpr T r2 = K<T>::h, c8 = K<T>::c8, s8 = K<T>::s8;
+    // p + i*q and p - i*q with the direction's sign of i: each one addition
+    // per part on the exchanged, negated q.
+    auto pi = [](Cx<T, W> p, Cx<T, W> q) { return Bwd ? p + neg_i(q) : p + pos_i(q); };
+    auto mi = [](Cx<T, W> p, Cx<T, W> q) { return Bwd ? p + pos_i(q) : p + neg_i(q); };
+    Cx<T, W> s[8], d[8];
+    for (int k = 0; k < 8; ++k) {
+      s[k] = x[k] + x[k + 8];
+      d[k] = x[k] - x[k + 8];
+    }
+    if constexpr (Var == MrxVariant::SineCosine) {
+      const Cx<T, W> a04 = s[0] + s[4], a26 = s[2] + s[6], a15 = s[1] + s[5], a37 = s[3] + s[7];
+      y[0] = (a04 + a26) + (a15 + a37);
+      y[8] = (a04 + a26) - (a15 + a37);
+      const Cx<T, W> p4 = a04 - a26, q4 = a37 - a15;
+      y[4] = pi(p4, q4);
+      y[12] = mi(p4, q4);
+      Cx<T, W> mm, mp, e, f, r1, r4, r2v, r3;
+      if constexpr (F == MrxForm::Avx2) {
+        const Cx<T, W> m3 = scale(r2, s[3] - s[7]);
+        const Cx<T, W> s15 = s[1] - s[5];
+        mm = fms_scale(r2, s15, m3);
+        mp = fma_scale(r2, s15, m3);
+        const Cx<T, W> p6 = scale(r2, d[6]);
+        e = fms_scale(r2, d[2], p6);
+        f = fma_scale(r2, d[2], p6);
+        r1 = fms_scale(c8, d[1], scale(s8, d[5]));
+        r4 = fma_scale(c8, d[5], scale(s8, d[1]));
+        r2v = fms_scale(s8, d[3], scale(c8, d[7]));
+        r3 = fma_scale(s8, d[7], scale(c8, d[3]));
+      } else {
+        const Cx<T, W> m1 = scale(r2, s[1] - s[5]), m3 = scale(r2, s[3] - s[7]);
+        mm = m1 - m3;
+        mp = m1 + m3;
+        e = scale(r2, d[2]) - scale(r2, d[6]);
+        f = scale(r2, d[2]) + scale(r2, d[6]);
+        r1 = scale(c8, d[1]) - scale(s8, d[5]);
+        r4 = scale(s8, d[1]) + scale(c8, d[5]);
+        r2v = scale(s8, d[3]) - scale(c8, d[7]);
+        r3 = scale(c8, d[3]) + scale(s8, d[7]);
+      }
+      const Cx<T, W> s04 = s[0] - s[4], s62 = s[6] - s[2];
+      const Cx<T, W> ea = s04 - mm, eb = s04 + mm, fa = s62 - mp, fb = s62 + mp;
+      y[2] = pi(eb, fa);
+      y[14] = mi(eb, fa);
+      y[6] = mi(ea, fb);
+      y[10] = pi(ea, fb);
+      const Cx<T, W> E0 = d[0] + e, E2 = d[0] - e, E1 = d[4] + f, E3 = d[4] - f;
+      const Cx<T, W> K1 = r1 + r2v, K2 = r2v - r1, K3 = r4 + r3, K4 = r4 - r3;
+      const Cx<T, W> g0p = E0 + K1, g0m = E0 - K1, g1p = E1 + K3, g1m = E1 - K3;
+      const Cx<T, W> g2p = E2 + K4, g2m = E2 - K4, g3p = E3 + K2, g3m = E3 - K2;
+      y[1] = mi(g0p, g1p);
+      y[15] = pi(g0p, g1p);
+      y[7] = pi(g0m, g1m);
+      y[9] = mi(g0m, g1m);
+      y[3] = pi(g2p, g3p);
+      y[13] = mi(g2p, g3p);
+      y[5] = mi(g2m, g3m);
+      y[11] = pi(g2m, g3m);
+    } else {
+      // Rows of cos(2 pi j q / 16) and -sin(2 pi j q / 16), j = 1 .. 3.
+      constexpr T C[3][4] = {{1, c8, r2, s8}, {1, r2, 0, -r2}, {1, s8, -r2, -c8}};
+      constexpr T M[3][4] = {{0, -s8, -r2, -c8}, {0, -r2, -1, -r2}, {0, -c8, -r2, s8}};
+      Cx<T, W> Z[4][4];
+      for (int j = 0; j < 4; ++j) {
+        Cx<T, W> Y[4];
+        Y[0] = s[j] + s[j + 4];
+        Y[2] = s[j] - s[j + 4];
+        Y[1] = mi(d[j], d[j + 4]);
+        Y[3] = pi(d[j], d[j + 4]);
+        for (int q = 0; q < 4; ++q) {
+          if (j == 0) {
+            Z[0][q] = Y[q];
+            continue;
+          }
+          const V<T, W> c = bc<T, W>(C[j - 1][q]), m = bc<T, W>(Bwd ? -M[j - 1][q] : M[j - 1][q]);
+          if constexpr (F == MrxForm::Avx2) {
+            Z[j][q] = {fmsub(c, Y[q].re, m * Y[q].im), fmadd(c, Y[q].im, m * Y[q].re)};
+          } else {
+            Z[j][q] = {c * Y[q].re - m * Y[q].im, c * Y[q].im + m * Y[q].re};
+          }
+        }
+      }
+      for (int q = 0; q < 4; ++q) {
+        const Cx<T, W> A = Z[0][q] + Z[2][q], B = Z[0][q] - Z[2][q], Cc = Z[1][q] + Z[3][q],
+                       D = Z[1][q] - Z[3][q];
+        y[q] = A + Cc;
+        y[q + 8] = A - Cc;
+        y[q + 4] = mi(B, D);
+        y[q + 12] = pi(B, D);
+      }
+    }
+  }
+};
+
+}  // namespace pelx::PELX_LEVEL_NS
