@@ -304,6 +304,7 @@ template <class T, int VL, bool Complex>
 struct Source;
 template <class T, int VL>
 struct Source<T, VL, true> {
+  static constexpr bool kRows = false;
   const T* p;
   Source(const T* re, const T*) : p(re) {}
   Source shifted(int64_t col) const { return Source(p + 2 * col, nullptr); }
@@ -314,6 +315,7 @@ struct Source<T, VL, true> {
 };
 template <class T, int VL>
 struct Source<T, VL, false> {
+  static constexpr bool kRows = false;
   const T* re;
   const T* im;
   Source(const T* re_in, const T* im_in) : re(re_in), im(im_in) {}
@@ -323,6 +325,56 @@ struct Source<T, VL, false> {
     return {V<T, VL>::load(re + col), V<T, VL>::load(im + col)};
   }
 };
+
+// The first stage's input when it is already in bit-reversed order (the
+// rows of the out-of-cache transforms): column c of the natural input, leg
+// m, lies at position rev(c + m n/kLegs), so the kLegs legs of the column
+// that lane s takes at step k are the kLegs consecutive elements from
+// kLegs k + rev(s) n/VL on, in the order of their bit-reversed leg numbers.
+// They are loaded lane by lane and transposed into leg vectors.
+template <class T, int VL, bool Complex>
+struct RowSource {
+  static constexpr bool kRows = true;
+  const T* re;
+  const T* im;  // unused for interleaved rows
+  RowSource(const T* re_in, const T* im_in) : re(re_in), im(im_in) {}
+  static constexpr int lane_col(int s) { return s; }
+  // legs[a]: the elements at address offset a of the lanes' groups.
+  template <int kLegs>
+  PELX_P2_INLINE void gather(int64_t k, int64_t n, Cv<T, VL>* legs) const {
+    constexpr int v = ilog2(VL);
+    PELX_P2_UNROLL
+    for (int a0 = 0; a0 < kLegs; a0 += VL) {
+      V<T, VL> r[VL], i[VL];
+      PELX_P2_UNROLL
+      for (int s = 0; s < VL; ++s) {
+        const int64_t at = kLegs * k + rev_bits(s, v) * (n / VL) + a0;
+        if constexpr (Complex) {
+          const Cv<T, VL> x = deinterleave(V<T, VL>::load(re + 2 * at), V<T, VL>::load(re + 2 * at + VL));
+          r[s] = x.re;
+          i[s] = x.im;
+        } else {
+          r[s] = V<T, VL>::load(re + at);
+          i[s] = V<T, VL>::load(im + at);
+        }
+      }
+      transpose(r);
+      transpose(i);
+      PELX_P2_UNROLL
+      for (int t = 0; t < VL; ++t) legs[a0 + (Complex ? interleaved_lane<T, VL>(t) : t)] = {r[t], i[t]};
+    }
+  }
+};
+template <class T, int VL, bool Complex, bool kRows>
+struct SourceOf {
+  using type = Source<T, VL, Complex>;
+};
+template <class T, int VL, bool Complex>
+struct SourceOf<T, VL, Complex, true> {
+  using type = RowSource<T, VL, Complex>;
+};
+template <class T, int VL, bool Complex, bool kRows>
+using SourceT = typename SourceOf<T, VL, Complex, kRows>::type;
 
 // Where the last stage puts the W positions from pos on (pos a multiple of
 // W; the R outputs of one butterfly lie s positions apart).
@@ -345,6 +397,16 @@ struct Sink<T, W, false> {
   PELX_P2_INLINE void put(int64_t pos, int64_t at, Cv<T, W> y) const {
     y.re.store(re + pos + at);
     y.im.store(im + pos + at);
+  }
+};
+// Interleaved storage left in the blocked split layout of W-wide blocks (the
+// rows of the out-of-cache transforms, whose column passes read that layout).
+template <class T, int W>
+struct BlockSink {
+  T* p;
+  PELX_P2_INLINE void put(int64_t pos, int64_t at, Cv<T, W> y) const {
+    y.re.store(p + 2 * (pos + at));
+    y.im.store(p + 2 * (pos + at) + W);
   }
 };
 
@@ -417,10 +479,16 @@ void first_stage(const Src& src, T* work, int64_t n_run, const int32_t* bitrev, 
   PELX_P2_UNROLL
   for (int s = 0; s < VL; ++s) lane_off[s] = 2 * rev_bits(Src::lane_col(s), v) * (n / VL);
   for (int64_t k = 0; k < steps; ++k) {
-    const int64_t j = int64_t{VL / 2} * bitrev[k << e];
     X y[kOut];
-    const Src at_j = src.shifted(j);
-    col([&at_j, leg](int m) { return at_j.at(m * leg); }, y);
+    if constexpr (Src::kRows) {
+      X legs[ColT::kLegs];
+      src.template gather<ColT::kLegs>(k, n, legs);
+      col([&legs](int m) { return legs[rev_bits(m, ilog2(ColT::kLegs))]; }, y);
+    } else {
+      const int64_t j = int64_t{VL / 2} * bitrev[k << e];
+      const Src at_j = src.shifted(j);
+      col([&at_j, leg](int m) { return at_j.at(m * leg); }, y);
+    }
     T* out = work + 2 * kOut * k;
     PELX_P2_UNROLL
     for (int q0 = 0; q0 < kOut; q0 += VL) {
@@ -598,9 +666,12 @@ PELX_P2_INLINE void run_fixed_stages(T* work, int64_t lo, int64_t hi, const T* t
 // The transform of n >= 16 points on W-wide blocks (in_im unused for
 // interleaved input): the first stage (which may take the radix-4 stage of
 // span 4 along), the twiddle stages in plan order, the last stage into the
-// sink. kOrder, when not 0, is the order known at compile time.
-template <class T, int W, bool Fwd, bool Complex, int32_t kOrder = 0>
-void transform(const T* in_re, const T* in_im, const Sink<T, W, Complex>& sink, int64_t n_run, const T* tw,
+// sink. kOrder, when not 0, is the order known at compile time. kRows: the
+// input is already in bit-reversed order (bitrev unused) and the first stage
+// takes the complex kernel's form whatever the storage, so that split rows
+// equal complex rows bit for bit.
+template <class T, int W, bool Fwd, bool Complex, int32_t kOrder = 0, bool kRows = false, class SinkT>
+void transform(const T* in_re, const T* in_im, const SinkT& sink, int64_t n_run, const T* tw,
                const int32_t* bitrev, T* work) {
   constexpr int LW = kWidth<T>;  // lanes of the level, the width of the records after span 4
   constexpr int64_t kN = kOrder != 0 ? int64_t{1} << kOrder : 0;
@@ -618,7 +689,8 @@ void transform(const T* in_re, const T* in_im, const Sink<T, W, Complex>& sink, 
           b[3 * j + t] = {V<T, VL>::broadcast(tw[8 * t + j]), V<T, VL>::broadcast(tw[8 * t + 4 + j])};
         }
       }
-      first_stage<T, VL, W, kN>(Source<T, VL, Complex>(in_re, in_im), work, n, bitrev, Col16<T, VL, Fwd>{b});
+      first_stage<T, VL, W, kN>(SourceT<T, VL, Complex, kRows>(in_re, in_im), work, n, bitrev,
+                                Col16<T, VL, Fwd>{b});
     } else {
       Cv<T, 4> b[12];
       PELX_P2_UNROLL
@@ -628,14 +700,16 @@ void transform(const T* in_re, const T* in_im, const Sink<T, W, Complex>& sink, 
           b[3 * j + t] = {V<T, 4>::broadcast(tw[8 * t + j]), V<T, 4>::broadcast(tw[8 * t + 4 + j])};
         }
       }
-      first_stage<T, 4, W, kN>(Source<T, 4, Complex>(in_re, in_im), work, n, bitrev, Col16<T, 4, Fwd>{b});
+      first_stage<T, 4, W, kN>(SourceT<T, 4, Complex, kRows>(in_re, in_im), work, n, bitrev,
+                               Col16<T, 4, Fwd>{b});
     }
   } else {
     if (kPlans<T>.plan[order].bits[0] == 2) {
-      first_stage<T, W, W, kN>(Source<T, W, Complex>(in_re, in_im), work, n, bitrev, Col4<T, W, Fwd>{});
+      first_stage<T, W, W, kN>(SourceT<T, W, Complex, kRows>(in_re, in_im), work, n, bitrev,
+                               Col4<T, W, Fwd>{});
     } else {
-      first_stage<T, W, W, kN>(Source<T, W, Complex>(in_re, in_im), work, n, bitrev,
-                               Col8<T, W, Fwd, first_oct<T, Complex>()>{});
+      first_stage<T, W, W, kN>(SourceT<T, W, Complex, kRows>(in_re, in_im), work, n, bitrev,
+                               Col8<T, W, Fwd, first_oct<T, Complex || kRows>()>{});
     }
   }
   static_assert(LW >= W, "blocks no wider than the level's vectors");
@@ -754,7 +828,70 @@ void split_kernel(const T* src_re, const T* src_im, T* dst_re, T* dst_im, int64_
                                      w);
 }
 
+// A row of an out-of-cache transform: n values already in bit-reversed
+// order at data, transformed in place through the stages of the in-cache
+// engine. The stages work in data when it is aligned to the vector width,
+// else in work; the output is interleaved when interleave is 1, else in the
+// blocked split layout.
+template <class T, bool Fwd>
+void row_kernel(T* data, int64_t n, const T* tw, void* work, int32_t interleave) {
+  if (n < 16 || n > kMaxPoints) return;  // no such row reaches the kernels
+  const bool aligned = (reinterpret_cast<uintptr_t>(data) & (kVectorBytes - 1)) == 0;
+  T* w = aligned ? data : static_cast<T*>(work);
+  const auto run = [&]<int W>() {
+    if (interleave == 1) {
+      transform<T, W, Fwd, true, 0, true>(data, nullptr, Sink<T, W, true>{data}, n, tw, nullptr, w);
+    } else {
+      transform<T, W, Fwd, true, 0, true>(data, nullptr, BlockSink<T, W>{data}, n, tw, nullptr, w);
+    }
+  };
+  if constexpr (kWidth<T> == 8) {
+    if (narrow_blocks<T>(n)) return run.template operator()<4>();
+  }
+  run.template operator()<kWidth<T>>();
+}
+
+// A split row: the real and imaginary parts at re and im, in bit-reversed
+// order, transformed in place; the stages work in work.
+template <class T, bool Fwd>
+void row_split_kernel(T* re, T* im, int64_t n, const T* tw, void* work) {
+  if (n < 16 || n > kMaxPoints) return;  // no such row reaches the kernels
+  T* w = static_cast<T*>(work);
+  if constexpr (kWidth<T> == 8) {
+    if (narrow_blocks<T>(n)) {
+      transform<T, 4, Fwd, false, 0, true>(re, im, Sink<T, 4, false>{re, im}, n, tw, nullptr, w);
+      return;
+    }
+  }
+  transform<T, kWidth<T>, Fwd, false, 0, true>(re, im, Sink<T, kWidth<T>, false>{re, im}, n, tw, nullptr, w);
+}
+
 }  // namespace
+
+void pow2_large_row_fwd(double* data, int64_t e, const double* twiddles, void* work, int32_t interleave) {
+  row_kernel<double, true>(data, e, twiddles, work, interleave);
+}
+void pow2_large_row_bwd(double* data, int64_t e, const double* twiddles, void* work, int32_t interleave) {
+  row_kernel<double, false>(data, e, twiddles, work, interleave);
+}
+void pow2_large_row_split_fwd(double* re, double* im, int64_t e, const double* twiddles, void* work) {
+  row_split_kernel<double, true>(re, im, e, twiddles, work);
+}
+void pow2_large_row_split_bwd(double* re, double* im, int64_t e, const double* twiddles, void* work) {
+  row_split_kernel<double, false>(re, im, e, twiddles, work);
+}
+void pow2_large_column_fwd(float* data, int64_t n, const float* twiddles, void* work, int32_t interleave) {
+  row_kernel<float, true>(data, n, twiddles, work, interleave);
+}
+void pow2_large_column_bwd(float* data, int64_t n, const float* twiddles, void* work, int32_t interleave) {
+  row_kernel<float, false>(data, n, twiddles, work, interleave);
+}
+void pow2_large_column_split_fwd(float* re, float* im, int64_t n, const float* twiddles, void* work) {
+  row_split_kernel<float, true>(re, im, n, twiddles, work);
+}
+void pow2_large_column_split_bwd(float* re, float* im, int64_t n, const float* twiddles, void* work) {
+  row_split_kernel<float, false>(re, im, n, twiddles, work);
+}
 
 void pow2_incache_fwd(const double* in, double* out, int64_t n, const double* twiddles, const int32_t* bitrev,
                       void* work) {

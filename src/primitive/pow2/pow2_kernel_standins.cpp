@@ -388,20 +388,6 @@ void stages_only(T* re, T* im, int64_t step, int64_t n, const T* tw, void* work,
 
 }  // namespace
 
-void pow2_large_column_fwd(float* data, int64_t n, const float* tw, void* work, int32_t) {  // PELX_STANDIN
-  stages_only(data, data + 1, 2, n, tw, work, -1);
-}
-void pow2_large_column_bwd(float* data, int64_t n, const float* tw, void* work, int32_t) {  // PELX_STANDIN
-  stages_only(data, data + 1, 2, n, tw, work, 1);
-}
-void pow2_large_column_split_fwd(float* re, float* im, int64_t n, const float* tw,
-                                 void* work) {  // PELX_STANDIN
-  stages_only(re, im, 1, n, tw, work, -1);
-}
-void pow2_large_column_split_bwd(float* re, float* im, int64_t n, const float* tw,
-                                 void* work) {  // PELX_STANDIN
-  stages_only(re, im, 1, n, tw, work, 1);
-}
 void pow2_large_first_pass(float* data, int64_t n, const float* tw, void* work) {  // PELX_STANDIN
   stages_only(data, data + 1, 2, n, tw, work, -1);
 }
