@@ -38,14 +38,17 @@ struct LevelApi {
   int32_t (*build)(int32_t, int32_t, void*, const void**, const int32_t**);
   void (*run)(int32_t, int32_t, const void*, const void*, void*, void*, int64_t, const void*, const int32_t*,
               void*);
+  int32_t (*row)(int32_t, int32_t, void*, void*, int64_t, const void*, void*, int32_t);
 };
 
 const LevelApi kApis[] = {
-#define PELX_POW2_INCACHE_API_ENTRY(code)                        \
-  {code, &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_engine, \
-   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_table_bytes,  \
-   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_build,        \
-   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_run},
+#define PELX_POW2_INCACHE_API_ENTRY(code)                       \
+  {code,                                                        \
+   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_engine,      \
+   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_table_bytes, \
+   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_build,       \
+   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_run,         \
+   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_row},
     PELX_FOR_EACH_LEVEL(PELX_POW2_INCACHE_API_ENTRY)
 #undef PELX_POW2_INCACHE_API_ENTRY
 };
@@ -772,6 +775,123 @@ TEST_P(Pow2InCacheFrozen, OutputBitsAreThoseOfTheFirstEngine) {
 
 // The levels of the vector engine.
 INSTANTIATE_TEST_SUITE_P(Kernels, Pow2InCacheFrozen,
+                         ::testing::Combine(::testing::Values(kPow2IncacheComplexD, kPow2IncacheSplitD,
+                                                              kPow2IncacheComplexS, kPow2IncacheSplitS),
+                                            ::testing::Values(0, 2, 3, 4, 5)),
+                         case_name);
+
+// ---- row kernels of the out-of-cache transforms ----
+
+// The complex family of a family's precision.
+Family complex_family(Family f) { return is_single(f) ? kPow2IncacheComplexS : kPow2IncacheComplexD; }
+
+// Width in values of the blocks of the blocked split layout a complex row
+// leaves with interleave != 1: one vector of the level (four values where
+// the 256-bit single-precision engine runs an order below 64 points on
+// 128-bit blocks).
+size_t block_width(int level, bool single, size_t n) {
+  const size_t w = vector_bytes(level) / (single ? 4 : 8);
+  return w == 8 && n < 64 ? 4 : w;
+}
+
+size_t reversed(size_t p, int order) {
+  size_t r = 0;
+  for (int i = 0; i < order; ++i) r |= ((p >> i) & 1) << (order - 1 - i);
+  return r;
+}
+
+class Pow2Rows : public Pow2InCache {};
+
+// A row kernel on x in bit-reversed order gives the bits of the in-cache
+// complex kernel of the same level on x in natural order, in both
+// directions: the complex rows interleaved (interleave 1) or in the blocked
+// split layout (interleave 0 and 2), in place on an aligned row and on a
+// row one complex value (or, for doubles at 256 bits, 16 bytes) off its
+// vector boundary; the split rows with both arrays aligned and with each off
+// by a different amount. Nothing outside the row and the work area changes,
+// and an aligned complex row leaves the work area alone.
+TEST_P(Pow2Rows, RowOfBitReversedInputGivesTheInCacheKernelsBits) {
+  in_precision([this]<class T>() {
+    const bool single = is_single(c_.family);
+    const bool split = is_split(c_.family);
+    std::vector<int> orders;
+    for (int order : orders_of(c_.family, c_.level, true))
+      if (order >= 4 && (order <= 12 || order == orders_of(c_.family, c_.level, true).back()))
+        orders.push_back(order);
+    for (int order : orders) {
+      const Tables t(*c_.api, order, single);
+      ASSERT_TRUE(t.ok()) << "order " << order;
+      const size_t n = size_t{1} << order;
+      const Signal<T> x = digest_input<T>(n);
+      Signal<T> xr{std::vector<T>(n), std::vector<T>(n)};
+      for (size_t p = 0; p < n; ++p) {
+        xr.re[p] = x.re[reversed(p, order)];
+        xr.im[p] = x.im[reversed(p, order)];
+      }
+      const size_t work_bytes = 2 * sizeof(T) * n;
+      for (bool forward : {true, false}) {
+        SCOPED_TRACE(what(order, forward));
+        const Ctx cc{c_.api, complex_family(c_.family), c_.level, true};
+        const Outcome<T> want = run(cc, t, forward, x, kAligned);
+        ASSERT_EQ(want.fault, "");
+        struct Form {
+          int32_t interleave;
+          size_t off_re, off_im;
+        };
+        const size_t half = sizeof(T) == 8 && c_.level >= 4 ? 16 : 2 * sizeof(T);
+        const std::vector<Form> forms =
+            split ? std::vector<Form>{{0, 0, 0}, {0, sizeof(T), 2 * sizeof(T)}}
+                  : std::vector<Form>{{1, 0, 0}, {0, 0, 0}, {2, 0, 0}, {1, half, 0}, {0, 2 * sizeof(T), 0}};
+        for (const Form& f : forms) {
+          SCOPED_TRACE("interleave " + std::to_string(f.interleave) + ", offsets " +
+                       std::to_string(f.off_re) + " and " + std::to_string(f.off_im));
+          Array<T> re(split ? n : 2 * n, f.off_re);
+          std::unique_ptr<Array<T>> im = split ? std::make_unique<Array<T>>(n, f.off_im) : nullptr;
+          for (size_t p = 0; p < n; ++p) {
+            if (split) {
+              re.data()[p] = xr.re[p];
+              im->data()[p] = xr.im[p];
+            } else {
+              re.data()[2 * p] = xr.re[p];
+              re.data()[2 * p + 1] = xr.im[p];
+            }
+          }
+          Array<unsigned char> work(work_bytes, 0);
+          std::memset(work.data(), kWorkByte, work_bytes);
+          ASSERT_EQ(c_.api->row(c_.family, forward ? 1 : 0, re.data(), split ? im->data() : nullptr,
+                                static_cast<int64_t>(n), t.twiddles(), work.data(), f.interleave),
+                    0);
+          EXPECT_TRUE(re.intact() && (!im || im->intact())) << "bytes before or after the row written";
+          EXPECT_TRUE(work.intact()) << "bytes before or after the work area written";
+          if (!split && f.off_re == 0) {
+            bool untouched = true;
+            for (size_t i = 0; i < work_bytes && untouched; ++i) untouched = work.data()[i] == kWorkByte;
+            EXPECT_TRUE(untouched) << "an aligned complex row wrote into the work area";
+          }
+          Signal<T> got{std::vector<T>(n), std::vector<T>(n)};
+          const size_t w = block_width(c_.level, single, n);
+          for (size_t q = 0; q < n; ++q) {
+            if (split) {
+              got.re[q] = re.data()[q];
+              got.im[q] = im->data()[q];
+            } else if (f.interleave == 1) {
+              got.re[q] = re.data()[2 * q];
+              got.im[q] = re.data()[2 * q + 1];
+            } else {
+              const size_t at = 2 * (q / w) * w + q % w;
+              got.re[q] = re.data()[at];
+              got.im[q] = re.data()[at + w];
+            }
+          }
+          EXPECT_EQ(first_difference(got, want.out), "") << "against the in-cache complex kernel on x";
+        }
+      }
+    }
+  });
+}
+
+// The levels with row kernels (those of the vector engine).
+INSTANTIATE_TEST_SUITE_P(Kernels, Pow2Rows,
                          ::testing::Combine(::testing::Values(kPow2IncacheComplexD, kPow2IncacheSplitD,
                                                               kPow2IncacheComplexS, kPow2IncacheSplitS),
                                             ::testing::Values(0, 2, 3, 4, 5)),
