@@ -139,10 +139,8 @@ PELX_P2_INLINE Cv<T, W> twiddle(Cv<T, W> x, V<T, W> wr, V<T, W> wi) {
 // few values are live at a time.
 template <bool Fwd, class T, int W, class Leg, class Put>
 PELX_P2_INLINE void bfly4(const Leg& leg, const Put& put) {
-  const Cv<T, W> l0 = leg(0), l1 = leg(1);
-  const Cv<T, W> v = l0 + l1, u = l0 - l1;
-  const Cv<T, W> l2 = leg(2), l3 = leg(3);
-  const Cv<T, W> p = l2 + l3, q = l2 - l3;
+  const Cv<T, W> l0 = leg(0), l1 = leg(1), l2 = leg(2), l3 = leg(3);
+  const Cv<T, W> v = l0 + l1, u = l0 - l1, p = l2 + l3, q = l2 - l3;
   put(0, v + p);
   put(2, v - p);
   put(1, add_rot<Fwd>(u, q));
