@@ -134,9 +134,9 @@ PELX_P2_INLINE Cv<T, W> twiddle(Cv<T, W> x, V<T, W> wr, V<T, W> wi) {
 // ---- butterflies ----
 
 // Radix 4 on the legs in memory order (residue classes 0, 2, 1, 3); leg(m)
-// gives leg m, put(q, y) takes output q. Each pair of legs is combined as
-// soon as it is loaded and each output handed on as soon as it is formed, so
-// few values are live at a time.
+// gives leg m, put(q, y) takes output q, each output handed on as soon as it
+// is formed. The four legs are loaded first: the loads of the larger spans
+// then overlap.
 template <bool Fwd, class T, int W, class Leg, class Put>
 PELX_P2_INLINE void bfly4(const Leg& leg, const Put& put) {
   const Cv<T, W> l0 = leg(0), l1 = leg(1), l2 = leg(2), l3 = leg(3);
