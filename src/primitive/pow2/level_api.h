@@ -85,6 +85,18 @@
                                   int32_t L);                                                              \
     void pow2_scatter_block_split(float* re, float* im, const float* buffer, int32_t S, int32_t R,         \
                                   int32_t L);                                                              \
+    void pow2_large_row_fwd(double* data, int64_t e, const double* twiddles, void* work,                   \
+                            int32_t interleave);                                                           \
+    void pow2_large_row_bwd(double* data, int64_t e, const double* twiddles, void* work,                   \
+                            int32_t interleave);                                                           \
+    void pow2_large_row_split_fwd(double* re, double* im, int64_t e, const double* twiddles, void* work);  \
+    void pow2_large_row_split_bwd(double* re, double* im, int64_t e, const double* twiddles, void* work);  \
+    void pow2_large_column_fwd(float* data, int64_t n, const float* twiddles, void* work,                  \
+                               int32_t interleave);                                                        \
+    void pow2_large_column_bwd(float* data, int64_t n, const float* twiddles, void* work,                  \
+                               int32_t interleave);                                                        \
+    void pow2_large_column_split_fwd(float* re, float* im, int64_t n, const float* twiddles, void* work);  \
+    void pow2_large_column_split_bwd(float* re, float* im, int64_t n, const float* twiddles, void* work);  \
   }
 
 // The cache-descriptor table of the SSE levels.

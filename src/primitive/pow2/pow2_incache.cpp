@@ -134,54 +134,81 @@ PELX_P2_INLINE Cv<T, W> twiddle(Cv<T, W> x, V<T, W> wr, V<T, W> wi) {
 // ---- butterflies ----
 
 // Radix 4 on the legs in memory order (residue classes 0, 2, 1, 3); leg(m)
-// gives leg m.
-template <bool Fwd, class T, int W, class Leg>
-PELX_P2_INLINE void bfly4(const Leg& leg, Cv<T, W>* Y) {
+// gives leg m, put(q, y) takes output q, each output handed on as soon as it
+// is formed. The four legs are loaded first: the loads of the larger spans
+// then overlap.
+template <bool Fwd, class T, int W, class Leg, class Put>
+PELX_P2_INLINE void bfly4(const Leg& leg, const Put& put) {
   const Cv<T, W> l0 = leg(0), l1 = leg(1), l2 = leg(2), l3 = leg(3);
   const Cv<T, W> v = l0 + l1, u = l0 - l1, p = l2 + l3, q = l2 - l3;
-  Y[0] = v + p;
-  Y[2] = v - p;
-  Y[1] = add_rot<Fwd>(u, q);
-  Y[3] = sub_rot<Fwd>(u, q);
+  put(0, v + p);
+  put(2, v - p);
+  put(1, add_rot<Fwd>(u, q));
+  put(3, sub_rot<Fwd>(u, q));
+}
+template <bool Fwd, class T, int W, class Leg>
+PELX_P2_INLINE void bfly4(const Leg& leg, Cv<T, W>* Y) {
+  bfly4<Fwd, T, W>(leg, [Y](int q, Cv<T, W> y) { Y[q] = y; });
 }
 
 // Radix 8 on the legs in memory order (residue classes 0, 4, 2, 6, 1, 5, 3,
 // 7): two radix-4 halves and a radix-2 step whose odd terms are rotated by
-// the eighth roots, the products by c and -c taken first.
+// the eighth roots, the products by c and -c taken first. The first half is
+// finished before the second half's legs are loaded, and the outputs leave
+// in pairs as they are formed.
+template <bool Fwd, class T, int W, class Leg, class Put>
+PELX_P2_INLINE void bfly8(const Leg& leg, const Put& put) {
+  using X = Cv<T, W>;
+  const V<T, W> c = V<T, W>::broadcast(kHalfRoot<T>), mc = V<T, W>::broadcast(-kHalfRoot<T>);
+  const X l0 = leg(0), l1 = leg(1);
+  const X a0 = l0 + l1, a1 = l0 - l1;
+  const X l2 = leg(2), l3 = leg(3);
+  const X a2 = l2 + l3, a3 = l2 - l3;
+  const X b0 = a0 + a2, b2 = a0 - a2, b1 = add_rot<Fwd>(a1, a3), b3 = sub_rot<Fwd>(a1, a3);
+  const X l4 = leg(4), l5 = leg(5);
+  const X a4 = l4 + l5, a5 = l4 - l5;
+  const X l6 = leg(6), l7 = leg(7);
+  const X a6 = l6 + l7, a7 = l6 - l7;
+  const X b4 = a4 + a6, b6 = a4 - a6;
+  put(0, b0 + b4);
+  put(4, b0 - b4);
+  put(2, add_rot<Fwd>(b2, b6));
+  put(6, sub_rot<Fwd>(b2, b6));
+  const X b5 = add_rot<Fwd>(a5, a7);
+  const X d5 = scaled(c, b5);
+  const X e5 = add_rot<Fwd>(d5, d5);
+  put(1, b1 + e5);
+  put(5, b1 - e5);
+  const X b7 = sub_rot<Fwd>(a5, a7);
+  const X d7 = scaled(mc, b7);
+  const X e7 = sub_rot<Fwd>(d7, d7);
+  put(3, b3 + e7);
+  put(7, b3 - e7);
+}
 template <bool Fwd, class T, int W, class Leg>
 PELX_P2_INLINE void bfly8(const Leg& leg, Cv<T, W>* Y) {
-  const V<T, W> c = V<T, W>::broadcast(kHalfRoot<T>), mc = V<T, W>::broadcast(-kHalfRoot<T>);
-  const Cv<T, W> l0 = leg(0), l1 = leg(1), l2 = leg(2), l3 = leg(3), l4 = leg(4), l5 = leg(5), l6 = leg(6),
-                 l7 = leg(7);
-  const Cv<T, W> a0 = l0 + l1, a1 = l0 - l1, a2 = l2 + l3, a3 = l2 - l3;
-  const Cv<T, W> a4 = l4 + l5, a5 = l4 - l5, a6 = l6 + l7, a7 = l6 - l7;
-  const Cv<T, W> b0 = a0 + a2, b2 = a0 - a2, b1 = add_rot<Fwd>(a1, a3), b3 = sub_rot<Fwd>(a1, a3);
-  const Cv<T, W> b4 = a4 + a6, b6 = a4 - a6, b5 = add_rot<Fwd>(a5, a7), b7 = sub_rot<Fwd>(a5, a7);
-  const Cv<T, W> d5 = scaled(c, b5), d7 = scaled(mc, b7);
-  const Cv<T, W> e5 = add_rot<Fwd>(d5, d5), e7 = sub_rot<Fwd>(d7, d7);
-  Y[0] = b0 + b4;
-  Y[4] = b0 - b4;
-  Y[2] = add_rot<Fwd>(b2, b6);
-  Y[6] = sub_rot<Fwd>(b2, b6);
-  Y[1] = b1 + e5;
-  Y[5] = b1 - e5;
-  Y[3] = b3 + e7;
-  Y[7] = b3 - e7;
+  bfly8<Fwd, T, W>(leg, [Y](int q, Cv<T, W> y) { Y[q] = y; });
 }
 
-// The eight-point DFT of x[0..7] (natural order) in the given form; the
-// twiddle stages' form is bfly8 on the legs in bit-reversed order.
-template <Oct F, bool Fwd, class T, int W>
-PELX_P2_INLINE void dft8(const Cv<T, W>* x, Cv<T, W>* Y) {
+// The eight-point DFT of x(0) .. x(7) (natural order; x(k) loads input k,
+// each input loaded once, in pairs that are combined at once) in the given
+// form; the twiddle stages' form is bfly8 on the legs in bit-reversed order.
+template <Oct F, bool Fwd, class T, int W, class In>
+PELX_P2_INLINE void dft8(const In& x, Cv<T, W>* Y) {
   using X = Cv<T, W>;
   using Vt = V<T, W>;
   const Vt c = Vt::broadcast(kHalfRoot<T>), mc = Vt::broadcast(-kHalfRoot<T>);
   if constexpr (F == Oct::kButterfly) {
-    bfly8<Fwd, T, W>([x](int m) { return x[rev_bits(m, 3)]; }, Y);
+    bfly8<Fwd, T, W>([&x](int m) { return x(rev_bits(m, 3)); }, Y);
   } else if constexpr (F == Oct::kPairs) {
-    const X s04 = x[0] + x[4], s26 = x[2] + x[6], s15 = x[1] + x[5], s37 = x[3] + x[7];
-    const X d0 = x[0] - x[4], d2 = x[2] - x[6];
-    const X p = scaled(c, x[1] - x[5]), q = scaled(c, x[7] - x[3]);
+    const X x0 = x(0), x4 = x(4);
+    const X s04 = x0 + x4, d0 = x0 - x4;
+    const X x2 = x(2), x6 = x(6);
+    const X s26 = x2 + x6, d2 = x2 - x6;
+    const X x1 = x(1), x5 = x(5);
+    const X s15 = x1 + x5, p = scaled(c, x1 - x5);
+    const X x3 = x(3), x7 = x(7);
+    const X s37 = x3 + x7, q = scaled(c, x7 - x3);
     const X a = s04 + s26, b = s15 + s37, m = s04 - s26, nn = s15 - s37;
     Y[0] = a + b;
     Y[4] = a - b;
@@ -194,9 +221,15 @@ PELX_P2_INLINE void dft8(const Cv<T, W>* x, Cv<T, W>* Y) {
     Y[3] = sub_rot<Fwd>(k3, k4);
     Y[5] = add_rot<Fwd>(k3, k4);
   } else {
-    const X s04 = x[0] + x[4], d04 = x[0] - x[4], s26 = x[2] + x[6], d26 = x[2] - x[6];
-    const X s15 = x[1] + x[5], d15 = x[1] - x[5], s37 = x[3] + x[7], d37 = x[3] - x[7];
+    const X x0 = x(0), x4 = x(4);
+    const X s04 = x0 + x4, d04 = x0 - x4;
+    const X x2 = x(2), x6 = x(6);
+    const X s26 = x2 + x6, d26 = x2 - x6;
     const X E[4] = {s04 + s26, add_rot<Fwd>(d04, d26), s04 - s26, sub_rot<Fwd>(d04, d26)};
+    const X x1 = x(1), x5 = x(5);
+    const X s15 = x1 + x5, d15 = x1 - x5;
+    const X x3 = x(3), x7 = x(7);
+    const X s37 = x3 + x7, d37 = x3 - x7;
     const X O[4] = {s15 + s37, add_rot<Fwd>(d15, d37), s15 - s37, sub_rot<Fwd>(d15, d37)};
     if constexpr (F == Oct::kSumFirst) {
       const X f1 = scaled(c, add_rot<Fwd>(O[1], O[1])), f3 = scaled(mc, sub_rot<Fwd>(O[3], O[3]));
@@ -269,8 +302,10 @@ template <class T, int VL, bool Complex>
 struct Source;
 template <class T, int VL>
 struct Source<T, VL, true> {
+  static constexpr bool kRows = false;
   const T* p;
   Source(const T* re, const T*) : p(re) {}
+  Source shifted(int64_t col) const { return Source(p + 2 * col, nullptr); }
   static constexpr int lane_col(int s) { return interleaved_lane<T, VL>(s); }
   PELX_P2_INLINE Cv<T, VL> at(int64_t col) const {
     return deinterleave(V<T, VL>::load(p + 2 * col), V<T, VL>::load(p + 2 * col + VL));
@@ -278,14 +313,66 @@ struct Source<T, VL, true> {
 };
 template <class T, int VL>
 struct Source<T, VL, false> {
+  static constexpr bool kRows = false;
   const T* re;
   const T* im;
   Source(const T* re_in, const T* im_in) : re(re_in), im(im_in) {}
+  Source shifted(int64_t col) const { return Source(re + col, im + col); }
   static constexpr int lane_col(int s) { return s; }
   PELX_P2_INLINE Cv<T, VL> at(int64_t col) const {
     return {V<T, VL>::load(re + col), V<T, VL>::load(im + col)};
   }
 };
+
+// The first stage's input when it is already in bit-reversed order (the
+// rows of the out-of-cache transforms): column c of the natural input, leg
+// m, lies at position rev(c + m n/kLegs), so the kLegs legs of the column
+// that lane s takes at step k are the kLegs consecutive elements from
+// kLegs k + rev(s) n/VL on, in the order of their bit-reversed leg numbers.
+// They are loaded lane by lane and transposed into leg vectors.
+template <class T, int VL, bool Complex>
+struct RowSource {
+  static constexpr bool kRows = true;
+  const T* re;
+  const T* im;  // unused for interleaved rows
+  RowSource(const T* re_in, const T* im_in) : re(re_in), im(im_in) {}
+  static constexpr int lane_col(int s) { return s; }
+  // legs[a]: the elements at address offset a of the lanes' groups.
+  template <int kLegs>
+  PELX_P2_INLINE void gather(int64_t k, int64_t n, Cv<T, VL>* legs) const {
+    constexpr int v = ilog2(VL);
+    PELX_P2_UNROLL
+    for (int a0 = 0; a0 < kLegs; a0 += VL) {
+      V<T, VL> r[VL], i[VL];
+      PELX_P2_UNROLL
+      for (int s = 0; s < VL; ++s) {
+        const int64_t at = kLegs * k + rev_bits(s, v) * (n / VL) + a0;
+        if constexpr (Complex) {
+          const Cv<T, VL> x = deinterleave(V<T, VL>::load(re + 2 * at), V<T, VL>::load(re + 2 * at + VL));
+          r[s] = x.re;
+          i[s] = x.im;
+        } else {
+          r[s] = V<T, VL>::load(re + at);
+          i[s] = V<T, VL>::load(im + at);
+        }
+      }
+      transpose(r);
+      transpose(i);
+      PELX_P2_UNROLL
+      for (int t = 0; t < VL; ++t) legs[a0 + (Complex ? interleaved_lane<T, VL>(t) : t)] = {r[t], i[t]};
+    }
+  }
+};
+template <class T, int VL, bool Complex, bool kRows>
+struct SourceOf {
+  using type = Source<T, VL, Complex>;
+};
+template <class T, int VL, bool Complex>
+struct SourceOf<T, VL, Complex, true> {
+  using type = RowSource<T, VL, Complex>;
+};
+template <class T, int VL, bool Complex, bool kRows>
+using SourceT = typename SourceOf<T, VL, Complex, kRows>::type;
 
 // Where the last stage puts the W positions from pos on (pos a multiple of
 // W; the R outputs of one butterfly lie s positions apart).
@@ -310,6 +397,16 @@ struct Sink<T, W, false> {
     y.im.store(im + pos + at);
   }
 };
+// Interleaved storage left in the blocked split layout of W-wide blocks (the
+// rows of the out-of-cache transforms, whose column passes read that layout).
+template <class T, int W>
+struct BlockSink {
+  T* p;
+  PELX_P2_INLINE void put(int64_t pos, int64_t at, Cv<T, W> y) const {
+    y.re.store(p + 2 * (pos + at));
+    y.im.store(p + 2 * (pos + at) + W);
+  }
+};
 
 // ---- first stage ----
 
@@ -328,10 +425,7 @@ struct Col8 {
   static constexpr int kLegs = 8, kOut = 8;
   template <class In>
   PELX_P2_INLINE void operator()(const In& in, Cv<T, VL>* y) const {
-    Cv<T, VL> x[8];
-    PELX_P2_UNROLL
-    for (int m = 0; m < 8; ++m) x[m] = in(m);
-    dft8<F, Fwd>(x, y);
+    dft8<F, Fwd, T, VL>(in, y);
   }
 };
 // Radix 4 and the radix-4 stage of span 4 in one pass: the 16-point
@@ -370,8 +464,11 @@ struct Col16 {
 // the lanes take VL adjacent columns j .. j + VL - 1, j = VL rev(k), so lane
 // l's outputs go to positions kOut k .. kOut k + kOut - 1 plus rev(l) n/VL.
 // Writes the work area (W-wide blocks) only.
-template <class T, int VL, int W, class Src, class ColT>
-void first_stage(const Src& src, T* work, int64_t n, const int32_t* bitrev, const ColT& col) {
+// kN, when not 0, is n known at compile time (offsets and trip counts become
+// constants).
+template <class T, int VL, int W, int64_t kN = 0, class Src, class ColT>
+void first_stage(const Src& src, T* work, int64_t n_run, const int32_t* bitrev, const ColT& col) {
+  const int64_t n = kN != 0 ? kN : n_run;
   using X = Cv<T, VL>;
   constexpr int kOut = ColT::kOut, v = ilog2(VL);
   constexpr int e = ilog2(kOut) - 2 + v;  // T[k << e] / 2 = rev(k) over order - log2(kOut VL) bits
@@ -380,9 +477,16 @@ void first_stage(const Src& src, T* work, int64_t n, const int32_t* bitrev, cons
   PELX_P2_UNROLL
   for (int s = 0; s < VL; ++s) lane_off[s] = 2 * rev_bits(Src::lane_col(s), v) * (n / VL);
   for (int64_t k = 0; k < steps; ++k) {
-    const int64_t j = int64_t{VL / 2} * bitrev[k << e];
     X y[kOut];
-    col([&src, j, leg](int m) { return src.at(j + m * leg); }, y);
+    if constexpr (Src::kRows) {
+      X legs[ColT::kLegs];
+      src.template gather<ColT::kLegs>(k, n, legs);
+      col([&legs](int m) { return legs[rev_bits(m, ilog2(ColT::kLegs))]; }, y);
+    } else {
+      const int64_t j = int64_t{VL / 2} * bitrev[k << e];
+      const Src at_j = src.shifted(j);
+      col([&at_j, leg](int m) { return at_j.at(m * leg); }, y);
+    }
     T* out = work + 2 * kOut * k;
     PELX_P2_UNROLL
     for (int q0 = 0; q0 < kOut; q0 += VL) {
@@ -410,8 +514,10 @@ void first_stage(const Src& src, T* work, int64_t n, const int32_t* bitrev, cons
 // work positions [lo, hi): legs s positions apart, each leg but the first
 // times its twiddle from the record of its W positions, the butterfly, the
 // outputs back in place, or through the sink when Last.
-template <int R, bool Last, bool Fwd, int W, class T, class SinkT>
-void twiddle_stage(T* work, int64_t lo, int64_t hi, int64_t s, const T* tw, const SinkT& sink) {
+// kS, when not 0, is s known at compile time.
+template <int R, bool Last, bool Fwd, int W, int64_t kS = 0, class T, class SinkT>
+void twiddle_stage(T* work, int64_t lo, int64_t hi, int64_t s_run, const T* tw, const SinkT& sink) {
+  const int64_t s = kS != 0 ? kS : s_run;
   using X = Cv<T, W>;
   using Vt = V<T, W>;
   constexpr int kBits = R == 8 ? 3 : 2, kRecord = 2 * W * (R - 1);
@@ -420,29 +526,25 @@ void twiddle_stage(T* work, int64_t lo, int64_t hi, int64_t s, const T* tw, cons
     T* p = work + 2 * g;
     const T* rec = tw;
     for (int64_t j = 0; j < s; j += W, p += 2 * W, rec += kRecord) {
-      X L[R];
-      L[0] = {Vt::load_aligned(p), Vt::load_aligned(p + W)};
-      PELX_P2_UNROLL
-      for (int m = 1; m < R; ++m) {
-        const T* w = rec + 2 * W * (rev_bits(m, kBits) - 1);
+      // Leg m loaded and times its twiddle where the butterfly first needs it.
+      const auto leg = [p, rec, step](int m) -> X {
         const X a = {Vt::load_aligned(p + m * step), Vt::load_aligned(p + m * step + W)};
-        L[m] = twiddle<Fwd>(a, Vt::load_aligned(w), Vt::load_aligned(w + W));
-      }
-      X Y[R];
-      const auto leg = [&L](int m) { return L[m]; };
-      if constexpr (R == 8) {
-        bfly8<Fwd, T, W>(leg, Y);
-      } else {
-        bfly4<Fwd, T, W>(leg, Y);
-      }
-      PELX_P2_UNROLL
-      for (int m = 0; m < R; ++m) {
+        if (m == 0) return a;
+        const T* w = rec + 2 * W * (rev_bits(m, kBits) - 1);
+        return twiddle<Fwd>(a, Vt::load_aligned(w), Vt::load_aligned(w + W));
+      };
+      const auto put = [p, step, g, j, s, &sink](int m, X y) {
         if constexpr (Last) {
-          sink.put(g + j, m * s, Y[m]);
+          sink.put(g + j, m * s, y);
         } else {
-          Y[m].re.store_aligned(p + m * step);
-          Y[m].im.store_aligned(p + m * step + W);
+          y.re.store_aligned(p + m * step);
+          y.im.store_aligned(p + m * step + W);
         }
+      };
+      if constexpr (R == 8) {
+        bfly8<Fwd, T, W>(leg, put);
+      } else {
+        bfly4<Fwd, T, W>(leg, put);
       }
     }
   }
@@ -477,18 +579,102 @@ constexpr Oct first_oct() {
   return Oct::kButterfly;
 }
 
+// Where the twiddle stages of an order run: the stages after the first (or
+// after the first two where the first stage takes the stage of span 4
+// along), their spans and the offsets of their sections in the table, and
+// the stages run block by block.
+struct StageLayout {
+  int32_t first;  // the first twiddle stage
+  int32_t early;  // stages first .. early - 1 run one block after the other
+  int32_t count;  // stages in all (the last one writes the output)
+  int32_t bits[16];
+  int64_t span[16];
+  int64_t offset[16];  // elements from the table's start
+};
+template <class T, int W>
+constexpr StageLayout stage_layout(int32_t order) {
+  const Pow2StagePlan plan = pow2_stage_plan<T>(order);
+  StageLayout l{};
+  l.count = plan.count;
+  int64_t h = 0, off = 0;
+  if (W > 4 && sizeof(T) == 4) {
+    l.first = 2;
+    h = 16;
+    off = pow2_section_elements(16, 2);
+  } else {
+    l.first = 1;
+    h = int64_t{1} << plan.bits[0];
+  }
+  for (int32_t i = 0; i < plan.count; ++i) l.bits[i] = plan.bits[i];
+  for (int32_t i = l.first; i < plan.count; ++i) {
+    l.offset[i] = off;
+    l.span[i] = h;
+    h <<= plan.bits[i];
+    off += pow2_section_elements(h, plan.bits[i]) + pow2_section_padding<T>(h);
+  }
+  const int32_t last = plan.count - 1;
+  l.early = l.first;
+  while (l.early < last && (l.span[l.early] << l.bits[l.early]) <= kBlockPositions<T>) ++l.early;
+  return l;
+}
+template <class T, int W>
+struct StageLayoutTable {
+  StageLayout at[kMaxOrder + 1];
+};
+template <class T, int W>
+constexpr StageLayoutTable<T, W> make_layouts() {
+  StageLayoutTable<T, W> t{};
+  for (int32_t order = 4; order <= kMaxOrder; ++order) t.at[order] = stage_layout<T, W>(order);
+  return t;
+}
+template <class T, int W>
+inline constexpr StageLayoutTable<T, W> kLayouts = make_layouts<T, W>();
+
+// Twiddle stage i of a layout over the positions [lo, hi).
+template <bool Fwd, int W, class T, class SinkT>
+PELX_P2_INLINE void run_stage(const StageLayout& l, int i, T* work, int64_t lo, int64_t hi, const T* tw,
+                              const SinkT& sink) {
+  const bool last = i == l.count - 1;
+  if (l.bits[i] == 3) {
+    if (last) {
+      twiddle_stage<8, true, Fwd, W>(work, lo, hi, l.span[i], tw + l.offset[i], sink);
+    } else {
+      twiddle_stage<8, false, Fwd, W>(work, lo, hi, l.span[i], tw + l.offset[i], sink);
+    }
+  } else {
+    if (last) {
+      twiddle_stage<4, true, Fwd, W>(work, lo, hi, l.span[i], tw + l.offset[i], sink);
+    } else {
+      twiddle_stage<4, false, Fwd, W>(work, lo, hi, l.span[i], tw + l.offset[i], sink);
+    }
+  }
+}
+
+// Twiddle stages I .. E - 1 of the order kOrder, spans and offsets constant.
+template <int32_t kOrder, int32_t I, int32_t E, bool Fwd, int W, class T, class SinkT>
+PELX_P2_INLINE void run_fixed_stages(T* work, int64_t lo, int64_t hi, const T* tw, const SinkT& sink) {
+  if constexpr (I < E) {
+    constexpr StageLayout l = kLayouts<T, W>.at[kOrder];
+    constexpr int R = l.bits[I] == 3 ? 8 : 4;
+    twiddle_stage<R, I == l.count - 1, Fwd, W, l.span[I]>(work, lo, hi, 0, tw + l.offset[I], sink);
+    run_fixed_stages<kOrder, I + 1, E, Fwd, W>(work, lo, hi, tw, sink);
+  }
+}
+
 // The transform of n >= 16 points on W-wide blocks (in_im unused for
 // interleaved input): the first stage (which may take the radix-4 stage of
 // span 4 along), the twiddle stages in plan order, the last stage into the
-// sink.
-template <class T, int W, bool Fwd, bool Complex>
-void transform(const T* in_re, const T* in_im, const Sink<T, W, Complex>& sink, int64_t n, const T* tw,
+// sink. kOrder, when not 0, is the order known at compile time. kRows: the
+// input is already in bit-reversed order (bitrev unused) and the first stage
+// takes the complex kernel's form whatever the storage, so that split rows
+// equal complex rows bit for bit.
+template <class T, int W, bool Fwd, bool Complex, int32_t kOrder = 0, bool kRows = false, class SinkT>
+void transform(const T* in_re, const T* in_im, const SinkT& sink, int64_t n_run, const T* tw,
                const int32_t* bitrev, T* work) {
   constexpr int LW = kWidth<T>;  // lanes of the level, the width of the records after span 4
+  constexpr int64_t kN = kOrder != 0 ? int64_t{1} << kOrder : 0;
+  const int64_t n = kOrder != 0 ? kN : n_run;
   const int order = ilog2(n);
-  const Pow2StagePlan& plan = kPlans<T>.plan[order];
-  int stage = 1;
-  int64_t s;
   if constexpr (W > 4 && sizeof(T) == 4) {
     // Radix 4 and the radix-4 stage of span 4 per lane; twiddles broadcast.
     constexpr int VL = W;
@@ -501,7 +687,8 @@ void transform(const T* in_re, const T* in_im, const Sink<T, W, Complex>& sink, 
           b[3 * j + t] = {V<T, VL>::broadcast(tw[8 * t + j]), V<T, VL>::broadcast(tw[8 * t + 4 + j])};
         }
       }
-      first_stage<T, VL, W>(Source<T, VL, Complex>(in_re, in_im), work, n, bitrev, Col16<T, VL, Fwd>{b});
+      first_stage<T, VL, W, kN>(SourceT<T, VL, Complex, kRows>(in_re, in_im), work, n, bitrev,
+                                Col16<T, VL, Fwd>{b});
     } else {
       Cv<T, 4> b[12];
       PELX_P2_UNROLL
@@ -511,62 +698,38 @@ void transform(const T* in_re, const T* in_im, const Sink<T, W, Complex>& sink, 
           b[3 * j + t] = {V<T, 4>::broadcast(tw[8 * t + j]), V<T, 4>::broadcast(tw[8 * t + 4 + j])};
         }
       }
-      first_stage<T, 4, W>(Source<T, 4, Complex>(in_re, in_im), work, n, bitrev, Col16<T, 4, Fwd>{b});
+      first_stage<T, 4, W, kN>(SourceT<T, 4, Complex, kRows>(in_re, in_im), work, n, bitrev,
+                               Col16<T, 4, Fwd>{b});
     }
-    tw += pow2_section_elements(16, 2);
-    stage = 2;
-    s = 16;
   } else {
-    if (plan.bits[0] == 2) {
-      first_stage<T, W, W>(Source<T, W, Complex>(in_re, in_im), work, n, bitrev, Col4<T, W, Fwd>{});
-      s = 4;
+    if (kPlans<T>.plan[order].bits[0] == 2) {
+      first_stage<T, W, W, kN>(SourceT<T, W, Complex, kRows>(in_re, in_im), work, n, bitrev,
+                               Col4<T, W, Fwd>{});
     } else {
-      first_stage<T, W, W>(Source<T, W, Complex>(in_re, in_im), work, n, bitrev,
-                           Col8<T, W, Fwd, first_oct<T, Complex>()>{});
-      s = 8;
+      first_stage<T, W, W, kN>(SourceT<T, W, Complex, kRows>(in_re, in_im), work, n, bitrev,
+                               Col8<T, W, Fwd, first_oct<T, Complex || kRows>()>{});
     }
   }
   static_assert(LW >= W, "blocks no wider than the level's vectors");
-  // Sections of the stages after the first, in plan order.
-  const T* sect[16];
-  int64_t span[16];
-  {
-    const T* t = tw;
-    int64_t h = s;
-    for (int i = stage; i < plan.count; ++i) {
-      sect[i] = t;
-      span[i] = h;
-      h <<= plan.bits[i];
-      t += pow2_section_elements(h, plan.bits[i]) + pow2_section_padding<T>(h);
+  constexpr int64_t blk_max = kBlockPositions<T>;
+  if constexpr (kOrder != 0) {
+    constexpr StageLayout l = kLayouts<T, W>.at[kOrder];
+    if constexpr (l.early > l.first) {
+      constexpr int64_t blk = kN < blk_max ? kN : blk_max;
+      for (int64_t lo = 0; lo < kN; lo += blk)
+        run_fixed_stages<kOrder, l.first, l.early, Fwd, W>(work, lo, lo + blk, tw, sink);
     }
-  }
-  const int last = plan.count - 1;
-  // Early stages block by block, while their sub-transforms fit a block.
-  int early = stage;
-  while (early < last && (span[early] << plan.bits[early]) <= kBlockPositions<T>) ++early;
-  if (early > stage) {
-    const int64_t blk = n < kBlockPositions<T> ? n : kBlockPositions<T>;
-    for (int64_t lo = 0; lo < n; lo += blk) {
-      for (int i = stage; i < early; ++i) {
-        if (plan.bits[i] == 3) {
-          twiddle_stage<8, false, Fwd, W>(work, lo, lo + blk, span[i], sect[i], sink);
-        } else {
-          twiddle_stage<4, false, Fwd, W>(work, lo, lo + blk, span[i], sect[i], sink);
-        }
+    run_fixed_stages<kOrder, l.early, l.count, Fwd, W>(work, 0, kN, tw, sink);
+  } else {
+    const StageLayout& l = kLayouts<T, W>.at[order];
+    // Early stages block by block, while their sub-transforms fit a block.
+    if (l.early > l.first) {
+      const int64_t blk = n < blk_max ? n : blk_max;
+      for (int64_t lo = 0; lo < n; lo += blk) {
+        for (int i = l.first; i < l.early; ++i) run_stage<Fwd, W>(l, i, work, lo, lo + blk, tw, sink);
       }
     }
-  }
-  for (int i = early; i < last; ++i) {
-    if (plan.bits[i] == 3) {
-      twiddle_stage<8, false, Fwd, W>(work, 0, n, span[i], sect[i], sink);
-    } else {
-      twiddle_stage<4, false, Fwd, W>(work, 0, n, span[i], sect[i], sink);
-    }
-  }
-  if (plan.bits[last] == 3) {
-    twiddle_stage<8, true, Fwd, W>(work, 0, n, span[last], sect[last], sink);
-  } else {
-    twiddle_stage<4, true, Fwd, W>(work, 0, n, span[last], sect[last], sink);
+    for (int i = l.early; i < l.count; ++i) run_stage<Fwd, W>(l, i, work, 0, n, tw, sink);
   }
 }
 
@@ -585,7 +748,7 @@ void eight_point(const T* re, const T* im, T* out_re, T* out_im, int64_t stride)
   X x[8], y[8];
   PELX_P2_UNROLL
   for (int k = 0; k < 8; ++k) x[k] = {{re[k * stride]}, {im[k * stride]}};
-  dft8<eight_oct<T, Complex>(), Fwd>(x, y);
+  dft8<eight_oct<T, Complex>(), Fwd, T, 1>([&x](int k) { return x[k]; }, y);
   PELX_P2_UNROLL
   for (int k = 0; k < 8; ++k) {
     out_re[k * stride] = y[k].re.v;
@@ -599,6 +762,29 @@ void eight_point(const T* re, const T* im, T* out_re, T* out_im, int64_t stride)
 template <class T>
 constexpr bool narrow_blocks(int64_t n) {
   return kWidth<T> == 8 && n < 64;
+}
+
+// The transform with the orders up to 4096 points compiled one by one
+// (their loops and offsets constant), the larger ones on the general path.
+template <class T, int W, bool Fwd, bool Complex>
+void by_order(const T* in_re, const T* in_im, const Sink<T, W, Complex>& sink, int64_t n, const T* tw,
+              const int32_t* bitrev, T* work) {
+  switch (n) {
+    case 128:
+      return transform<T, W, Fwd, Complex, 7>(in_re, in_im, sink, n, tw, bitrev, work);
+    case 256:
+      return transform<T, W, Fwd, Complex, 8>(in_re, in_im, sink, n, tw, bitrev, work);
+    case 512:
+      return transform<T, W, Fwd, Complex, 9>(in_re, in_im, sink, n, tw, bitrev, work);
+    case 1024:
+      return transform<T, W, Fwd, Complex, 10>(in_re, in_im, sink, n, tw, bitrev, work);
+    case 2048:
+      return transform<T, W, Fwd, Complex, 11>(in_re, in_im, sink, n, tw, bitrev, work);
+    case 4096:
+      return transform<T, W, Fwd, Complex, 12>(in_re, in_im, sink, n, tw, bitrev, work);
+    default:
+      return transform<T, W, Fwd, Complex>(in_re, in_im, sink, n, tw, bitrev, work);
+  }
 }
 
 template <class T, bool Fwd>
@@ -618,7 +804,7 @@ void complex_kernel(const T* src, T* dst, int64_t n, const T* tw, const int32_t*
       return;
     }
   }
-  transform<T, kWidth<T>, Fwd, true>(src, nullptr, Sink<T, kWidth<T>, true>{dst}, n, tw, bitrev, w);
+  by_order<T, kWidth<T>, Fwd, true>(src, nullptr, Sink<T, kWidth<T>, true>{dst}, n, tw, bitrev, w);
 }
 
 template <class T, bool Fwd>
@@ -636,11 +822,74 @@ void split_kernel(const T* src_re, const T* src_im, T* dst_re, T* dst_im, int64_
       return;
     }
   }
-  transform<T, kWidth<T>, Fwd, false>(src_re, src_im, Sink<T, kWidth<T>, false>{dst_re, dst_im}, n, tw,
-                                      bitrev, w);
+  by_order<T, kWidth<T>, Fwd, false>(src_re, src_im, Sink<T, kWidth<T>, false>{dst_re, dst_im}, n, tw, bitrev,
+                                     w);
+}
+
+// A row of an out-of-cache transform: n values already in bit-reversed
+// order at data, transformed in place through the stages of the in-cache
+// engine. The stages work in data when it is aligned to the vector width,
+// else in work; the output is interleaved when interleave is 1, else in the
+// blocked split layout.
+template <class T, bool Fwd>
+void row_kernel(T* data, int64_t n, const T* tw, void* work, int32_t interleave) {
+  if (n < 16 || n > kMaxPoints) return;  // no such row reaches the kernels
+  const bool aligned = (reinterpret_cast<uintptr_t>(data) & (kVectorBytes - 1)) == 0;
+  T* w = aligned ? data : static_cast<T*>(work);
+  const auto run = [&]<int W>() {
+    if (interleave == 1) {
+      transform<T, W, Fwd, true, 0, true>(data, nullptr, Sink<T, W, true>{data}, n, tw, nullptr, w);
+    } else {
+      transform<T, W, Fwd, true, 0, true>(data, nullptr, BlockSink<T, W>{data}, n, tw, nullptr, w);
+    }
+  };
+  if constexpr (kWidth<T> == 8) {
+    if (narrow_blocks<T>(n)) return run.template operator()<4>();
+  }
+  run.template operator()<kWidth<T>>();
+}
+
+// A split row: the real and imaginary parts at re and im, in bit-reversed
+// order, transformed in place; the stages work in work.
+template <class T, bool Fwd>
+void row_split_kernel(T* re, T* im, int64_t n, const T* tw, void* work) {
+  if (n < 16 || n > kMaxPoints) return;  // no such row reaches the kernels
+  T* w = static_cast<T*>(work);
+  if constexpr (kWidth<T> == 8) {
+    if (narrow_blocks<T>(n)) {
+      transform<T, 4, Fwd, false, 0, true>(re, im, Sink<T, 4, false>{re, im}, n, tw, nullptr, w);
+      return;
+    }
+  }
+  transform<T, kWidth<T>, Fwd, false, 0, true>(re, im, Sink<T, kWidth<T>, false>{re, im}, n, tw, nullptr, w);
 }
 
 }  // namespace
+
+void pow2_large_row_fwd(double* data, int64_t e, const double* twiddles, void* work, int32_t interleave) {
+  row_kernel<double, true>(data, e, twiddles, work, interleave);
+}
+void pow2_large_row_bwd(double* data, int64_t e, const double* twiddles, void* work, int32_t interleave) {
+  row_kernel<double, false>(data, e, twiddles, work, interleave);
+}
+void pow2_large_row_split_fwd(double* re, double* im, int64_t e, const double* twiddles, void* work) {
+  row_split_kernel<double, true>(re, im, e, twiddles, work);
+}
+void pow2_large_row_split_bwd(double* re, double* im, int64_t e, const double* twiddles, void* work) {
+  row_split_kernel<double, false>(re, im, e, twiddles, work);
+}
+void pow2_large_column_fwd(float* data, int64_t n, const float* twiddles, void* work, int32_t interleave) {
+  row_kernel<float, true>(data, n, twiddles, work, interleave);
+}
+void pow2_large_column_bwd(float* data, int64_t n, const float* twiddles, void* work, int32_t interleave) {
+  row_kernel<float, false>(data, n, twiddles, work, interleave);
+}
+void pow2_large_column_split_fwd(float* re, float* im, int64_t n, const float* twiddles, void* work) {
+  row_split_kernel<float, true>(re, im, n, twiddles, work);
+}
+void pow2_large_column_split_bwd(float* re, float* im, int64_t n, const float* twiddles, void* work) {
+  row_split_kernel<float, false>(re, im, n, twiddles, work);
+}
 
 void pow2_incache_fwd(const double* in, double* out, int64_t n, const double* twiddles, const int32_t* bitrev,
                       void* work) {

@@ -123,26 +123,9 @@ void pow2_large_split_bwd(const Pow2SpecS* spec, const float* in_re, const float
                           float* out_im, int32_t order, void* work);
 
 // The order-17 path: the bit reversal (below), then every butterfly stage
-// over the bit-reversed data in place: the column kernels (SSE2, SSSE3;
-// `natural` 1 asks for natural order at data) or the first pass of the
-// out-of-cache engine (AVX-512).
-void pow2_large_column_fwd(float* data, int64_t n, const float* twiddles, void* work, int32_t natural);
-void pow2_large_column_bwd(float* data, int64_t n, const float* twiddles, void* work, int32_t natural);
-void pow2_large_column_split_fwd(float* re, float* im, int64_t n, const float* twiddles, void* work);
-void pow2_large_column_split_bwd(float* re, float* im, int64_t n, const float* twiddles, void* work);
-#if PELX_LEVEL <= 5
-// The row kernels of the out-of-cache transforms (128-bit and 256-bit
-// levels; single precision: the column kernels above): the n = 2^k values at
-// data (re, im) hold a row in bit-reversed order; every butterfly stage in
-// place leaves its transform in natural order, in interleaved storage with
-// `natural` 1, in the blocked split layout of the column passes with
-// `natural` 0; split rows stay in split storage. twiddles: the in-cache
-// table of order k.
-void pow2_large_row_fwd(double* data, int64_t n, const double* twiddles, void* work, int32_t natural);
-void pow2_large_row_bwd(double* data, int64_t n, const double* twiddles, void* work, int32_t natural);
-void pow2_large_row_split_fwd(double* re, double* im, int64_t n, const double* twiddles, void* work);
-void pow2_large_row_split_bwd(double* re, double* im, int64_t n, const double* twiddles, void* work);
-#endif
+// over the bit-reversed data in place: the row kernels (SSE2, SSSE3; see
+// the row kernels below) or the first pass of the out-of-cache engine
+// (AVX-512).
 void pow2_large_first_pass(float* data, int64_t n, const float* twiddles, void* work);
 void pow2_large_first_pass_bwd(float* data, int64_t n, const float* twiddles, void* work);
 void pow2_large_first_pass_split(float* re, float* im, int64_t n, const float* twiddles, void* work);
@@ -152,6 +135,29 @@ void pow2_real_post_fwd(float* data, int64_t m, int32_t step, const float* table
 void pow2_real_pre_bwd(const float* in, float* out, int64_t m, int32_t step, const float* table);
 
 int32_t prim_conj_c(const float* src, float* dst, int32_t len);
+
+#if PELX_POW2_INCACHE_ENGINE
+// ---- row kernels of the out-of-cache transforms ----
+
+// One row of e (n) values already in bit-reversed order, transformed in
+// place by the in-cache engine's stages (the tables are the in-cache
+// twiddle tables of the row's order, e from 16 to 2^18): the same bits as
+// the in-cache kernel of the same level gives for the row in natural order.
+// The complex rows work in data when it is aligned to the level's vector
+// width and in work (16 e bytes double, 8 n bytes single, vector-aligned)
+// otherwise; interleave 1 leaves the row interleaved, any other value in
+// the blocked split layout (blocks of one vector's width of real parts,
+// then as many imaginary parts). The split rows always work in work and
+// leave their two arrays in natural order.
+void pow2_large_row_fwd(double* data, int64_t e, const double* twiddles, void* work, int32_t interleave);
+void pow2_large_row_bwd(double* data, int64_t e, const double* twiddles, void* work, int32_t interleave);
+void pow2_large_row_split_fwd(double* re, double* im, int64_t e, const double* twiddles, void* work);
+void pow2_large_row_split_bwd(double* re, double* im, int64_t e, const double* twiddles, void* work);
+void pow2_large_column_fwd(float* data, int64_t n, const float* twiddles, void* work, int32_t interleave);
+void pow2_large_column_bwd(float* data, int64_t n, const float* twiddles, void* work, int32_t interleave);
+void pow2_large_column_split_fwd(float* re, float* im, int64_t n, const float* twiddles, void* work);
+void pow2_large_column_split_bwd(float* re, float* im, int64_t n, const float* twiddles, void* work);
+#endif
 
 // ---- bit reversal and block movement ----
 

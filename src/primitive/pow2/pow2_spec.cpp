@@ -116,11 +116,11 @@ struct Prec<float> {
     } else {
       pow2_bitrev_copy_e8(in, out, n, spec->bitrev_table);
     }
-    if (kPrimWideLevel) {
-      (forward ? pow2_large_first_pass : pow2_large_first_pass_bwd)(out, n, spec->incache_twiddles, work);
-    } else {
-      (forward ? pow2_large_column_fwd : pow2_large_column_bwd)(out, n, spec->incache_twiddles, work, 1);
-    }
+#if PELX_POW2_INCACHE_ENGINE
+    (forward ? pow2_large_column_fwd : pow2_large_column_bwd)(out, n, spec->incache_twiddles, work, 1);
+#else
+    (forward ? pow2_large_first_pass : pow2_large_first_pass_bwd)(out, n, spec->incache_twiddles, work);
+#endif
     if ((forward ? spec->fwd_scaled : spec->bwd_scaled) != 0) prim_scale(spec->scale, out, 2 * n);
   }
   // Split: each array reversed by its own pointer comparison.
@@ -136,13 +136,13 @@ struct Prec<float> {
     } else {
       pow2_bitrev_copy_e4(in_im, out_im, n, spec->bitrev_table);
     }
-    if (kPrimWideLevel) {
-      (forward ? pow2_large_first_pass_split : pow2_large_first_pass_split_bwd)(out_re, out_im, n,
-                                                                                spec->incache_twiddles, work);
-    } else {
-      (forward ? pow2_large_column_split_fwd : pow2_large_column_split_bwd)(out_re, out_im, n,
-                                                                            spec->incache_twiddles, work);
-    }
+#if PELX_POW2_INCACHE_ENGINE
+    (forward ? pow2_large_column_split_fwd : pow2_large_column_split_bwd)(out_re, out_im, n,
+                                                                          spec->incache_twiddles, work);
+#else
+    (forward ? pow2_large_first_pass_split : pow2_large_first_pass_split_bwd)(out_re, out_im, n,
+                                                                              spec->incache_twiddles, work);
+#endif
     if ((forward ? spec->fwd_scaled : spec->bwd_scaled) != 0) {
       prim_scale(spec->scale, out_re, n);
       prim_scale(spec->scale, out_im, n);

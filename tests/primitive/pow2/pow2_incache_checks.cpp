@@ -118,4 +118,33 @@ void pow2_incache_check_run(int32_t family, int32_t forward, const void* src_re,
   }
 }
 
+int32_t pow2_incache_check_row(int32_t family, int32_t forward, void* re, void* im, int64_t n,
+                               const void* twiddles, void* work, int32_t interleave) {
+#if PELX_POW2_INCACHE_ENGINE
+  switch (family) {
+    case kPow2IncacheComplexD:
+      (forward != 0 ? pow2_large_row_fwd : pow2_large_row_bwd)(
+          static_cast<double*>(re), n, static_cast<const double*>(twiddles), work, interleave);
+      return 0;
+    case kPow2IncacheSplitD:
+      (forward != 0 ? pow2_large_row_split_fwd : pow2_large_row_split_bwd)(
+          static_cast<double*>(re), static_cast<double*>(im), n, static_cast<const double*>(twiddles), work);
+      return 0;
+    case kPow2IncacheComplexS:
+      (forward != 0 ? pow2_large_column_fwd : pow2_large_column_bwd)(
+          static_cast<float*>(re), n, static_cast<const float*>(twiddles), work, interleave);
+      return 0;
+    case kPow2IncacheSplitS:
+      (forward != 0 ? pow2_large_column_split_fwd : pow2_large_column_split_bwd)(
+          static_cast<float*>(re), static_cast<float*>(im), n, static_cast<const float*>(twiddles), work);
+      return 0;
+    default:
+      return -1;
+  }
+#else
+  (void)family, (void)forward, (void)re, (void)im, (void)n, (void)twiddles, (void)work, (void)interleave;
+  return -1;
+#endif
+}
+
 }  // namespace pelx::PELX_LEVEL_NS

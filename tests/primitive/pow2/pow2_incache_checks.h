@@ -33,6 +33,11 @@ enum Pow2IncacheFamily : int32_t {
     void pow2_incache_check_run(int32_t family, int32_t forward, const void* src_re, const void* src_im,     \
                                 void* dst_re, void* dst_im, int64_t n, const void* twiddles,                 \
                                 const int32_t* bitrev, void* work);                                          \
+    /* Calls the family's row kernel of the out-of-cache transforms (levels with the vector engine) on n     \
+       values in bit-reversed order at re (and im for the split families), in place; im and interleave are   \
+       ignored where the family has none. -1 where the level has no row kernels. */                          \
+    int32_t pow2_incache_check_row(int32_t family, int32_t forward, void* re, void* im, int64_t n,           \
+                                   const void* twiddles, void* work, int32_t interleave);                    \
   }
 PELX_FOR_EACH_LEVEL(PELX_DECLARE_POW2_INCACHE_CHECKS)
 #undef PELX_DECLARE_POW2_INCACHE_CHECKS

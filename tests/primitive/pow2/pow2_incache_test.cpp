@@ -38,14 +38,17 @@ struct LevelApi {
   int32_t (*build)(int32_t, int32_t, void*, const void**, const int32_t**);
   void (*run)(int32_t, int32_t, const void*, const void*, void*, void*, int64_t, const void*, const int32_t*,
               void*);
+  int32_t (*row)(int32_t, int32_t, void*, void*, int64_t, const void*, void*, int32_t);
 };
 
 const LevelApi kApis[] = {
-#define PELX_POW2_INCACHE_API_ENTRY(code)                        \
-  {code, &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_engine, \
-   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_table_bytes,  \
-   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_build,        \
-   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_run},
+#define PELX_POW2_INCACHE_API_ENTRY(code)                       \
+  {code,                                                        \
+   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_engine,      \
+   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_table_bytes, \
+   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_build,       \
+   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_run,         \
+   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_row},
     PELX_FOR_EACH_LEVEL(PELX_POW2_INCACHE_API_ENTRY)
 #undef PELX_POW2_INCACHE_API_ENTRY
 };
@@ -569,6 +572,329 @@ INSTANTIATE_TEST_SUITE_P(Kernels, Pow2InCacheEight,
                          ::testing::Combine(::testing::Values(kPow2IncacheComplexD, kPow2IncacheSplitD,
                                                               kPow2IncacheComplexS, kPow2IncacheSplitS),
                                             ::testing::Values(0, 2, 3)),
+                         case_name);
+
+// ---- frozen output bits ----
+
+// Digests of the outputs of the vector engine as first built, per level and
+// family, one per order of orders_of (in that order): FNV-1a over the bits
+// of the forward output of digest_input, then of the backward output. A
+// faster kernel must keep every operation of every value, so these never
+// change; a missing or differing digest prints the one computed.
+struct FrozenDigests {
+  int level;
+  Family family;
+  std::vector<uint64_t> digests;
+};
+
+const FrozenDigests kFrozen[] = {
+    {0,
+     kPow2IncacheComplexD,
+     {0x17DFE4108C6312E5ull, 0xF97802BEEC06DD81ull, 0xFF05AFEB7B09C907ull, 0x876A867ACB3F4F0Full,
+      0x98422E462554B09Cull, 0x8DAC22080FDB2E77ull, 0x87A93CB6A181A35Dull, 0xB65BF0A52ED21608ull,
+      0x9B0877ABD84C6EA3ull, 0xE49475D5A3CF02F1ull, 0x70825ECF1B063250ull, 0x6E3D033D1A193F6Aull,
+      0xC798470569F66764ull, 0x1B04CCD02A740BBBull}},
+    {2,
+     kPow2IncacheComplexD,
+     {0x17DFE4108C6312E5ull, 0xF97802BEEC06DD81ull, 0xFF05AFEB7B09C907ull, 0x876A867ACB3F4F0Full,
+      0x98422E462554B09Cull, 0x8DAC22080FDB2E77ull, 0x87A93CB6A181A35Dull, 0xB65BF0A52ED21608ull,
+      0x9B0877ABD84C6EA3ull, 0xE49475D5A3CF02F1ull, 0x70825ECF1B063250ull, 0x6E3D033D1A193F6Aull,
+      0xC798470569F66764ull, 0x1B04CCD02A740BBBull}},
+    {3,
+     kPow2IncacheComplexD,
+     {0x17DFE4108C6312E5ull, 0xF97802BEEC06DD81ull, 0xFF05AFEB7B09C907ull, 0x876A867ACB3F4F0Full,
+      0x98422E462554B09Cull, 0x8DAC22080FDB2E77ull, 0x87A93CB6A181A35Dull, 0xB65BF0A52ED21608ull,
+      0x9B0877ABD84C6EA3ull, 0xE49475D5A3CF02F1ull, 0x70825ECF1B063250ull, 0x6E3D033D1A193F6Aull,
+      0xC798470569F66764ull, 0x1B04CCD02A740BBBull}},
+    {4,
+     kPow2IncacheComplexD,
+     {0xF97802BEEC06DD81ull, 0x1C35749677945C7Dull, 0xD31742B9AE5417D2ull, 0x06C7102C6BEC0E85ull,
+      0x7D0B0FF11B252DBEull, 0x767FD439EE19287Full, 0xD52864365177009Dull, 0x7BD990F825DA230Eull,
+      0xA379BE03BF96E89Dull, 0x418EBE2E0B365CC8ull, 0x84662679D3D97719ull, 0x394BB46F55A7D318ull,
+      0x9AC17000A3016E7Dull, 0x447EB10B73090D4Aull}},
+    {5,
+     kPow2IncacheComplexD,
+     {0xEBD53AF2F4E2B6F2ull, 0x8731C589968950D8ull, 0x09028E497D2E1516ull, 0xB6228C86B327A0E9ull,
+      0xF88C004FA0D1899Dull, 0x3F5B2AFD6AAB3BA2ull, 0x9D6A2B75CF2CA1B8ull, 0xFE8180511F811966ull,
+      0x840B337F02C87265ull, 0x64981E505E11478Aull, 0x2A3CA983386E45BCull, 0xD6E9E6723582C1FBull,
+      0xBDDDD21BAA8C6BE5ull, 0x79F0D93BFF266843ull}},
+    {0,
+     kPow2IncacheSplitD,
+     {0x17DFE4108C6312E5ull, 0xF97802BEEC06DD81ull, 0xFF05AFEB7B09C907ull, 0xBC33DE5E98DDC21Cull,
+      0x98422E462554B09Cull, 0x8DAC22080FDB2E77ull, 0x6A7B2CAE1552BE01ull, 0xB65BF0A52ED21608ull,
+      0xABDA702DB256AE28ull, 0xDA6418A9E54AF51Cull, 0x25AFE7F623A7028Full, 0x4C93159A2DA5778Aull,
+      0x0201C3A97E3DDE19ull, 0x92975D85A42EF3FBull}},
+    {2,
+     kPow2IncacheSplitD,
+     {0x17DFE4108C6312E5ull, 0xF97802BEEC06DD81ull, 0xFF05AFEB7B09C907ull, 0xBC33DE5E98DDC21Cull,
+      0x98422E462554B09Cull, 0x8DAC22080FDB2E77ull, 0x6A7B2CAE1552BE01ull, 0xB65BF0A52ED21608ull,
+      0xABDA702DB256AE28ull, 0xDA6418A9E54AF51Cull, 0x25AFE7F623A7028Full, 0x4C93159A2DA5778Aull,
+      0x0201C3A97E3DDE19ull, 0x92975D85A42EF3FBull}},
+    {3,
+     kPow2IncacheSplitD,
+     {0x17DFE4108C6312E5ull, 0xF97802BEEC06DD81ull, 0xFF05AFEB7B09C907ull, 0xBC33DE5E98DDC21Cull,
+      0x98422E462554B09Cull, 0x8DAC22080FDB2E77ull, 0x6A7B2CAE1552BE01ull, 0xB65BF0A52ED21608ull,
+      0xABDA702DB256AE28ull, 0xDA6418A9E54AF51Cull, 0x25AFE7F623A7028Full, 0x4C93159A2DA5778Aull,
+      0x0201C3A97E3DDE19ull, 0x92975D85A42EF3FBull}},
+    {4,
+     kPow2IncacheSplitD,
+     {0xF97802BEEC06DD81ull, 0x4686C9B488DBA90Dull, 0xBC33DE5E98DDC21Cull, 0x927E83B89E7E6BCDull,
+      0x7A81507C1A0685E8ull, 0x6A7B2CAE1552BE01ull, 0x477FFDE7EDD607EEull, 0x7BD990F825DA230Eull,
+      0xA379BE03BF96E89Dull, 0x418EBE2E0B365CC8ull, 0x84662679D3D97719ull, 0x394BB46F55A7D318ull,
+      0x9AC17000A3016E7Dull, 0x447EB10B73090D4Aull}},
+    {5,
+     kPow2IncacheSplitD,
+     {0xEBD53AF2F4E2B6F2ull, 0x4CC482D6F1BE4C42ull, 0xFBEAB39297584B22ull, 0xC3472654B53D0DEAull,
+      0xD371797F8312D6D3ull, 0xB7B9FDA01F3EF0ADull, 0x0D1648912C679222ull, 0xFE8180511F811966ull,
+      0x840B337F02C87265ull, 0x64981E505E11478Aull, 0x2A3CA983386E45BCull, 0xD6E9E6723582C1FBull,
+      0xBDDDD21BAA8C6BE5ull, 0x79F0D93BFF266843ull}},
+    {0,
+     kPow2IncacheComplexS,
+     {0x7EA216A929508219ull, 0x135FCCB1A451C119ull, 0xDF399EDF1ED7E5EFull, 0x334A83A0FC38C7B5ull,
+      0xF8399C8802ADE3A3ull, 0xC3C68ACB6E2A1A81ull, 0x8331FB979B0CDE12ull, 0xF64615D796114DB4ull,
+      0xD0A969DF173FA565ull, 0x865BACE8DC743360ull, 0x44D1248FF4AF75CBull, 0x2E1080F582310F91ull,
+      0x8EED81B9551FDD9Dull, 0x6F106AE38FF00D6Eull, 0x6BC9D4A3E8BB727Eull}},
+    {2,
+     kPow2IncacheComplexS,
+     {0x7EA216A929508219ull, 0x135FCCB1A451C119ull, 0xDF399EDF1ED7E5EFull, 0x334A83A0FC38C7B5ull,
+      0xF8399C8802ADE3A3ull, 0xC3C68ACB6E2A1A81ull, 0x8331FB979B0CDE12ull, 0xF64615D796114DB4ull,
+      0xD0A969DF173FA565ull, 0x865BACE8DC743360ull, 0x44D1248FF4AF75CBull, 0x2E1080F582310F91ull,
+      0x8EED81B9551FDD9Dull, 0x6F106AE38FF00D6Eull, 0x6BC9D4A3E8BB727Eull}},
+    {3,
+     kPow2IncacheComplexS,
+     {0x7EA216A929508219ull, 0x135FCCB1A451C119ull, 0xDF399EDF1ED7E5EFull, 0x334A83A0FC38C7B5ull,
+      0xF8399C8802ADE3A3ull, 0xC3C68ACB6E2A1A81ull, 0x8331FB979B0CDE12ull, 0xF64615D796114DB4ull,
+      0xD0A969DF173FA565ull, 0x865BACE8DC743360ull, 0x44D1248FF4AF75CBull, 0x2E1080F582310F91ull,
+      0x8EED81B9551FDD9Dull, 0x6F106AE38FF00D6Eull, 0x6BC9D4A3E8BB727Eull}},
+    {4,
+     kPow2IncacheComplexS,
+     {0x334A83A0FC38C7B5ull, 0xF8399C8802ADE3A3ull, 0x6D1A34FACD16FD99ull, 0x4F97EDB1643E2F97ull,
+      0xF64615D796114DB4ull, 0xD994AB94404388E3ull, 0xD21764C412849B05ull, 0xDDBF0F031D638CBAull,
+      0xCBC11468AC918081ull, 0xB7BDC567A636B942ull, 0xB76A0FF9FC9C5B65ull, 0xBA9100B79E10CA35ull,
+      0xC1183D3C18549821ull}},
+    {5,
+     kPow2IncacheComplexS,
+     {0xE234C54FBC458B9Bull, 0xF807DF0CDCB93FD7ull, 0x5D2E51AE8D7E0420ull, 0xF969D6A5F5324C0Full,
+      0x6D00C873FDCFCB3Full, 0x184964C27D49A0E7ull, 0xAF37AF75AB84E68Eull, 0x9BE7E24D9DF659D0ull,
+      0x2EECC2B6156CD22Aull, 0x8034B4F9E7958EA9ull, 0xFDC9BEE6A0C3E738ull, 0x44F85BA91E76ADF8ull,
+      0x52BDC43A9A3AD5F7ull}},
+    {0,
+     kPow2IncacheSplitS,
+     {0x7EA216A929508219ull, 0x135FCCB1A451C119ull, 0xDF399EDF1ED7E5EFull, 0x334A83A0FC38C7B5ull,
+      0xF8399C8802ADE3A3ull, 0xC3C68ACB6E2A1A81ull, 0x8331FB979B0CDE12ull, 0xF64615D796114DB4ull,
+      0xD0A969DF173FA565ull, 0x865BACE8DC743360ull, 0x44D1248FF4AF75CBull, 0x2E1080F582310F91ull,
+      0x8EED81B9551FDD9Dull, 0x6F106AE38FF00D6Eull, 0x6BC9D4A3E8BB727Eull}},
+    {2,
+     kPow2IncacheSplitS,
+     {0x7EA216A929508219ull, 0x135FCCB1A451C119ull, 0xDF399EDF1ED7E5EFull, 0x334A83A0FC38C7B5ull,
+      0xF8399C8802ADE3A3ull, 0xC3C68ACB6E2A1A81ull, 0x8331FB979B0CDE12ull, 0xF64615D796114DB4ull,
+      0xD0A969DF173FA565ull, 0x865BACE8DC743360ull, 0x44D1248FF4AF75CBull, 0x2E1080F582310F91ull,
+      0x8EED81B9551FDD9Dull, 0x6F106AE38FF00D6Eull, 0x6BC9D4A3E8BB727Eull}},
+    {3,
+     kPow2IncacheSplitS,
+     {0x7EA216A929508219ull, 0x135FCCB1A451C119ull, 0xDF399EDF1ED7E5EFull, 0x334A83A0FC38C7B5ull,
+      0xF8399C8802ADE3A3ull, 0xC3C68ACB6E2A1A81ull, 0x8331FB979B0CDE12ull, 0xF64615D796114DB4ull,
+      0xD0A969DF173FA565ull, 0x865BACE8DC743360ull, 0x44D1248FF4AF75CBull, 0x2E1080F582310F91ull,
+      0x8EED81B9551FDD9Dull, 0x6F106AE38FF00D6Eull, 0x6BC9D4A3E8BB727Eull}},
+    {4,
+     kPow2IncacheSplitS,
+     {0x334A83A0FC38C7B5ull, 0xF8399C8802ADE3A3ull, 0x6D1A34FACD16FD99ull, 0x4F97EDB1643E2F97ull,
+      0xF64615D796114DB4ull, 0xD994AB94404388E3ull, 0xD21764C412849B05ull, 0xDDBF0F031D638CBAull,
+      0xCBC11468AC918081ull, 0xB7BDC567A636B942ull, 0xB76A0FF9FC9C5B65ull, 0xBA9100B79E10CA35ull,
+      0xC1183D3C18549821ull}},
+    {5,
+     kPow2IncacheSplitS,
+     {0xE234C54FBC458B9Bull, 0xF807DF0CDCB93FD7ull, 0x5D2E51AE8D7E0420ull, 0xF969D6A5F5324C0Full,
+      0x6D00C873FDCFCB3Full, 0x184964C27D49A0E7ull, 0xAF37AF75AB84E68Eull, 0x9BE7E24D9DF659D0ull,
+      0x2EECC2B6156CD22Aull, 0x8034B4F9E7958EA9ull, 0xFDC9BEE6A0C3E738ull, 0x44F85BA91E76ADF8ull,
+      0x52BDC43A9A3AD5F7ull}},
+};
+
+// An input of n values of the form k / 2^20, k in [-2^20, 2^20), from a
+// fixed generator, so the digests depend on nothing but the kernels.
+template <class T>
+Signal<T> digest_input(size_t n) {
+  Signal<T> s;
+  uint64_t state = 0x243F6A8885A308D3ull + n;
+  auto next = [&state]() {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<T>(static_cast<double>(static_cast<int64_t>(state >> 43) - (int64_t{1} << 20)) /
+                          static_cast<double>(int64_t{1} << 20));
+  };
+  for (size_t k = 0; k < n; ++k) {
+    s.re.push_back(next());
+    s.im.push_back(next());
+  }
+  return s;
+}
+
+template <class T>
+void add_to_digest(uint64_t& h, const Signal<T>& s) {
+  for (size_t k = 0; k < s.re.size(); ++k) {
+    for (uint64_t b : {bits_of(s.re[k]), bits_of(s.im[k])}) {
+      for (int i = 0; i < static_cast<int>(sizeof(T)); ++i) {
+        h ^= (b >> (8 * i)) & 0xFF;
+        h *= 0x100000001B3ull;
+      }
+    }
+  }
+}
+
+class Pow2InCacheFrozen : public Pow2InCache {};
+
+TEST_P(Pow2InCacheFrozen, OutputBitsAreThoseOfTheFirstEngine) {
+  const FrozenDigests* want = nullptr;
+  for (const FrozenDigests& f : kFrozen)
+    if (f.level == c_.level && f.family == c_.family) want = &f;
+  in_precision([this, want]<class T>() {
+    const std::vector<int> orders = orders_of(c_.family, c_.level, c_.engine);
+    std::string computed;
+    for (size_t i = 0; i < orders.size(); ++i) {
+      const int order = orders[i];
+      const Tables t(*c_.api, order, is_single(c_.family));
+      ASSERT_TRUE(t.ok()) << "order " << order;
+      const Signal<T> x = digest_input<T>(size_t{1} << order);
+      uint64_t h = 0xCBF29CE484222325ull;
+      for (bool forward : {true, false}) {
+        const Outcome<T> r = run(c_, t, forward, x, kAligned);
+        EXPECT_EQ(r.fault, "") << what(order, forward);
+        add_to_digest(h, r.out);
+      }
+      char text[24];
+      std::snprintf(text, sizeof text, "0x%016llXull", static_cast<unsigned long long>(h));
+      computed += std::string(i == 0 ? "" : ", ") + text;
+      if (want != nullptr && i < want->digests.size()) {
+        EXPECT_EQ(h, want->digests[i]) << "order " << order << ": the output bits changed";
+      }
+    }
+    EXPECT_TRUE(want != nullptr && want->digests.size() == orders.size())
+        << "digests computed: {" << c_.level << ", kPow2Incache" << family_name(c_.family) << ", {"
+        << computed << "}},";
+  });
+}
+
+// The levels of the vector engine.
+INSTANTIATE_TEST_SUITE_P(Kernels, Pow2InCacheFrozen,
+                         ::testing::Combine(::testing::Values(kPow2IncacheComplexD, kPow2IncacheSplitD,
+                                                              kPow2IncacheComplexS, kPow2IncacheSplitS),
+                                            ::testing::Values(0, 2, 3, 4, 5)),
+                         case_name);
+
+// ---- row kernels of the out-of-cache transforms ----
+
+// The complex family of a family's precision.
+Family complex_family(Family f) { return is_single(f) ? kPow2IncacheComplexS : kPow2IncacheComplexD; }
+
+// Width in values of the blocks of the blocked split layout a complex row
+// leaves with interleave != 1: one vector of the level (four values where
+// the 256-bit single-precision engine runs an order below 64 points on
+// 128-bit blocks).
+size_t block_width(int level, bool single, size_t n) {
+  const size_t w = vector_bytes(level) / (single ? 4 : 8);
+  return w == 8 && n < 64 ? 4 : w;
+}
+
+size_t reversed(size_t p, int order) {
+  size_t r = 0;
+  for (int i = 0; i < order; ++i) r |= ((p >> i) & 1) << (order - 1 - i);
+  return r;
+}
+
+class Pow2Rows : public Pow2InCache {};
+
+// A row kernel on x in bit-reversed order gives the bits of the in-cache
+// complex kernel of the same level on x in natural order, in both
+// directions: the complex rows interleaved (interleave 1) or in the blocked
+// split layout (interleave 0 and 2), in place on an aligned row and on a
+// row one complex value (or, for doubles at 256 bits, 16 bytes) off its
+// vector boundary; the split rows with both arrays aligned and with each off
+// by a different amount. Nothing outside the row and the work area changes,
+// and an aligned complex row leaves the work area alone.
+TEST_P(Pow2Rows, RowOfBitReversedInputGivesTheInCacheKernelsBits) {
+  in_precision([this]<class T>() {
+    const bool single = is_single(c_.family);
+    const bool split = is_split(c_.family);
+    std::vector<int> orders;
+    for (int order : orders_of(c_.family, c_.level, true))
+      if (order >= 4 && (order <= 12 || order == orders_of(c_.family, c_.level, true).back()))
+        orders.push_back(order);
+    for (int order : orders) {
+      const Tables t(*c_.api, order, single);
+      ASSERT_TRUE(t.ok()) << "order " << order;
+      const size_t n = size_t{1} << order;
+      const Signal<T> x = digest_input<T>(n);
+      Signal<T> xr{std::vector<T>(n), std::vector<T>(n)};
+      for (size_t p = 0; p < n; ++p) {
+        xr.re[p] = x.re[reversed(p, order)];
+        xr.im[p] = x.im[reversed(p, order)];
+      }
+      const size_t work_bytes = 2 * sizeof(T) * n;
+      for (bool forward : {true, false}) {
+        SCOPED_TRACE(what(order, forward));
+        const Ctx cc{c_.api, complex_family(c_.family), c_.level, true};
+        const Outcome<T> want = run(cc, t, forward, x, kAligned);
+        ASSERT_EQ(want.fault, "");
+        struct Form {
+          int32_t interleave;
+          size_t off_re, off_im;
+        };
+        const size_t half = sizeof(T) == 8 && c_.level >= 4 ? 16 : 2 * sizeof(T);
+        const std::vector<Form> forms =
+            split ? std::vector<Form>{{0, 0, 0}, {0, sizeof(T), 2 * sizeof(T)}}
+                  : std::vector<Form>{{1, 0, 0}, {0, 0, 0}, {2, 0, 0}, {1, half, 0}, {0, 2 * sizeof(T), 0}};
+        for (const Form& f : forms) {
+          SCOPED_TRACE("interleave " + std::to_string(f.interleave) + ", offsets " +
+                       std::to_string(f.off_re) + " and " + std::to_string(f.off_im));
+          Array<T> re(split ? n : 2 * n, f.off_re);
+          std::unique_ptr<Array<T>> im = split ? std::make_unique<Array<T>>(n, f.off_im) : nullptr;
+          for (size_t p = 0; p < n; ++p) {
+            if (split) {
+              re.data()[p] = xr.re[p];
+              im->data()[p] = xr.im[p];
+            } else {
+              re.data()[2 * p] = xr.re[p];
+              re.data()[2 * p + 1] = xr.im[p];
+            }
+          }
+          Array<unsigned char> work(work_bytes, 0);
+          std::memset(work.data(), kWorkByte, work_bytes);
+          ASSERT_EQ(c_.api->row(c_.family, forward ? 1 : 0, re.data(), split ? im->data() : nullptr,
+                                static_cast<int64_t>(n), t.twiddles(), work.data(), f.interleave),
+                    0);
+          EXPECT_TRUE(re.intact() && (!im || im->intact())) << "bytes before or after the row written";
+          EXPECT_TRUE(work.intact()) << "bytes before or after the work area written";
+          if (!split && f.off_re == 0) {
+            bool untouched = true;
+            for (size_t i = 0; i < work_bytes && untouched; ++i) untouched = work.data()[i] == kWorkByte;
+            EXPECT_TRUE(untouched) << "an aligned complex row wrote into the work area";
+          }
+          Signal<T> got{std::vector<T>(n), std::vector<T>(n)};
+          const size_t w = block_width(c_.level, single, n);
+          for (size_t q = 0; q < n; ++q) {
+            if (split) {
+              got.re[q] = re.data()[q];
+              got.im[q] = im->data()[q];
+            } else if (f.interleave == 1) {
+              got.re[q] = re.data()[2 * q];
+              got.im[q] = re.data()[2 * q + 1];
+            } else {
+              const size_t at = 2 * (q / w) * w + q % w;
+              got.re[q] = re.data()[at];
+              got.im[q] = re.data()[at + w];
+            }
+          }
+          EXPECT_EQ(first_difference(got, want.out), "") << "against the in-cache complex kernel on x";
+        }
+      }
+    }
+  });
+}
+
+// The levels with row kernels (those of the vector engine).
+INSTANTIATE_TEST_SUITE_P(Kernels, Pow2Rows,
+                         ::testing::Combine(::testing::Values(kPow2IncacheComplexD, kPow2IncacheSplitD,
+                                                              kPow2IncacheComplexS, kPow2IncacheSplitS),
+                                            ::testing::Values(0, 2, 3, 4, 5)),
                          case_name);
 
 // ---- the three 128-bit levels run one body ----

@@ -49,9 +49,11 @@ void check_recursion(const Api<T>& api, int order) {
   SpecOf<T>* spec = nullptr;
   ASSERT_EQ(api.init_c(&spec, order, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
   std::vector<T> data(static_cast<size_t>(2 * n));
-  const long double two_pi = 2 * std::numbers::pi_v<long double>;
+  // The tone in double: within a few ulps of the exact one, far inside the
+  // bound, and ten times faster than long double over 2^27 points.
+  const double two_pi = 2 * std::numbers::pi;
   for (int64_t j = 0; j < n; ++j) {
-    const long double a = two_pi * static_cast<long double>((k0 * j) % n) / static_cast<long double>(n);
+    const double a = two_pi * static_cast<double>((k0 * j) % n) / static_cast<double>(n);
     data[2 * j] = static_cast<T>(std::cos(a));
     data[2 * j + 1] = static_cast<T>(std::sin(a));
   }
