@@ -43,6 +43,29 @@ inline Vt msub(Vt a, Vt b, Vt c) {
   }
 }
 
+// The cosine sums x0 + c1 a1 + c2 a2 (+ c3 a3) of the radix-5 and radix-7
+// butterflies: the double-precision SSE levels add their products in order
+// and x0 last; the other levels start from x0 (a chain of fused
+// multiply-adds where the level fuses).
+template <class Vt>
+inline constexpr bool kX0Last = sizeof(typename Vt::value_type) == 8 && PELX_LEVEL <= 3;
+template <class Vt>
+inline Vt cos_sum(Vt x0, Vt c1, Vt a1, Vt c2, Vt a2) {
+  if constexpr (kX0Last<Vt>) {
+    return (c1 * a1 + c2 * a2) + x0;
+  } else {
+    return mac(c2, a2, mac(c1, a1, x0));
+  }
+}
+template <class Vt>
+inline Vt cos_sum(Vt x0, Vt c1, Vt a1, Vt c2, Vt a2, Vt c3, Vt a3) {
+  if constexpr (kX0Last<Vt>) {
+    return ((c1 * a1 + c2 * a2) + c3 * a3) + x0;
+  } else {
+    return mac(c3, a3, mac(c2, a2, mac(c1, a1, x0)));
+  }
+}
+
 template <class Vt>
 inline Vt splat(double x) {
   return Vt::broadcast(static_cast<typename Vt::value_type>(x));
@@ -100,9 +123,9 @@ inline void mrx_real_bfly5_fwd(const Vt* x, Vt* y) {
   const Vt a1 = x[1] + x[4], a2 = x[2] + x[3];
   const Vt d1 = x[1] - x[4], d2 = x[2] - x[3];
   y[0] = (a1 + a2) + x[0];
-  y[1] = mac(splat<Vt>(C::c2), a2, mac(splat<Vt>(C::c1), a1, x[0]));
+  y[1] = cos_sum(x[0], splat<Vt>(C::c1), a1, splat<Vt>(C::c2), a2);
   y[2] = mac(splat<Vt>(C::ns2), d2, splat<Vt>(C::ns1) * d1);
-  y[3] = mac(splat<Vt>(C::c1), a2, mac(splat<Vt>(C::c2), a1, x[0]));
+  y[3] = cos_sum(x[0], splat<Vt>(C::c2), a1, splat<Vt>(C::c1), a2);
   y[4] = mac(splat<Vt>(-C::ns1), d2, splat<Vt>(C::ns2) * d1);
 }
 
@@ -112,9 +135,9 @@ inline void mrx_real_bfly5_bwd(const Vt* x, Vt* y) {
   const Vt two = splat<Vt>(2.0);
   const Vt a1 = two * x[1], b1 = two * x[2], a2 = two * x[3], b2 = two * x[4];
   y[0] = x[0] + (a1 + a2);
-  const Vt c1 = mac(splat<Vt>(C::c2), a2, mac(splat<Vt>(C::c1), a1, x[0]));
+  const Vt c1 = cos_sum(x[0], splat<Vt>(C::c1), a1, splat<Vt>(C::c2), a2);
   const Vt s1 = mac(splat<Vt>(C::ns2), b2, splat<Vt>(C::ns1) * b1);
-  const Vt c2 = mac(splat<Vt>(C::c1), a2, mac(splat<Vt>(C::c2), a1, x[0]));
+  const Vt c2 = cos_sum(x[0], splat<Vt>(C::c2), a1, splat<Vt>(C::c1), a2);
   const Vt s2 = mac(splat<Vt>(-C::ns1), b2, splat<Vt>(C::ns2) * b1);
   y[1] = c1 + s1;
   y[4] = c1 - s1;
@@ -131,11 +154,11 @@ inline void mrx_real_bfly7_fwd(const Vt* x, Vt* y) {
   const Vt ns1 = splat<Vt>(C::ns1), ns2 = splat<Vt>(C::ns2), ns3 = splat<Vt>(C::ns3);
   const Vt s1 = splat<Vt>(-C::ns1), s3 = splat<Vt>(-C::ns3);
   y[0] = ((a1 + a2) + a3) + x[0];
-  y[1] = mac(c3, a3, mac(c2, a2, mac(c1, a1, x[0])));
+  y[1] = cos_sum(x[0], c1, a1, c2, a2, c3, a3);
   y[2] = mac(ns3, d3, mac(ns2, d2, ns1 * d1));
-  y[3] = mac(c1, a3, mac(c3, a2, mac(c2, a1, x[0])));
+  y[3] = cos_sum(x[0], c2, a1, c3, a2, c1, a3);
   y[4] = mac(s1, d3, mac(s3, d2, ns2 * d1));
-  y[5] = mac(c2, a3, mac(c1, a2, mac(c3, a1, x[0])));
+  y[5] = cos_sum(x[0], c3, a1, c1, a2, c2, a3);
   y[6] = mac(ns2, d3, mac(s1, d2, ns3 * d1));
 }
 
@@ -149,11 +172,11 @@ inline void mrx_real_bfly7_bwd(const Vt* x, Vt* y) {
   const Vt ns1 = splat<Vt>(C::ns1), ns2 = splat<Vt>(C::ns2), ns3 = splat<Vt>(C::ns3);
   const Vt s1 = splat<Vt>(-C::ns1), s3 = splat<Vt>(-C::ns3);
   y[0] = ((a1 + a2) + a3) + x[0];
-  const Vt k1 = mac(c3, a3, mac(c2, a2, mac(c1, a1, x[0])));
+  const Vt k1 = cos_sum(x[0], c1, a1, c2, a2, c3, a3);
   const Vt v1 = mac(ns3, b3, mac(ns2, b2, ns1 * b1));
-  const Vt k2 = mac(c1, a3, mac(c3, a2, mac(c2, a1, x[0])));
+  const Vt k2 = cos_sum(x[0], c2, a1, c3, a2, c1, a3);
   const Vt v2 = mac(s1, b3, mac(s3, b2, ns2 * b1));
-  const Vt k3 = mac(c2, a3, mac(c1, a2, mac(c3, a1, x[0])));
+  const Vt k3 = cos_sum(x[0], c3, a1, c1, a2, c2, a3);
   const Vt v3 = mac(ns2, b3, mac(s1, b2, ns3 * b1));
   y[1] = k1 + v1;
   y[6] = k1 - v1;
@@ -220,7 +243,7 @@ inline void mrx_real_first_pass_fixed(const T* src, int32_t stride, T* out, int3
       for (; b + W <= r; b += W) {
         V<T, W> x[F], y[F];
         for (int t = 0; t < F; ++t) {
-          typename V<T, W>::native v;
+          typename V<T, W>::native v{};
           for (int i = 0; i < W; ++i) v[i] = base[(b + i) * l + t * s];
           x[t] = V<T, W>{v};
         }
@@ -252,7 +275,7 @@ inline void mrx_real_last_pass_fixed(const T* in, int32_t stride, T* out, int32_
       for (; k + W <= r; k += W) {
         V<T, W> x[F], y[F];
         for (int t = 0; t < F; ++t) {
-          typename V<T, W>::native v;
+          typename V<T, W>::native v{};
           for (int i = 0; i < W; ++i) v[i] = x_in[(k + i) * F + t];
           x[t] = V<T, W>{v};
         }
@@ -508,73 +531,107 @@ inline void mrx_real_twiddle_gen_bwd(const T* in, T* out, int32_t r, int32_t kk,
 // ---- radix-3 twiddle passes on the row layout ----
 //
 // Row k of the table: W(k, 1), W(k, 2) as (cos, -sin) pairs, four values at
-// twiddles + 4k. Blocks of 3K values; the same rows serve every block.
+// twiddles + 4k. Blocks of 3K values; the same rows serve every block. W
+// columns k .. k+W-1 per vector step (lane i column k + i) while W remain,
+// then one at a time.
 
-template <class T>
-inline void mrx_real_twiddle_r3_row_fwd(const T* in, T* out, int32_t kk, int32_t blocks, const T* tw) {
-  using S = V<T, 1>;
-  const int64_t K = kk;
-  const S c = splat<S>(MrxRealR3::c), ns = splat<S>(MrxRealR3::ns);
-  for (int32_t blk = 0; blk < blocks; ++blk, in += 3 * K, out += 3 * K) {
-    {
-      const S p0{in[0]}, q0{in[K]}, s0{in[2 * K]};
-      const S a = q0 + s0;
-      out[0] = (p0 + a).v;
-      out[2 * K - 1] = mac(c, a, p0).v;
-      out[2 * K] = (ns * (q0 - s0)).v;
-    }
-    for (int64_t k = 1; 2 * k < K; ++k) {
-      const T* w = tw + 4 * k;
-      const S w1r{w[0]}, w1i{w[1]}, w2r{w[2]}, w2i{w[3]};
-      const S ar{in[2 * k - 1]}, ai{in[2 * k]};
-      const S qr{in[K + 2 * k - 1]}, qi{in[K + 2 * k]};
-      const S sr{in[2 * K + 2 * k - 1]}, si{in[2 * K + 2 * k]};
-      const S br = msub(qr, w1r, qi * w1i), bi = mac(qr, w1i, qi * w1r);
-      const S cr = msub(sr, w2r, si * w2i), ci = mac(sr, w2i, si * w2r);
-      const S tr = br + cr, ti = bi + ci;
-      const S hr = mac(c, tr, ar), hi = mac(c, ti, ai);
-      const S di = ns * (bi - ci), dr = ns * (br - cr);
-      out[2 * k - 1] = (tr + ar).v;
-      out[2 * k] = (ti + ai).v;
-      out[2 * K + 2 * k - 1] = (hr - di).v;
-      out[2 * K + 2 * k] = (hi + dr).v;
-      out[2 * K - 2 * k - 1] = (hr + di).v;
-      out[2 * K - 2 * k] = (dr - hi).v;
-    }
+// Lane i of the result is p[i * step].
+template <class T, int W>
+inline V<T, W> mrx_lanes(const T* p, int64_t step) {
+  if constexpr (W == 1) {
+    return V<T, 1>{*p};
+  } else {
+    typename V<T, W>::native v{};
+    for (int i = 0; i < W; ++i) v[i] = p[i * step];
+    return V<T, W>{v};
+  }
+}
+template <class T, int W>
+inline void mrx_put_lanes(V<T, W> x, T* p, int64_t step) {
+  if constexpr (W == 1) {
+    *p = x.v;
+  } else {
+    for (int i = 0; i < W; ++i) p[i * step] = x.v[i];
   }
 }
 
-template <class T>
+template <class T, int W>
+inline void mrx_real_r3_columns_fwd(const T* in, T* out, int64_t K, int64_t k, const T* tw) {
+  using Vt = V<T, W>;
+  const Vt c = splat<Vt>(MrxRealR3::c), ns = splat<Vt>(MrxRealR3::ns);
+  const T* w = tw + 4 * k;
+  const Vt w1r = mrx_lanes<T, W>(w, 4), w1i = mrx_lanes<T, W>(w + 1, 4);
+  const Vt w2r = mrx_lanes<T, W>(w + 2, 4), w2i = mrx_lanes<T, W>(w + 3, 4);
+  const Vt ar = mrx_lanes<T, W>(in + 2 * k - 1, 2), ai = mrx_lanes<T, W>(in + 2 * k, 2);
+  const Vt qr = mrx_lanes<T, W>(in + K + 2 * k - 1, 2), qi = mrx_lanes<T, W>(in + K + 2 * k, 2);
+  const Vt sr = mrx_lanes<T, W>(in + 2 * K + 2 * k - 1, 2), si = mrx_lanes<T, W>(in + 2 * K + 2 * k, 2);
+  const Vt br = msub(qr, w1r, qi * w1i), bi = mac(qr, w1i, qi * w1r);
+  const Vt cr = msub(sr, w2r, si * w2i), ci = mac(sr, w2i, si * w2r);
+  const Vt tr = br + cr, ti = bi + ci;
+  const Vt hr = mac(c, tr, ar), hi = mac(c, ti, ai);
+  const Vt di = ns * (bi - ci), dr = ns * (br - cr);
+  mrx_put_lanes<T, W>(tr + ar, out + 2 * k - 1, 2);
+  mrx_put_lanes<T, W>(ti + ai, out + 2 * k, 2);
+  mrx_put_lanes<T, W>(hr - di, out + 2 * K + 2 * k - 1, 2);
+  mrx_put_lanes<T, W>(hi + dr, out + 2 * K + 2 * k, 2);
+  mrx_put_lanes<T, W>(hr + di, out + 2 * K - 2 * k - 1, -2);
+  mrx_put_lanes<T, W>(dr - hi, out + 2 * K - 2 * k, -2);
+}
+
+template <class T, int W>
+inline void mrx_real_r3_columns_bwd(const T* in, T* out, int64_t K, int64_t k, const T* tw) {
+  using Vt = V<T, W>;
+  const Vt c = splat<Vt>(MrxRealR3::c), ns = splat<Vt>(MrxRealR3::ns);
+  const T* w = tw + 4 * k;
+  const Vt w1r = mrx_lanes<T, W>(w, 4), w1i = mrx_lanes<T, W>(w + 1, 4);
+  const Vt w2r = mrx_lanes<T, W>(w + 2, 4), w2i = mrx_lanes<T, W>(w + 3, 4);
+  const Vt ar = mrx_lanes<T, W>(in + 2 * k - 1, 2), ai = mrx_lanes<T, W>(in + 2 * k, 2);
+  const Vt br = mrx_lanes<T, W>(in + 2 * K + 2 * k - 1, 2), bi = mrx_lanes<T, W>(in + 2 * K + 2 * k, 2);
+  const Vt cr = mrx_lanes<T, W>(in + 2 * K - 2 * k - 1, -2), ci = mrx_lanes<T, W>(in + 2 * K - 2 * k, -2);
+  const Vt sr = br + cr, si = bi - ci;
+  mrx_put_lanes<T, W>(ar + sr, out + 2 * k - 1, 2);
+  mrx_put_lanes<T, W>(ai + si, out + 2 * k, 2);
+  const Vt p = mac(c, sr, ar), q = mac(c, si, ai);
+  const Vt dr = ns * (br - cr), di = ns * (bi + ci);
+  const Vt z1r = p + di, z1i = q - dr, z2r = p - di, z2i = q + dr;
+  mrx_put_lanes<T, W>(mac(z1r, w1r, z1i * w1i), out + K + 2 * k - 1, 2);
+  mrx_put_lanes<T, W>(msub(z1i, w1r, z1r * w1i), out + K + 2 * k, 2);
+  mrx_put_lanes<T, W>(mac(z2r, w2r, z2i * w2i), out + 2 * K + 2 * k - 1, 2);
+  mrx_put_lanes<T, W>(msub(z2i, w2r, z2r * w2i), out + 2 * K + 2 * k, 2);
+}
+
+template <class T, int W>
+inline void mrx_real_twiddle_r3_row_fwd(const T* in, T* out, int32_t kk, int32_t blocks, const T* tw) {
+  using S = V<T, 1>;
+  const int64_t K = kk, h = (K - 1) / 2;
+  const S c = splat<S>(MrxRealR3::c), ns = splat<S>(MrxRealR3::ns);
+  for (int32_t blk = 0; blk < blocks; ++blk, in += 3 * K, out += 3 * K) {
+    const S p0{in[0]}, q0{in[K]}, s0{in[2 * K]};
+    const S a = q0 + s0;
+    out[0] = (p0 + a).v;
+    out[2 * K - 1] = mac(c, a, p0).v;
+    out[2 * K] = (ns * (q0 - s0)).v;
+    int64_t k = 1;
+    for (; k + W - 1 <= h; k += W) mrx_real_r3_columns_fwd<T, W>(in, out, K, k, tw);
+    for (; k <= h; ++k) mrx_real_r3_columns_fwd<T, 1>(in, out, K, k, tw);
+  }
+}
+
+template <class T, int W>
 inline void mrx_real_twiddle_r3_row_bwd(const T* in, T* out, int32_t kk, int32_t blocks, const T* tw) {
   using S = V<T, 1>;
-  const int64_t K = kk;
+  const int64_t K = kk, h = (K - 1) / 2;
   const S c = splat<S>(MrxRealR3::c), ns = splat<S>(MrxRealR3::ns), two{T(2)};
   for (int32_t blk = 0; blk < blocks; ++blk, in += 3 * K, out += 3 * K) {
-    {
-      const S z0{in[0]};
-      const S a = two * S{in[2 * K - 1]};
-      const S t = mac(c, a, z0), u = ns * (two * S{in[2 * K]});
-      out[0] = (z0 + a).v;
-      out[K] = (t + u).v;
-      out[2 * K] = (t - u).v;
-    }
-    for (int64_t k = 1; 2 * k < K; ++k) {
-      const T* w = tw + 4 * k;
-      const S w1r{w[0]}, w1i{w[1]}, w2r{w[2]}, w2i{w[3]};
-      const S ar{in[2 * k - 1]}, ai{in[2 * k]};
-      const S br{in[2 * K + 2 * k - 1]}, bi{in[2 * K + 2 * k]};
-      const S cr{in[2 * K - 2 * k - 1]}, ci{in[2 * K - 2 * k]};
-      const S sr = br + cr, si = bi - ci;
-      out[2 * k - 1] = (ar + sr).v;
-      out[2 * k] = (ai + si).v;
-      const S p = mac(c, sr, ar), q = mac(c, si, ai);
-      const S dr = ns * (br - cr), di = ns * (bi + ci);
-      const S z1r = p + di, z1i = q - dr, z2r = p - di, z2i = q + dr;
-      out[K + 2 * k - 1] = mac(z1r, w1r, z1i * w1i).v;
-      out[K + 2 * k] = msub(z1i, w1r, z1r * w1i).v;
-      out[2 * K + 2 * k - 1] = mac(z2r, w2r, z2i * w2i).v;
-      out[2 * K + 2 * k] = msub(z2i, w2r, z2r * w2i).v;
-    }
+    const S z0{in[0]};
+    const S a = two * S{in[2 * K - 1]};
+    const S t = mac(c, a, z0), u = ns * (two * S{in[2 * K]});
+    out[0] = (z0 + a).v;
+    out[K] = (t + u).v;
+    out[2 * K] = (t - u).v;
+    int64_t k = 1;
+    for (; k + W - 1 <= h; k += W) mrx_real_r3_columns_bwd<T, W>(in, out, K, k, tw);
+    for (; k <= h; ++k) mrx_real_r3_columns_bwd<T, 1>(in, out, K, k, tw);
   }
 }
 

@@ -12,36 +12,66 @@ namespace pelx::PELX_LEVEL_NS {
 
 namespace {
 
-// Butterflies of one group per vector step in the first and last passes.
+// Butterflies of one group per vector step of the radix-F first and last
+// passes (lanes filled one value at a time: the inputs of a first pass are
+// strided, the outputs of a last pass too). The AVX-512 levels run them one
+// butterfly at a time.
+template <class T, int F>
+constexpr int first_width() {
+  if constexpr (sizeof(T) == 8) {
+    if (PELX_LEVEL <= 3) return 2;
+    if (PELX_LEVEL == 4) return F == 3 ? 2 : 4;
+    if (PELX_LEVEL == 5) return F == 7 ? 4 : 2;
+    return 1;
+  } else {
+    if (PELX_LEVEL <= 2) return 1;
+    if (PELX_LEVEL == 3) return 4;
+    if (PELX_LEVEL == 4) return 8;
+    if (PELX_LEVEL == 5) return F == 5 ? 8 : 4;
+    return 1;
+  }
+}
+template <class T, int F>
+constexpr int last_width() {
+  if constexpr (sizeof(T) == 8) {
+    if (PELX_LEVEL <= 3) return 2;
+    if (PELX_LEVEL == 4) return 4;
+    if (PELX_LEVEL == 5) return F == 3 ? 2 : 4;
+    return 1;
+  } else {
+    return first_width<T, F>();
+  }
+}
+// Columns per vector step of the row-layout radix-3 twiddle passes.
 template <class T>
-inline constexpr int kEndPassWidth = 1;
+inline constexpr int kR3Width = static_cast<int>(kVectorBytes >= 32 ? 32 / sizeof(T) : 16 / sizeof(T));
 
 }  // namespace
 
 #define PELX_REAL_MRX_PASSES(T)                                                                             \
   void mrx_real_first_pass_r3_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups,          \
                                   const int32_t* perm) {                                                    \
-    mrx_real_first_pass_fixed<3, T, kEndPassWidth<T>>(src, stride, out, r, groups, perm);                   \
+    mrx_real_first_pass_fixed<3, T, first_width<T, 3>()>(src, stride, out, r, groups, perm);                \
   }                                                                                                         \
   void mrx_real_first_pass_r5_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups,          \
                                   const int32_t* perm) {                                                    \
-    mrx_real_first_pass_fixed<5, T, kEndPassWidth<T>>(src, stride, out, r, groups, perm);                   \
+    mrx_real_first_pass_fixed<5, T, first_width<T, 5>()>(src, stride, out, r, groups, perm);                \
   }                                                                                                         \
   void mrx_real_first_pass_r7_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups,          \
                                   const int32_t* perm) {                                                    \
-    mrx_real_first_pass_fixed<7, T, kEndPassWidth<T>>(src, stride, out, r, groups, perm);                   \
+    mrx_real_first_pass_fixed<7, T, first_width<T, 7>()>(src, stride, out, r, groups, perm);                \
   }                                                                                                         \
   void mrx_real_last_pass_r3_bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t groups,            \
                                  const int32_t* perm) {                                                     \
-    mrx_real_last_pass_fixed<3, T, kEndPassWidth<T>>(in, stride, out, r, groups, perm);                     \
+    mrx_real_last_pass_fixed<3, T, last_width<T, 3>()>(in, stride, out, r, groups, perm);                   \
   }                                                                                                         \
   void mrx_real_last_pass_r5_bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t groups,            \
                                  const int32_t* perm) {                                                     \
-    mrx_real_last_pass_fixed<5, T, kEndPassWidth<T>>(in, stride, out, r, groups, perm);                     \
+    mrx_real_last_pass_fixed<5, T, last_width<T, 5>()>(in, stride, out, r, groups, perm);                   \
   }                                                                                                         \
   void mrx_real_last_pass_r7_bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t groups,            \
                                  const int32_t* perm) {                                                     \
-    mrx_real_last_pass_fixed<7, T, kEndPassWidth<T>>(in, stride, out, r, groups, perm);                     \
+    mrx_real_last_pass_fixed<7, T, last_width<T, 7>()>(in, stride, out, r, groups, perm);                   \
   }                                                                                                         \
   void mrx_real_first_pass_generic_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups,     \
                                        const int32_t* perm, int32_t f, const void* trig, T* scratch) {      \
@@ -74,10 +104,10 @@ PELX_REAL_MRX_PASSES(float)
 #if PELX_LEVEL < 6
 #define PELX_REAL_MRX_R3_ROW(T)                                                                          \
   void mrx_real_twiddle_pass_r3_fwd(const T* in, T* out, int32_t k, int32_t blocks, const T* twiddles) { \
-    mrx_real_twiddle_r3_row_fwd<T>(in, out, k, blocks, twiddles);                                        \
+    mrx_real_twiddle_r3_row_fwd<T, kR3Width<T>>(in, out, k, blocks, twiddles);                           \
   }                                                                                                      \
   void mrx_real_twiddle_pass_r3_bwd(const T* in, T* out, int32_t k, int32_t blocks, const T* twiddles) { \
-    mrx_real_twiddle_r3_row_bwd<T>(in, out, k, blocks, twiddles);                                        \
+    mrx_real_twiddle_r3_row_bwd<T, kR3Width<T>>(in, out, k, blocks, twiddles);                           \
   }
 PELX_REAL_MRX_R3_ROW(double)
 PELX_REAL_MRX_R3_ROW(float)

@@ -370,10 +370,47 @@ TEST_P(MrxRealAtLevel, LastPassOutputIndex) {
   for (int32_t i = 0; i < 105; ++i) EXPECT_EQ(out[i], i % 15 == 7 ? 1.0 : 0.0) << i;
 }
 
+// The three SSE levels give the same bits: forward and backward at SSSE3
+// and SSE4.2 against the SSE2 copy, both precisions.
+template <class T>
+std::vector<T> round_trip(const RealEngine<T>& e, int32_t n) {
+  RealSpec<T> spec(e, n);
+  EXPECT_EQ(spec.status(), PRIM_STATUS_OK);
+  int32_t size = 0;
+  e.size(spec.raw(), &size);
+  std::vector<unsigned char> work(static_cast<size_t>(size));
+  const std::vector<long double> xl = test::random_real(static_cast<size_t>(n), 3 * n);
+  std::vector<T> x(xl.begin(), xl.end()), y(2 * x.size());
+  e.fwd(x.data(), y.data(), spec.raw(), work.data());
+  e.bwd(y.data(), y.data() + n, spec.raw(), work.data());
+  return y;
+}
+
+class MrxRealSseLevel : public MrxRealAtLevel {};
+TEST_P(MrxRealSseLevel, SameBitsAsSse2) {
+  const Level& sse2 = kLevels[0];
+  for (const int32_t n : {21, 51, 105, 315, 969, 1485, 2187, 6561}) {
+    SCOPED_TRACE(n);
+    const std::vector<double> d = round_trip(GetParam().d, n);
+    const std::vector<float> s = round_trip(GetParam().s, n);
+    ASSERT_EQ(sse2.acquire(sse2.context, kSvcCtxHeap, nullptr, nullptr), kSvcCtxOk);
+    const std::vector<double> d0 = round_trip(sse2.d, n);
+    const std::vector<float> s0 = round_trip(sse2.s, n);
+    sse2.release();
+    EXPECT_EQ(std::memcmp(d.data(), d0.data(), d.size() * sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(s.data(), s0.data(), s.size() * sizeof(float)), 0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, MrxRealAtLevel, ::testing::ValuesIn(kLevels), test::level_param_name<Level>);
 INSTANTIATE_TEST_SUITE_P(Levels, MrxRealRowLevel,
                          ::testing::ValuesIn(test::levels_where(kLevels,
                                                                 [](const Level& l) { return !l.wide(); })),
+                         test::level_param_name<Level>);
+
+INSTANTIATE_TEST_SUITE_P(Levels, MrxRealSseLevel,
+                         ::testing::ValuesIn(test::levels_where(
+                             kLevels, [](const Level& l) { return l.code == 2 || l.code == 3; })),
                          test::level_param_name<Level>);
 
 }  // namespace
