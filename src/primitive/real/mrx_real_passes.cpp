@@ -42,9 +42,10 @@ constexpr int last_width() {
     return first_width<T, F>();
   }
 }
-// Columns per vector step of the row-layout radix-3 twiddle passes.
+// Columns per vector step of the row-layout radix-3 twiddle passes: their
+// lanes are filled one value at a time, which pays up to four lanes.
 template <class T>
-inline constexpr int kR3Width = static_cast<int>(kVectorBytes >= 32 ? 32 / sizeof(T) : 16 / sizeof(T));
+inline constexpr int kR3Width = sizeof(T) == 4 || kVectorBytes < 32 ? 16 / static_cast<int>(sizeof(T)) : 4;
 
 }  // namespace
 

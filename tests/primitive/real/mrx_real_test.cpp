@@ -144,8 +144,8 @@ TEST_P(MrxRealAtLevel, PlansWorkSizes) {
 
 template <class T>
 void expect_lengths(const Level& l) {
-  const int32_t lengths[] = {21,   27,   51,   105,  315,  495,  507,  513,  567,  623,  667,  729,   969,
-                             1485, 1513, 1521, 1995, 2001, 2187, 2209, 2697, 3465, 3471, 6561, 531441};
+  const int32_t lengths[] = {21,  27,   429,  51,   105,  315,  495,  507,  513,  567,  623,  667,  729,
+                             969, 1485, 1513, 1521, 1995, 2001, 2187, 2209, 2697, 3465, 3471, 6561, 531441};
   const RealEngine<T>& e = engine<T>(l);
   const bool single = sizeof(T) == 4;
   for (const int32_t n : lengths) {
