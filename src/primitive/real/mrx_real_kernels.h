@@ -294,6 +294,84 @@ inline void mrx_real_last_pass_fixed(const T* in, int32_t stride, T* out, int32_
   }
 }
 
+// ---- the sums of the generic passes ----
+//
+// Pair sums: re = x0 + sum c(e_j) u[2(j-1)], im = sum s'(e_j) u[2(j-1)+1] for
+// j = 1..h, e_j = j q mod r stepped by addition. Quad sums, with the four
+// values u[4(j-1) ..] of each j: x0r + sum c u0, x0i + sum c u1, sum s' u2,
+// sum s' u3. Each sum runs in increasing j. Below the AVX-512 levels the
+// double-precision copies keep two of the sums in the lanes of one 128-bit
+// vector (the pair sums start from (x0, 0)); the others start each s' sum
+// from its first product.
+
+template <class T>
+inline constexpr bool kPairLanes = sizeof(T) == 8 && PELX_LEVEL < 6;
+
+template <class T>
+inline void mrx_pair_sums(const T* roots, const T* u, int32_t h, int32_t q, int32_t r, T x0, T* re, T* im) {
+  int32_t e = q;
+  if constexpr (kPairLanes<T>) {
+    using P = V<T, 2>;
+    P acc{typename P::native{x0, T(0)}};
+    for (int32_t j = 0; j < h; ++j) {
+      acc = mac(P::load(roots + 2 * e), P::load(u + 2 * j), acc);
+      e += q;
+      if (e >= r) e -= r;
+    }
+    *re = acc[0];
+    *im = acc[1];
+  } else {
+    using S = V<T, 1>;
+    S a{x0}, b{T(0)};
+    for (int32_t j = 0; j < h; ++j) {
+      a = mac(S{roots[2 * e]}, S{u[2 * j]}, a);
+      b = j == 0 ? S{roots[2 * e + 1]} * S{u[1]} : mac(S{roots[2 * e + 1]}, S{u[2 * j + 1]}, b);
+      e += q;
+      if (e >= r) e -= r;
+    }
+    *re = a.v;
+    *im = b.v;
+  }
+}
+
+template <class T>
+inline void mrx_quad_sums(const T* roots, const T* u, int32_t h, int32_t q, int32_t r, T x0r, T x0i, T* out) {
+  int32_t e = q;
+  if constexpr (kPairLanes<T>) {
+    using P = V<T, 2>;
+    P cs{typename P::native{x0r, x0i}};
+    P ss = P::broadcast(roots[2 * e + 1]) * P::load(u + 2);
+    cs = mac(P::broadcast(roots[2 * e]), P::load(u), cs);
+    for (int32_t j = 1; j < h; ++j) {
+      e += q;
+      if (e >= r) e -= r;
+      cs = mac(P::broadcast(roots[2 * e]), P::load(u + 4 * j), cs);
+      ss = mac(P::broadcast(roots[2 * e + 1]), P::load(u + 4 * j + 2), ss);
+    }
+    out[0] = cs[0];
+    out[1] = cs[1];
+    out[2] = ss[0];
+    out[3] = ss[1];
+  } else {
+    using S = V<T, 1>;
+    S a{x0r}, b{x0i}, c = S::zero(), d = S::zero();
+    for (int32_t j = 0; j < h; ++j) {
+      const S ce{roots[2 * e]}, se{roots[2 * e + 1]};
+      const T* w = u + 4 * j;
+      a = mac(ce, S{w[0]}, a);
+      b = mac(ce, S{w[1]}, b);
+      c = j == 0 ? se * S{w[2]} : mac(se, S{w[2]}, c);
+      d = j == 0 ? se * S{w[3]} : mac(se, S{w[3]}, d);
+      e += q;
+      if (e >= r) e -= r;
+    }
+    out[0] = a.v;
+    out[1] = b.v;
+    out[2] = c.v;
+    out[3] = d.v;
+  }
+}
+
 // ---- generic first and last passes (any odd radix F >= 3) ----
 //
 // trig holds F pairs (cos(2 pi e/F), -sin(2 pi e/F)); scratch F - 1 values.
@@ -320,19 +398,7 @@ inline void mrx_real_first_pass_gen(const T* src, int32_t stride, T* out, int32_
         sum = sum + a;
       }
       o[0] = sum.v;
-      for (int32_t k = 1; k <= h; ++k) {
-        S re = x0, im = S::zero();
-        int32_t e = k;
-        for (int32_t i = 1; i <= h; ++i) {
-          re = mac(S{trig[2 * e]}, S{scratch[2 * (i - 1)]}, re);
-          im = i == 1 ? S{trig[2 * e + 1]} * S{scratch[1]}
-                      : mac(S{trig[2 * e + 1]}, S{scratch[2 * (i - 1) + 1]}, im);
-          e += k;
-          if (e >= f) e -= f;
-        }
-        o[2 * k - 1] = re.v;
-        o[2 * k] = im.v;
-      }
+      for (int32_t k = 1; k <= h; ++k) mrx_pair_sums(trig, scratch, h, k, f, x0.v, o + 2 * k - 1, o + 2 * k);
     }
   }
 }
@@ -359,17 +425,10 @@ inline void mrx_real_last_pass_gen(const T* in, int32_t stride, T* out, int32_t 
       }
       y[0] = sum.v;
       for (int32_t m = 1; m <= h; ++m) {
-        S c = x0, v = S::zero();
-        int32_t e = m;
-        for (int32_t j = 1; j <= h; ++j) {
-          c = mac(S{trig[2 * e]}, S{scratch[2 * (j - 1)]}, c);
-          v = j == 1 ? S{trig[2 * e + 1]} * S{scratch[1]}
-                     : mac(S{trig[2 * e + 1]}, S{scratch[2 * (j - 1) + 1]}, v);
-          e += m;
-          if (e >= f) e -= f;
-        }
-        y[m * s] = (c + v).v;
-        y[(f - m) * s] = (c - v).v;
+        T c, v;
+        mrx_pair_sums(trig, scratch, h, m, f, x0.v, &c, &v);
+        y[m * s] = (S{c} + S{v}).v;
+        y[(f - m) * s] = (S{c} - S{v}).v;
       }
     }
   }
@@ -399,19 +458,8 @@ inline void mrx_real_twiddle_gen_fwd(const T* in, T* out, int32_t r, int32_t kk,
       sum = sum + a;
     }
     out[0] = sum.v;
-    for (int32_t q = 1; q <= h; ++q) {
-      S re = x0, im = S::zero();
-      int32_t e = q;
-      for (int32_t s = 1; s <= h; ++s) {
-        re = mac(S{roots[2 * e]}, S{scratch[2 * (s - 1)]}, re);
-        im = s == 1 ? S{roots[2 * e + 1]} * S{scratch[1]}
-                    : mac(S{roots[2 * e + 1]}, S{scratch[2 * (s - 1) + 1]}, im);
-        e += q;
-        if (e >= r) e -= r;
-      }
-      out[2 * q * K - 1] = re.v;
-      out[2 * q * K] = im.v;
-    }
+    for (int32_t q = 1; q <= h; ++q)
+      mrx_pair_sums(roots, scratch, h, q, r, x0.v, out + 2 * q * K - 1, out + 2 * q * K);
   }
   for (int64_t k = 1; 2 * k < K; ++k) {
     const S x0r{in[2 * k - 1]}, x0i{in[2 * k]};
@@ -434,18 +482,9 @@ inline void mrx_real_twiddle_gen_fwd(const T* in, T* out, int32_t r, int32_t kk,
     out[2 * k - 1] = sr.v;
     out[2 * k] = si.v;
     for (int32_t q = 1; q <= h; ++q) {
-      S a = x0r, b = x0i, c = S::zero(), d = S::zero();
-      int32_t e = q;
-      for (int32_t s = 1; s <= h; ++s) {
-        const S ce{roots[2 * e]}, se{roots[2 * e + 1]};
-        const T* u = scratch + 4 * (s - 1);
-        a = mac(ce, S{u[0]}, a);
-        b = mac(ce, S{u[1]}, b);
-        c = s == 1 ? se * S{u[3]} : mac(se, S{u[3]}, c);
-        d = s == 1 ? se * S{u[2]} : mac(se, S{u[2]}, d);
-        e += q;
-        if (e >= r) e -= r;
-      }
+      T sums[4];
+      mrx_quad_sums(roots, scratch, h, q, r, x0r.v, x0i.v, sums);
+      const S a{sums[0]}, b{sums[1]}, d{sums[2]}, c{sums[3]};
       const int64_t hi = q * K + k, lo = q * K - k;
       out[2 * hi - 1] = (a - c).v;
       out[2 * hi] = (b + d).v;
@@ -473,17 +512,10 @@ inline void mrx_real_twiddle_gen_bwd(const T* in, T* out, int32_t r, int32_t kk,
     }
     out[0] = sum.v;
     for (int32_t q = 1; q <= h; ++q) {
-      S a = x0, b = S::zero();
-      int32_t e = q;
-      for (int32_t s = 1; s <= h; ++s) {
-        a = mac(S{roots[2 * e]}, S{scratch[2 * (s - 1)]}, a);
-        b = s == 1 ? S{roots[2 * e + 1]} * S{scratch[1]}
-                   : mac(S{roots[2 * e + 1]}, S{scratch[2 * (s - 1) + 1]}, b);
-        e += q;
-        if (e >= r) e -= r;
-      }
-      out[q * K] = (a + b).v;
-      out[(r - q) * K] = (a - b).v;
+      T a, b;
+      mrx_pair_sums(roots, scratch, h, q, r, x0.v, &a, &b);
+      out[q * K] = (S{a} + S{b}).v;
+      out[(r - q) * K] = (S{a} - S{b}).v;
     }
   }
   for (int64_t k = 1; 2 * k < K; ++k) {
@@ -503,18 +535,9 @@ inline void mrx_real_twiddle_gen_bwd(const T* in, T* out, int32_t r, int32_t kk,
     out[2 * k - 1] = sr.v;
     out[2 * k] = si.v;
     for (int32_t q = 1; q <= h; ++q) {
-      S pr = zr, pi = zi, uu = S::zero(), vv = S::zero();
-      int32_t e = q;
-      for (int32_t s = 1; s <= h; ++s) {
-        const S ce{roots[2 * e]}, se{roots[2 * e + 1]};
-        const T* u = scratch + 4 * (s - 1);
-        pr = mac(ce, S{u[0]}, pr);
-        pi = mac(ce, S{u[1]}, pi);
-        uu = s == 1 ? se * S{u[2]} : mac(se, S{u[2]}, uu);
-        vv = s == 1 ? se * S{u[3]} : mac(se, S{u[3]}, vv);
-        e += q;
-        if (e >= r) e -= r;
-      }
+      T sums[4];
+      mrx_quad_sums(roots, scratch, h, q, r, zr.v, zi.v, sums);
+      const S pr{sums[0]}, pi{sums[1]}, uu{sums[2]}, vv{sums[3]};
       const int64_t p1 = pos(k, q), p2 = pos(k, r - q);
       const S w1r{tw[p1]}, w1i{tw[p1 + 1]}, w2r{tw[p2]}, w2i{tw[p2 + 1]};
       const S ar = pr + vv, ai = pi - uu, br = pr - vv, bi = pi + uu;
