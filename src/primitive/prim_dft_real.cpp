@@ -18,7 +18,6 @@
 #include <stdint.h>
 
 #include "src/primitive/bluestein.h"
-#include "src/primitive/engine_standins.h"
 #include "src/primitive/level_api.h"
 #include "src/primitive/mixed_radix/mrx_drivers.h"
 #include "src/primitive/mixed_radix/mrx_plan.h"
@@ -30,6 +29,7 @@
 #include "src/primitive/prim_spec.h"
 #include "src/primitive/prim_tables.h"
 #include "src/primitive/prim_vector.h"
+#include "src/primitive/real/level_api.h"
 #include "src/primitive/real_recombine.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -51,6 +51,20 @@ int32_t fail(Spec* spec, T* roots, int32_t status) {
 }
 
 bool is_pow2(int32_t n) { return (n & (n - 1)) == 0; }
+
+// The real-data mixed-radix engine of odd lengths, by precision.
+void mrx_real_fwd(const PrimDftSpec* s, const double* in, double* out, void* w) {
+  mrx_real_fwd_d(s, in, out, w);
+}
+void mrx_real_fwd(const PrimDftSpecS* s, const float* in, float* out, void* w) {
+  mrx_real_fwd_s(s, in, out, w);
+}
+void mrx_real_bwd(const PrimDftSpec* s, const double* in, double* out, void* w) {
+  mrx_real_bwd_d(s, in, out, w);
+}
+void mrx_real_bwd(const PrimDftSpecS* s, const float* in, float* out, void* w) {
+  mrx_real_bwd_s(s, in, out, w);
+}
 
 enum class FwdOrder { Perm, Pack, Ccs };
 enum class BwdOrder { Perm, Ccs };

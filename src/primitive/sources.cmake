@@ -1,15 +1,16 @@
 # The primitive FFT layer: its status mapping is level-neutral, built once;
-# the front, the engines below it (mixed_radix/, pow2/) and its helpers are
+# the front, the engines below it (mixed_radix/, pow2/, real/) and its helpers are
 # built for the levels they serve.
 include(${CMAKE_CURRENT_LIST_DIR}/mixed_radix/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/pow2/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/real/sources.cmake)
 set(PELX_PRIMITIVE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/prim_status.cpp)
 set(PELX_PRIMITIVE_LEVEL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/bluestein.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/engine_standins.cpp
   ${PELX_MIXED_RADIX_LEVEL_SOURCES}
   ${PELX_POW2_LEVEL_SOURCES}
+  ${PELX_REAL_LEVEL_SOURCES}
   ${CMAKE_CURRENT_LIST_DIR}/prim_dft_complex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prim_dft_real.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prim_direct.cpp

@@ -1,0 +1,5 @@
+# The real-data mixed-radix engine of odd lengths, built once per level.
+set(PELX_REAL_LEVEL_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/mrx_real_drivers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mrx_real_passes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mrx_real_pass_standins.cpp)
