@@ -50,6 +50,9 @@ namespace {
 
 constexpr bool kFused = kMrxForm == MrxForm::Avx2;
 
+// The step bodies go inline into their loops, so the legs stay in registers.
+#define PELX_MRX_INLINE [[gnu::always_inline]] inline
+
 // Lanes of the widest register of the level.
 template <class T>
 constexpr int kWide = kVectorBytes / static_cast<int>(sizeof(T));
@@ -93,7 +96,7 @@ constexpr MrxForm butterfly_form() {
 
 // W split values (one block of B, or two blocks side by side) at p.
 template <class T, int W>
-inline Cx<T, W> load_split(const T* p, int64_t next) {
+PELX_MRX_INLINE Cx<T, W> load_split(const T* p, int64_t next) {
   using Vw = V<T, W>;
   constexpr int B = static_cast<int>(MrxPrec<T>::kWidth);
   if constexpr (W == B) {
@@ -106,7 +109,7 @@ inline Cx<T, W> load_split(const T* p, int64_t next) {
 }
 
 template <class T, int W>
-inline void store_split(Cx<T, W> y, T* p) {
+PELX_MRX_INLINE void store_split(Cx<T, W> y, T* p) {
   constexpr int B = static_cast<int>(MrxPrec<T>::kWidth);
   if constexpr (W == B) {
     y.re.store(p);
@@ -120,7 +123,7 @@ inline void store_split(Cx<T, W> y, T* p) {
 // N consecutive interleaved values at p in W lanes (N = W, or a pair of
 // floats in the lower lanes of four).
 template <class T, int W, int N>
-inline Cx<T, W> load_interleaved(const T* p) {
+PELX_MRX_INLINE Cx<T, W> load_interleaved(const T* p) {
   using Vw = V<T, W>;
   if constexpr (W == 1) {
     return {Vw{p[0]}, Vw{p[1]}};
@@ -139,7 +142,7 @@ inline Cx<T, W> load_interleaved(const T* p) {
 }
 
 template <class T, int W, int N>
-inline void store_interleaved(Cx<T, W> y, T* p) {
+PELX_MRX_INLINE void store_interleaved(Cx<T, W> y, T* p) {
   if constexpr (W == 1) {
     p[0] = y.re[0];
     p[1] = y.im[0];
@@ -156,7 +159,7 @@ inline void store_interleaved(Cx<T, W> y, T* p) {
 enum class Layout { Split, Interleaved };
 
 template <class T, int W, int N, Layout L>
-inline Cx<T, W> load_leg(const T* p) {
+PELX_MRX_INLINE Cx<T, W> load_leg(const T* p) {
   if constexpr (L == Layout::Split) {
     return load_split<T, W>(p, 2 * MrxPrec<T>::kWidth);
   } else {
@@ -165,7 +168,7 @@ inline Cx<T, W> load_leg(const T* p) {
 }
 
 template <class T, int W, int N, Layout L>
-inline void store_leg(Cx<T, W> y, T* p) {
+PELX_MRX_INLINE void store_leg(Cx<T, W> y, T* p) {
   if constexpr (L == Layout::Split) {
     store_split<T, W>(y, p);
   } else {
@@ -176,7 +179,7 @@ inline void store_leg(Cx<T, W> y, T* p) {
 // The twiddles of N positions from their first record at p, the next record
 // `next` elements further: real parts and imaginary parts in W lanes.
 template <class T, int W, int N, TwRecord Rec>
-inline Cx<T, W> load_twiddles(const T* p, int64_t next) {
+PELX_MRX_INLINE Cx<T, W> load_twiddles(const T* p, int64_t next) {
   using Vw = V<T, W>;
   if constexpr (Rec == TwRecord::Split) {
     return load_split<T, W>(p, next);
@@ -210,7 +213,7 @@ inline Cx<T, W> load_twiddles(const T* p, int64_t next) {
 
 // x times the twiddle w (forward) or its conjugate (backward).
 template <bool Bwd, class T, int W>
-inline Cx<T, W> twiddle(Cx<T, W> x, Cx<T, W> w) {
+PELX_MRX_INLINE Cx<T, W> twiddle(Cx<T, W> x, Cx<T, W> w) {
   if constexpr (kFused) {
     if constexpr (Bwd) {
       return {fmadd(x.re, w.re, x.im * w.im), fmsub(x.im, w.re, x.re * w.im)};
@@ -234,8 +237,9 @@ struct TwWalk {
   int64_t next;
 };
 
-template <class T>
-TwWalk<T> walk_from(const T* tw, MrxTwiddleForm form, int R, int64_t j, int64_t positions) {
+template <MrxTwiddleForm Form, int R, class T>
+PELX_MRX_INLINE TwWalk<T> walk_from(const T* tw, int64_t j, int64_t positions) {
+  constexpr MrxTwiddleForm form = Form;
   int64_t im = 1;
   const int64_t first = mrx_twiddle_pos(form, R, j, 1, &im);
   return {tw + first, mrx_twiddle_pos(form, R, j, 2, &im) - first,
@@ -246,7 +250,7 @@ TwWalk<T> walk_from(const T* tw, MrxTwiddleForm form, int R, int64_t j, int64_t 
 // from leg to leg; with twiddles from the walk's record, or none.
 template <int R, class T, bool Bwd, int W, int N, Layout In, Layout Out, TwRecord Rec, MrxForm F,
           bool Twiddled>
-inline void step(const T* in, T* out, int64_t m2, const TwWalk<T>& tw) {
+PELX_MRX_INLINE void step(const T* in, T* out, int64_t m2, const TwWalk<T>& tw) {
   Cx<T, W> x[R], y[R];
   for (int k = 0; k < R; ++k) x[k] = load_leg<T, W, N, In>(in + k * m2);
   if constexpr (Twiddled) {
@@ -269,7 +273,7 @@ void split_block(const T* in, T* out, int64_t m, const T* table) {
   static_assert(kRec == TwRecord::Split, "split records for split legs");
   constexpr MrxForm F = butterfly_form<R, Grouping::LegLast>();
   const int64_t m2 = 2 * m;
-  TwWalk<T> tw = walk_from(table, kForm, R, 0, B);
+  TwWalk<T> tw = walk_from<kForm, R>(table, 0, B);
   int64_t j = 0;
   if constexpr (kWide<T> >= 2 * B) {
     for (; j + 2 * B <= m; j += 2 * B, tw.at += 2 * tw.next) {
@@ -293,7 +297,7 @@ void interleaved_block_d(const double* in, double* out, int64_t m, const double*
   const int64_t m2 = 2 * m;
   step<R, T, Bwd, 1, 1, Layout::Interleaved, Layout::Interleaved, kRec,
        butterfly_form<R, Grouping::LegFirst>(), false>(in, out, m2, TwWalk<T>{});
-  TwWalk<T> tw = walk_from(table, kForm, R, 1, P);
+  TwWalk<T> tw = walk_from<kForm, R>(table, 1, P);
   int64_t j = 1;
   if constexpr (kWide<T> >= 4) {
     for (; j + 4 <= m; j += 4, tw.at += (4 / P) * tw.next) {
@@ -323,11 +327,11 @@ void interleaved_block_s(const float* in, float* out, int64_t m, const float* ta
     step<R, T, Bwd, 1, 1, Layout::Interleaved, Layout::Interleaved, TwRecord::Pair, F, false>(in, out, m2,
                                                                                               TwWalk<T>{});
     j = 1;
-    tw = walk_from(table, kForm, R, 1, 2);
+    tw = walk_from<kForm, R>(table, 1, 2);
   } else {
     constexpr MrxTwiddleForm kForm = mrx_twiddle_form<T>(R, 2, false);
     static_assert(record_of(kForm) == TwRecord::Pair, "interleaved pairs of floats");
-    tw = walk_from(table, kForm, R, 0, 2);
+    tw = walk_from<kForm, R>(table, 0, 2);
   }
   constexpr Layout I = Layout::Interleaved;
   if constexpr (kWide<T> >= 8) {
@@ -396,6 +400,7 @@ PELX_MRX_TWIDDLE_PASS(double, 7)
 PELX_MRX_TWIDDLE_PASS(float, 7)
 
 #undef PELX_MRX_TWIDDLE_PASS
+#undef PELX_MRX_INLINE
 
 }  // namespace pelx::PELX_LEVEL_NS
 
