@@ -50,7 +50,8 @@ namespace {
 
 constexpr bool kFused = kMrxForm == MrxForm::Avx2;
 
-// The step bodies go inline into their loops, so the legs stay in registers.
+// The step bodies and their butterflies go inline into the block loops
+// (which are flattened), so the legs stay in registers.
 #define PELX_MRX_INLINE [[gnu::always_inline]] inline
 
 // Lanes of the widest register of the level.
@@ -121,7 +122,12 @@ PELX_MRX_INLINE void store_split(Cx<T, W> y, T* p) {
 }
 
 // N consecutive interleaved values at p in W lanes (N = W, or a pair of
-// floats in the lower lanes of four).
+// floats in the lower lanes of four). The lanes take the positions in the
+// order the per-block moves give, with no move across 128-bit blocks: in
+// order at 128 bits, positions 0 2 1 3 for four doubles and 0 1 4 5 2 3 6 7
+// for eight floats. The twiddles of such a step are loaded in the same
+// order (load_twiddles); every lane is computed alike, so the order changes
+// no result.
 template <class T, int W, int N>
 PELX_MRX_INLINE Cx<T, W> load_interleaved(const T* p) {
   using Vw = V<T, W>;
@@ -131,13 +137,9 @@ PELX_MRX_INLINE Cx<T, W> load_interleaved(const T* p) {
     static_assert(sizeof(T) == 4 && W == 4 && N == 2, "a pair of floats");
     const Vw a = Vw::load(p);
     return {pick_even(a, a), pick_odd(a, a)};
-  } else if constexpr (sizeof(T) * W == 16) {
-    const Vw a = Vw::load(p), b = Vw::load(p + W);
-    return {pick_even(a, b), pick_odd(a, b)};
   } else {
     const Vw a = Vw::load(p), b = Vw::load(p + W);
-    const Vw lo = lower_halves(a, b), hi = upper_halves(a, b);
-    return {pick_even(lo, hi), pick_odd(lo, hi)};
+    return {pick_even(a, b), pick_odd(a, b)};
   }
 }
 
@@ -149,14 +151,15 @@ PELX_MRX_INLINE void store_interleaved(Cx<T, W> y, T* p) {
   } else if constexpr (N < W) {
     unpack_lo(y.re, y.im).store(p);
   } else {
-    V<T, W> o[2];
-    interleave(y.re, y.im, o);
-    o[0].store(p);
-    o[1].store(p + W);
+    unpack_lo(y.re, y.im).store(p);
+    unpack_hi(y.re, y.im).store(p + W);
   }
 }
 
-enum class Layout { Split, Interleaved };
+// Split blocks; interleaved values in the lane order of load_interleaved;
+// interleaved values from lanes in position order (the converting pass's
+// output).
+enum class Layout { Split, Interleaved, Unsplit };
 
 template <class T, int W, int N, Layout L>
 PELX_MRX_INLINE Cx<T, W> load_leg(const T* p) {
@@ -171,6 +174,11 @@ template <class T, int W, int N, Layout L>
 PELX_MRX_INLINE void store_leg(Cx<T, W> y, T* p) {
   if constexpr (L == Layout::Split) {
     store_split<T, W>(y, p);
+  } else if constexpr (L == Layout::Unsplit && W > 1) {
+    V<T, W> o[2];
+    interleave(y.re, y.im, o);
+    o[0].store(p);
+    o[1].store(p + W);
   } else {
     store_interleaved<T, W, N>(y, p);
   }
@@ -191,8 +199,9 @@ PELX_MRX_INLINE Cx<T, W> load_twiddles(const T* p, int64_t next) {
       const Vw a = Vw::load(p), b = Vw::load(p + next);
       return {unpack_lo(a, b), unpack_hi(a, b)};
     } else {
-      const Vw a = lower_halves(load_lower_half<Vw>(p), load_lower_half<Vw>(p + 2 * next));
-      const Vw b = lower_halves(load_lower_half<Vw>(p + next), load_lower_half<Vw>(p + 3 * next));
+      // Positions 0 2 1 3 (load_interleaved).
+      const Vw a = lower_halves(load_lower_half<Vw>(p), load_lower_half<Vw>(p + next));
+      const Vw b = lower_halves(load_lower_half<Vw>(p + 2 * next), load_lower_half<Vw>(p + 3 * next));
       return {unpack_lo(a, b), unpack_hi(a, b)};
     }
   } else {
@@ -204,8 +213,9 @@ PELX_MRX_INLINE Cx<T, W> load_twiddles(const T* p, int64_t next) {
       const Vw a = Vw::load(p), b = Vw::load(p + next);
       return {pick_even(a, b), pick_odd(a, b)};
     } else {
-      const Vw a = lower_halves(load_lower_half<Vw>(p), load_lower_half<Vw>(p + 2 * next));
-      const Vw b = lower_halves(load_lower_half<Vw>(p + next), load_lower_half<Vw>(p + 3 * next));
+      // Positions 0 1 4 5 2 3 6 7 (load_interleaved).
+      const Vw a = lower_halves(load_lower_half<Vw>(p), load_lower_half<Vw>(p + next));
+      const Vw b = lower_halves(load_lower_half<Vw>(p + 2 * next), load_lower_half<Vw>(p + 3 * next));
       return {pick_even(a, b), pick_odd(a, b)};
     }
   }
@@ -266,7 +276,7 @@ PELX_MRX_INLINE void step(const T* in, T* out, int64_t m2, const TwWalk<T>& tw) 
 // level's registers hold them, then one block; the output split or
 // interleaved.
 template <int R, class T, bool Bwd, Layout Out>
-void split_block(const T* in, T* out, int64_t m, const T* table) {
+[[gnu::flatten]] void split_block(const T* in, T* out, int64_t m, const T* table) {
   constexpr int B = static_cast<int>(MrxPrec<T>::kWidth);
   constexpr MrxTwiddleForm kForm = mrx_twiddle_form<T>(R, 4 * B, false);
   constexpr TwRecord kRec = record_of(kForm);
@@ -288,7 +298,7 @@ void split_block(const T* in, T* out, int64_t m, const T* table) {
 // The interleaved path of double precision over one block (m odd):
 // position 0 alone, then pairs, or quads of positions at 256 bits.
 template <int R, bool Bwd>
-void interleaved_block_d(const double* in, double* out, int64_t m, const double* table) {
+[[gnu::flatten]] void interleaved_block_d(const double* in, double* out, int64_t m, const double* table) {
   using T = double;
   constexpr MrxTwiddleForm kForm = mrx_twiddle_form<T>(R, 3, false);
   constexpr TwRecord kRec = record_of(kForm);
@@ -300,6 +310,7 @@ void interleaved_block_d(const double* in, double* out, int64_t m, const double*
   TwWalk<T> tw = walk_from<kForm, R>(table, 1, P);
   int64_t j = 1;
   if constexpr (kWide<T> >= 4) {
+    static_assert(kRec == TwRecord::Column, "per-position twiddles in the 256-bit lane order");
     for (; j + 4 <= m; j += 4, tw.at += (4 / P) * tw.next) {
       step<R, T, Bwd, 4, 4, Layout::Interleaved, Layout::Interleaved, kRec, F, true>(in + 2 * j, out + 2 * j,
                                                                                      m2, tw);
@@ -315,7 +326,7 @@ void interleaved_block_d(const double* in, double* out, int64_t m, const double*
 // of 4): position 0 alone when m is odd, then octets of positions at 256
 // bits, quads, and a last pair.
 template <int R, bool Bwd>
-void interleaved_block_s(const float* in, float* out, int64_t m, const float* table) {
+[[gnu::flatten]] void interleaved_block_s(const float* in, float* out, int64_t m, const float* table) {
   using T = float;
   constexpr MrxForm F = butterfly_form<R, Grouping::LegFirst>();
   const int64_t m2 = 2 * m;
@@ -362,7 +373,7 @@ void twiddle_pass(const T* in, T* out, int32_t m32, int32_t count, const T* tabl
   const int64_t m = m32, block = 2 * R * m;
   if (m % MrxPrec<T>::kWidth == 0) {
     if (count == 0) {
-      split_block<R, T, Bwd, Layout::Interleaved>(in, out, m, table);
+      split_block<R, T, Bwd, Layout::Unsplit>(in, out, m, table);
       return;
     }
     for (int64_t b = 0; b < count; ++b)
