@@ -24,8 +24,9 @@
   void prim_mr_exec_split_bwd(const Spec* spec, const T* in_re, const T* in_im, T* out_re, T* out_im, \
                               void* work);
 
-// The dedicated first passes of radix R and the generic-radix kernels (radix
-// r, its MrxTrigTable from the plan), both precisions under one name.
+// The dedicated first passes and twiddle passes of radix R and the
+// generic-radix kernels (radix r, its MrxTrigTable from the plan), both
+// precisions under one name.
 #define PELX_DECLARE_MIXED_RADIX_LEVEL(code)                                                                 \
   namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                               \
     PELX_DECLARE_MIXED_RADIX_PREC(double, PrimDftSpec)                                                       \
@@ -34,6 +35,11 @@
     struct MrxFirstPass {                                                                                    \
       static void fwd(const T* in, int32_t stride, T* out, int32_t l, int32_t ngroups, const int32_t* perm); \
       static void bwd(const T* in, int32_t stride, T* out, int32_t l, int32_t ngroups, const int32_t* perm); \
+    };                                                                                                       \
+    template <class T, int R>                                                                                \
+    struct MrxTwiddlePass {                                                                                  \
+      static void fwd(const T* in, T* out, int32_t m, int32_t count, const T* twiddles);                     \
+      static void bwd(const T* in, T* out, int32_t m, int32_t count, const T* twiddles);                     \
     };                                                                                                       \
     template <class T>                                                                                       \
     struct MrxGenericFirstPass {                                                                             \

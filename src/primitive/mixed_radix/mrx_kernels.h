@@ -207,11 +207,26 @@ using MrxGenericSplitLastPassFn = MrxGenericSplitLastPassFnT<double>;
 // (mrx_pass_standins.cpp); the drivers pick them by radix (mrx_drivers.cpp).
 // MrxFirstPass<T, R> (declared for every level in level_api.h): the first
 // passes, l butterflies per group, ngroups groups at the offsets perm.
-template <class T, int R>
-struct MrxTwiddlePass {
-  static void fwd(const T* in, T* out, int32_t m, int32_t count, const T* twiddles);
-  static void bwd(const T* in, T* out, int32_t m, int32_t count, const T* twiddles);
-};
+// MrxTwiddlePass<T, R> (declared there too): the twiddle passes, count
+// blocks of R*m values.
+// At the 128/256-bit levels the passes of radices 3, 4, 5 and 7 are vector
+// kernels of their own (mrx_twiddle_passes.cpp).
+#if PELX_LEVEL < 6
+#define PELX_MRX_VECTOR_TWIDDLE_PASS(T, R)                                                          \
+  template <>                                                                                       \
+  void MrxTwiddlePass<T, R>::fwd(const T* in, T* out, int32_t m, int32_t count, const T* twiddles); \
+  template <>                                                                                       \
+  void MrxTwiddlePass<T, R>::bwd(const T* in, T* out, int32_t m, int32_t count, const T* twiddles);
+PELX_MRX_VECTOR_TWIDDLE_PASS(double, 3)
+PELX_MRX_VECTOR_TWIDDLE_PASS(float, 3)
+PELX_MRX_VECTOR_TWIDDLE_PASS(double, 4)
+PELX_MRX_VECTOR_TWIDDLE_PASS(float, 4)
+PELX_MRX_VECTOR_TWIDDLE_PASS(double, 5)
+PELX_MRX_VECTOR_TWIDDLE_PASS(float, 5)
+PELX_MRX_VECTOR_TWIDDLE_PASS(double, 7)
+PELX_MRX_VECTOR_TWIDDLE_PASS(float, 7)
+#undef PELX_MRX_VECTOR_TWIDDLE_PASS
+#endif
 template <class T, int R>
 struct MrxSplitFirstPass {
   static void fwd(const T* re_in, const T* im_in, int32_t stride, T* out, int32_t l, int32_t ngroups,

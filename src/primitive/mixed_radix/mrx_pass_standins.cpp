@@ -278,6 +278,7 @@ template struct MrxFirstPass<float, 16>;
 
 template struct MrxTwiddlePass<double, 2>;
 template struct MrxTwiddlePass<float, 2>;
+#if PELX_LEVEL >= 6
 template struct MrxTwiddlePass<double, 3>;
 template struct MrxTwiddlePass<float, 3>;
 template struct MrxTwiddlePass<double, 4>;
@@ -286,6 +287,7 @@ template struct MrxTwiddlePass<double, 5>;
 template struct MrxTwiddlePass<float, 5>;
 template struct MrxTwiddlePass<double, 7>;
 template struct MrxTwiddlePass<float, 7>;
+#endif
 template struct MrxTwiddlePass<double, 11>;
 template struct MrxTwiddlePass<float, 11>;
 template struct MrxTwiddlePass<double, 13>;

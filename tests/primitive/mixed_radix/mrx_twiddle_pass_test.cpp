@@ -1,0 +1,534 @@
+// White-box tests of the mixed-radix twiddle passes of radices 3, 4, 5 and 7
+// at the 128/256-bit levels, called directly: every output against a
+// long-double evaluation of the pass formula with the twiddle table the
+// level's plan builder makes, over radix, precision, direction, leg
+// distance, block count (the converting count 0 included), in place or out
+// of place and alignment, with canaries around the blocks; the identities
+// the passes keep bit for bit (count blocks = count one-block calls, in
+// place = out of place, count 0 = count 1 then interleaving, backward of the
+// conjugate = conjugate of forward, the never-read position-0 slot of odd
+// legs, the SSE copies alike and the AVX copy like them where its
+// arithmetic is theirs); and the worked plans through the drivers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/primitive/mixed_radix/level_api.h"
+#include "tests/primitive/prim_test_support.h"
+#include "tests/support/error_metric.h"
+#include "tests/support/level_fixture.h"
+#include "tests/support/reference_dft.h"
+
+namespace pelx {
+namespace {
+
+constexpr int kRadices[] = {3, 4, 5, 7};
+constexpr int kNumRadices = 4;
+
+template <class T>
+using PassFn = void (*)(const T*, T*, int32_t, int32_t, const T*);
+template <class T>
+using Spec = std::conditional_t<sizeof(T) == 8, PrimDftSpec, PrimDftSpecS>;
+
+template <class T>
+struct Kernels {
+  PassFn<T> fwd[kNumRadices], bwd[kNumRadices];
+  int32_t (*init)(Spec<T>*, int32_t, const T*, int32_t);
+  T* (*roots)(int32_t);
+  test::ComplexFront<T> front;
+};
+
+struct Level : test::LevelCore {
+  Kernels<double> d;
+  Kernels<float> s;
+  void (*free)(void*);
+  template <class T>
+  const Kernels<T>& k() const {
+    if constexpr (sizeof(T) == 8) {
+      return d;
+    } else {
+      return s;
+    }
+  }
+};
+
+#define PELX_TP_DIR(code, T, dir)                                              \
+  {                                                                            \
+    l##code::MrxTwiddlePass<T, 3>::dir, l##code::MrxTwiddlePass<T, 4>::dir,    \
+        l##code::MrxTwiddlePass<T, 5>::dir, l##code::MrxTwiddlePass<T, 7>::dir \
+  }
+#define PELX_TP_KERNELS(code, T, sfx)                                                          \
+  {                                                                                            \
+    PELX_TP_DIR(code, T, fwd), PELX_TP_DIR(code, T, bwd),                                      \
+        static_cast<int32_t (*)(Spec<T>*, int32_t, const T*, int32_t)>(l##code::prim_mr_init), \
+        l##code::prim_make_twiddles<T>, PELX_TEST_COMPLEX_FRONT(code, sfx)                     \
+  }
+#define PELX_TEST_LEVEL(code)                                                                      \
+  Level {                                                                                          \
+    PELX_TEST_LEVEL_CORE(code), PELX_TP_KERNELS(code, double, d), PELX_TP_KERNELS(code, float, s), \
+        l##code::prim_free                                                                         \
+  }
+const Level kLevels[] = {PELX_TEST_LEVEL(0), PELX_TEST_LEVEL(2), PELX_TEST_LEVEL(3), PELX_TEST_LEVEL(4),
+                         PELX_TEST_LEVEL(5)};
+const Level& kSse2 = kLevels[0];
+#undef PELX_TEST_LEVEL
+#undef PELX_TP_KERNELS
+#undef PELX_TP_DIR
+
+void PrintTo(const Level& level, std::ostream* os) { *os << "level " << level.code; }
+
+int radix_index(int r) {
+  int i = 0;
+  while (kRadices[i] != r) ++i;
+  return i;
+}
+
+// The block width of the work array for leg distance m (2 doubles, 4
+// floats, or 1: interleaved).
+template <class T>
+int64_t width_of(int64_t m) {
+  const int64_t b = sizeof(T) == 8 ? 2 : 4;
+  return m % b == 0 ? b : 1;
+}
+
+// Position, in elements, of the real part of complex element e of an array
+// of block width b; the imaginary part is b further.
+int64_t re_at(int64_t e, int64_t b) { return 2 * b * (e / b) + e % b; }
+
+// The leg distances of the table: the smallest legs plans give and a large
+// odd and even one.
+constexpr int32_t kLegs[] = {2, 3, 4, 5, 6, 8, 12, 63, 70};
+
+// The prime factors of m, ascending.
+std::vector<int32_t> factors(int32_t m) {
+  std::vector<int32_t> f;
+  for (int32_t p = 2; m > 1; ++p) {
+    while (m % p == 0) {
+      f.push_back(p);
+      m /= p;
+    }
+  }
+  return f;
+}
+
+// A plan built by the level's builder with a stage of radix r and leg
+// distance m: stage 0 of (r, factors of m) for the odd radices, stage 2 of
+// (3, 3, 4, factors of m) for radix 4 (the builder moves a leading even
+// radix into the first pass).
+template <class T>
+class StagePlan {
+ public:
+  StagePlan(const Level& l, int r, int32_t m) : l_(l) {
+    std::memset(static_cast<void*>(&spec_), 0, sizeof spec_);
+    std::vector<int32_t> list = r == 4 ? std::vector<int32_t>{3, 3, 4} : std::vector<int32_t>{r};
+    const int stage = static_cast<int>(list.size()) - 1;
+    for (int32_t f : factors(m)) list.push_back(f);
+    if (list.size() == static_cast<size_t>(stage) + 1) list.push_back(1);
+    int32_t n = 1;
+    for (size_t i = 0; i < list.size(); ++i) {
+      spec_.stages[i].radix = list[i];
+      n *= list[i];
+    }
+    spec_.length = n;
+    spec_.mr_flag = 1;
+    spec_.deepest_stage = static_cast<int32_t>(list.size()) - 2;
+    T* roots = l.k<T>().roots(n);
+    EXPECT_EQ(l.k<T>().init(&spec_, n, roots, n), 0);
+    l.free(roots);
+    const auto& st = spec_.stages[stage];
+    EXPECT_EQ(st.radix, r);
+    EXPECT_EQ(st.sub_length, m);
+    table_ = st.twiddles;
+  }
+  ~StagePlan() {
+    for (auto& st : spec_.stages) l_.free(st.twiddles);
+    l_.free(spec_.perm);
+  }
+  const T* table() const { return table_; }
+
+ private:
+  const Level& l_;
+  Spec<T> spec_;
+  const T* table_ = nullptr;
+};
+
+// Position, in elements, of the real part of the twiddle t(j, k) in a
+// table as the level's plan lays it out (j > 0 or m even; k = 1 .. r-1),
+// and the distance of its imaginary part.
+template <class T>
+int64_t table_pos(int level, int64_t r, int64_t m, int64_t j, int64_t k, int64_t* im_step) {
+  *im_step = 1;
+  if (sizeof(T) == 8) {
+    if (m % 2 == 0) {
+      *im_step = 2;
+      return 4 * ((j / 2) * (r - 1) + k - 1) + j % 2;
+    }
+    if (level <= 3 && (r == 3 || r == 5)) {
+      *im_step = 2;
+      return 2 * (r - 1) + 4 * (((j - 1) / 2) * (r - 1) + k - 1) + (j - 1) % 2;
+    }
+    return 2 * (j * (r - 1) + k - 1);
+  }
+  if (m % 4 == 0) {
+    *im_step = 4;
+    return 8 * ((j / 4) * (r - 1) + k - 1) + j % 4;
+  }
+  if (m % 2 == 0) return 4 * ((j / 2) * (r - 1) + k - 1) + 2 * (j % 2);
+  return 2 * (r - 1) + 4 * (r - 1) * ((j - 1) / 2) + 4 * (k - 1) + 2 * ((j - 1) % 2);
+}
+
+template <class T>
+std::complex<T> table_value(const T* tw, int level, int64_t r, int64_t m, int64_t j, int64_t k) {
+  int64_t im_step = 1;
+  const int64_t re = table_pos<T>(level, r, m, j, k, &im_step);
+  return {tw[re], tw[re + im_step]};
+}
+
+// The twiddles of a level's table laid out as another level's plan lays
+// them out (the position-0 slot of odd legs zero).
+template <class T>
+std::vector<T> relaid(const T* tw, int from, int to, int64_t r, int64_t m) {
+  std::vector<T> out(static_cast<size_t>(2 * r * m), T(0));
+  for (int64_t j = m % 2 == 0 ? 0 : 1; j < m; ++j) {
+    for (int64_t k = 1; k < r; ++k) {
+      int64_t im_step = 1;
+      const int64_t at = table_pos<T>(to, r, m, j, k, &im_step);
+      const std::complex<T> w = table_value(tw, from, r, m, j, k);
+      out[at] = w.real();
+      out[at + im_step] = w.imag();
+    }
+  }
+  return out;
+}
+
+constexpr double kCanary = -4321.25;
+constexpr int64_t kGuard = 32;
+
+// One call of a pass: random blocks in the layout m selects, an output
+// buffer of canaries (or the input itself in place), shifted by one element
+// of T off the 64-byte boundaries when misaligned.
+template <class T>
+struct Call {
+  int r;
+  int32_t m, count;
+  bool in_place, misaligned;
+  int64_t blocks, len;  // complex values read
+  std::unique_ptr<T, decltype(&std::free)> in_buf{nullptr, &std::free}, out_buf{nullptr, &std::free};
+  T* in = nullptr;
+  T* out = nullptr;
+  std::vector<T> input;  // the input as it was
+
+  Call(int radix, int32_t legs, int32_t cnt, bool place, bool mis, uint64_t seed)
+      : r(radix), m(legs), count(cnt), in_place(place), misaligned(mis) {
+    blocks = count == 0 ? 1 : count;
+    len = blocks * r * m;
+    const int64_t shift = misaligned ? 1 : 0;
+    const size_t bytes = ((2 * len + 4 * kGuard + shift) * sizeof(T) + 63) / 64 * 64 + 64;
+    in_buf.reset(static_cast<T*>(std::aligned_alloc(64, bytes)));
+    out_buf.reset(static_cast<T*>(std::aligned_alloc(64, bytes)));
+    for (T* buf : {in_buf.get(), out_buf.get()}) {
+      for (size_t u = 0; u < bytes / sizeof(T); ++u) buf[u] = static_cast<T>(kCanary);
+    }
+    in = in_buf.get() + 2 * kGuard + shift;
+    out = in_place ? in : out_buf.get() + 2 * kGuard + shift;
+    const auto x = test::random_complex(static_cast<size_t>(len), seed);
+    for (int64_t e = 0; e < len; ++e) {
+      in[2 * e] = static_cast<T>(x[e].real());
+      in[2 * e + 1] = static_cast<T>(x[e].imag());
+    }
+    input.assign(in, in + 2 * len);
+  }
+  void run(PassFn<T> fn, const T* table) { fn(in, out, m, count, table); }
+  // Input element e in its layout, and output element e in the output's.
+  std::complex<T> x(int64_t e) const {
+    const int64_t b = width_of<T>(m);
+    return {input[re_at(e, b)], input[re_at(e, b) + b]};
+  }
+  std::complex<T> y(int64_t e) const {
+    const int64_t b = count == 0 ? 1 : width_of<T>(m);
+    return {out[re_at(e, b)], out[re_at(e, b) + b]};
+  }
+  std::vector<T> written() const { return std::vector<T>(out, out + 2 * len); }
+  bool canaries_kept() const {
+    for (const T* p : {in, out}) {
+      for (int64_t u = 1; u <= 2 * kGuard - 2; ++u)
+        if (p[-u] != static_cast<T>(kCanary)) return false;
+      for (int64_t u = 0; u < 2 * kGuard - 2; ++u)
+        if (p[2 * len + u] != static_cast<T>(kCanary)) return false;
+    }
+    return true;
+  }
+  bool input_kept() const { return in_place || std::vector<T>(in, in + 2 * len) == input; }
+};
+
+std::string describe(int r, bool forward, int32_t m, int32_t count, bool in_place, bool misaligned) {
+  return "radix " + std::to_string(r) + (forward ? " forward" : " backward") + " m " + std::to_string(m) +
+         " count " + std::to_string(count) + (in_place ? " in place" : " out of place") +
+         (misaligned ? " misaligned" : " aligned");
+}
+
+// The counts a leg distance takes: 0 only where the work array is split.
+template <class T>
+std::vector<int32_t> counts_for(int32_t m) {
+  if (width_of<T>(m) > 1) return {0, 1, 3};
+  return {1, 3};
+}
+
+class TwiddlePassAtLevel : public test::LevelContextTest<Level> {};
+
+// Every output within a few roundings of the pass formula evaluated in long
+// double with the table's twiddles; the canaries and, out of place, the
+// input untouched.
+template <class T>
+void expect_matches_formula(const Level& lv) {
+  constexpr long double kTwoPi = 6.283185307179586476925286766559L;
+  const double eps = sizeof(T) == 8 ? 0x1p-53 : 0x1p-24;
+  for (int r : kRadices) {
+    for (int32_t m : kLegs) {
+      StagePlan<T> plan(lv, r, m);
+      for (bool forward : {true, false}) {
+        for (int32_t count : counts_for<T>(m)) {
+          for (bool in_place : {false, true}) {
+            for (bool misaligned : {false, true}) {
+              SCOPED_TRACE(describe(r, forward, m, count, in_place, misaligned));
+              Call<T> c(r, m, count, in_place, misaligned, 1000 * r + 10 * m + count);
+              const auto& k = lv.k<T>();
+              c.run(forward ? k.fwd[radix_index(r)] : k.bwd[radix_index(r)], plan.table());
+              EXPECT_TRUE(c.canaries_kept());
+              EXPECT_TRUE(c.input_kept());
+              const long double sign = forward ? -1 : 1;
+              double worst = 0;
+              for (int64_t b = 0; b < c.blocks; ++b) {
+                for (int64_t j = 0; j < m; ++j) {
+                  std::vector<test::cld> t(r);
+                  long double norm = 0;
+                  for (int64_t q = 0; q < r; ++q) {
+                    const std::complex<T> xv = c.x(b * r * m + q * m + j);
+                    test::cld v(xv.real(), xv.imag());
+                    if (q > 0 && (j > 0 || m % 2 == 0)) {
+                      const std::complex<T> w = table_value(plan.table(), lv.code, r, m, j, q);
+                      v *= forward ? test::cld(w.real(), w.imag()) : test::cld(w.real(), -w.imag());
+                    }
+                    t[q] = v;
+                    norm += std::norm(v);
+                  }
+                  for (int64_t q = 0; q < r; ++q) {
+                    test::cld want = 0;
+                    for (int64_t kk = 0; kk < r; ++kk) {
+                      const long double a = kTwoPi * static_cast<long double>((q * kk) % r) / r;
+                      want += test::cld(std::cos(a), sign * std::sin(a)) * t[kk];
+                    }
+                    const std::complex<T> got = c.y(b * r * m + q * m + j);
+                    const long double err = std::abs(test::cld(got.real(), got.imag()) - want);
+                    worst = std::max(worst, static_cast<double>(err / std::sqrt(norm * r)));
+                  }
+                }
+              }
+              EXPECT_LT(worst, 16 * eps * std::log2(2.0 * r));
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_P(TwiddlePassAtLevel, EveryOutputMatchesThePassFormula) {
+  expect_matches_formula<double>(GetParam());
+  expect_matches_formula<float>(GetParam());
+}
+
+// Bit identities of one level: three blocks equal three one-block calls,
+// in place equals out of place and alignment changes nothing, count 0 is
+// count 1 written interleaved, the backward pass of the conjugate input is
+// the conjugate of the forward pass, and NaN in the never-read position-0
+// slot of an odd leg distance changes nothing.
+template <class T>
+void expect_identities(const Level& lv) {
+  for (int r : kRadices) {
+    const int ri = radix_index(r);
+    const auto& k = lv.k<T>();
+    for (int32_t m : kLegs) {
+      StagePlan<T> plan(lv, r, m);
+      const int64_t block = 2 * int64_t{r} * m;
+      for (bool forward : {true, false}) {
+        SCOPED_TRACE(describe(r, forward, m, 3, false, false));
+        const PassFn<T> fn = forward ? k.fwd[ri] : k.bwd[ri];
+        Call<T> three(r, m, 3, false, false, 77 * m + r);
+        three.run(fn, plan.table());
+        Call<T> ones(r, m, 3, true, true, 77 * m + r), placed(r, m, 3, true, false, 77 * m + r);
+        for (int64_t b = 0; b < 3; ++b) fn(ones.in + b * block, ones.in + b * block, m, 1, plan.table());
+        placed.run(fn, plan.table());
+        EXPECT_EQ(three.written(), ones.written());
+        EXPECT_EQ(three.written(), placed.written());
+        if (width_of<T>(m) > 1) {
+          // Count 0 gives count 1's values, interleaved.
+          Call<T> last(r, m, 0, false, true, 77 * m + r);
+          last.run(fn, plan.table());
+          for (int64_t e = 0; e < int64_t{r} * m; ++e) {
+            const std::complex<T> a = last.y(e), b = three.y(e);
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "element " << e;
+          }
+        }
+        // Backward of the conjugate, conjugated, is forward.
+        Call<T> conj(r, m, 3, false, false, 77 * m + r);
+        const int64_t b = width_of<T>(m);
+        for (int64_t e = 0; e < conj.len; ++e) conj.in[re_at(e, b) + b] = -conj.in[re_at(e, b) + b];
+        conj.run(forward ? k.bwd[ri] : k.fwd[ri], plan.table());
+        bool mirrored = true;
+        for (int64_t e = 0; e < conj.len; ++e) {
+          const std::complex<T> a = std::conj(conj.y(e)), c = three.y(e);
+          mirrored = mirrored && std::memcmp(&a, &c, sizeof a) == 0;
+        }
+        EXPECT_TRUE(mirrored);
+        if (m % 2 == 1) {
+          std::vector<T> table(plan.table(), plan.table() + 2 * r * m);
+          for (int q = 0; q < 2 * (r - 1); ++q) table[q] = std::numeric_limits<T>::quiet_NaN();
+          Call<T> nan(r, m, 3, false, false, 77 * m + r);
+          nan.run(fn, table.data());
+          EXPECT_EQ(nan.written(), three.written());
+        }
+      }
+    }
+  }
+}
+
+TEST_P(TwiddlePassAtLevel, BitIdentities) {
+  expect_identities<double>(GetParam());
+  expect_identities<float>(GetParam());
+}
+
+// Impulses at position 0 of a table from the plan (its position-0 twiddles
+// are 1): leg 0 gives ones, leg 1 the roots of the direction.
+TEST_P(TwiddlePassAtLevel, ImpulsesGiveTheRoots) {
+  const Level& lv = GetParam();
+  for (int r : kRadices) {
+    for (int32_t m : {2, 3, 8}) {
+      StagePlan<double> plan(lv, r, m);
+      for (bool forward : {true, false}) {
+        for (int leg : {0, 1}) {
+          SCOPED_TRACE(describe(r, forward, m, 1, false, false) + " leg " + std::to_string(leg));
+          Call<double> c(r, m, 1, false, false, 1);
+          for (auto& v : c.input) v = 0;
+          c.input[re_at(int64_t{leg} * m, width_of<double>(m))] = 1;
+          std::memcpy(c.in, c.input.data(), c.input.size() * sizeof(double));
+          c.run(forward ? lv.d.fwd[radix_index(r)] : lv.d.bwd[radix_index(r)], plan.table());
+          for (int q = 0; q < r; ++q) {
+            const double a = 6.283185307179586 * q / r;
+            const std::complex<double> want =
+                leg == 0 ? std::complex<double>(1, 0)
+                         : std::complex<double>(std::cos(a), (forward ? -1 : 1) * std::sin(a));
+            EXPECT_NEAR(c.y(int64_t{q} * m).real(), want.real(), 1e-15) << q;
+            EXPECT_NEAR(c.y(int64_t{q} * m).imag(), want.imag(), 1e-15) << q;
+          }
+        }
+      }
+    }
+  }
+}
+
+// The worked plans through the drivers: 45, 30, 24 and 120 in both
+// precisions and 70 in single precision (a radix-5 stage with m = 2 on the
+// interleaved path), forward and backward, in and out of place.
+template <class T>
+void expect_worked_plans(const Level& lv, std::vector<int32_t> lengths) {
+  const auto& f = lv.k<T>().front;
+  for (int32_t n : lengths) {
+    const test::ReferenceCase<T> ref = test::reference_case<T>(n, 31 + n);
+    void* spec = nullptr;
+    ASSERT_EQ(f.init_c(&spec, n, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
+    ASSERT_EQ(static_cast<const Spec<T>*>(spec)->mr_flag, 1) << n;
+    int32_t size = 0;
+    ASSERT_EQ(f.size_c(spec, &size), PRIM_STATUS_OK);
+    std::vector<unsigned char> work(static_cast<size_t>(size) + 64);
+    for (bool forward : {true, false}) {
+      for (bool in_place : {false, true}) {
+        SCOPED_TRACE("n " + std::to_string(n) + (forward ? " forward" : " backward") +
+                     (in_place ? " in place" : " out of place"));
+        const auto y = test::transform(
+            ref.x, false, in_place,
+            [&](const T* src, T* dst) {
+              EXPECT_EQ((forward ? f.c_fwd : f.c_bwd)(src, dst, spec, work.data()), PRIM_STATUS_OK);
+            },
+            [](const T*, const T*, T*, T*) {});
+        EXPECT_LT(test::rel_l2_error(y.data(), (forward ? ref.fwd : ref.bwd).data(), ref.x.size()),
+                  test::error_bound(n, sizeof(T) == 4));
+      }
+    }
+    EXPECT_EQ(f.free_c(spec), PRIM_STATUS_OK);
+  }
+}
+
+TEST_P(TwiddlePassAtLevel, WorkedPlansThroughTheDrivers) {
+  expect_worked_plans<double>(GetParam(), {45, 30, 24, 120});
+  expect_worked_plans<float>(GetParam(), {45, 30, 24, 120, 70});
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, TwiddlePassAtLevel, ::testing::ValuesIn(kLevels),
+                         test::level_param_name<Level>);
+
+// The SSSE3 and SSE4.2 copies give the SSE2 copy's bits; so does the AVX
+// copy for radices 3, 4 and 7, and for radix 5 on the split paths (its
+// interleaved paths group the radix-5 sums in another order).
+class TwiddlePassLikeSse2 : public test::LevelContextTest<Level> {};
+
+template <class T>
+void expect_like_sse2(const Level& lv) {
+  for (int r : kRadices) {
+    for (int32_t m : kLegs) {
+      if (lv.code == 4 && r == 5 && width_of<T>(m) == 1) continue;
+      StagePlan<T> plan(lv, r, m);
+      // The SSE levels' layout of the same twiddles: the odd double forms of
+      // radices 3 and 5 differ from the AVX level's.
+      const std::vector<T> sse2_table = relaid(plan.table(), lv.code, kSse2.code, r, m);
+      for (int32_t count : counts_for<T>(m)) {
+        for (bool forward : {true, false}) {
+          SCOPED_TRACE(describe(r, forward, m, count, false, false));
+          Call<T> mine(r, m, count, false, false, 5 * m + r), sse2(r, m, count, false, false, 5 * m + r);
+          const int ri = radix_index(r);
+          mine.run(forward ? lv.k<T>().fwd[ri] : lv.k<T>().bwd[ri], plan.table());
+          sse2.run(forward ? kSse2.k<T>().fwd[ri] : kSse2.k<T>().bwd[ri], sse2_table.data());
+          EXPECT_EQ(mine.written(), sse2.written());
+        }
+      }
+    }
+  }
+}
+
+TEST_P(TwiddlePassLikeSse2, SameBitsAsTheSse2Copy) {
+  expect_like_sse2<double>(GetParam());
+  expect_like_sse2<float>(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, TwiddlePassLikeSse2,
+                         ::testing::ValuesIn(test::levels_where(
+                             kLevels, [](const Level& l) { return l.code >= 2 && l.code <= 4; })),
+                         test::level_param_name<Level>);
+
+#ifndef NDEBUG
+// Builds with checks: a negative block count (no driver passes one) ends the
+// process with a message.
+class TwiddlePassChecksDeathTest : public TwiddlePassAtLevel {};
+
+TEST_P(TwiddlePassChecksDeathTest, NegativeCountEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const Level& lv = GetParam();
+  std::vector<double> data(64, 1.0), table(64, 1.0);
+  EXPECT_DEATH(lv.d.fwd[2](data.data(), data.data(), 4, -1, table.data()),
+               "twiddle pass of radix 5 called with -1 blocks");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, TwiddlePassChecksDeathTest, ::testing::ValuesIn(kLevels),
+                         test::level_param_name<Level>);
+#endif
+
+}  // namespace
+}  // namespace pelx
