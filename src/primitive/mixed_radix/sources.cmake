@@ -1,5 +1,6 @@
 # The mixed-radix engine, built once per level.
 set(PELX_MIXED_RADIX_LEVEL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/mrx_drivers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mrx_generic_passes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mrx_pass_standins.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mrx_plan.cpp)
