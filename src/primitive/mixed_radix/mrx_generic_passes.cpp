@@ -223,7 +223,8 @@ void twiddle_blocks(const T* in, T* out, const Sink& sink, int32_t r, int64_t m,
 template <bool Fwd, class Sink>
 void twiddle_pass(const double* in, double* out, const Sink& sink, int32_t r, int32_t m, const void* trig,
                   const double* tw, double* scratch) {
-  const bool aligned = aligned16(in) && (!__is_same(Sink, ToWork) || aligned16(out));
+  // The split last pass reads the work array, always aligned, untested.
+  const bool aligned = !__is_same(Sink, ToWork) || (aligned16(in) && aligned16(out));
   if (m % 2 == 0) {
     if (aligned) {
       twiddle_blocks<Fwd, true, double, 2>(in, out, sink, r, m, trig, tw, scratch);
@@ -240,7 +241,7 @@ template <bool Fwd, class Sink>
 void twiddle_pass(const float* in, float* out, const Sink& sink, int32_t r, int32_t m, const void* trig,
                   const float* tw, float* scratch) {
   if (m % 4 == 0) {
-    if (aligned16(in) && (!__is_same(Sink, ToWork) || aligned16(out))) {
+    if (!__is_same(Sink, ToWork) || (aligned16(in) && aligned16(out))) {
       twiddle_blocks<Fwd, true, float, 4>(in, out, sink, r, m, trig, tw, scratch);
     } else {
       twiddle_blocks<Fwd, false, float, 4>(in, out, sink, r, m, trig, tw, scratch);

@@ -55,6 +55,7 @@ struct Level : test::LevelCore {
   void (*interleave_quads)(float*, int32_t);  // 128/256-bit levels only
   test::ComplexFront<double> front_d;
   test::ComplexFront<float> front_s;
+  int32_t (*mr_init)(PrimDftSpec*, int32_t, const double*, int32_t);
 };
 
 #define PELX_TEST_KERNELS(code, T)                                                              \
@@ -66,10 +67,11 @@ struct Level : test::LevelCore {
         l##code::prim_make_twiddles<T>,                                                         \
         static_cast<T* (*)(int32_t, const T*, int32_t)>(l##code::prim_make_direct_table)        \
   }
-#define PELX_TEST_LEVEL(code, quads)                                                                  \
-  Level {                                                                                             \
-    PELX_TEST_LEVEL_CORE(code), PELX_TEST_KERNELS(code, double), PELX_TEST_KERNELS(code, float),      \
-        l##code::prim_free, quads, PELX_TEST_COMPLEX_FRONT(code, d), PELX_TEST_COMPLEX_FRONT(code, s) \
+#define PELX_TEST_LEVEL(code, quads)                                                                   \
+  Level {                                                                                              \
+    PELX_TEST_LEVEL_CORE(code), PELX_TEST_KERNELS(code, double), PELX_TEST_KERNELS(code, float),       \
+        l##code::prim_free, quads, PELX_TEST_COMPLEX_FRONT(code, d), PELX_TEST_COMPLEX_FRONT(code, s), \
+        static_cast<int32_t (*)(PrimDftSpec*, int32_t, const double*, int32_t)>(l##code::prim_mr_init) \
   }
 const Level kLevels[] = {PELX_TEST_LEVEL(0, l0::mrx_interleave_quads_s),
                          PELX_TEST_LEVEL(2, l2::mrx_interleave_quads_s),
@@ -459,6 +461,24 @@ TEST_P(MrxQuads, ConversionMovesBitsOnly) {
   }
 }
 
+#ifndef NDEBUG
+// Builds with checks: a length that is not a positive multiple of 4 ends the
+// process.
+class MrxQuadsDeathTest : public MrxQuads {};
+
+TEST_P(MrxQuadsDeathTest, LengthNotAMultipleOfFourEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::vector<float> v(16);
+  EXPECT_DEATH(GetParam().interleave_quads(v.data(), 6),
+               "conversion of 6 values, not a positive multiple of 4");
+  EXPECT_DEATH(GetParam().interleave_quads(v.data(), 0), "conversion of 0 values");
+}
+INSTANTIATE_TEST_SUITE_P(Levels, MrxQuadsDeathTest,
+                         ::testing::ValuesIn(test::levels_where(kLevels,
+                                                                [](const Level& l) { return !l.wide(); })),
+                         test::level_param_name<Level>);
+#endif
+
 // ---- through the drivers ----
 
 // Lengths whose passes are generic: 289 = 17^2 and 4913 = 17^3 (generic
@@ -507,6 +527,95 @@ TEST_P(MrxGeneric, DriversMatchTheReference) {
     run(lv.front_d, 894, 149);
   }
 }
+
+// ---- the plans give the generic kernels odd radices only ----
+
+// The lengths of the AVX-512 levels' preferred factorisations (either
+// precision): those the level-6 picker takes for an interleaved spec.
+std::vector<int32_t> preferred_lengths() {
+  std::vector<int32_t> out;
+  for (int32_t n = 2; n <= 5000; ++n) {
+    PrimDftSpec d{};
+    PrimDftSpecS s{};
+    d.kind = PRIM_KIND_DFT_C_D;
+    s.kind = PRIM_KIND_DFT_C_S;
+    if (l6::prim_dft_pick_factors(&d, n) != 0 || l6::prim_dft_pick_factors(&s, n) != 0) out.push_back(n);
+  }
+  return out;
+}
+
+// The radices the split drivers give the generic kernels: twiddle passes
+// without a dedicated kernel (2, 3, 4, 5, 7, 11, 13), first passes without
+// one (2 to 8, 11, 13 and 16 below the AVX-512 levels; 3, 5, 7, 11 and 13
+// there).
+bool split_generic_twiddle(int32_t r) {
+  return !(r == 2 || r == 3 || r == 4 || r == 5 || r == 7 || r == 11 || r == 13);
+}
+bool split_generic_first(int32_t r, bool wide) {
+  if (r == 3 || r == 5 || r == 7 || r == 11 || r == 13) return false;
+  return wide || !(r == 2 || r == 4 || r == 6 || r == 8 || r == 16);
+}
+
+// Every split plan of those lengths, at every level and in both precisions,
+// gives its generic passes odd radices with their trig tables (a radix-6
+// stage would be wrong there; with checks compiled in the plan builder ends
+// the process on one).
+TEST_P(MrxGeneric, SplitPlansOfThePreferredLengthsGiveGenericPassesOddRadices) {
+  const Level& lv = GetParam();
+  const std::vector<int32_t> lengths = preferred_lengths();
+  ASSERT_GE(lengths.size(), 70u);
+  auto check = [&]<class T>(const test::ComplexFront<T>& f) {
+    for (int32_t n : lengths) {
+      void* spec = nullptr;
+      ASSERT_EQ(f.init_split(&spec, n, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK) << n;
+      const auto* s = static_cast<const PrimDftSpecT<T>*>(spec);
+      if (s->mr_flag != 0) {
+        const int32_t d = s->deepest_stage;
+        for (int32_t i = 0; i <= d; ++i) {
+          const int32_t r = s->stages[i].radix;
+          if (split_generic_twiddle(r)) {
+            EXPECT_EQ(r % 2, 1) << "n " << n << " stage " << i;
+            EXPECT_NE(s->stages[i].trig_table, nullptr) << "n " << n << " stage " << i;
+          }
+        }
+        const int32_t first = s->stages[d].sub_length;
+        if (split_generic_first(first, lv.wide())) {
+          EXPECT_EQ(first % 2, 1) << "n " << n << " first pass";
+          EXPECT_NE(s->stages[d + 1].trig_table, nullptr) << "n " << n << " first pass";
+        }
+      }
+      EXPECT_EQ(f.free_split(spec), PRIM_STATUS_OK);
+    }
+  };
+  check(lv.front_d);
+  check(lv.front_s);
+}
+
+#ifndef NDEBUG
+// Builds with checks: a plan with a radix-6 twiddle stage (the list 5, 6, 3
+// of a split spec, which no factorisation makes) ends the process.
+class MrxPlanDeathTest : public MrxGeneric {};
+
+void plan_with_a_radix_6_stage(const Level& lv) {
+  PrimDftSpec spec{};
+  spec.kind = PRIM_KIND_DFT_SPLIT_D;
+  spec.length = 90;
+  spec.mr_flag = 1;
+  const int32_t list[] = {5, 6, 3};
+  for (int i = 0; i < 3; ++i) spec.stages[i].radix = list[i];
+  spec.deepest_stage = 1;
+  lv.mr_init(&spec, 90, lv.d.roots(90), 90);
+}
+
+TEST_P(MrxPlanDeathTest, EvenGenericRadixEndsThePlan) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(plan_with_a_radix_6_stage(GetParam()),
+               "plan of length 90 gives the even radix 6 to a generic twiddle pass");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, MrxPlanDeathTest, ::testing::ValuesIn(kLevels),
+                         test::level_param_name<Level>);
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Levels, MrxGeneric, ::testing::ValuesIn(kLevels), test::level_param_name<Level>);
 INSTANTIATE_TEST_SUITE_P(Levels, MrxQuads,
