@@ -194,13 +194,20 @@ struct MrxPairedD {
     for (int32_t q = 1; q <= h; ++q) {
       Vec acc_re = unpack_lo(x0, zero), acc_im = unpack_hi(x0, zero);  // {P, S}, {Q, T}
       MrxExponentWalk<double> walk(trig, r, q);
-      for (int32_t k = 1; k <= h; ++k) {
+      auto term = [&](int32_t k) {
         const Vec w = Vec::load_aligned(walk.entry());
+        walk.next();
         const double* rec = scratch + kRecord * (k - 1);
         acc_re += w * Vec::load_aligned(rec);
         acc_im += w * Vec::load_aligned(rec + 2);
-        walk.next();
+      };
+      // Two terms an iteration, then the one an odd h leaves.
+      int32_t k = 1, count = r - 3;
+      for (; count > 0; count -= 4, k += 2) {
+        term(k);
+        term(k + 1);
       }
+      if (count + 2 > 0) term(k);
       const Vec pq = unpack_lo(acc_re, acc_im);         // {P, Q}
       const Vec ts = unpack_hi(acc_im, acc_re) * sign;  // {-T, S}
       put(q, Fwd ? pq + ts : pq - ts);
@@ -228,7 +235,7 @@ struct MrxPairedS {
     return x * dup_even(w) + swap_pairs(x) * (dup_odd(w) * sign);
   }
 
-  // legs0() is {y_0, 0}; pair(k) is {y_k, y_(R-k)}.
+  // leg0() is {y_0, 0}; pair(k) is {y_k, y_(R-k)}.
   template <bool Fwd, class Leg0, class Pairs, class Put>
   static void butterfly(int32_t r, const void* trig, float* scratch, const Leg0& leg0, const Pairs& pair,
                         const Put& put) {
