@@ -387,6 +387,56 @@ PELX_SIMD_INLINE void store_lower_half(V<T, W> a, void* p) {
   }
 }
 
+// Per block: the two lanes of every pair exchanged (a1 a0 a3 a2; a1 a0):
+// the real and imaginary parts of interleaved complex values swapped.
+template <class T, int W>
+PELX_SIMD_INLINE V<T, W> swap_pairs(V<T, W> a) {
+  if constexpr (simd_detail::kIsDouble<T>) {
+    PELX_SIMD_BY_WIDTH(
+        T, W, _mm_shuffle_pd(PELX_SIMD_PD(a), PELX_SIMD_PD(a), 1),
+        PELX_SIMD_256(_mm256_shuffle_pd(PELX_SIMD_PD256(a), PELX_SIMD_PD256(a), 5)),
+        PELX_SIMD_512(__builtin_shufflevector(a.v, a.v, 1, 0, 3, 2, 5, 4, 7, 6)),
+        simd_detail::join(swap_pairs(simd_detail::lower_half(a)), swap_pairs(simd_detail::upper_half(a))));
+  } else {
+    PELX_SIMD_BY_WIDTH(
+        T, W, _mm_shuffle_ps(PELX_SIMD_PS(a), PELX_SIMD_PS(a), 0xB1),
+        PELX_SIMD_256(_mm256_shuffle_ps(PELX_SIMD_PS256(a), PELX_SIMD_PS256(a), 0xB1)),
+        PELX_SIMD_512(
+            __builtin_shufflevector(a.v, a.v, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14)),
+        simd_detail::join(swap_pairs(simd_detail::lower_half(a)), swap_pairs(simd_detail::upper_half(a))));
+  }
+}
+
+// Per block: the even (odd) lane of every pair in both lanes of the pair
+// (a0 a0 a2 a2; a1 a1 a3 a3): the real (imaginary) parts of interleaved
+// complex values, each twice.
+template <class T, int W>
+PELX_SIMD_INLINE V<T, W> dup_even(V<T, W> a) {
+  if constexpr (simd_detail::kIsDouble<T>) {
+    return unpack_lo(a, a);
+  } else {
+    PELX_SIMD_BY_WIDTH(
+        T, W, _mm_shuffle_ps(PELX_SIMD_PS(a), PELX_SIMD_PS(a), 0xA0),
+        PELX_SIMD_256(_mm256_shuffle_ps(PELX_SIMD_PS256(a), PELX_SIMD_PS256(a), 0xA0)),
+        PELX_SIMD_512(
+            __builtin_shufflevector(a.v, a.v, 0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14)),
+        simd_detail::join(dup_even(simd_detail::lower_half(a)), dup_even(simd_detail::upper_half(a))));
+  }
+}
+template <class T, int W>
+PELX_SIMD_INLINE V<T, W> dup_odd(V<T, W> a) {
+  if constexpr (simd_detail::kIsDouble<T>) {
+    return unpack_hi(a, a);
+  } else {
+    PELX_SIMD_BY_WIDTH(
+        T, W, _mm_shuffle_ps(PELX_SIMD_PS(a), PELX_SIMD_PS(a), 0xF5),
+        PELX_SIMD_256(_mm256_shuffle_ps(PELX_SIMD_PS256(a), PELX_SIMD_PS256(a), 0xF5)),
+        PELX_SIMD_512(
+            __builtin_shufflevector(a.v, a.v, 1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 11, 11, 13, 13, 15, 15)),
+        simd_detail::join(dup_odd(simd_detail::lower_half(a)), dup_odd(simd_detail::upper_half(a))));
+  }
+}
+
 #undef PELX_SIMD_INLINE
 #undef PELX_SIMD_UNROLL
 #undef PELX_SIMD_256

@@ -171,6 +171,12 @@ void check_moves(Report& r) {
   expect_lanes(r, "upper_halves", upper_halves(va, vb), want);
   for (int i = 0; i < W; ++i) want[i] = a[(i + h) % W];
   expect_lanes(r, "swap_halves", swap_halves(va), want);
+  for (int i = 0; i < W; ++i) want[i] = a[i ^ 1];
+  expect_lanes(r, "swap_pairs", swap_pairs(va), want);
+  for (int i = 0; i < W; ++i) want[i] = a[i & ~1];
+  expect_lanes(r, "dup_even", dup_even(va), want);
+  for (int i = 0; i < W; ++i) want[i] = a[i | 1];
+  expect_lanes(r, "dup_odd", dup_odd(va), want);
   if constexpr (W / blk >= 2) {
     constexpr int nb = W / blk;  // blocks per vector
     for (int i = 0; i < W; ++i) {

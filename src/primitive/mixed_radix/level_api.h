@@ -31,6 +31,9 @@
   namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                               \
     PELX_DECLARE_MIXED_RADIX_PREC(double, PrimDftSpec)                                                       \
     PELX_DECLARE_MIXED_RADIX_PREC(float, PrimDftSpecS)                                                       \
+    /* QuadSplitBlock order to interleaved order in place, n values (a positive                              \
+       multiple of 4); defined at the 128/256-bit levels only. */                                            \
+    void mrx_interleave_quads_s(float* data, int32_t n);                                                     \
     template <class T, int R>                                                                                \
     struct MrxFirstPass {                                                                                    \
       static void fwd(const T* in, int32_t stride, T* out, int32_t l, int32_t ngroups, const int32_t* perm); \

@@ -294,7 +294,9 @@ class Driver {
                                             scratch_);
       if (convert) {
         if constexpr (sizeof(T) == 4) {
+#if PELX_LEVEL < 6
           mrx_interleave_quads_s(out.re, static_cast<int32_t>(n));
+#endif
         } else {
           to_interleaved(out.re, n / 2);
         }

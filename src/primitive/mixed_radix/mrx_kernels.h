@@ -274,9 +274,8 @@ inline void mrx_require_counts([[maybe_unused]] int32_t r, [[maybe_unused]] int3
 #endif
 }
 
-// QuadSplitBlock order to interleaved order in place, n values (a multiple
-// of 4): the single-precision drivers' conversion after a generic last pass.
-void mrx_interleave_quads_s(float* data, int32_t n);
+// mrx_interleave_quads_s, the single-precision drivers' conversion after a
+// generic last pass (128/256-bit levels), is declared in level_api.h.
 
 // ---- the drivers' recursive stage functions ----
 

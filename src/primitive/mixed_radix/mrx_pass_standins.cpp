@@ -1,6 +1,6 @@
 // Scalar stand-ins (one copy per level) for the pass kernels of the
 // mixed-radix engine: first passes (AVX-512 levels), twiddle passes, split first and last
-// passes, dedicated and generic, in both precisions. Each keeps its kernel's
+// passes of the dedicated radices, in both precisions. Each keeps its kernel's
 // argument order, the work-array order of the level and precision (blocks of
 // two values in double and of four in single precision wherever the radix or
 // leg distance allows at the 128/256-bit levels, interleaved at the AVX-512
@@ -184,23 +184,6 @@ void split_last_pass(int32_t r, int sign, const T* in, T* re_out, T* im_out, int
                 mrx_twiddle_form<T>(r, m, false), roots, buf);
 }
 
-// The generic kernels take the radix's roots from the first r entries of its
-// MrxTrigTable and keep their inputs and outputs in the scratch area.
-template <class T>
-void generic_first(int sign, const Source<T>& src, int32_t stride, T* out, int32_t r, int32_t l,
-                   const void* trig, T* scratch) {  // PELX_STANDIN
-  mrx_require_trig_table(trig, r, "generic first pass");
-  first_group(r, sign, src, 0, stride, out, l, 1, static_cast<const T*>(trig), scratch);
-}
-
-template <class T>
-void generic_twiddle(int sign, const T* in, const Sink<T>& out, int32_t r, int32_t m, const void* trig,
-                     const T* tw, T* scratch) {  // PELX_STANDIN
-  mrx_require_trig_table(trig, r, out.base != nullptr ? "generic twiddle pass" : "generic split last pass");
-  twiddle_block(r, sign, in, mrx_layout_width<T>(m), out, m, tw, mrx_twiddle_form<T>(r, m, false),
-                static_cast<const T*>(trig), scratch);
-}
-
 }  // namespace
 
 // ---- dedicated kernels ----
@@ -348,70 +331,5 @@ template struct MrxSplitLastPass<double, 11>;
 template struct MrxSplitLastPass<float, 11>;
 template struct MrxSplitLastPass<double, 13>;
 template struct MrxSplitLastPass<float, 13>;
-
-// ---- generic kernels: one group or one block per call, interleaved
-// first-pass output, no count and no converting mode ----
-
-template <class T>
-void MrxGenericFirstPass<T>::fwd(const T* in, int32_t stride, T* out, int32_t r, int32_t l, const void* trig,
-                                 T* scratch) {  // PELX_STANDIN
-  generic_first<T>(-1, Source<T>{in, in + 1, 2}, stride, out, r, l, trig, scratch);
-}
-template <class T>
-void MrxGenericFirstPass<T>::bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t l, const void* trig,
-                                 T* scratch) {  // PELX_STANDIN
-  generic_first<T>(1, Source<T>{in, in + 1, 2}, stride, out, r, l, trig, scratch);
-}
-
-template <class T>
-void MrxGenericSplitFirstPass<T>::fwd(const T* re, const T* im, int32_t stride, T* out, int32_t r, int32_t l,
-                                      const void* trig, T* scratch) {  // PELX_STANDIN
-  generic_first<T>(-1, Source<T>{re, im, 1}, stride, out, r, l, trig, scratch);
-}
-template <class T>
-void MrxGenericSplitFirstPass<T>::bwd(const T* re, const T* im, int32_t stride, T* out, int32_t r, int32_t l,
-                                      const void* trig, T* scratch) {  // PELX_STANDIN
-  generic_first<T>(1, Source<T>{re, im, 1}, stride, out, r, l, trig, scratch);
-}
-
-template <class T>
-void MrxGenericTwiddlePass<T>::fwd(const T* in, T* out, int32_t r, int32_t m, const void* trig, const T* tw,
-                                   T* scratch) {  // PELX_STANDIN
-  generic_twiddle<T>(-1, in, Sink<T>{out, mrx_layout_width<T>(m), nullptr, nullptr}, r, m, trig, tw, scratch);
-}
-template <class T>
-void MrxGenericTwiddlePass<T>::bwd(const T* in, T* out, int32_t r, int32_t m, const void* trig, const T* tw,
-                                   T* scratch) {  // PELX_STANDIN
-  generic_twiddle<T>(1, in, Sink<T>{out, mrx_layout_width<T>(m), nullptr, nullptr}, r, m, trig, tw, scratch);
-}
-
-template <class T>
-void MrxGenericSplitLastPass<T>::fwd(const T* in, T* re_out, T* im_out, int32_t r, int32_t m,
-                                     const void* trig, const T* tw, T* scratch) {  // PELX_STANDIN
-  generic_twiddle<T>(-1, in, Sink<T>{nullptr, 1, re_out, im_out}, r, m, trig, tw, scratch);
-}
-template <class T>
-void MrxGenericSplitLastPass<T>::bwd(const T* in, T* re_out, T* im_out, int32_t r, int32_t m,
-                                     const void* trig, const T* tw, T* scratch) {  // PELX_STANDIN
-  generic_twiddle<T>(1, in, Sink<T>{nullptr, 1, re_out, im_out}, r, m, trig, tw, scratch);
-}
-
-template struct MrxGenericFirstPass<double>;
-template struct MrxGenericFirstPass<float>;
-template struct MrxGenericSplitFirstPass<double>;
-template struct MrxGenericSplitFirstPass<float>;
-template struct MrxGenericTwiddlePass<double>;
-template struct MrxGenericTwiddlePass<float>;
-template struct MrxGenericSplitLastPass<double>;
-template struct MrxGenericSplitLastPass<float>;
-
-// QuadSplitBlocks {re0..re3, im0..im3} to interleaved pairs, in place.
-void mrx_interleave_quads_s(float* data, int32_t n) {  // PELX_STANDIN
-  for (int64_t b = 0; b + 4 <= n; b += 4) {
-    float* block = data + 2 * b;
-    const float t[8] = {block[0], block[4], block[1], block[5], block[2], block[6], block[3], block[7]};
-    for (int u = 0; u < 8; ++u) block[u] = t[u];
-  }
-}
 
 }  // namespace pelx::PELX_LEVEL_NS

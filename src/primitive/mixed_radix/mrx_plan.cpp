@@ -55,6 +55,41 @@ void reorder_radices(PrimDftSpecT<T>* spec) {
   }
 }
 
+// Whether the drivers run a twiddle pass (or first pass) of radix r with the
+// generic kernel: the radices without a dedicated kernel of the driver's
+// storage (mrx_drivers.cpp picks them).
+constexpr bool generic_twiddle_radix(int32_t r, bool split) {
+  if (r == 2 || r == 3 || r == 4 || r == 5 || r == 7 || r == 11 || r == 13) return false;
+  return PELX_LEVEL < 6 || split || r > 16;
+}
+constexpr bool generic_first_radix(int32_t r, bool split) {
+  if (r == 3 || r == 5 || r == 7 || r == 11 || r == 13) return false;
+  if (PELX_LEVEL >= 6) return split || !(r == 6 || r == 8 || r == 9 || r == 12 || r == 14 || r == 16);
+  return !(r == 2 || r == 4 || r == 6 || r == 8 || r == 16);
+}
+
+// The generic kernels pair leg k with leg R-k, which covers every leg only
+// for an odd R: with checks compiled in (NDEBUG not defined), a plan that
+// would give them an even radix ends the process with a message. No plan
+// does: the 128/256-bit lists move a 6 into the first pass and the split
+// factorisations never make one.
+template <class T>
+void check_generic_radices([[maybe_unused]] const PrimDftSpecT<T>* spec) {
+#ifndef NDEBUG
+  const bool split = spec->kind == PRIM_KIND_DFT_SPLIT_D || spec->kind == PRIM_KIND_DFT_SPLIT_S;
+  const int32_t d = spec->deepest_stage;
+  for (int32_t i = 0; i <= d + 1; ++i) {
+    const int32_t r = i <= d ? spec->stages[i].radix : spec->stages[d].sub_length;
+    const bool generic = i <= d ? generic_twiddle_radix(r, split) : generic_first_radix(r, split);
+    if (generic && r % 2 == 0) {
+      svc_fprintf(stderr, "pelx: mixed-radix plan of length %d gives the even radix %d to a generic %s\n",
+                  spec->length, r, i <= d ? "twiddle pass" : "first pass");
+      svc_terminate(1);
+    }
+  }
+#endif
+}
+
 // Fills the twiddle table of a stage: tw(j, q) = roots[j * q * step].
 template <class T>
 void fill_twiddles(T* tw, MrxTwiddleForm form, int64_t r, int64_t m, const T* roots, int64_t step) {
@@ -87,6 +122,8 @@ int32_t mr_init(PrimDftSpecT<T>* spec, int32_t n, const T* roots, int32_t m_root
     rest /= st[i].radix;
     st[i].sub_length = static_cast<int32_t>(rest);
   }
+
+  check_generic_radices(spec);
 
   const int64_t k_step = m_roots / n;
   int64_t count = 1, e = 0;
