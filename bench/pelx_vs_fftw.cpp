@@ -188,7 +188,7 @@ std::vector<Shape> all_shapes() {
   std::sort(sizes.begin(), sizes.end());
   // Odd real lengths: powers of three and 17 * 19 * 23.
   std::vector<int32_t> real_sizes = sizes;
-  for (int32_t n : {2187, 7429, 59049}) real_sizes.push_back(n);
+  for (int32_t n : {2187, 7429, 59049, 1594323}) real_sizes.push_back(n);
   std::sort(real_sizes.begin(), real_sizes.end());
 
   std::vector<Shape> shapes;

@@ -28,6 +28,8 @@
 // Offsets are 64-bit: an array of order 27 holds 2 GiB.
 #include <stdint.h>
 
+#include <type_traits>
+
 #include "src/primitive/pow2/columns_api.h"
 #include "src/primitive/pow2/pow2_kernels.h"
 #include "src/primitive/pow2/pow2_split.h"
@@ -212,21 +214,28 @@ void leaf_row(const typename Prec<T>::Spec* spec, T* re, T* im, int64_t len, voi
 
 // The transform of the 2^order bit-reversed elements at re (complex: re
 // holds interleaved values, im is unused; split: re and im) at split depth
-// `depth`. Complex data leave in interleaved storage at depth 0 and in the
-// blocked split layout deeper down; split data stay in split storage.
-template <class T, bool Fwd, bool Split>
-void split_level(const typename Prec<T>::Spec* spec, T* re, T* im, int32_t order, int32_t depth, void* work) {
+// `Depth`. Complex data leave in interleaved storage at depth 0 and in the
+// blocked split layout deeper down; split data stay in split storage. The
+// depth is a template parameter bounded by the spec's column tables, so that
+// the recursion the split table allows is all that gets instantiated.
+template <class T, bool Fwd, bool Split, int Depth>
+void split_level(const typename Prec<T>::Spec* spec, T* re, T* im, int32_t order, void* work) {
+  constexpr int kDepths = static_cast<int>(std::extent_v<decltype(Prec<T>::Spec::level_twiddles)>);
+  static_assert(Depth < kDepths);
+  constexpr int32_t depth = Depth;
   const int32_t s = kPow2Split<T>.split_bits[order], inner = order - s;
   const int32_t rows = 1 << s, cols = 1 << inner, f = 1 << (kPow2Split<T>.block_log2[order] - s);
   const int64_t row_values = Split ? int64_t{cols} : 2 * int64_t{cols};
   for (int64_t q = 0; q < rows; ++q) {
     T* row_re = re + q * row_values;
     T* row_im = Split ? im + q * row_values : nullptr;
-    if (inner > kPow2Large<T>.leaf_limit) {
-      split_level<T, Fwd, Split>(spec, row_re, row_im, inner, depth + 1, work);
-    } else {
-      leaf_row<T, Fwd, Split>(spec, row_re, row_im, cols, work);
+    if constexpr (Depth + 1 < kDepths) {
+      if (inner > kPow2Large<T>.leaf_limit) {
+        split_level<T, Fwd, Split, Depth + 1>(spec, row_re, row_im, inner, work);
+        continue;
+      }
     }
+    leaf_row<T, Fwd, Split>(spec, row_re, row_im, cols, work);
   }
   T* block = static_cast<T*>(work);
   const T* cursor = spec->level_twiddles[depth];
@@ -252,7 +261,7 @@ void split_level(const typename Prec<T>::Spec* spec, T* re, T* im, int32_t order
 template <class T, bool Fwd>
 void large_complex(const typename Prec<T>::Spec* spec, const T* in, T* out, int32_t order, void* work) {
   permute_complex<T>(spec, in, out, order, static_cast<T*>(work));
-  split_level<T, Fwd, false>(spec, out, nullptr, order, 0, work);
+  split_level<T, Fwd, false, 0>(spec, out, nullptr, order, work);
 }
 
 template <class T, bool Fwd>
@@ -260,7 +269,7 @@ void large_split(const typename Prec<T>::Spec* spec, const T* in_re, const T* in
                  int32_t order, void* work) {
   permute_array<T>(spec, in_re, out_re, order, static_cast<T*>(work));
   permute_array<T>(spec, in_im, out_im, order, static_cast<T*>(work));
-  split_level<T, Fwd, true>(spec, out_re, out_im, order, 0, work);
+  split_level<T, Fwd, true, 0>(spec, out_re, out_im, order, work);
 }
 
 }  // namespace
