@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "src/primitive/level_api.h"
+#include "src/primitive/prim_copy_kernels.h"
 #include "src/simd/vec.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -102,17 +103,11 @@ using ByteVector = VN<double>;
 
 inline void store_zero_vector(unsigned char* q) { ByteVector::zero().store_bytes(q); }
 
-inline void copy_vector(const unsigned char* from, unsigned char* to) {
-  ByteVector::load_bytes(from).store_bytes(to);
-}
-
+#if PELX_LEVEL >= 6
 // Sets `bytes` bytes from p to zero, not one more. Runs of a vector or more
 // start with one unaligned vector store, continue with whole vectors from the
 // next vector boundary and end with one vector store flush with the end (the
 // head and tail stores may overlap bytes already cleared).
-//
-// PELX_STANDIN: at the AVX and AVX2 levels fills above 2 MiB belong to the
-// power-of-two engine's streaming fill; until it exists every size runs here.
 void zero_fill(void* p, uint64_t bytes) {
   unsigned char* q = static_cast<unsigned char*>(p);
   if (bytes < kVecBytes) {
@@ -127,24 +122,32 @@ void zero_fill(void* p, uint64_t bytes) {
   for (; static_cast<uint64_t>(end - q) >= kVecBytes; q += kVecBytes) store_zero_vector(q);
   if (q != end) store_zero_vector(end - kVecBytes);
 }
-
-#if PELX_LEVEL < 6
-// Copies `bytes` bytes between non-overlapping ranges, forward in vectors,
-// the last vector flush with the end.
-//
-// PELX_STANDIN: at the AVX and AVX2 levels copies from 32 KiB on belong to the
-// power-of-two engine's string-move copy; until it exists every size runs here.
-void copy_bytes(const void* src, void* dst, uint64_t bytes) {
-  const unsigned char* from = static_cast<const unsigned char*>(src);
-  unsigned char* to = static_cast<unsigned char*>(dst);
-  if (bytes < kVecBytes) {
-    for (; bytes >= 8; bytes -= 8, from += 8, to += 8) memcpy(to, from, 8);
-    for (; bytes > 0; --bytes) *to++ = *from++;
+#else
+// The level's zero kernels: above 2 MiB the streaming fill at AVX and AVX2.
+void zero_fill(void* p, uint64_t bytes) {
+  const int64_t n = static_cast<int64_t>(bytes);
+#if PELX_LEVEL >= 4
+  if (n > 0x200000) {
+    pow2_zero_bytes_nt(p, n);
     return;
   }
-  uint64_t i = 0;
-  for (; i + kVecBytes <= bytes; i += kVecBytes) copy_vector(from + i, to + i);
-  if (i != bytes) copy_vector(from + bytes - kVecBytes, to + bytes - kVecBytes);
+#endif
+  pow2_zero_bytes(p, n);
+}
+#endif
+
+#if PELX_LEVEL < 6
+// Copies `bytes` bytes between non-overlapping ranges with the level's copy
+// kernels: from 32 KiB on the string-move copy at AVX and AVX2.
+void copy_bytes(const void* src, void* dst, uint64_t bytes) {
+  const int64_t n = static_cast<int64_t>(bytes);
+#if PELX_LEVEL >= 4
+  if (n >= 32768) {
+    pow2_copy_bytes_rep(src, dst, n);
+    return;
+  }
+#endif
+  pow2_copy_bytes(src, dst, n);
 }
 #endif
 
