@@ -10,6 +10,7 @@ set(PELX_PRIMITIVE_LEVEL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/engine_standins.cpp
   ${PELX_MIXED_RADIX_LEVEL_SOURCES}
   ${PELX_POW2_LEVEL_SOURCES}
+  ${CMAKE_CURRENT_LIST_DIR}/prim_conj_kernels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prim_copy_kernels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prim_dft_complex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prim_dft_real.cpp
