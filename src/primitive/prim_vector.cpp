@@ -11,6 +11,7 @@
 
 #include "src/primitive/level_api.h"
 #include "src/primitive/prim_copy_kernels.h"
+#include "src/primitive/prim_scale_kernels.h"
 #include "src/simd/vec.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -62,6 +63,14 @@ inline void cmul_one(const T* a, const T* b, T* c) {
 // exactly what cmul_one does, lane by lane.
 template <class T>
 void cmul_loop(const T* a, const T* b, T* c, int64_t len) {
+#if PELX_LEVEL <= 3
+  if (c == b) {
+    pow2_cmul(a, c, static_cast<int32_t>(len));
+  } else {
+    pow2_cmul3(a, b, c, static_cast<int32_t>(len));
+  }
+  return;
+#endif
   using Vt = VN<T>;
   constexpr int W = Vt::lanes;
   constexpr auto lanes = std::make_index_sequence<W>{};
@@ -86,6 +95,10 @@ void cmul_loop(const T* a, const T* b, T* c, int64_t len) {
 
 template <class T>
 void scale_loop(T factor, T* data, int64_t len) {
+#if PELX_LEVEL <= 3
+  pow2_scale(factor, data, static_cast<int32_t>(len));
+  return;
+#endif
   using Vt = VN<T>;
   constexpr int W = Vt::lanes;
   const Vt f = Vt::broadcast(factor);

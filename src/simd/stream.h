@@ -26,6 +26,12 @@ template <class T, int W>
   }
 }
 
+// A hint to fetch the line at p for one use, without keeping it in the
+// caches.
+[[gnu::always_inline]] inline void prefetch_once(const void* p) {
+  _mm_prefetch(static_cast<const char*>(p), _MM_HINT_NTA);
+}
+
 // Orders every earlier store, non-temporal ones included, before later ones.
 [[gnu::always_inline]] inline void store_fence() { _mm_sfence(); }
 
