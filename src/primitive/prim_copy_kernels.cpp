@@ -251,7 +251,80 @@ void copy_down(const u8* s, u8* d, int64_t n) {
 
 #endif  // PELX_LEVEL == 4 || PELX_LEVEL == 5
 
+#if PELX_LEVEL <= 5
+// n elements of w bytes, each the w bytes at value. A 16-byte pattern of the
+// value, shifted by the element phase of each store, serves an unaligned
+// head vector, aligned vectors (streamed when `stream`, then a store fence)
+// and an unaligned tail vector; fewer than 32 bytes go byte by byte.
+void fill(const void* value, int w, u8* d, int64_t n, bool stream) {
+  u8 pattern[32];
+  for (int i = 0; i < 32; ++i) pattern[i] = static_cast<const u8*>(value)[i % w];
+  const int64_t bytes = n * w;
+  if (bytes < 32) {
+    for (int64_t i = 0; i < bytes; ++i) d[i] = pattern[i % w];
+    return;
+  }
+  u8* const end = d + bytes;
+  V16::load_bytes(pattern).store_bytes(d);
+  u8* a = d + ((16 - (reinterpret_cast<uintptr_t>(d) & 15)) & 15);
+  const V16 body = V16::load_bytes(pattern + (a - d) % w);
+  if (stream) {
+    for (; end - a >= 16; a += 16) stream_store(body, a);
+    store_fence();
+  } else {
+    for (; end - a >= 64; a += 64) {
+      body.store_bytes(a);
+      body.store_bytes(a + 16);
+      body.store_bytes(a + 32);
+      body.store_bytes(a + 48);
+    }
+    for (; end - a >= 16; a += 16) body.store_bytes(a);
+  }
+  V16::load_bytes(pattern + (bytes - 16) % w).store_bytes(end - 16);
+}
+#endif
+
+#if PELX_LEVEL <= 3
+// Streaming fills: more than `above` elements and more than S / w of them
+// (S the descriptor cache size; the byte fill: at least S).
+bool fill_streams(int64_t n, int w, int64_t above) {
+  if (n <= above) return false;
+  const int32_t cache = descriptor_cache_size();
+  return cache > 0 && (w == 1 ? n >= cache : n > cache / w);
+}
+#endif
+
 }  // namespace
+
+#if PELX_LEVEL <= 3
+void pow2_fill_u8(const uint8_t* value, void* dst, int64_t n) {
+  fill(value, 1, static_cast<u8*>(dst), n, fill_streams(n, 1, 0x80000));
+}
+void pow2_fill_u16(const uint16_t* value, void* dst, int64_t n) {
+  fill(value, 2, static_cast<u8*>(dst), n, fill_streams(n, 2, 0x80000));
+}
+void pow2_fill_u32(const uint32_t* value, void* dst, int64_t n) {
+  fill(value, 4, static_cast<u8*>(dst), n, fill_streams(n, 4, 0x40000));
+}
+void pow2_fill_u64(const uint64_t* value, void* dst, int64_t n) {
+  fill(value, 8, static_cast<u8*>(dst), n, fill_streams(n, 8, 0x20000));
+}
+void pow2_fill_u128(const void* value, void* dst, int64_t n) {
+  fill(value, 16, static_cast<u8*>(dst), n, fill_streams(n, 16, 0x10000));
+}
+#elif PELX_LEVEL <= 5
+void pow2_fill_u8(uint8_t value, void* dst, int64_t n) { fill(&value, 1, static_cast<u8*>(dst), n, false); }
+void pow2_fill_u16(uint16_t value, void* dst, int64_t n) { fill(&value, 2, static_cast<u8*>(dst), n, false); }
+void pow2_fill_u32(uint32_t value, void* dst, int64_t n) { fill(&value, 4, static_cast<u8*>(dst), n, false); }
+#if PELX_LEVEL == 4
+void pow2_fill_u64(const uint64_t* value, void* dst, int64_t n) {
+  fill(value, 8, static_cast<u8*>(dst), n, false);
+}
+#endif
+void pow2_fill_u128(const void* value, void* dst, int64_t n) {
+  fill(value, 16, static_cast<u8*>(dst), n, false);
+}
+#endif
 
 #if PELX_LEVEL <= 3
 

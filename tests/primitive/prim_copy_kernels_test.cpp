@@ -27,7 +27,30 @@ PELX_DECLARE_COPY_KERNELS(3)
 PELX_DECLARE_COPY_KERNELS(4)
 PELX_DECLARE_COPY_KERNELS(5)
 #undef PELX_DECLARE_COPY_KERNELS
+#define PELX_DECLARE_FILLS_SSE(code)                                 \
+  namespace pelx::l##code {                                          \
+    void pow2_fill_u8(const uint8_t* value, void* dst, int64_t n);   \
+    void pow2_fill_u16(const uint16_t* value, void* dst, int64_t n); \
+    void pow2_fill_u32(const uint32_t* value, void* dst, int64_t n); \
+    void pow2_fill_u64(const uint64_t* value, void* dst, int64_t n); \
+    void pow2_fill_u128(const void* value, void* dst, int64_t n);    \
+  }
+PELX_DECLARE_FILLS_SSE(0)
+PELX_DECLARE_FILLS_SSE(2)
+PELX_DECLARE_FILLS_SSE(3)
+#undef PELX_DECLARE_FILLS_SSE
+#define PELX_DECLARE_FILLS_AVX(code)                              \
+  namespace pelx::l##code {                                       \
+    void pow2_fill_u8(uint8_t value, void* dst, int64_t n);       \
+    void pow2_fill_u16(uint16_t value, void* dst, int64_t n);     \
+    void pow2_fill_u32(uint32_t value, void* dst, int64_t n);     \
+    void pow2_fill_u128(const void* value, void* dst, int64_t n); \
+  }
+PELX_DECLARE_FILLS_AVX(4)
+PELX_DECLARE_FILLS_AVX(5)
+#undef PELX_DECLARE_FILLS_AVX
 namespace pelx::l4 {
+void pow2_fill_u64(const uint64_t* value, void* dst, int64_t n);
 void pow2_copy_bytes_rep(const void* src, void* dst, int64_t n);
 void pow2_zero_bytes_nt(void* dst, int64_t n);
 }  // namespace pelx::l4
@@ -42,12 +65,41 @@ namespace {
 using CopyFn = void (*)(const void*, void*, int64_t);
 using ZeroFn = void (*)(void*, int64_t);
 
+// A fill with its value as bytes: width, then the call.
+using FillFn = void (*)(const void* value, void* dst, int64_t n);
+struct Fill {
+  int width;
+  FillFn call;
+};
+#define PELX_FILL_PTR(code, w, fn, T)                                                         \
+  Fill {                                                                                      \
+    w, [](const void* v, void* d, int64_t n) { l##code::fn(static_cast<const T*>(v), d, n); } \
+  }
+#define PELX_FILL_VAL(code, w, fn, T)          \
+  Fill {                                       \
+    w, [](const void* v, void* d, int64_t n) { \
+      T x;                                     \
+      std::memcpy(&x, v, sizeof x);            \
+      l##code::fn(x, d, n);                    \
+    }                                          \
+  }
+#define PELX_FILLS_SSE(code)                                                                              \
+  {                                                                                                       \
+    PELX_FILL_PTR(code, 1, pow2_fill_u8, uint8_t), PELX_FILL_PTR(code, 2, pow2_fill_u16, uint16_t),       \
+        PELX_FILL_PTR(code, 4, pow2_fill_u32, uint32_t), PELX_FILL_PTR(code, 8, pow2_fill_u64, uint64_t), \
+        PELX_FILL_PTR(code, 16, pow2_fill_u128, void)                                                     \
+  }
+#define PELX_FILLS_AVX(code)                                                                      \
+  PELX_FILL_VAL(code, 1, pow2_fill_u8, uint8_t), PELX_FILL_VAL(code, 2, pow2_fill_u16, uint16_t), \
+      PELX_FILL_VAL(code, 4, pow2_fill_u32, uint32_t), PELX_FILL_PTR(code, 16, pow2_fill_u128, void)
+
 struct Level {
   int code;
   CopyFn copy, copy_large;  // copy_large: from 32 KiB on (the wrappers' choice)
   ZeroFn zero, zero_large;  // zero_large: above 2 MiB
   int32_t (*copy_words)(const void*, void*, int32_t);
   int32_t (*zero_bytes)(void*, int32_t);
+  std::vector<Fill> fills;
 };
 
 #define PELX_SSE_ROW(code)        \
@@ -57,16 +109,19 @@ struct Level {
         l##code::pow2_zero_bytes, \
         l##code::pow2_zero_bytes, \
         l##code::prim_copy_words, \
-        l##code::prim_zero_bytes},
-#define PELX_AVX_ROW(code)            \
+        l##code::prim_zero_bytes, \
+        PELX_FILLS_SSE(code)},
+#define PELX_AVX_ROW(code, ...)       \
   Level{code,                         \
         l##code::pow2_copy_bytes,     \
         l##code::pow2_copy_bytes_rep, \
         l##code::pow2_zero_bytes,     \
         l##code::pow2_zero_bytes_nt,  \
         l##code::prim_copy_words,     \
-        l##code::prim_zero_bytes},
-const Level kLevels[] = {PELX_SSE_ROW(0) PELX_SSE_ROW(2) PELX_SSE_ROW(3) PELX_AVX_ROW(4) PELX_AVX_ROW(5)};
+        l##code::prim_zero_bytes,     \
+        {PELX_FILLS_AVX(code) __VA_ARGS__}},
+const Level kLevels[] = {PELX_SSE_ROW(0) PELX_SSE_ROW(2) PELX_SSE_ROW(3)
+                             PELX_AVX_ROW(4, , PELX_FILL_PTR(4, 8, pow2_fill_u64, uint64_t)) PELX_AVX_ROW(5)};
 #undef PELX_SSE_ROW
 #undef PELX_AVX_ROW
 
@@ -204,6 +259,43 @@ TEST_P(CopyKernels, LargeCountsSmallCache) {
   pow2_cache_query_reset_for_test(small_cache_cpuid);
   large_counts(GetParam());
   pow2_cache_query_reset_for_test(nullptr);
+}
+
+// Every fill writes its value over exactly n elements: counts 1 to 100 at
+// every destination offset modulo 16 (elements need no alignment), and a
+// large count with the processor's cache and with a small fed cache (the
+// streaming path of the SSE levels).
+::testing::AssertionResult fills(const Fill& f, int64_t n, int64_t dof) {
+  const unsigned char value[16] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x08,
+                                   0x19, 0x2A, 0x3B, 0x4C, 0x5D, 0x6E, 0x7F, 0x01};
+  const int64_t bytes = n * f.width;
+  Buffer dst(bytes, 4);
+  const std::vector<unsigned char> before = dst.bytes;
+  unsigned char* d = dst.at(dof);
+  f.call(value, d, n);
+  const size_t first = static_cast<size_t>(d - dst.bytes.data());
+  for (size_t i = 0; i < dst.bytes.size(); ++i) {
+    const bool inside = i >= first && i < first + static_cast<size_t>(bytes);
+    const unsigned char want = inside ? value[(i - first) % static_cast<size_t>(f.width)] : before[i];
+    if (dst.bytes[i] != want)
+      return ::testing::AssertionFailure()
+             << "width " << f.width << " n " << n << " offset " << dof << ": byte "
+             << static_cast<int64_t>(i) - static_cast<int64_t>(first);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_P(CopyKernels, Fills) {
+  for (const Fill& f : GetParam().fills) {
+    for (int64_t n = 1; n <= 100; ++n)
+      for (int64_t dof = 0; dof < 16; ++dof) ASSERT_TRUE(fills(f, n, dof));
+    const int64_t large = (int64_t{3} << 20) / f.width + 3;
+    ASSERT_TRUE(fills(f, large, 5));
+    pow2_cache_query_reset_for_test(small_cache_cpuid);
+    ASSERT_TRUE(fills(f, large, 0));
+    ASSERT_TRUE(fills(f, large, 7));
+    pow2_cache_query_reset_for_test(nullptr);
+  }
 }
 
 // The checked wrappers: -8 for null pointers, -6 for counts below 1 (nothing
