@@ -7,10 +7,14 @@
 #include "src/primitive/bluestein.h"
 
 #include <stdint.h>
+#include <string.h>
+
+#include <type_traits>
 
 #include "src/primitive/level_api.h"
 #include "src/primitive/pow2/pow2_kernels.h"
 #include "src/primitive/prim_api.h"
+#include "src/primitive/prim_conj_kernels.h"
 #include "src/primitive/prim_spec.h"
 #include "src/primitive/prim_tables.h"
 #include "src/primitive/prim_vector.h"
@@ -75,14 +79,36 @@ int32_t convolve(const typename Prec<T>::Spec* spec, T* y) {
   return Prec<T>::bwd(y, y, spec->bluestein_spec, nested_work);
 }
 
+// dst[k] = conj(src[k]): the sign bit of each imaginary part flipped, the
+// real parts copied bit for bit. The 128-bit and 256-bit levels run their
+// conjugate kernels; the AVX-512 levels a loop of integer moves.
 template <class T>
 int32_t conj_c(const T* src, T* dst, int32_t len) {
   if (src == nullptr || dst == nullptr) return PRIM_STATUS_NULL;
   if (len <= 0) return PRIM_STATUS_BAD_LENGTH;
-  for (int64_t i = 0; i < len; ++i) {
-    dst[2 * i] = src[2 * i];
-    dst[2 * i + 1] = -src[2 * i + 1];
+#if PELX_LEVEL <= 5
+  if constexpr (sizeof(T) == 4) {
+    pow2_conj_copy_c_s(src, dst, static_cast<uint32_t>(len));
+  } else if constexpr (PELX_LEVEL >= 3) {
+    pow2_conj_copy_x8_c_d(src, dst, static_cast<uint32_t>(len));
+  } else {
+    pow2_conj_copy_c_d(src, dst, static_cast<uint32_t>(len));
   }
+#else
+  using Word = std::conditional_t<sizeof(T) == 8, uint64_t, uint32_t>;
+  constexpr Word kSign = Word{1} << (8 * sizeof(T) - 1);
+  const auto one = [&](int64_t i) {
+    Word re, im;
+    memcpy(&re, src + 2 * i, sizeof re);
+    memcpy(&im, src + 2 * i + 1, sizeof im);
+    im ^= kSign;
+    memcpy(dst + 2 * i, &re, sizeof re);
+    memcpy(dst + 2 * i + 1, &im, sizeof im);
+  };
+  const int64_t whole = len - len % 4;
+  for (int64_t i = 0; i < whole; i += 2) one(i), one(i + 1);
+  for (int64_t i = whole; i < len; ++i) one(i);
+#endif
   return PRIM_STATUS_OK;
 }
 

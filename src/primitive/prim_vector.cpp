@@ -10,6 +10,8 @@
 #include <utility>
 
 #include "src/primitive/level_api.h"
+#include "src/primitive/prim_copy_kernels.h"
+#include "src/primitive/prim_scale_kernels.h"
 #include "src/simd/vec.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -61,6 +63,14 @@ inline void cmul_one(const T* a, const T* b, T* c) {
 // exactly what cmul_one does, lane by lane.
 template <class T>
 void cmul_loop(const T* a, const T* b, T* c, int64_t len) {
+#if PELX_LEVEL <= 3
+  if (c == b) {
+    pow2_cmul(a, c, static_cast<int32_t>(len));
+  } else {
+    pow2_cmul3(a, b, c, static_cast<int32_t>(len));
+  }
+  return;
+#endif
   using Vt = VN<T>;
   constexpr int W = Vt::lanes;
   constexpr auto lanes = std::make_index_sequence<W>{};
@@ -85,6 +95,10 @@ void cmul_loop(const T* a, const T* b, T* c, int64_t len) {
 
 template <class T>
 void scale_loop(T factor, T* data, int64_t len) {
+#if PELX_LEVEL <= 3
+  pow2_scale(factor, data, static_cast<int32_t>(len));
+  return;
+#endif
   using Vt = VN<T>;
   constexpr int W = Vt::lanes;
   const Vt f = Vt::broadcast(factor);
@@ -102,17 +116,11 @@ using ByteVector = VN<double>;
 
 inline void store_zero_vector(unsigned char* q) { ByteVector::zero().store_bytes(q); }
 
-inline void copy_vector(const unsigned char* from, unsigned char* to) {
-  ByteVector::load_bytes(from).store_bytes(to);
-}
-
+#if PELX_LEVEL >= 6
 // Sets `bytes` bytes from p to zero, not one more. Runs of a vector or more
 // start with one unaligned vector store, continue with whole vectors from the
 // next vector boundary and end with one vector store flush with the end (the
 // head and tail stores may overlap bytes already cleared).
-//
-// PELX_STANDIN: at the AVX and AVX2 levels fills above 2 MiB belong to the
-// power-of-two engine's streaming fill; until it exists every size runs here.
 void zero_fill(void* p, uint64_t bytes) {
   unsigned char* q = static_cast<unsigned char*>(p);
   if (bytes < kVecBytes) {
@@ -127,24 +135,32 @@ void zero_fill(void* p, uint64_t bytes) {
   for (; static_cast<uint64_t>(end - q) >= kVecBytes; q += kVecBytes) store_zero_vector(q);
   if (q != end) store_zero_vector(end - kVecBytes);
 }
-
-#if PELX_LEVEL < 6
-// Copies `bytes` bytes between non-overlapping ranges, forward in vectors,
-// the last vector flush with the end.
-//
-// PELX_STANDIN: at the AVX and AVX2 levels copies from 32 KiB on belong to the
-// power-of-two engine's string-move copy; until it exists every size runs here.
-void copy_bytes(const void* src, void* dst, uint64_t bytes) {
-  const unsigned char* from = static_cast<const unsigned char*>(src);
-  unsigned char* to = static_cast<unsigned char*>(dst);
-  if (bytes < kVecBytes) {
-    for (; bytes >= 8; bytes -= 8, from += 8, to += 8) memcpy(to, from, 8);
-    for (; bytes > 0; --bytes) *to++ = *from++;
+#else
+// The level's zero kernels: above 2 MiB the streaming fill at AVX and AVX2.
+void zero_fill(void* p, uint64_t bytes) {
+  const int64_t n = static_cast<int64_t>(bytes);
+#if PELX_LEVEL >= 4
+  if (n > 0x200000) {
+    pow2_zero_bytes_nt(p, n);
     return;
   }
-  uint64_t i = 0;
-  for (; i + kVecBytes <= bytes; i += kVecBytes) copy_vector(from + i, to + i);
-  if (i != bytes) copy_vector(from + bytes - kVecBytes, to + bytes - kVecBytes);
+#endif
+  pow2_zero_bytes(p, n);
+}
+#endif
+
+#if PELX_LEVEL < 6
+// Copies `bytes` bytes between non-overlapping ranges with the level's copy
+// kernels: from 32 KiB on the string-move copy at AVX and AVX2.
+void copy_bytes(const void* src, void* dst, uint64_t bytes) {
+  const int64_t n = static_cast<int64_t>(bytes);
+#if PELX_LEVEL >= 4
+  if (n >= 32768) {
+    pow2_copy_bytes_rep(src, dst, n);
+    return;
+  }
+#endif
+  pow2_copy_bytes(src, dst, n);
 }
 #endif
 

@@ -11,10 +11,13 @@ set(PELX_PRIMITIVE_LEVEL_SOURCES
   ${PELX_MIXED_RADIX_LEVEL_SOURCES}
   ${PELX_POW2_LEVEL_SOURCES}
   ${PELX_REAL_LEVEL_SOURCES}
+  ${CMAKE_CURRENT_LIST_DIR}/prim_conj_kernels.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/prim_copy_kernels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prim_dft_complex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prim_dft_real.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prim_direct.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prim_malloc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/prim_scale_kernels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prim_tables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prim_vector.cpp
   ${CMAKE_CURRENT_LIST_DIR}/real_recombine.cpp)

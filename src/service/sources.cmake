@@ -4,7 +4,9 @@
 set(PELX_SERVICE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/attach.cpp
   ${CMAKE_CURRENT_LIST_DIR}/build_variant.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cache_query.cpp
   ${CMAKE_CURRENT_LIST_DIR}/catalogue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cpu_probes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cpu_type.cpp
   ${CMAKE_CURRENT_LIST_DIR}/env.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lock.cpp

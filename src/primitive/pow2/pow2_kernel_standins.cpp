@@ -86,20 +86,6 @@ void fft_by_table(const T* sre, const T* sim, T* re, T* im, int64_t step, int64_
 
 namespace {
 
-// What differs between the precisions' recombination tables.
-template <class T>
-struct Prec;
-template <>
-struct Prec<double> {
-  static constexpr int32_t kTwoPartOrder = kPow2RealTwoPartOrderD;
-  static constexpr int64_t kFine = 512;  // fine real table: 512 entries
-};
-template <>
-struct Prec<float> {
-  static constexpr int32_t kTwoPartOrder = kPow2RealTwoPartOrderS;
-  static constexpr int64_t kFine = 1024;  // fine real table: 1024 entries
-};
-
 int32_t log2_of(int64_t n) {  // PELX_STANDIN
   int32_t order = 0;
   while ((int64_t{1} << order) < n) ++order;
@@ -145,48 +131,6 @@ const T* roots_from_twiddles(const T* tw, int64_t n, void* work) {  // PELX_STAN
     out[2 * e + 1] = -out[2 * (e - quarter)];
   }
   return out;
-}
-
-// Entry k (1 <= k < 2m/4) of a recombination table of the real length 2m:
-// (0.5 cos, 0.5 - 0.5 sin) of the root w(k) for the forward table (fwd),
-// (cos, -sin) for the backward one. The one-level forms store those values
-// (pair blocks; interleaved at the AVX-512 levels); the two-level form
-// stores the plain roots of the fine k (pair blocks) and, from byte 8192,
-// of every kFine-th k, and k = c * kFine + r is coarse c times fine r.
-template <class T>
-void real_entry(const T* t, int64_t m, int64_t k, bool fwd, T* x, T* y) {  // PELX_STANDIN
-  if (kPow2PlanWide) {
-    *x = t[2 * (k - 1)];
-    *y = t[2 * (k - 1) + 1];
-    return;
-  }
-  const auto pair = [](const T* blocks, int64_t kk, T* px, T* py) {
-    const int64_t b = (kk - 1) / 2, lane = (kk - 1) % 2;
-    if constexpr (sizeof(T) == 8) {  // the two real parts, then the two imaginary parts
-      *px = blocks[4 * b + lane];
-      *py = blocks[4 * b + 2 + lane];
-    } else {  // k = 2b+2 first, then k = 2b+1
-      *px = blocks[4 * b + 2 - 2 * lane];
-      *py = blocks[4 * b + 3 - 2 * lane];
-    }
-  };
-  if (log2_of(2 * m) < Prec<T>::kTwoPartOrder) {
-    pair(t, k, x, y);
-    return;
-  }
-  constexpr int64_t fine = Prec<T>::kFine;
-  const int64_t c = (k - 1) / fine;
-  T fr, fi;
-  pair(t, k - c * fine, &fr, &fi);
-  const T cr = t[2 * fine + 2 * c], ci = t[2 * fine + 2 * c + 1];
-  const T wr = fr * cr - fi * ci, wi = fr * ci + fi * cr;
-  if (fwd) {
-    *x = T(0.5) * wr;
-    *y = T(0.5) + T(0.5) * wi;
-  } else {
-    *x = wr;
-    *y = wi;
-  }
 }
 
 }  // namespace
@@ -253,62 +197,6 @@ void pow2_large_first_pass_split(float* re, float* im, int64_t n, const float* t
 void pow2_large_first_pass_split_bwd(float* re, float* im, int64_t n, const float* tw,
                                      void* work) {  // PELX_STANDIN
   stages_only(re, im, 1, n, tw, work, 1);
-}
-
-// ---- real passes ----
-
-namespace {
-
-template <class T>
-void real_post(T* d, int64_t m, const T* table) {  // PELX_STANDIN
-  for (int64_t k = 1; 2 * k < m; ++k) {
-    T a, b;
-    real_entry(table, m, k, true, &a, &b);
-    const T pr = d[2 * k], pi = d[2 * k + 1], qr = d[2 * (m - k)], qi = d[2 * (m - k) + 1];
-    const T dd = pr - qr, s = pi + qi;
-    const T t1 = a * s + b * dd, t2 = b * s - a * dd;
-    d[2 * k] = qr + t1;
-    d[2 * k + 1] = t2 - qi;
-    d[2 * (m - k)] = pr - t1;
-    d[2 * (m - k) + 1] = t2 - pi;
-  }
-  if (m % 2 == 0 && m >= 2) d[m + 1] = -d[m + 1];
-}
-
-template <class T>
-void real_pre(const T* in, T* out, int64_t m, const T* table) {  // PELX_STANDIN
-  if (m % 2 == 0 && m >= 2) {
-    const T mr = in[m], mi = in[m + 1];
-    out[m] = T(2) * mr;
-    out[m + 1] = T(-2) * mi;
-  }
-  for (int64_t k = 1; 2 * k < m; ++k) {
-    T c, s;
-    real_entry(table, m, k, false, &c, &s);
-    const T pr = in[2 * k], pi = in[2 * k + 1], qr = in[2 * (m - k)], qi = in[2 * (m - k) + 1];
-    const T dd = pr - qr, ss = pi + qi;
-    const T t1 = s * dd - c * ss, t2 = s * ss + c * dd;
-    out[2 * k] = pr + qr + t1;
-    out[2 * k + 1] = pi - qi + t2;
-    out[2 * (m - k)] = pr + qr - t1;
-    out[2 * (m - k) + 1] = t2 - (pi - qi);
-  }
-}
-
-}  // namespace
-
-void pow2_real_post_fwd(double* d, int64_t m, int32_t, const double* table) {
-  real_post(d, m, table);
-}  // PELX_STANDIN
-void pow2_real_post_fwd(float* d, int64_t m, int32_t, const float* table) {
-  real_post(d, m, table);
-}  // PELX_STANDIN
-void pow2_real_pre_bwd(const double* in, double* out, int64_t m, int32_t,
-                       const double* table) {  // PELX_STANDIN
-  real_pre(in, out, m, table);
-}
-void pow2_real_pre_bwd(const float* in, float* out, int64_t m, int32_t, const float* table) {  // PELX_STANDIN
-  real_pre(in, out, m, table);
 }
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -9,6 +9,7 @@ set(PELX_POW2_LEVEL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/pow2_large_standin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pow2_large_tables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pow2_radix2.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pow2_real_passes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pow2_spec.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pow2_tables.cpp)
 set(PELX_POW2_UP_TO_AVX2_SOURCES  # levels 0 2 3 4 5
