@@ -40,10 +40,10 @@ int32_t compute(Descriptor* d, void* p1, void* p2, void* p3, void* p4) {
 
   const bool split = d->complex_layout == PELX_LAYOUT_SPLIT;
   const int64_t element = split ? sizeof(T) : 2 * sizeof(T);
-  SplitPointerPair in_pair{}, out_pair{};
+  SplitPointerPair in_pair, out_pair;  // filled for split storage only
   void* in;
   void* out;
-  if (split) {
+  if (split) [[unlikely]] {
     in_pair = {advance(p1, d->in_offset, element), advance(p2, d->in_offset, element)};
     in = &in_pair;
     if (InPlace) {

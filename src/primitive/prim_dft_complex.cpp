@@ -265,14 +265,17 @@ int32_t exec_complex(const void* in, void* out, const void* spec, void* work, bo
     return PRIM_STATUS_OK;
   }
 
+  // The method is the one the init built: the table or plan the spec holds.
+  // A power-of-two spec has the work size of its nested spec, whose execute
+  // aligns the caller's buffer or takes its own: the call goes there as is.
+  if (s->pow2_flag != 0) {
+    return forward ? prim_p2_exec_c_fwd(x, y, s->pow2_spec, work)
+                   : prim_p2_exec_c_bwd(x, y, s->pow2_spec, work);
+  }
   PrimWorkBuffer buffer(s->work_size, work);
   if (buffer.failed()) return PRIM_STATUS_NO_MEMORY;
   void* w = buffer.get();
 
-  // The method is the one the init built: the table or plan the spec holds.
-  if (s->pow2_flag != 0) {
-    return forward ? prim_p2_exec_c_fwd(x, y, s->pow2_spec, w) : prim_p2_exec_c_bwd(x, y, s->pow2_spec, w);
-  }
   int32_t status = PRIM_STATUS_OK;
   if (s->mr_flag != 0) {
     if (forward) {
@@ -311,14 +314,14 @@ int32_t exec_split(const T* in_re, const T* in_im, T* out_re, T* out_im, const v
     return PRIM_STATUS_OK;
   }
 
+  if (s->pow2_flag != 0) {  // the nested spec's execute handles the work buffer
+    return forward ? prim_p2_exec_split_fwd(in_re, in_im, out_re, out_im, s->pow2_spec, work)
+                   : prim_p2_exec_split_bwd(in_re, in_im, out_re, out_im, s->pow2_spec, work);
+  }
   PrimWorkBuffer buffer(s->work_size, work);
   if (buffer.failed()) return PRIM_STATUS_NO_MEMORY;
   void* w = buffer.get();
 
-  if (s->pow2_flag != 0) {
-    return forward ? prim_p2_exec_split_fwd(in_re, in_im, out_re, out_im, s->pow2_spec, w)
-                   : prim_p2_exec_split_bwd(in_re, in_im, out_re, out_im, s->pow2_spec, w);
-  }
   int32_t status = PRIM_STATUS_OK;
   if (s->mr_flag != 0) {
     if (forward) {
