@@ -20,6 +20,14 @@ T node_scale(const Descriptor* node, bool forward) {
 
 using ExecFn = int32_t (*)(const void*, void*, const void*, void*);
 
+// The node's scale over its n interleaved outputs (out of line: most nodes
+// are unscaled).
+template <class T>
+[[gnu::noinline]] void scale_dim(const Descriptor* node, T scale, void* out) {
+  const int64_t n = node->first_length, stride = 1;
+  md_scale_complex(&n, &scale, out, &stride);
+}
+
 // One interleaved transform, then the node's scale over its n outputs (also
 // after a failed execute, as the callers expect).
 template <class T>
@@ -27,10 +35,8 @@ int32_t exec_dim(void* in, void* out, Descriptor* node, void* work, const void* 
                  bool forward) {
   const int32_t status = exec(in, out, spec, work);
   const T scale = node_scale<T>(node, forward);
-  if (!(scale == T(1))) {
-    const int64_t n = node->first_length, stride = 1;
-    md_scale_complex(&n, &scale, out, &stride);
-  }
+  if (!(scale == T(1))) [[unlikely]]
+    scale_dim<T>(node, scale, out);
   return status == PRIM_STATUS_OK ? PELX_STATUS_OK : prim_status_to_iface(status);
 }
 

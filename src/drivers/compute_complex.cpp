@@ -31,19 +31,15 @@ void* advance(void* p, int64_t elements, int64_t element_bytes) {
 
 // Rank1: the entry of one committed dimension (direct 1-D compute or the
 // multi-dimensional routine); otherwise the entry of two or more (2-D
-// execute or the multi-dimensional routine).
+// execute or the multi-dimensional routine). `work` is the call's work buffer.
 template <class T, bool Forward, bool InPlace, bool Rank1>
-int32_t compute(Descriptor* d, void* p1, void* p2, void* p3, void* p4) {
-  ComputeWorkspace workspace(d->workspace_size);
-  if (workspace.failed()) return PELX_STATUS_NO_MEMORY;
-  void* work = workspace.buffer();
-
+[[gnu::always_inline]] inline int32_t run(Descriptor* d, void* p1, void* p2, void* p3, void* p4, void* work) {
   const bool split = d->complex_layout == PELX_LAYOUT_SPLIT;
   const int64_t element = split ? sizeof(T) : 2 * sizeof(T);
-  SplitPointerPair in_pair{}, out_pair{};
+  SplitPointerPair in_pair, out_pair;  // filled for split storage only
   void* in;
   void* out;
-  if (split) {
+  if (split) [[unlikely]] {
     in_pair = {advance(p1, d->in_offset, element), advance(p2, d->in_offset, element)};
     in = &in_pair;
     if (InPlace) {
@@ -72,6 +68,25 @@ int32_t compute(Descriptor* d, void* p1, void* p2, void* p3, void* p4) {
   // level's own multi-dimensional routine runs directly.
   if (InPlace) return Kind<T>::kIp[Forward](d, in, d->transform_count, work);
   return Kind<T>::kOop[Forward](d, in, out, d->transform_count, work);
+}
+
+// A workspace too large for the stack comes from the level's allocator, out
+// of line: the usual call keeps a short prologue and epilogue.
+template <class T, bool Forward, bool InPlace, bool Rank1>
+[[gnu::noinline]] int32_t compute_allocated(Descriptor* d, void* p1, void* p2, void* p3, void* p4) {
+  AllocatedWorkspace workspace(d->workspace_size);
+  if (workspace.failed()) return PELX_STATUS_NO_MEMORY;
+  return run<T, Forward, InPlace, Rank1>(d, p1, p2, p3, p4, workspace.buffer());
+}
+
+template <class T, bool Forward, bool InPlace, bool Rank1>
+int32_t compute(Descriptor* d, void* p1, void* p2, void* p3, void* p4) {
+  if (d->workspace_size >= kComputeStackBytes) [[unlikely]]
+    return compute_allocated<T, Forward, InPlace, Rank1>(d, p1, p2, p3, p4);
+  // Below that size the buffer is a 4096-aligned area of this frame (none
+  // for a size of 0).
+  alignas(4096) unsigned char stack[kComputeStackBytes];
+  return run<T, Forward, InPlace, Rank1>(d, p1, p2, p3, p4, d->workspace_size > 0 ? stack : nullptr);
 }
 
 }  // namespace

@@ -40,13 +40,9 @@ void* advance(void* p, int64_t elements, int64_t element_bytes) {
 
 // Rank1: one committed dimension (the real 1-D compute or the
 // multi-dimensional routine); otherwise two or more (the 2-D stage or the
-// multi-dimensional routine).
+// multi-dimensional routine). `work` is the call's work buffer.
 template <class T, bool Forward, bool InPlace, bool Rank1>
-int32_t compute(Descriptor* d, void* p1, void* p2, void*, void*) {
-  ComputeWorkspace workspace(d->workspace_size);
-  if (workspace.failed()) return PELX_STATUS_NO_MEMORY;
-  void* work = workspace.buffer();
-
+[[gnu::always_inline]] inline int32_t run(Descriptor* d, void* p1, void* p2, void* work) {
   // Offsets count elements of their own side: reals on the real side,
   // complex elements on a conjugate-even side with complex storage.
   const bool complex_storage = d->conj_layout == PELX_LAYOUT_INTERLEAVED;
@@ -78,6 +74,25 @@ int32_t compute(Descriptor* d, void* p1, void* p2, void*, void*) {
   if (!InPlace) return RealKind<T>::kOop[Forward][complex_storage](d, in, out, d->transform_count, work);
   if (complex_storage) return RealKind<T>::kIpCplx[Forward](d, in, out, d->transform_count, work);
   return RealKind<T>::kIpPacked[Forward](d, in, d->transform_count, work);
+}
+
+// A workspace too large for the stack comes from the level's allocator, out
+// of line: the usual call keeps a short prologue and epilogue.
+template <class T, bool Forward, bool InPlace, bool Rank1>
+[[gnu::noinline]] int32_t compute_allocated(Descriptor* d, void* p1, void* p2) {
+  AllocatedWorkspace workspace(d->workspace_size);
+  if (workspace.failed()) return PELX_STATUS_NO_MEMORY;
+  return run<T, Forward, InPlace, Rank1>(d, p1, p2, workspace.buffer());
+}
+
+template <class T, bool Forward, bool InPlace, bool Rank1>
+int32_t compute(Descriptor* d, void* p1, void* p2, void*, void*) {
+  if (d->workspace_size >= kComputeStackBytes) [[unlikely]]
+    return compute_allocated<T, Forward, InPlace, Rank1>(d, p1, p2);
+  // Below that size the buffer is a 4096-aligned area of this frame (none
+  // for a size of 0).
+  alignas(4096) unsigned char stack[kComputeStackBytes];
+  return run<T, Forward, InPlace, Rank1>(d, p1, p2, d->workspace_size > 0 ? stack : nullptr);
 }
 
 }  // namespace

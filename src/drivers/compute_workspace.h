@@ -1,8 +1,8 @@
 // The work buffer of one compute call (per-level header): none for a size of
-// 0, a 4096-aligned area on the caller's stack below 16384 bytes, else a
-// 4096-aligned block of the level's scratch allocator, given back when the
-// call ends. Where the buffer came from is recorded, not guessed from its
-// address.
+// 0, a 4096-aligned area of the compute entry's own frame below 16384 bytes,
+// else a 4096-aligned block of the level's scratch allocator, given back when
+// the call ends. The entries test the size first and keep the allocated case
+// out of line, so the usual call has no allocation bookkeeping at all.
 #pragma once
 
 #include <cstdint>
@@ -12,35 +12,26 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-class ComputeWorkspace {
+// Work buffers smaller than this live on the stack.
+inline constexpr int64_t kComputeStackBytes = 16384;
+
+// A block of the level's scratch allocator for a size of kComputeStackBytes
+// or more, given back by the destructor.
+class AllocatedWorkspace {
  public:
-  static constexpr int64_t kStackBytes = 16384;
-
-  explicit ComputeWorkspace(int64_t size) {
-    if (size <= 0) return;
-    if (size < kStackBytes) {
-      buffer_ = stack_;
-    } else {
-      buffer_ = svc_scratch_alloc(static_cast<uint64_t>(size), 4096);
-      from_service_ = true;
-      failed_ = buffer_ == nullptr;
-    }
+  explicit AllocatedWorkspace(int64_t size) : buffer_(svc_scratch_alloc(static_cast<uint64_t>(size), 4096)) {}
+  ~AllocatedWorkspace() {
+    if (buffer_ != nullptr) svc_scratch_free(buffer_);
   }
-  ~ComputeWorkspace() {
-    if (from_service_ && buffer_ != nullptr) svc_scratch_free(buffer_);
-  }
-  ComputeWorkspace(const ComputeWorkspace&) = delete;
-  ComputeWorkspace& operator=(const ComputeWorkspace&) = delete;
+  AllocatedWorkspace(const AllocatedWorkspace&) = delete;
+  AllocatedWorkspace& operator=(const AllocatedWorkspace&) = delete;
 
-  // True when a buffer was needed and could not be had.
-  bool failed() const { return failed_; }
+  // True when the block could not be had.
+  bool failed() const { return buffer_ == nullptr; }
   void* buffer() const { return buffer_; }
 
  private:
-  void* buffer_ = nullptr;
-  bool from_service_ = false;
-  bool failed_ = false;
-  alignas(4096) unsigned char stack_[kStackBytes];
+  void* buffer_;
 };
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -67,19 +67,31 @@ int32_t create_1d_form(PelxDescriptorHandle* handle, int32_t domain, va_list arg
   return finish_create(form(reinterpret_cast<Descriptor**>(handle), length), handle);
 }
 
+// The pointers after the first are read one by one, up to the descriptor's
+// count (at most four in all), each checked before the next is read.
 int32_t compute(PelxDescriptorHandle handle, void* first, va_list args, bool forward) {
   Descriptor* d = from_handle(handle);
   if (d == nullptr) return PELX_STATUS_BAD_DESCRIPTOR;
   if (first == nullptr) return PELX_STATUS_INCONSISTENT;
-  void* pointers[4] = {first, nullptr, nullptr, nullptr};
   const int32_t count = d->data_ptr_count;
-  for (int32_t i = 1; i < count && i < 4; ++i) {
-    pointers[i] = va_arg(args, void*);
-    if (pointers[i] == nullptr) return PELX_STATUS_INCONSISTENT;
+  void* second = nullptr;
+  void* third = nullptr;
+  void* fourth = nullptr;
+  if (count > 1) {
+    second = va_arg(args, void*);
+    if (second == nullptr) return PELX_STATUS_INCONSISTENT;
+    if (count > 2) {
+      third = va_arg(args, void*);
+      if (third == nullptr) return PELX_STATUS_INCONSISTENT;
+      if (count > 3) {
+        fourth = va_arg(args, void*);
+        if (fourth == nullptr) return PELX_STATUS_INCONSISTENT;
+      }
+    }
   }
   const ComputeFn fn = forward ? d->compute_fwd : d->compute_bwd;
   if (fn == nullptr) return PELX_STATUS_BAD_PARAM;
-  return fn(d, pointers[0], pointers[1], pointers[2], pointers[3]);
+  return fn(d, first, second, third, fourth);
 }
 
 }  // namespace

@@ -242,37 +242,19 @@ int32_t free_checked(void* spec, Storage storage) {
   return PRIM_STATUS_OK;
 }
 
+// The executes of a mixed-radix plan, a direct table or Bluestein's method,
+// in a work buffer of the spec's size, then the spec's scale. Kept out of
+// line so that the front below stays a few checks and a jump.
 template <class T>
-int32_t exec_complex(const void* in, void* out, const void* spec, void* work, bool forward) {
-  using F = PrimFront<T>;
-  if (spec == nullptr) return PRIM_STATUS_NULL;
-  const auto* s = static_cast<const typename F::Spec*>(spec);
-  if (s->kind != F::kKindC) return PRIM_STATUS_WRONG_KIND;
-  if (in == nullptr || out == nullptr) return PRIM_STATUS_NULL;
-  const T* x = static_cast<const T*>(in);
-  T* y = static_cast<T*>(out);
+[[gnu::noinline]] int32_t exec_complex_general(const T* x, T* y, const typename PrimFront<T>::Spec* s,
+                                               void* work, bool forward) {
   const int32_t n = s->length;
   const bool scaled = (forward ? s->scale_fwd : s->scale_bwd) != 0;
   const int32_t direction = forward ? 1 : -1;
-
-  if (n <= 16) {
-    const auto& cdl = F::codelets();
-    if (scaled) {
-      (forward ? cdl.c_fwd_scaled : cdl.c_bwd_scaled)[n](x, y, s->scale);
-    } else {
-      (forward ? cdl.c_fwd : cdl.c_bwd)[n](x, y);
-    }
-    return PRIM_STATUS_OK;
-  }
-
   PrimWorkBuffer buffer(s->work_size, work);
   if (buffer.failed()) return PRIM_STATUS_NO_MEMORY;
   void* w = buffer.get();
 
-  // The method is the one the init built: the table or plan the spec holds.
-  if (s->pow2_flag != 0) {
-    return forward ? prim_p2_exec_c_fwd(x, y, s->pow2_spec, w) : prim_p2_exec_c_bwd(x, y, s->pow2_spec, w);
-  }
   int32_t status = PRIM_STATUS_OK;
   if (s->mr_flag != 0) {
     if (forward) {
@@ -287,6 +269,38 @@ int32_t exec_complex(const void* in, void* out, const void* spec, void* work, bo
   }
   if (status == PRIM_STATUS_OK && scaled) prim_scale(s->scale, y, 2 * n);
   return status;
+}
+
+template <class T>
+int32_t exec_complex(const void* in, void* out, const void* spec, void* work, bool forward) {
+  using F = PrimFront<T>;
+  if (spec == nullptr) return PRIM_STATUS_NULL;
+  const auto* s = static_cast<const typename F::Spec*>(spec);
+  if (s->kind != F::kKindC) return PRIM_STATUS_WRONG_KIND;
+  if (in == nullptr || out == nullptr) return PRIM_STATUS_NULL;
+  const T* x = static_cast<const T*>(in);
+  T* y = static_cast<T*>(out);
+  const int32_t n = s->length;
+
+  if (n <= 16) {
+    const auto& cdl = F::codelets();
+    const bool scaled = (forward ? s->scale_fwd : s->scale_bwd) != 0;
+    if (scaled) {
+      (forward ? cdl.c_fwd_scaled : cdl.c_bwd_scaled)[n](x, y, s->scale);
+    } else {
+      (forward ? cdl.c_fwd : cdl.c_bwd)[n](x, y);
+    }
+    return PRIM_STATUS_OK;
+  }
+
+  // The method is the one the init built: the table or plan the spec holds.
+  // A power-of-two spec has the work size of its nested spec, whose execute
+  // aligns the caller's buffer or takes its own: the call goes there as is.
+  if (s->pow2_flag != 0) {
+    return forward ? prim_p2_exec_c_fwd(x, y, s->pow2_spec, work)
+                   : prim_p2_exec_c_bwd(x, y, s->pow2_spec, work);
+  }
+  return exec_complex_general<T>(x, y, s, work, forward);
 }
 
 template <class T>
@@ -311,14 +325,14 @@ int32_t exec_split(const T* in_re, const T* in_im, T* out_re, T* out_im, const v
     return PRIM_STATUS_OK;
   }
 
+  if (s->pow2_flag != 0) {  // the nested spec's execute handles the work buffer
+    return forward ? prim_p2_exec_split_fwd(in_re, in_im, out_re, out_im, s->pow2_spec, work)
+                   : prim_p2_exec_split_bwd(in_re, in_im, out_re, out_im, s->pow2_spec, work);
+  }
   PrimWorkBuffer buffer(s->work_size, work);
   if (buffer.failed()) return PRIM_STATUS_NO_MEMORY;
   void* w = buffer.get();
 
-  if (s->pow2_flag != 0) {
-    return forward ? prim_p2_exec_split_fwd(in_re, in_im, out_re, out_im, s->pow2_spec, w)
-                   : prim_p2_exec_split_bwd(in_re, in_im, out_re, out_im, s->pow2_spec, w);
-  }
   int32_t status = PRIM_STATUS_OK;
   if (s->mr_flag != 0) {
     if (forward) {

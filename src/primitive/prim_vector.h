@@ -43,7 +43,9 @@ class PrimWorkBuffer {
     ptr_ = owned_;
     failed_ = owned_ == nullptr;
   }
-  ~PrimWorkBuffer() { prim_free(owned_); }
+  ~PrimWorkBuffer() {
+    if (owned_ != nullptr) prim_free(owned_);
+  }
   PrimWorkBuffer(const PrimWorkBuffer&) = delete;
   PrimWorkBuffer& operator=(const PrimWorkBuffer&) = delete;
   // True when a block was needed and could not be had.
