@@ -1,11 +1,10 @@
 // Scalar stand-ins (one copy per level, both precisions) for the dedicated
 // passes of the real-data mixed-radix engine that are not built yet: the
-// twiddle passes of radices 5, 7, 11 and 13, the radix-11 and radix-13 first
-// and last passes, and at the AVX-512 levels the radix-3 and radix-5 twiddle
-// passes on the grouped twiddle tables of those levels' plans. Each keeps its
-// pass's arguments and table layout and computes through the generic
-// passes, with the roots of its radix computed on the stack; every
-// definition is tagged PELX_STANDIN.
+// twiddle passes of radices 5 and 7, and at the AVX-512 levels the radix-3
+// and radix-5 twiddle passes on the grouped twiddle tables of those levels'
+// plans. Each keeps its pass's arguments and table layout and computes
+// through the generic passes, with the roots of its radix computed on the
+// stack; every definition is tagged PELX_STANDIN.
 #include <math.h>
 #include <stdint.h>
 
@@ -65,21 +64,6 @@ void twiddle_bwd(const T* in, T* out, int32_t r, int32_t k, int32_t blocks, cons
   }
 }
 
-template <class T>
-void first_pass(int32_t f, const T* src, int32_t stride, T* out, int32_t r, int32_t groups,
-                const int32_t* perm) {  // PELX_STANDIN
-  T roots[2 * kMaxStandinRadix], scratch[kMaxStandinRadix];
-  standin_roots(f, roots);
-  mrx_real_first_pass_gen<T>(src, stride, out, r, groups, perm, f, roots, scratch);
-}
-template <class T>
-void last_pass(int32_t f, const T* in, int32_t stride, T* out, int32_t r, int32_t groups,
-               const int32_t* perm) {  // PELX_STANDIN
-  T roots[2 * kMaxStandinRadix], scratch[kMaxStandinRadix];
-  standin_roots(f, roots);
-  mrx_real_last_pass_gen<T>(in, stride, out, r, groups, perm, f, roots, scratch);
-}
-
 // Rows per group of the grouped tables: one 512-bit vector of pairs.
 template <class T>
 inline constexpr int64_t kGroupRows = 64 / (2 * sizeof(T));
@@ -104,22 +88,7 @@ inline constexpr int64_t kGroupRows = 64 / (2 * sizeof(T));
                                         const T* twiddles) { /* PELX_STANDIN */         \
     twiddle_bwd<T>(in, out, R, k, blocks, twiddles, GroupedLayout{R, kGroupRows<T>});   \
   }
-#define PELX_REAL_MRX_END_PASSES(T, R)                                                                 \
-  void mrx_real_first_pass_r##R##_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups, \
-                                      const int32_t* perm) { /* PELX_STANDIN */                        \
-    first_pass<T>(R, src, stride, out, r, groups, perm);                                               \
-  }                                                                                                    \
-  void mrx_real_last_pass_r##R##_bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t groups,   \
-                                     const int32_t* perm) { /* PELX_STANDIN */                         \
-    last_pass<T>(R, in, stride, out, r, groups, perm);                                                 \
-  }
-
-#define PELX_REAL_MRX_STANDINS(T)  \
-  PELX_REAL_MRX_ROW_TWIDDLE(T, 7)  \
-  PELX_REAL_MRX_ROW_TWIDDLE(T, 11) \
-  PELX_REAL_MRX_ROW_TWIDDLE(T, 13) \
-  PELX_REAL_MRX_END_PASSES(T, 11)  \
-  PELX_REAL_MRX_END_PASSES(T, 13)
+#define PELX_REAL_MRX_STANDINS(T) PELX_REAL_MRX_ROW_TWIDDLE(T, 7)
 PELX_REAL_MRX_STANDINS(double)
 PELX_REAL_MRX_STANDINS(float)
 
@@ -134,7 +103,6 @@ PELX_REAL_MRX_ROW_TWIDDLE(float, 5)
 #endif
 
 #undef PELX_REAL_MRX_STANDINS
-#undef PELX_REAL_MRX_END_PASSES
 #undef PELX_REAL_MRX_GROUPED_TWIDDLE
 #undef PELX_REAL_MRX_ROW_TWIDDLE
 
