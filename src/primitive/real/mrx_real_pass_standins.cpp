@@ -1,7 +1,7 @@
 // Scalar stand-ins (one copy per level, both precisions) for the dedicated
 // passes of the real-data mixed-radix engine that are not built yet: the
-// twiddle passes of radices 5, 7, 11 and 13, the radix-11 and radix-13 first
-// and last passes, and at the AVX-512 levels the radix-3 and radix-5 twiddle
+// twiddle passes of radices 11 and 13, the radix-11 and radix-13 first and
+// last passes, and at the AVX-512 levels the radix-3 and radix-5 twiddle
 // passes on the grouped twiddle tables of those levels' plans. Each keeps its
 // pass's arguments and table layout and computes through the generic
 // passes, with the roots of its radix computed on the stack; every
@@ -115,7 +115,6 @@ inline constexpr int64_t kGroupRows = 64 / (2 * sizeof(T));
   }
 
 #define PELX_REAL_MRX_STANDINS(T)  \
-  PELX_REAL_MRX_ROW_TWIDDLE(T, 7)  \
   PELX_REAL_MRX_ROW_TWIDDLE(T, 11) \
   PELX_REAL_MRX_ROW_TWIDDLE(T, 13) \
   PELX_REAL_MRX_END_PASSES(T, 11)  \
@@ -128,9 +127,6 @@ PELX_REAL_MRX_GROUPED_TWIDDLE(double, 3)
 PELX_REAL_MRX_GROUPED_TWIDDLE(float, 3)
 PELX_REAL_MRX_GROUPED_TWIDDLE(double, 5)
 PELX_REAL_MRX_GROUPED_TWIDDLE(float, 5)
-#else
-PELX_REAL_MRX_ROW_TWIDDLE(double, 5)
-PELX_REAL_MRX_ROW_TWIDDLE(float, 5)
 #endif
 
 #undef PELX_REAL_MRX_STANDINS

@@ -2,4 +2,5 @@
 set(PELX_REAL_LEVEL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/mrx_real_drivers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mrx_real_passes.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/mrx_real_pass_standins.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/mrx_real_pass_standins.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mrx_real_twiddle_r5_r7.cpp)
