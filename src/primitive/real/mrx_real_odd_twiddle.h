@@ -23,7 +23,7 @@
 // in a column j >= 1 the SSE levels add the terms first and the untwiddled
 // value last, the other levels start from it. The SSE levels thus give the
 // same bits whatever their instruction selection. The sine sums start from
-// their first product. Lane i of a W-column step holds column k + i with the
+// their first product. Each lane of a W-column step holds one column with the
 // same arithmetic, so the step widths change no value.
 #pragma once
 
@@ -33,6 +33,7 @@
 
 #include "src/level/level.h"
 #include "src/primitive/real/mrx_real_kernels.h"
+#include "src/simd/shuffle.h"
 #include "src/simd/vec.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -130,6 +131,66 @@ inline Vt mrx_odd_sum(Vt x0, const Vt* a, bool x0_last) {
   return acc;
 }
 
+// ---- the columns of a W-column step ----
+//
+// The 2W interleaved values (Re, Im) of columns k .. k + W - 1 are loaded as
+// two vectors and split per 128-bit block into real and imaginary parts, so
+// lane i holds column k + kOddCol(i) (the identity at 128 bits); the twiddles
+// and the descending bins, read and written one value at a time, follow the
+// same lane order, and the per-block interleave is the exact inverse of the
+// split.
+template <class T, int W>
+constexpr int odd_lane_col(int i) {
+  constexpr int bl = 16 / static_cast<int>(sizeof(T));  // lanes per 128-bit block
+  if constexpr (W == 1) {
+    return 0;
+  } else {
+    const int block = i / bl, j = i % bl;
+    return j < bl / 2 ? block * bl / 2 + j : W / 2 + block * bl / 2 + (j - bl / 2);
+  }
+}
+// Lane i of the result is p[odd_lane_col(i) * step].
+template <class T, int W>
+inline V<T, W> odd_lanes(const T* p, int64_t step) {
+  if constexpr (W == 1) {
+    return V<T, 1>{*p};
+  } else {
+    typename V<T, W>::native v{};
+    for (int i = 0; i < W; ++i) v[i] = p[odd_lane_col<T, W>(i) * step];
+    return V<T, W>{v};
+  }
+}
+template <class T, int W>
+inline void odd_put_lanes(V<T, W> x, T* p, int64_t step) {
+  if constexpr (W == 1) {
+    *p = x.v;
+  } else {
+    for (int i = 0; i < W; ++i) p[odd_lane_col<T, W>(i) * step] = x.v[i];
+  }
+}
+// The (Re, Im) pairs of W consecutive columns at p (p[0] = Re of the first).
+template <class T, int W>
+inline void odd_load_pairs(const T* p, V<T, W>* re, V<T, W>* im) {
+  if constexpr (W == 1) {
+    *re = V<T, 1>{p[0]};
+    *im = V<T, 1>{p[1]};
+  } else {
+    const V<T, W> a = V<T, W>::load(p), b = V<T, W>::load(p + W);
+    *re = pick_even(a, b);
+    *im = pick_odd(a, b);
+  }
+}
+template <class T, int W>
+inline void odd_store_pairs(V<T, W> re, V<T, W> im, T* p) {
+  if constexpr (W == 1) {
+    p[0] = re.v;
+    p[1] = im.v;
+  } else {
+    unpack_lo(re, im).store(p);
+    unpack_hi(re, im).store(p + W);
+  }
+}
+
 // ---- forward ----
 
 template <int R, class T>
@@ -157,11 +218,13 @@ inline void mrx_odd_columns_fwd(const T* in, T* out, int64_t K, int64_t k, const
   constexpr int h = (R - 1) / 2;
   constexpr int64_t row = 2 * (R - 1);
   const T* w = tw + row * k;
-  const Vt x0r = mrx_lanes<T, W>(in + 2 * k - 1, 2), x0i = mrx_lanes<T, W>(in + 2 * k, 2);
+  Vt x0r, x0i;
+  odd_load_pairs<T, W>(in + 2 * k - 1, &x0r, &x0i);
   Vt yr[R], yi[R];
   for (int s = 1; s < R; ++s) {
-    const Vt xr = mrx_lanes<T, W>(in + s * K + 2 * k - 1, 2), xi = mrx_lanes<T, W>(in + s * K + 2 * k, 2);
-    const Vt wr = mrx_lanes<T, W>(w + 2 * (s - 1), row), wi = mrx_lanes<T, W>(w + 2 * (s - 1) + 1, row);
+    Vt xr, xi;
+    odd_load_pairs<T, W>(in + s * K + 2 * k - 1, &xr, &xi);
+    const Vt wr = odd_lanes<T, W>(w + 2 * (s - 1), row), wi = odd_lanes<T, W>(w + 2 * (s - 1) + 1, row);
     yr[s] = msub(wr, xr, wi * xi);
     yi[s] = mac(wr, xi, wi * xr);
   }
@@ -172,18 +235,17 @@ inline void mrx_odd_columns_fwd(const T* in, T* out, int64_t K, int64_t k, const
     dr[p] = yr[p] - yr[R - p];
     di[p] = yi[p] - yi[R - p];
   }
-  mrx_put_lanes<T, W>(mrx_odd_sum<R>(x0r, sr, kOddX0Last), out + 2 * k - 1, 2);
-  mrx_put_lanes<T, W>(mrx_odd_sum<R>(x0i, si, kOddX0Last), out + 2 * k, 2);
+  odd_store_pairs<T, W>(mrx_odd_sum<R>(x0r, sr, kOddX0Last), mrx_odd_sum<R>(x0i, si, kOddX0Last),
+                        out + 2 * k - 1);
   for (int q = 1; q <= h; ++q) {
     const Vt cr = mrx_odd_cos_col<R>(q, x0r, sr), ci = mrx_odd_cos_col<R>(q, x0i, si);
     const Vt er = mrx_odd_nsin<R>(q, dr), ei = mrx_odd_nsin<R>(q, di);
     // Bin qK + k is C - i E, bin qK - k the conjugate of C + i E (E the
     // sine sum, er and ei its negation).
     const int64_t hi = q * K + k, lo = q * K - k;
-    mrx_put_lanes<T, W>(cr - ei, out + 2 * hi - 1, 2);
-    mrx_put_lanes<T, W>(ci + er, out + 2 * hi, 2);
-    mrx_put_lanes<T, W>(cr + ei, out + 2 * lo - 1, -2);
-    mrx_put_lanes<T, W>(er - ci, out + 2 * lo, -2);
+    odd_store_pairs<T, W>(cr - ei, ci + er, out + 2 * hi - 1);
+    odd_put_lanes<T, W>(cr + ei, out + 2 * lo - 1, -2);
+    odd_put_lanes<T, W>(er - ci, out + 2 * lo, -2);
   }
 }
 
@@ -213,19 +275,21 @@ inline void mrx_odd_columns_bwd(const T* in, T* out, int64_t K, int64_t k, const
   constexpr int h = (R - 1) / 2;
   constexpr int64_t row = 2 * (R - 1);
   const T* w = tw + row * k;
-  const Vt z0r = mrx_lanes<T, W>(in + 2 * k - 1, 2), z0i = mrx_lanes<T, W>(in + 2 * k, 2);
+  Vt z0r, z0i;
+  odd_load_pairs<T, W>(in + 2 * k - 1, &z0r, &z0i);
   Vt sr[h + 1], si[h + 1], dr[h + 1], di[h + 1];
   for (int q = 1; q <= h; ++q) {
     const int64_t hi = q * K + k, lo = q * K - k;
-    const Vt ur = mrx_lanes<T, W>(in + 2 * hi - 1, 2), ui = mrx_lanes<T, W>(in + 2 * hi, 2);
-    const Vt vr = mrx_lanes<T, W>(in + 2 * lo - 1, -2), vi = mrx_lanes<T, W>(in + 2 * lo, -2);
+    Vt ur, ui;
+    odd_load_pairs<T, W>(in + 2 * hi - 1, &ur, &ui);
+    const Vt vr = odd_lanes<T, W>(in + 2 * lo - 1, -2), vi = odd_lanes<T, W>(in + 2 * lo, -2);
     sr[q] = ur + vr;
     si[q] = ui - vi;
     dr[q] = ur - vr;
     di[q] = ui + vi;
   }
-  mrx_put_lanes<T, W>(mrx_odd_sum<R>(z0r, sr, kOddX0Last), out + 2 * k - 1, 2);
-  mrx_put_lanes<T, W>(mrx_odd_sum<R>(z0i, si, kOddX0Last), out + 2 * k, 2);
+  odd_store_pairs<T, W>(mrx_odd_sum<R>(z0r, sr, kOddX0Last), mrx_odd_sum<R>(z0i, si, kOddX0Last),
+                        out + 2 * k - 1);
   for (int s = 1; s <= h; ++s) {
     const Vt cr = mrx_odd_cos_col<R>(s, z0r, sr), ci = mrx_odd_cos_col<R>(s, z0i, si);
     const Vt er = mrx_odd_nsin<R>(s, dr), ei = mrx_odd_nsin<R>(s, di);
@@ -234,9 +298,9 @@ inline void mrx_odd_columns_bwd(const T* in, T* out, int64_t K, int64_t k, const
     const int legs[2] = {s, R - s};
     for (int t = 0; t < 2; ++t) {
       const int leg = legs[t];
-      const Vt wr = mrx_lanes<T, W>(w + 2 * (leg - 1), row), wi = mrx_lanes<T, W>(w + 2 * (leg - 1) + 1, row);
-      mrx_put_lanes<T, W>(mac(wr, ur[t], wi * ui[t]), out + leg * K + 2 * k - 1, 2);
-      mrx_put_lanes<T, W>(msub(wr, ui[t], wi * ur[t]), out + leg * K + 2 * k, 2);
+      const Vt wr = odd_lanes<T, W>(w + 2 * (leg - 1), row), wi = odd_lanes<T, W>(w + 2 * (leg - 1) + 1, row);
+      odd_store_pairs<T, W>(mac(wr, ur[t], wi * ui[t]), msub(wr, ui[t], wi * ur[t]),
+                            out + leg * K + 2 * k - 1);
     }
   }
 }

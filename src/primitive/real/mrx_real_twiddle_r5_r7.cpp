@@ -14,13 +14,26 @@ namespace pelx::PELX_LEVEL_NS {
 namespace {
 
 // Columns per step of a radix-R pass: steps of W over the first
-// G*floor(h/G) columns, then steps of W2, then one at a time.
+// G*floor(h/G) columns, then steps of W2, then one at a time. The SSE levels
+// take two double or four single columns per step; AVX and AVX2 eight
+// single columns, four double ones, the radix-5 forward pass in groups of
+// eight (AVX then in pairs); the AVX-512 levels one column at a time.
 struct OddSteps {
   int w, g, w2;
 };
 template <class T, int R, bool Fwd>
 constexpr OddSteps odd_steps() {
-  return {1, 1, 1};
+  if constexpr (PELX_LEVEL >= 6) {
+    return {1, 1, 1};
+  } else if constexpr (PELX_LEVEL <= 3) {
+    return sizeof(T) == 8 ? OddSteps{2, 2, 1} : OddSteps{4, 4, 1};
+  } else if constexpr (sizeof(T) == 4) {
+    return {8, 8, 1};
+  } else if constexpr (R == 5 && Fwd) {
+    return {4, 8, PELX_LEVEL == 4 ? 2 : 1};
+  } else {
+    return {4, 4, 1};
+  }
 }
 
 template <int R, class T, bool Fwd>
