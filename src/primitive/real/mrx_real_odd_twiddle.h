@@ -191,6 +191,37 @@ inline void odd_store_pairs(V<T, W> re, V<T, W> im, T* p) {
   }
 }
 
+// The twiddles W(k, s), s = 1..R-1, of the columns of a step from the row
+// of its first column: real parts in wr[s], imaginary parts in wi[s], lanes
+// in the step's column order. A vector step loads W rows per W-value slice
+// and transposes them (the last slice ends at the row's end, overlapping the
+// one before it when W does not divide the row).
+template <int R, class T, int W>
+inline void odd_twiddles(const T* w, V<T, W>* wr, V<T, W>* wi) {
+  constexpr int row = 2 * (R - 1);
+  if constexpr (W == 1) {
+    for (int s = 1; s < R; ++s) {
+      wr[s] = V<T, 1>{w[2 * (s - 1)]};
+      wi[s] = V<T, 1>{w[2 * (s - 1) + 1]};
+    }
+  } else {
+    static_assert(row >= W, "a row holds at least one slice");
+    for (int b = 0; b * W < row; ++b) {
+      const int off = (b + 1) * W <= row ? b * W : row - W;
+      V<T, W> r[W];
+      for (int i = 0; i < W; ++i) r[i] = V<T, W>::load(w + row * odd_lane_col<T, W>(i) + off);
+      transpose(r);
+      for (int v = off; v < off + W; ++v) {
+        if (v % 2 == 0) {
+          wr[v / 2 + 1] = r[v - off];
+        } else {
+          wi[v / 2 + 1] = r[v - off];
+        }
+      }
+    }
+  }
+}
+
 // ---- forward ----
 
 template <int R, class T>
@@ -211,7 +242,7 @@ inline void mrx_odd_column0_fwd(const T* in, T* out, int64_t K) {
   }
 }
 
-// Columns k .. k + W - 1 of one block, lane i column k + i.
+// Columns k .. k + W - 1 of one block, lane i column k + odd_lane_col(i).
 template <int R, class T, int W>
 inline void mrx_odd_columns_fwd(const T* in, T* out, int64_t K, int64_t k, const T* tw) {
   using Vt = V<T, W>;
@@ -220,13 +251,13 @@ inline void mrx_odd_columns_fwd(const T* in, T* out, int64_t K, int64_t k, const
   const T* w = tw + row * k;
   Vt x0r, x0i;
   odd_load_pairs<T, W>(in + 2 * k - 1, &x0r, &x0i);
-  Vt yr[R], yi[R];
+  Vt yr[R], yi[R], wr[R], wi[R];
+  odd_twiddles<R, T, W>(w, wr, wi);
   for (int s = 1; s < R; ++s) {
     Vt xr, xi;
     odd_load_pairs<T, W>(in + s * K + 2 * k - 1, &xr, &xi);
-    const Vt wr = odd_lanes<T, W>(w + 2 * (s - 1), row), wi = odd_lanes<T, W>(w + 2 * (s - 1) + 1, row);
-    yr[s] = msub(wr, xr, wi * xi);
-    yi[s] = mac(wr, xi, wi * xr);
+    yr[s] = msub(wr[s], xr, wi[s] * xi);
+    yi[s] = mac(wr[s], xi, wi[s] * xr);
   }
   Vt sr[h + 1], si[h + 1], dr[h + 1], di[h + 1];
   for (int p = 1; p <= h; ++p) {
@@ -275,8 +306,9 @@ inline void mrx_odd_columns_bwd(const T* in, T* out, int64_t K, int64_t k, const
   constexpr int h = (R - 1) / 2;
   constexpr int64_t row = 2 * (R - 1);
   const T* w = tw + row * k;
-  Vt z0r, z0i;
+  Vt z0r, z0i, wr[R], wi[R];
   odd_load_pairs<T, W>(in + 2 * k - 1, &z0r, &z0i);
+  odd_twiddles<R, T, W>(w, wr, wi);
   Vt sr[h + 1], si[h + 1], dr[h + 1], di[h + 1];
   for (int q = 1; q <= h; ++q) {
     const int64_t hi = q * K + k, lo = q * K - k;
@@ -298,8 +330,7 @@ inline void mrx_odd_columns_bwd(const T* in, T* out, int64_t K, int64_t k, const
     const int legs[2] = {s, R - s};
     for (int t = 0; t < 2; ++t) {
       const int leg = legs[t];
-      const Vt wr = odd_lanes<T, W>(w + 2 * (leg - 1), row), wi = odd_lanes<T, W>(w + 2 * (leg - 1) + 1, row);
-      odd_store_pairs<T, W>(mac(wr, ur[t], wi * ui[t]), msub(wr, ui[t], wi * ur[t]),
+      odd_store_pairs<T, W>(mac(wr[leg], ur[t], wi[leg] * ui[t]), msub(wr[leg], ui[t], wi[leg] * ur[t]),
                             out + leg * K + 2 * k - 1);
     }
   }
