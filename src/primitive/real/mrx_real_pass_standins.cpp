@@ -1,8 +1,7 @@
-// Scalar stand-ins (one copy per level, both precisions) for the dedicated
-// passes of the real-data mixed-radix engine that are not built yet: the
-// twiddle passes of radices 5 and 7, and at the AVX-512 levels the radix-3
-// and radix-5 twiddle passes on the grouped twiddle tables of those levels'
-// plans. Each keeps its pass's arguments and table layout and computes
+// Scalar stand-ins (both precisions) for the dedicated passes of the
+// real-data mixed-radix engine that are not built yet: at the AVX-512 levels
+// the radix-3 and radix-5 twiddle passes on the grouped twiddle tables of
+// those levels' plans. Each keeps its pass's arguments and table layout and computes
 // through the generic passes, with the roots of its radix computed on the
 // stack; every definition is tagged PELX_STANDIN.
 #include <math.h>
@@ -29,12 +28,6 @@ void standin_roots(int32_t r, T* roots) {  // PELX_STANDIN
   }
 }
 
-// Position of W(k, s) in the row layout of a radix up to 13: rows of R - 1
-// pairs, s = 1..R-1.
-struct RowLayout {  // PELX_STANDIN
-  int64_t r;
-  int64_t operator()(int64_t k, int64_t s) const { return 2 * (k * (r - 1) + s - 1); }
-};
 // Position of W(k, s) in the grouped layout of the AVX-512 levels' radix-3
 // and radix-5 tables: groups of G consecutive rows, each holding for s = 1,
 // ..., R - 1 the G pairs of that s side by side.
@@ -70,15 +63,6 @@ inline constexpr int64_t kGroupRows = 64 / (2 * sizeof(T));
 
 }  // namespace
 
-#define PELX_REAL_MRX_ROW_TWIDDLE(T, R)                                                 \
-  void mrx_real_twiddle_pass_r##R##_fwd(const T* in, T* out, int32_t k, int32_t blocks, \
-                                        const T* twiddles) { /* PELX_STANDIN */         \
-    twiddle_fwd<T>(in, out, R, k, blocks, twiddles, RowLayout{R});                      \
-  }                                                                                     \
-  void mrx_real_twiddle_pass_r##R##_bwd(const T* in, T* out, int32_t k, int32_t blocks, \
-                                        const T* twiddles) { /* PELX_STANDIN */         \
-    twiddle_bwd<T>(in, out, R, k, blocks, twiddles, RowLayout{R});                      \
-  }
 #define PELX_REAL_MRX_GROUPED_TWIDDLE(T, R)                                             \
   void mrx_real_twiddle_pass_r##R##_fwd(const T* in, T* out, int32_t k, int32_t blocks, \
                                         const T* twiddles) { /* PELX_STANDIN */         \
@@ -88,22 +72,13 @@ inline constexpr int64_t kGroupRows = 64 / (2 * sizeof(T));
                                         const T* twiddles) { /* PELX_STANDIN */         \
     twiddle_bwd<T>(in, out, R, k, blocks, twiddles, GroupedLayout{R, kGroupRows<T>});   \
   }
-#define PELX_REAL_MRX_STANDINS(T) PELX_REAL_MRX_ROW_TWIDDLE(T, 7)
-PELX_REAL_MRX_STANDINS(double)
-PELX_REAL_MRX_STANDINS(float)
-
 #if PELX_LEVEL >= 6
 PELX_REAL_MRX_GROUPED_TWIDDLE(double, 3)
 PELX_REAL_MRX_GROUPED_TWIDDLE(float, 3)
 PELX_REAL_MRX_GROUPED_TWIDDLE(double, 5)
 PELX_REAL_MRX_GROUPED_TWIDDLE(float, 5)
-#else
-PELX_REAL_MRX_ROW_TWIDDLE(double, 5)
-PELX_REAL_MRX_ROW_TWIDDLE(float, 5)
 #endif
 
-#undef PELX_REAL_MRX_STANDINS
 #undef PELX_REAL_MRX_GROUPED_TWIDDLE
-#undef PELX_REAL_MRX_ROW_TWIDDLE
 
 }  // namespace pelx::PELX_LEVEL_NS
