@@ -95,8 +95,16 @@ void column_kernel(const T* re, const T* im, T* dst, int64_t n, const T* tw, con
     column_first_stage<T, Complex>(re, im, pass, n, bitrev, Col8<T, W, Fwd, first_oct<T, true>()>{});
   }
   const BlockSink<T, W> sink{dst};
+  // The stages of positions [lo, hi): as in the engine, the early stages
+  // (sub-transforms within 16 KB) one block after the other, then the rest.
   const auto stages = [&](int64_t lo, int64_t hi) {
-    for (int i = l.first; i < l.count; ++i) run_stage<Fwd, W>(l, i, pass, lo, hi, tw, sink);
+    if (l.early > l.first) {
+      const int64_t blk = hi - lo < kBlockPositions<T> ? hi - lo : kBlockPositions<T>;
+      for (int64_t b = lo; b < hi; b += blk) {
+        for (int i = l.first; i < l.early; ++i) run_stage<Fwd, W>(l, i, pass, b, b + blk, tw, sink);
+      }
+    }
+    for (int i = l.early; i < l.count; ++i) run_stage<Fwd, W>(l, i, pass, lo, hi, tw, sink);
   };
   if constexpr (sizeof(T) == 8) {
     stages(0, W * n);
