@@ -105,6 +105,29 @@
     extern const uint8_t pow2_cache_descriptor_table[]; \
   }
 
+// The radix-8 column kernels and last passes of the SSE levels, which no
+// driver calls (pow2_radix8_columns.cpp).
+#define PELX_DECLARE_POW2_R8_PREC(T)                                                                     \
+  void pow2_r8_columns_fwd(const T* src, T* dst, int64_t n, const T* twiddles, const int32_t* bitrev,    \
+                           void* work);                                                                  \
+  void pow2_r8_columns_bwd(const T* src, T* dst, int64_t n, const T* twiddles, const int32_t* bitrev,    \
+                           void* work);                                                                  \
+  void pow2_r8_columns_split_fwd(const T* src_re, const T* src_im, T* dst, int64_t n, const T* twiddles, \
+                                 const int32_t* bitrev);                                                 \
+  void pow2_r8_columns_split_bwd(const T* src_re, const T* src_im, T* dst, int64_t n, const T* twiddles, \
+                                 const int32_t* bitrev);                                                 \
+  void pow2_r8_last_pass_fwd(const T* src, T* dst, int64_t f, int64_t count, const T* twiddles);         \
+  void pow2_r8_last_pass_bwd(const T* src, T* dst, int64_t f, int64_t count, const T* twiddles);         \
+  void pow2_r8_last_pass_split_fwd(const T* src, T* dst_re, T* dst_im, int64_t f, int32_t count,         \
+                                   const T* twiddles);                                                   \
+  void pow2_r8_last_pass_split_bwd(const T* src, T* dst_re, T* dst_im, int64_t f, int32_t count,         \
+                                   const T* twiddles);
+#define PELX_DECLARE_POW2_R8(code)             \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) { \
+    PELX_DECLARE_POW2_R8_PREC(double)          \
+    PELX_DECLARE_POW2_R8_PREC(float)           \
+  }
+
 PELX_FOR_EACH_LEVEL(PELX_DECLARE_POW2_LEVEL)
 PELX_DECLARE_POW2_BLOCKED(0)
 PELX_DECLARE_POW2_BLOCKED(2)
@@ -114,7 +137,12 @@ PELX_DECLARE_POW2_BLOCKED(5)
 PELX_DECLARE_POW2_SSE(0)
 PELX_DECLARE_POW2_SSE(2)
 PELX_DECLARE_POW2_SSE(3)
+PELX_DECLARE_POW2_R8(0)
+PELX_DECLARE_POW2_R8(2)
+PELX_DECLARE_POW2_R8(3)
 
+#undef PELX_DECLARE_POW2_R8
+#undef PELX_DECLARE_POW2_R8_PREC
 #undef PELX_DECLARE_POW2_SSE
 #undef PELX_DECLARE_POW2_BLOCKED
 #undef PELX_DECLARE_POW2_LEVEL
