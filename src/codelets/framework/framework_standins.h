@@ -2,15 +2,18 @@
 // header, included by framework_tables.cpp only): one set behind the
 // PrimCodeletTable, the Pow2CodeletTable and the row CodeletTables. Each
 // keeps the member's contract (arguments, direction, perm-packed order,
-// scaling, any overlap of input and output) and computes its values by a
-// direct DFT summed in double, rounded once to the element type; the scaled
-// forms multiply the double sums by the scale before that rounding. Every
+// scaling, any overlap of input and output) and computes its values in
+// double (radix 2 for powers of two, a direct sum otherwise, roots from a
+// table made once per length), rounded once to the element type; the scaled
+// forms multiply the double values by the scale before that rounding. Every
 // definition is tagged PELX_STANDIN; each family that is built replaces its
 // own entries.
 #pragma once
 
 #include <math.h>
 #include <stdint.h>
+
+#include <array>
 
 #include "src/level/level.h"
 
@@ -52,51 +55,100 @@ inline void root_of(int64_t m, int64_t n, double* c_out, double* s_out) {  // PE
   }
 }
 
+// The roots exp(2*pi*i*m/N), m < N, as (cos, sin) pairs: computed once per N
+// and kept, so that no call evaluates a sine.
+template <int N>
+const double* roots_table() {  // PELX_STANDIN
+  static const std::array<double, 2 * N> table = [] {
+    std::array<double, 2 * N> roots{};
+    for (int m = 0; m < N; ++m) root_of(m, N, &roots[2 * m], &roots[2 * m + 1]);
+    return roots;
+  }();
+  return table.data();
+}
+
+// The DFT of the N complex values x (interleaved) into y, in double; sign -1
+// forward, +1 backward. Powers of two run radix-2 decimation in time over the
+// bit-reversed input; other lengths sum directly in blocks of 8 terms to keep
+// their rounding error small.
+template <int N>
+void dft_double(const double* x, double* y, int sign) {  // PELX_STANDIN
+  const double* roots = roots_table<N>();
+  if constexpr (N > 1 && (N & (N - 1)) == 0) {
+    int bits = 0;
+    while ((1 << bits) < N) ++bits;
+    for (int j = 0; j < N; ++j) {
+      int r = 0;
+      for (int b = 0; b < bits; ++b) r |= ((j >> b) & 1) << (bits - 1 - b);
+      y[2 * r] = x[2 * j];
+      y[2 * r + 1] = x[2 * j + 1];
+    }
+    for (int len = 2; len <= N; len *= 2) {
+      const int half = len / 2, step = N / len;
+      for (int start = 0; start < N; start += len) {
+        for (int k = 0; k < half; ++k) {
+          const double c = roots[2 * k * step],
+                       s = sign < 0 ? -roots[2 * k * step + 1] : roots[2 * k * step + 1];
+          double* u = y + 2 * (start + k);
+          double* v = y + 2 * (start + k + half);
+          const double tr = v[0] * c - v[1] * s, ti = v[0] * s + v[1] * c;
+          v[0] = u[0] - tr;
+          v[1] = u[1] - ti;
+          u[0] += tr;
+          u[1] += ti;
+        }
+      }
+    }
+  } else {
+    for (int k = 0; k < N; ++k) {
+      double sum_re = 0, sum_im = 0;
+      int64_t e = 0;
+      for (int j0 = 0; j0 < N; j0 += 8) {
+        double part_re = 0, part_im = 0;
+        for (int j = j0; j < j0 + 8 && j < N; ++j) {
+          const double c = roots[2 * e], s = sign < 0 ? -roots[2 * e + 1] : roots[2 * e + 1];
+          const double a = x[2 * j], b = x[2 * j + 1];
+          part_re += a * c - b * s;
+          part_im += a * s + b * c;
+          e += k;
+          if (e >= N) e -= N;
+        }
+        sum_re += part_re;
+        sum_im += part_im;
+      }
+      y[2 * k] = sum_re;
+      y[2 * k + 1] = sum_im;
+    }
+  }
+}
+
 // The complex DFT of N points (re, im at a step) into out at the same step;
-// Sign -1 forward, +1 backward. The input is copied whole first; sums run in
-// blocks of 8 terms to keep their rounding error small.
+// Sign -1 forward, +1 backward. The input is copied whole first.
 template <class T, int N>
 void complex_dft(const T* xr, const T* xi, int step, T* yr, T* yi, int sign, double scale) {  // PELX_STANDIN
-  double x[2 * N], roots[2 * N];
+  double x[2 * N], y[2 * N];
   for (int j = 0; j < N; ++j) {
     x[2 * j] = xr[j * step];
     x[2 * j + 1] = xi[j * step];
-    root_of(j, N, &roots[2 * j], &roots[2 * j + 1]);
   }
+  dft_double<N>(x, y, sign);
   for (int k = 0; k < N; ++k) {
-    double sum_re = 0, sum_im = 0;
-    int64_t e = 0;
-    for (int j0 = 0; j0 < N; j0 += 8) {
-      double part_re = 0, part_im = 0;
-      for (int j = j0; j < j0 + 8 && j < N; ++j) {
-        const double c = roots[2 * e], s = sign < 0 ? -roots[2 * e + 1] : roots[2 * e + 1];
-        const double a = x[2 * j], b = x[2 * j + 1];
-        part_re += a * c - b * s;
-        part_im += a * s + b * c;
-        e += k;
-        if (e >= N) e -= N;
-      }
-      sum_re += part_re;
-      sum_im += part_im;
-    }
-    yr[k * step] = static_cast<T>(sum_re * scale);
-    yi[k * step] = static_cast<T>(sum_im * scale);
+    yr[k * step] = static_cast<T>(y[2 * k] * scale);
+    yi[k * step] = static_cast<T>(y[2 * k + 1] * scale);
   }
 }
 
 // Forward: N reals to perm-packed order, times scale.
 template <class T, int N>
 void real_fwd(const T* in, T* out, double scale) {  // PELX_STANDIN
-  double x[N];
-  for (int j = 0; j < N; ++j) x[j] = in[j];
+  double x[2 * N], y[2 * N];
+  for (int j = 0; j < N; ++j) {
+    x[2 * j] = in[j];
+    x[2 * j + 1] = 0;
+  }
+  dft_double<N>(x, y, -1);
   for (int k = 0; 2 * k <= N; ++k) {
-    double re = 0, im = 0;
-    for (int j = 0; j < N; ++j) {
-      double c, s;
-      root_of((int64_t{j} * k) % N, N, &c, &s);
-      re += x[j] * c;
-      im -= x[j] * s;
-    }
+    const double re = y[2 * k], im = y[2 * k + 1];
     if (k == 0) {
       out[0] = static_cast<T>(re * scale);
     } else if (2 * k == N) {
@@ -109,22 +161,27 @@ void real_fwd(const T* in, T* out, double scale) {  // PELX_STANDIN
   }
 }
 
-// Backward: a perm-packed spectrum to the N samples, times scale.
+// Backward: a perm-packed spectrum to the N samples, times scale: the
+// conjugate-symmetric spectrum it stands for, transformed backward.
 template <class T, int N>
 void real_bwd(const T* in, T* out, double scale) {  // PELX_STANDIN
-  double spectrum[N];
-  for (int j = 0; j < N; ++j) spectrum[j] = in[j];
-  for (int j = 0; j < N; ++j) {
-    double sum = spectrum[0];
-    if (N % 2 == 0 && N > 1) sum += (j % 2 == 0 ? 1.0 : -1.0) * spectrum[1];
-    for (int k = 1; 2 * k < N; ++k) {
-      const int base = N % 2 == 0 ? 2 * k : 2 * k - 1;
-      double c, s;
-      root_of((int64_t{j} * k) % N, N, &c, &s);
-      sum += 2.0 * (spectrum[base] * c - spectrum[base + 1] * s);
-    }
-    out[j] = static_cast<T>(sum * scale);
+  double z[2 * N], y[2 * N];
+  z[0] = in[0];
+  z[1] = 0;
+  if constexpr (N % 2 == 0 && N > 1) {
+    z[N] = in[1];
+    z[N + 1] = 0;
   }
+  for (int k = 1; 2 * k < N; ++k) {
+    const int base = N % 2 == 0 ? 2 * k : 2 * k - 1;
+    const double re = in[base], im = in[base + 1];
+    z[2 * k] = re;
+    z[2 * k + 1] = im;
+    z[2 * (N - k)] = re;
+    z[2 * (N - k) + 1] = -im;
+  }
+  dft_double<N>(z, y, 1);
+  for (int j = 0; j < N; ++j) out[j] = static_cast<T>(y[2 * j] * scale);
 }
 
 template <class T, int N, int Sign>
