@@ -214,4 +214,24 @@ inline V<T, W> fnmsub(V<T, W> a, V<T, W> b, V<T, W> c) {  // -a*b - c
   return simd_detail::fused<true, true>(a, b, c);
 }
 
+// a*b + c and a*b - c, fused (one rounding) when Fuse, else the product
+// rounded and then the sum: for kernels whose forms differ by level only in
+// fusing.
+template <bool Fuse, class T, int W>
+inline V<T, W> mul_add(V<T, W> a, V<T, W> b, V<T, W> c) {
+  if constexpr (Fuse) {
+    return fmadd(a, b, c);
+  } else {
+    return a * b + c;
+  }
+}
+template <bool Fuse, class T, int W>
+inline V<T, W> mul_sub(V<T, W> a, V<T, W> b, V<T, W> c) {
+  if constexpr (Fuse) {
+    return fmsub(a, b, c);
+  } else {
+    return a * b - c;
+  }
+}
+
 }  // namespace pelx::PELX_LEVEL_NS

@@ -70,23 +70,6 @@ struct RealPass {
     return Vt{r};
   }
 
-  template <bool kFuse>
-  static Vt mul_add(Vt a, Vt b, Vt c) {
-    if constexpr (kFuse) {
-      return fmadd(a, b, c);
-    } else {
-      return a * b + c;
-    }
-  }
-  template <bool kFuse>
-  static Vt mul_sub(Vt a, Vt b, Vt c) {
-    if constexpr (kFuse) {
-      return fmsub(a, b, c);
-    } else {
-      return a * b - c;
-    }
-  }
-
   // The two coefficients of the bins of vector u of a step, each in both
   // lanes of its slot; t points at the table group of the step's first bin
   // (table + 2 (k - 1)).

@@ -27,20 +27,12 @@ namespace pelx::PELX_LEVEL_NS {
 // a * b + c: one rounding where the level fuses, two elsewhere.
 template <class Vt>
 inline Vt mac(Vt a, Vt b, Vt c) {
-  if constexpr (kHasFma) {
-    return fmadd(a, b, c);
-  } else {
-    return a * b + c;
-  }
+  return mul_add<kHasFma>(a, b, c);
 }
 // a * b - c.
 template <class Vt>
 inline Vt msub(Vt a, Vt b, Vt c) {
-  if constexpr (kHasFma) {
-    return fmsub(a, b, c);
-  } else {
-    return a * b - c;
-  }
+  return mul_sub<kHasFma>(a, b, c);
 }
 
 // The cosine sums x0 + c1 a1 + c2 a2 (+ c3 a3) of the radix-5 and radix-7
