@@ -7,7 +7,7 @@
 // element.
 #include "src/primitive/prim_scale_kernels.h"
 
-#include "src/simd/slots.h"
+#include "src/simd/shuffle.h"
 #include "src/simd/stream.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -33,7 +33,7 @@ inline void product_one(const T* a, const T* b, T* c) {
 
 template <class T>
 inline V16<T> product(V16<T> x, V16<T> y, V16<T> sign) {
-  return dup_re(x) * y + dup_im(x) * swap_re_im(y) * sign;
+  return dup_even(x) * y + dup_odd(x) * swap_pairs(y) * sign;
 }
 
 // Values one at a time up to `end`.

@@ -1,6 +1,8 @@
 // Lane moves over complex slots: a vector of W lanes read as W/2 complex
 // values (real part in the even lane, imaginary part in the odd lane), and
-// constant lane permutations of one or two vectors. Like shuffle.h, nothing
+// constant lane permutations of one or two vectors. The moves within a slot
+// (parts exchanged, a part duplicated) are shuffle.h's swap_pairs, dup_even
+// and dup_odd. Like shuffle.h, nothing
 // here computes: every operation moves lanes bit for bit.
 //
 // The permutations are constant index lists that the compiler maps onto the
@@ -36,36 +38,16 @@ namespace simd_detail {
 template <int W>
 struct SlotIndex {
   // The complex slots' lanes: a slot holds lanes 2s (re) and 2s + 1 (im).
-  static constexpr int swap(int i) { return i ^ 1; }
   static constexpr int reverse(int i) { return (W - 2 - (i & ~1)) | (i & 1); }
-  static constexpr int dup_re(int i) { return i & ~1; }
-  static constexpr int dup_im(int i) { return i | 1; }
 };
 
-template <class T, int W, int... L>
-[[gnu::always_inline]] inline V<T, W> slot_swap(V<T, W> a, std::integer_sequence<int, L...>) {
-  return permute2<SlotIndex<W>::swap(L)...>(a, a);
-}
 template <class T, int W, int... L>
 [[gnu::always_inline]] inline V<T, W> slot_reverse(V<T, W> a, std::integer_sequence<int, L...>) {
   return permute2<SlotIndex<W>::reverse(L)...>(a, a);
 }
-template <class T, int W, int... L>
-[[gnu::always_inline]] inline V<T, W> slot_dup_re(V<T, W> a, std::integer_sequence<int, L...>) {
-  return permute2<SlotIndex<W>::dup_re(L)...>(a, a);
-}
-template <class T, int W, int... L>
-[[gnu::always_inline]] inline V<T, W> slot_dup_im(V<T, W> a, std::integer_sequence<int, L...>) {
-  return permute2<SlotIndex<W>::dup_im(L)...>(a, a);
-}
 
 }  // namespace simd_detail
 
-// Real and imaginary part exchanged in every slot.
-template <class T, int W>
-[[gnu::always_inline]] inline V<T, W> swap_re_im(V<T, W> a) {
-  return simd_detail::slot_swap(a, std::make_integer_sequence<int, W>{});
-}
 // The slots in reverse order, each slot's two lanes kept in order.
 template <class T, int W>
 [[gnu::always_inline]] inline V<T, W> reverse_slots(V<T, W> a) {
@@ -74,15 +56,6 @@ template <class T, int W>
   } else {
     return simd_detail::slot_reverse(a, std::make_integer_sequence<int, W>{});
   }
-}
-// Each slot's real part in both its lanes; each slot's imaginary part.
-template <class T, int W>
-[[gnu::always_inline]] inline V<T, W> dup_re(V<T, W> a) {
-  return simd_detail::slot_dup_re(a, std::make_integer_sequence<int, W>{});
-}
-template <class T, int W>
-[[gnu::always_inline]] inline V<T, W> dup_im(V<T, W> a) {
-  return simd_detail::slot_dup_im(a, std::make_integer_sequence<int, W>{});
 }
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -41,6 +41,7 @@
 //   rounds both products.
 // - The AVX2 level fuses every product with its sum.
 #include "src/primitive/pow2/pow2_kernels.h"
+#include "src/simd/shuffle.h"
 #include "src/simd/slots.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -76,8 +77,8 @@ struct RealPass {
   static void expand(const T* t, int u, Vt* a, Vt* b) {
     if constexpr (kWide) {
       const Vt x = Vt::load(t + W * u);
-      *a = dup_re(x);
-      *b = dup_im(x);
+      *a = dup_even(x);
+      *b = dup_odd(x);
     } else if constexpr (sizeof(T) == 8 && W == 2) {
       const Vt x = Vt::load(t + 4 * (u / 2)), y = Vt::load(t + 4 * (u / 2) + 2);
       if (u % 2 == 0) {
@@ -126,7 +127,7 @@ struct RealPass {
         s = K == kPre ? z[u] + y[u] : y[u];
         d = z[u] - y[u];
       }
-      const Vt pq = mul_add<kFuse>(b[u], d, a[u] * swap_re_im(d));
+      const Vt pq = mul_add<kFuse>(b[u], d, a[u] * swap_pairs(d));
       front[u] = s + pq;
       back[u] = (K == kPostDirect ? z[u] - pq : s - pq) * conj;
     }
