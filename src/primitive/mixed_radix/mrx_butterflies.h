@@ -21,6 +21,7 @@
 #include <stdint.h>
 
 #include "src/level/level.h"
+#include "src/simd/complex_vec.h"
 #include "src/simd/vec.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -34,11 +35,7 @@ inline constexpr MrxForm kMrxForm = PELX_LEVEL <= 3   ? MrxForm::Sse
 
 // W complex values: W real parts, W imaginary parts.
 template <class T, int W>
-struct Cx {
-  V<T, W> re, im;
-  friend Cx operator+(Cx a, Cx b) { return {a.re + b.re, a.im + b.im}; }
-  friend Cx operator-(Cx a, Cx b) { return {a.re - b.re, a.im - b.im}; }
-};
+using Cx = CVec<T, W>;
 
 namespace mrx_bf {
 

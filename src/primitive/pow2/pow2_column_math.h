@@ -17,6 +17,7 @@
 #include <stdint.h>
 
 #include "src/level/level.h"
+#include "src/simd/complex_vec.h"
 #include "src/simd/vec.h"
 
 namespace pelx::PELX_LEVEL_NS::pow2_col {
@@ -24,9 +25,7 @@ namespace pelx::PELX_LEVEL_NS::pow2_col {
 #define PELX_COL_INLINE [[gnu::always_inline]] inline
 
 template <class T, int W>
-struct Cx {
-  V<T, W> re, im;
-};
+using Cx = CVec<T, W>;
 
 // W elements of the blocked split layout at p (element alignment only).
 template <class T, int W>
@@ -37,34 +36,6 @@ template <class T, int W>
 PELX_COL_INLINE void store(T* p, Cx<T, W> x) {
   x.re.store(p);
   x.im.store(p + W);
-}
-
-template <class T, int W>
-PELX_COL_INLINE Cx<T, W> operator+(Cx<T, W> a, Cx<T, W> b) {
-  return {a.re + b.re, a.im + b.im};
-}
-template <class T, int W>
-PELX_COL_INLINE Cx<T, W> operator-(Cx<T, W> a, Cx<T, W> b) {
-  return {a.re - b.re, a.im - b.im};
-}
-
-// a + r b and a - r b with r = -i forward, +i backward: exchanges of the
-// parts with a change of sign, exact.
-template <bool Fwd, class T, int W>
-PELX_COL_INLINE Cx<T, W> add_rot(Cx<T, W> a, Cx<T, W> b) {
-  if constexpr (Fwd) {
-    return {a.re + b.im, a.im - b.re};
-  } else {
-    return {a.re - b.im, a.im + b.re};
-  }
-}
-template <bool Fwd, class T, int W>
-PELX_COL_INLINE Cx<T, W> sub_rot(Cx<T, W> a, Cx<T, W> b) {
-  if constexpr (Fwd) {
-    return {a.re - b.im, a.im + b.re};
-  } else {
-    return {a.re + b.im, a.im - b.re};
-  }
 }
 
 // x times the twiddle w (a forward root) forward, times conj(w) backward.

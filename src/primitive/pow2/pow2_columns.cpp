@@ -34,10 +34,8 @@ namespace pelx::PELX_LEVEL_NS {
 
 namespace {
 
-using pow2_col::add_rot;
 using pow2_col::Cx;
 using pow2_col::mul;
-using pow2_col::sub_rot;
 
 #define PELX_COL_INLINE [[gnu::always_inline]] inline
 // The butterfly bodies inline into their position loops.

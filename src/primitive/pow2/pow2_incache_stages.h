@@ -13,6 +13,7 @@
 #include <stdint.h>
 
 #include "src/primitive/pow2/pow2_plan.h"
+#include "src/simd/complex_vec.h"
 #include "src/simd/shuffle.h"
 #include "src/simd/vec.h"
 
@@ -61,40 +62,11 @@ constexpr int rev_bits(int x, int bits) {
 // ---- complex vectors ----
 
 template <class T, int W>
-struct Cv {
-  V<T, W> re, im;
-};
+using Cv = CVec<T, W>;
 
-template <class T, int W>
-PELX_P2_INLINE Cv<T, W> operator+(Cv<T, W> a, Cv<T, W> b) {
-  return {a.re + b.re, a.im + b.im};
-}
-template <class T, int W>
-PELX_P2_INLINE Cv<T, W> operator-(Cv<T, W> a, Cv<T, W> b) {
-  return {a.re - b.re, a.im - b.im};
-}
 template <class T, int W>
 PELX_P2_INLINE Cv<T, W> scaled(V<T, W> c, Cv<T, W> a) {
   return {c * a.re, c * a.im};
-}
-
-// a + r b and a - r b with r = -i forward and +i backward: exchanges of the
-// parts with a change of sign.
-template <bool Fwd, class T, int W>
-PELX_P2_INLINE Cv<T, W> add_rot(Cv<T, W> a, Cv<T, W> b) {
-  if constexpr (Fwd) {
-    return {a.re + b.im, a.im - b.re};
-  } else {
-    return {a.re - b.im, a.im + b.re};
-  }
-}
-template <bool Fwd, class T, int W>
-PELX_P2_INLINE Cv<T, W> sub_rot(Cv<T, W> a, Cv<T, W> b) {
-  if constexpr (Fwd) {
-    return {a.re - b.im, a.im + b.re};
-  } else {
-    return {a.re + b.im, a.im - b.re};
-  }
 }
 
 // x times the twiddle (wr, wi) = (cos, -sin), forward; times its conjugate
