@@ -6,7 +6,9 @@
 //
 // Each radix has the operation order of its level's form: MrxForm::Sse
 // (generic SSE2, SSSE3, SSE4.2) and MrxForm::Avx multiply and then add, each
-// product rounded on its own; MrxForm::Avx2 fuses exactly where noted. The
+// product rounded on its own; MrxForm::Avx2 fuses exactly where noted, and
+// MrxForm::Avx512, the form of the AVX-512 first passes, fuses in its own
+// orders (radix 5 shares the AVX2 one). The
 // order of every sum and the grouping of every chain decide the bits, so
 // the code keeps them as written even where a shorter order exists. A factor
 // +i or -i is an exchange of the real and imaginary parts and one negation,
@@ -26,9 +28,10 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-enum class MrxForm { Sse, Avx, Avx2 };
+enum class MrxForm { Sse, Avx, Avx2, Avx512 };
 
-// The butterfly form of this level (the AVX-512 levels use none of these).
+// The butterfly form of this level's 128/256-bit kernels (the AVX-512 first
+// passes name MrxForm::Avx512).
 inline constexpr MrxForm kMrxForm = PELX_LEVEL <= 3   ? MrxForm::Sse
                                     : PELX_LEVEL == 4 ? MrxForm::Avx
                                                       : MrxForm::Avx2;
@@ -110,15 +113,11 @@ struct K<double> {
   static constexpr double c7[3] = {0.6234898018587336, -0.22252093395631434, -0.900968867902419};
   static constexpr double s7[3] = {0.7818314824680298, 0.9749279121818236, 0.43388373911755823};
   static constexpr double h = 0.7071067811865476;  // sqrt(2)/2
-  static constexpr double c8 = 0.92387953251128674, s8 = 0.38268343236508978;
-  static constexpr double c11[5] = {0.8412535328311812, 0.41541501300188644, -0.142314838273285,
-                                    -0.654860733945285, -0.9594929736144974};
-  static constexpr double s11[5] = {0.5406408174555976, 0.9096319953545183, 0.9898214418809328,
-                                    0.7557495743542583, 0.28173255684142967};
-  static constexpr double c13[6] = {0.8854560256532099,   0.5680647467311559,  0.120536680255323,
-                                    -0.35460488704253545, -0.7485107481711012, -0.970941817426052};
-  static constexpr double s13[6] = {0.4647231720437685, 0.8229838658936564, 0.992708874098054,
-                                    0.9350162426854148, 0.6631226582407952, 0.23931566428755768};
+  // Radix 7, fused chains: cos(pi/7), cos(2pi/7)/cos(pi/7), -cos(4pi/7)/cos(2pi/7);
+  // sin(4pi/7), sin(2pi/7)/sin(4pi/7), sin(6pi/7)/sin(2pi/7).
+  static constexpr double k7[3] = {0.90096886790241903, 0.69202147163009586, 0.35689586789220945};
+  static constexpr double q7[3] = {0.97492791218182362, 0.80193773580483829, 0.55495813208737121};
+  static constexpr double t8 = 0.41421356237309503;  // tan(pi/8), correctly rounded
 };
 template <>
 struct K<float> {
@@ -128,13 +127,9 @@ struct K<float> {
   static constexpr float c7[3] = {0.623489797f, -0.222520933f, -0.90096885f};
   static constexpr float s7[3] = {0.781831503f, 0.974927902f, 0.433883727f};
   static constexpr float h = 0.707106769f;
-  static constexpr float c8 = 0.923879504f, s8 = 0.382683426f;
-  static constexpr float c11[5] = {0.8412535f, 0.41541502f, -0.14231484f, -0.65486073f, -0.959493f};
-  static constexpr float s11[5] = {0.54064083f, 0.90963197f, 0.98982143f, 0.7557496f, 0.28173256f};
-  static constexpr float c13[6] = {0.885456f,   0.56806475f, 0.12053668f,
-                                   -0.3546049f, -0.7485108f, -0.97094184f};
-  static constexpr float s13[6] = {0.46472317f, 0.82298386f, 0.99270886f,
-                                   0.9350162f,  0.66312265f, 0.23931566f};
+  static constexpr float k7[3] = {0.90096885f, 0.6920215f, 0.35689586f};
+  static constexpr float q7[3] = {0.9749279f, 0.80193776f, 0.5549581f};
+  static constexpr float t8 = 0.414213568f;
 };
 
 }  // namespace mrx_bf
@@ -180,7 +175,15 @@ struct MrxButterfly<3, F, Var, Bwd> {
     constexpr T c = K<T>::c3;
     const Cx<T, W> s = x[1] + x[2], d = x[1] - x[2];
     y[0] = x[0] + s;
-    if constexpr (F == MrxForm::Sse) {
+    if constexpr (F == MrxForm::Avx512) {
+      // t = -c * d rounded, a = x0 - s/2 fused, then u = i * t exactly as
+      // (0 - Im t, Re t).
+      const Cx<T, W> t = scale(-c, d);
+      const Cx<T, W> a = fma_scale(T(-0.5), s, x[0]);
+      const Cx<T, W> u = {Vt<T, W>::zero() - t.im, t.re};
+      y[1] = Bwd ? a - u : a + u;
+      y[2] = Bwd ? a + u : a - u;
+    } else if constexpr (F == MrxForm::Sse) {
       const Cx<T, W> a = x[0] + scale(T(-0.5), s);
       const Cx<T, W> t = scale(-c, d);
       const Cx<T, W> g = {t.im, -t.re};  // i * c * d
@@ -264,6 +267,10 @@ struct MrxButterfly<6, F, Var, Bwd> {
   }
   template <class T, int W>
   static void run(const Cx<T, W>* x, Cx<T, W>* y) {
+    if constexpr (F == MrxForm::Avx512) {
+      run512(x, y);
+      return;
+    }
     Cx<T, W> e[3], o[3];
     three(x[0], x[2] + x[4], x[2] - x[4], e);
     three(x[3], x[1] + x[5], x[5] - x[1], o);
@@ -273,6 +280,28 @@ struct MrxButterfly<6, F, Var, Bwd> {
     y[1] = e[1] - o[1];
     y[2] = e[2] + o[2];
     y[5] = e[2] - o[2];
+  }
+  // AVX-512: the 2-point step on legs three apart first (the middle
+  // difference x4 - x1), then the 3-point DFTs of the sums and of the
+  // differences, each with h * t fused into its subtraction; backward only
+  // reverses the differences that feed the sine products.
+  template <class T, int W>
+  static void run512(const Cx<T, W>* x, Cx<T, W>* y) {
+    using namespace mrx_bf;
+    constexpr T c = K<T>::c3;
+    const Cx<T, W> s0 = x[0] + x[3], d0 = x[0] - x[3], s1 = x[1] + x[4], d1 = x[4] - x[1];
+    const Cx<T, W> s2 = x[2] + x[5], d2 = x[2] - x[5];
+    const Cx<T, W> t = s1 + s2, u = d1 + d2;
+    y[0] = s0 + t;
+    const Cx<T, W> b = fnma_scale(T(0.5), t, s0);
+    const Cx<T, W> e = scale(c, Bwd ? s2 - s1 : s1 - s2);
+    y[2] = add_rot<true>(b, e);  // b - i e
+    y[4] = sub_rot<true>(b, e);  // b + i e
+    y[3] = d0 + u;
+    const Cx<T, W> a = fnma_scale(T(0.5), u, d0);
+    const Cx<T, W> f = scale(c, Bwd ? d2 - d1 : d1 - d2);
+    y[5] = add_rot<true>(a, f);
+    y[1] = sub_rot<true>(a, f);
   }
 };
 
@@ -284,6 +313,28 @@ struct MrxButterfly<7, F, Var, Bwd> {
     constexpr T c1 = K<T>::c7[0], c2 = K<T>::c7[1], c3 = K<T>::c7[2];
     constexpr T s1 = K<T>::s7[0], s2 = K<T>::s7[1], s3 = K<T>::s7[2];
     const Cx<T, W> m1 = x[1] + x[6], m2 = x[2] + x[5], m3 = x[3] + x[4];
+    if constexpr (F == MrxForm::Avx512) {
+      // Nested fused chains over the ratio constants: t_k = x0 + sum of
+      // cos(2 pi j k / 7) m_j, w_k = sum of sin(2 pi j k / 7) d_j, then
+      // y_k = t_k + i w_k and y_(7-k) = t_k - i w_k; backward reverses the
+      // differences d_j.
+      constexpr T k1 = K<T>::k7[0], k2 = K<T>::k7[1], k3 = K<T>::k7[2];
+      constexpr T q1 = K<T>::q7[0], q2 = K<T>::q7[1], q3 = K<T>::q7[2];
+      const Cx<T, W> d1 = Bwd ? x[1] - x[6] : x[6] - x[1], d2 = Bwd ? x[2] - x[5] : x[5] - x[2],
+                     d3 = Bwd ? x[3] - x[4] : x[4] - x[3];
+      y[0] = x[0] + (m1 + (m2 + m3));
+      const Cx<T, W> t[3] = {fnma_scale(k1, fnma_scale(k2, fnma_scale(k3, m2, m1), m3), x[0]),
+                             fnma_scale(k1, fnma_scale(k2, fnma_scale(k3, m1, m3), m2), x[0]),
+                             fnma_scale(k1, fnma_scale(k2, fnma_scale(k3, m3, m2), m1), x[0])};
+      const Cx<T, W> w[3] = {scale(q1, fma_scale(q2, fma_scale(q3, d3, d1), d2)),
+                             scale(q1, fnma_scale(q2, fma_scale(q3, d2, d3), d1)),
+                             scale(q1, fnma_scale(q2, fnma_scale(q3, d1, d2), d3))};
+      for (int k = 1; k <= 3; ++k) {
+        y[k] = sub_rot<true>(t[k - 1], w[k - 1]);
+        y[7 - k] = add_rot<true>(t[k - 1], w[k - 1]);
+      }
+      return;
+    }
     const Cx<T, W> e1 = swap(x[1] - x[6]), e2 = swap(x[2] - x[5]), e3 = swap(x[3] - x[4]);
     Cx<T, W> t[3], u[3];
     if constexpr (F == MrxForm::Avx2) {
@@ -319,7 +370,28 @@ struct MrxButterfly<8, F, Var, Bwd> {
   static void run(const Cx<T, W>* x, Cx<T, W>* y) {
     using namespace mrx_bf;
     constexpr T h = K<T>::h;
-    if constexpr (Var == MrxVariant::Direct) {
+    if constexpr (F == MrxForm::Avx512) {
+      // A span-4 radix-2 step, then two 4-point halves; the odd half's
+      // twiddles are four fused products by h.
+      Cx<T, W> a[4], b[4];
+      for (int k = 0; k < 4; ++k) {
+        a[k] = x[k] + x[k + 4];
+        b[k] = x[k] - x[k + 4];
+      }
+      const Cx<T, W> e0 = a[0] + a[2], e1 = a[0] - a[2], e2 = a[1] + a[3], e3 = a[1] - a[3];
+      y[0] = e0 + e2;
+      y[4] = e0 - e2;
+      const Cx<T, W> p = b[1] - b[3], q = b[1] + b[3];
+      const Cx<T, W> up = fma_scale(h, p, b[0]), um = fnma_scale(h, p, b[0]);
+      const Cx<T, W> vp = fma_scale(h, q, b[2]), vm = fnma_scale(h, q, b[2]);
+      // add_rot<!Bwd>(u, v): u - i v forward, u + i v backward.
+      y[2] = add_rot<!Bwd>(e1, e3);
+      y[6] = sub_rot<!Bwd>(e1, e3);
+      y[1] = add_rot<!Bwd>(up, vp);
+      y[7] = sub_rot<!Bwd>(up, vp);
+      y[3] = sub_rot<!Bwd>(um, vm);
+      y[5] = add_rot<!Bwd>(um, vm);
+    } else if constexpr (Var == MrxVariant::Direct) {
       const Cx<T, W> a04 = x[0] + x[4], s04 = x[0] - x[4], a26 = x[2] + x[6], d62 = x[6] - x[2];
       const Cx<T, W> a15 = x[1] + x[5], a37 = x[3] + x[7];
       const Cx<T, W> m = scale(h, x[7] - x[3]);
@@ -495,7 +567,44 @@ struct MrxButterfly<16, F, Var, Bwd> {
       s[k] = x[k] + x[k + 8];
       d[k] = x[k] - x[k + 8];
     }
-    if constexpr (Var == MrxVariant::SineCosine) {
+    if constexpr (F == MrxForm::Avx512) {
+      // Tangent form: the odd outputs' rotations W^1 = c8 (1 - i t8),
+      // W^2 = r2 (1 - i), W^3 = c8 (t8 - i), every product by t8, r2 or c8
+      // fused into the sum that takes it, c8 last.
+      constexpr T t8 = K<T>::t8;
+      const Cx<T, W> a04 = s[0] + s[4], a26 = s[2] + s[6], a15 = s[1] + s[5], a37 = s[3] + s[7];
+      y[0] = (a04 + a26) + (a15 + a37);
+      y[8] = (a04 + a26) - (a15 + a37);
+      const Cx<T, W> p4 = a04 - a26, q4 = a37 - a15;
+      y[4] = pi(p4, q4);
+      y[12] = mi(p4, q4);
+      const Cx<T, W> s15 = s[1] - s[5], s73 = s[7] - s[3], s04 = s[0] - s[4], s62 = s[6] - s[2];
+      const Cx<T, W> u = s15 + s73, v = s73 - s15;
+      const Cx<T, W> ea = fnma_scale(r2, u, s04), eb = fma_scale(r2, u, s04);
+      const Cx<T, W> fa = fma_scale(r2, v, s62), fb = fnma_scale(r2, v, s62);
+      y[2] = pi(eb, fa);
+      y[14] = mi(eb, fa);
+      y[6] = mi(ea, fb);
+      y[10] = pi(ea, fb);
+      const Cx<T, W> a1 = fma_scale(t8, d[1], d[5]), a2 = fnma_scale(t8, d[5], d[1]);
+      const Cx<T, W> b1 = fma_scale(t8, d[7], d[3]), b2 = fms_scale(t8, d[3], d[7]);
+      const Cx<T, W> c1 = a2 + b2, c2 = b2 - a2, c3 = a1 + b1, c4 = a1 - b1;
+      const Cx<T, W> d26m = d[2] - d[6], d26p = d[2] + d[6];
+      const Cx<T, W> e0 = fma_scale(r2, d26m, d[0]), e2 = fnma_scale(r2, d26m, d[0]);
+      const Cx<T, W> e1 = fma_scale(r2, d26p, d[4]), e3 = fnma_scale(r2, d26p, d[4]);
+      const Cx<T, W> g0p = fma_scale(c8, c1, e0), g0m = fnma_scale(c8, c1, e0);
+      const Cx<T, W> g1p = fma_scale(c8, c3, e1), g1m = fnma_scale(c8, c3, e1);
+      const Cx<T, W> g2p = fma_scale(c8, c4, e2), g2m = fnma_scale(c8, c4, e2);
+      const Cx<T, W> g3p = fma_scale(c8, c2, e3), g3m = fnma_scale(c8, c2, e3);
+      y[1] = mi(g0p, g1p);
+      y[15] = pi(g0p, g1p);
+      y[7] = pi(g0m, g1m);
+      y[9] = mi(g0m, g1m);
+      y[3] = pi(g2p, g3p);
+      y[13] = mi(g2p, g3p);
+      y[5] = mi(g2m, g3m);
+      y[11] = pi(g2m, g3m);
+    } else if constexpr (Var == MrxVariant::SineCosine) {
       const Cx<T, W> a04 = s[0] + s[4], a26 = s[2] + s[6], a15 = s[1] + s[5], a37 = s[3] + s[7];
       y[0] = (a04 + a26) + (a15 + a37);
       y[8] = (a04 + a26) - (a15 + a37);

@@ -235,16 +235,6 @@ void MrxSplitLastPass<T, R>::bwd(const T* in, T* re_out, T* im_out, int32_t m, c
 // The radices with dedicated kernels at this level, in both precisions (the
 // drivers' own_* functions pick the same ones).
 #if PELX_LEVEL >= 6
-template struct MrxFirstPass<double, 3>;
-template struct MrxFirstPass<float, 3>;
-template struct MrxFirstPass<double, 5>;
-template struct MrxFirstPass<float, 5>;
-template struct MrxFirstPass<double, 6>;
-template struct MrxFirstPass<float, 6>;
-template struct MrxFirstPass<double, 7>;
-template struct MrxFirstPass<float, 7>;
-template struct MrxFirstPass<double, 8>;
-template struct MrxFirstPass<float, 8>;
 template struct MrxFirstPass<double, 9>;
 template struct MrxFirstPass<float, 9>;
 template struct MrxFirstPass<double, 11>;
@@ -255,8 +245,6 @@ template struct MrxFirstPass<double, 13>;
 template struct MrxFirstPass<float, 13>;
 template struct MrxFirstPass<double, 14>;
 template struct MrxFirstPass<float, 14>;
-template struct MrxFirstPass<double, 16>;
-template struct MrxFirstPass<float, 16>;
 #endif
 
 template struct MrxTwiddlePass<double, 2>;
