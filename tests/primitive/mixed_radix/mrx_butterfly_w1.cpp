@@ -44,6 +44,21 @@ bool dispatch(int r, bool forward, const T* x, T* y) {
     case 8:
       run<8>(forward, x, y);
       return true;
+    case 9:
+      run<9>(forward, x, y);
+      return true;
+    case 11:
+      run<11>(forward, x, y);
+      return true;
+    case 12:
+      run<12>(forward, x, y);
+      return true;
+    case 13:
+      run<13>(forward, x, y);
+      return true;
+    case 14:
+      run<14>(forward, x, y);
+      return true;
     case 16:
       run<16>(forward, x, y);
       return true;

@@ -30,8 +30,8 @@
 namespace pelx {
 namespace {
 
-constexpr int kRadices[] = {3, 5, 6, 7, 8, 16};
-constexpr int kNumRadices = 6;
+constexpr int kRadices[] = {3, 5, 6, 7, 8, 9, 11, 12, 13, 14, 16};
+constexpr int kNumRadices = 11;
 
 template <class T>
 using FirstFn = void (*)(const T*, int32_t, T*, int32_t, int32_t, const int32_t*);
@@ -59,7 +59,9 @@ struct Level : test::LevelCore {
   {                                                                                                       \
     l##code::MrxFirstPass<T, 3>::dir, l##code::MrxFirstPass<T, 5>::dir, l##code::MrxFirstPass<T, 6>::dir, \
         l##code::MrxFirstPass<T, 7>::dir, l##code::MrxFirstPass<T, 8>::dir,                               \
-        l##code::MrxFirstPass<T, 16>::dir                                                                 \
+        l##code::MrxFirstPass<T, 9>::dir, l##code::MrxFirstPass<T, 11>::dir,                              \
+        l##code::MrxFirstPass<T, 12>::dir, l##code::MrxFirstPass<T, 13>::dir,                             \
+        l##code::MrxFirstPass<T, 14>::dir, l##code::MrxFirstPass<T, 16>::dir                              \
   }
 #define PELX_TEST_LEVEL(code)                                                                       \
   Level {                                                                                           \
@@ -102,16 +104,20 @@ std::vector<int32_t> iota(int32_t n, int32_t step = 1) {
 // The table of calls for step width w.
 std::vector<Shape> shapes(int w) {
   std::vector<Shape> v;
-  for (int32_t l : {1, w - 1, w, w + 1, 2 * w + 3}) v.push_back({"single group", l, 1, {0}});
+  for (int32_t l : {1, 5, 7, 9, 11, 23, w - 1, w, w + 1, 2 * w + 3}) v.push_back({"single group", l, 1, {0}});
   v.push_back({"gather, one group", 3, 3, {2}});
   const int32_t spread = 2 * w + 1;
   v.push_back({"gather, spread groups", 2, 3 * spread + 1, shuffled(iota(spread, 3), 11)});
   v.push_back({"gather, 5 groups", 3, 8, {0, 3, 5, 1, 6}});
+  v.push_back({"gather, 7 groups", 2, 16, shuffled(iota(7, 2), 17)});
+  v.push_back({"gather, 13 groups", 2, 16, shuffled(iota(13), 13)});
   for (int32_t n = 2; n <= w + 1; ++n) {
     v.push_back({n <= w ? "short rows" : "long rows", 2, n, shuffled(iota(n), n)});
   }
   v.push_back({"long rows", 3, spread, shuffled(iota(spread), 7)});
   v.push_back({"short rows below the stride", 3, 2, shuffled(iota(5), 5)});
+  v.push_back({"short rows below the stride", 2, 3, shuffled(iota(4), 4)});
+  v.push_back({"short rows below the stride", 2, 2, shuffled(iota(8), 8)});
   v.push_back({"long rows below the stride", 2, w, shuffled(iota(spread), 3)});
   return v;
 }
@@ -207,15 +213,27 @@ void expect_table(const Level& lv) {
         o.run(other(lv).kernels<T>().get(ri, forward));
         EXPECT_TRUE(same_bits(c.out.data(), o.out.data(), 2 * c.out_len));
       }
-      // Backward result k is forward result (R - k) mod R.
+      // Backward result k is forward result (R - k) mod R (radix 11 adds
+      // its result 0 in another order backward).
       bool mirrored = true;
       for (int64_t run = 0; run < f.out_len; run += r) {
-        for (int k = 0; k < r; ++k) {
+        for (int k = r == 11 ? 1 : 0; k < r; ++k) {
           mirrored =
               mirrored && same_bits(f.out.data() + 2 * (run + (r - k) % r), b.out.data() + 2 * (run + k), 2);
         }
       }
       EXPECT_TRUE(mirrored) << describe(r, true, sh);
+      // Radices 9, 12, 14 and 16: backward(x) = conj(forward(conj x)) (up to
+      // the sign of a zero).
+      if (r == 9 || r == 12 || r == 14 || r == 16) {
+        for (int64_t e = 1; e < 2 * o.in_len; e += 2) o.in[e] = -o.in[e];
+        o.run(lv.kernels<T>().get(ri, true));
+        bool conjugate = true;
+        for (int64_t e = 0; e < 2 * o.out_len; ++e) {
+          conjugate = conjugate && b.out[e] == (e % 2 == 0 ? o.out[e] : -o.out[e]);
+        }
+        EXPECT_TRUE(conjugate) << describe(r, false, sh);
+      }
     }
   }
 }
@@ -277,11 +295,34 @@ void expect_worked_values(const Level& lv) {
     std::vector<T> x6(12, 0);
     x6[6] = 1;
     EXPECT_EQ(butterfly(lv, 6, forward, x6), (std::vector<T>{1, 0, -1, 0, 1, 0, -1, 0, 1, 0, -1, 0}));
-    // Radix 16, all legs v: 16 v in output 0, exactly 0 elsewhere.
-    std::vector<T> x16(32), want16(32, 0);
-    for (int k = 0; k < 16; ++k) x16[2 * k] = T(0.375), x16[2 * k + 1] = T(-1.25);
-    want16[0] = 6, want16[1] = -20;
-    EXPECT_EQ(butterfly(lv, 16, forward, x16), want16);
+    // Radices 9, 12 and 16, all legs v: R v in output 0, exactly 0
+    // elsewhere.
+    for (int r : {9, 12, 16}) {
+      std::vector<T> x(2 * r), want(2 * r, 0);
+      for (int k = 0; k < r; ++k) x[2 * k] = T(0.375), x[2 * k + 1] = T(-1.25);
+      want[0] = T(0.375) * r, want[1] = T(-1.25) * r;
+      EXPECT_EQ(butterfly(lv, r, forward, x), want) << r;
+    }
+    // Radix 14, fourteen ones: 14, exactly 0 in the odd outputs (the 7-point
+    // DFT of the differences), and in the even ones the rounding left by
+    // the cosine chains, 2 - 4 c2 - 4 c3 + 4 c1 (2^-50 in double).
+    {
+      std::vector<T> x(28, 0), want(28, 0);
+      for (int k = 0; k < 14; ++k) x[2 * k] = 1;
+      const std::vector<T> y = butterfly(lv, 14, forward, x);
+      want[0] = 14;
+      for (int k = 2; k < 14; k += 2) want[2 * k] = y[4];
+      EXPECT_EQ(y, want);
+      if constexpr (sizeof(T) == 8) EXPECT_EQ(y[4], 0x1p-50);
+    }
+    // Radix 13, double, thirteen ones: 13, then 2^-54 (the stored 1/12 at
+    // work) in every other output.
+    if constexpr (sizeof(T) == 8) {
+      std::vector<T> x(26, 0), want(26, 0);
+      for (int k = 0; k < 13; ++k) x[2 * k] = 1, want[2 * k] = 0x1p-54;
+      want[0] = 13;
+      EXPECT_EQ(butterfly(lv, 13, forward, x), want);
+    }
   }
 }
 
