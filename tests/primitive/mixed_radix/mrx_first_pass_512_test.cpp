@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "src/primitive/mixed_radix/level_api.h"
+#include "tests/primitive/mixed_radix/first_pass_kernels.h"
 #include "tests/primitive/mixed_radix/mrx_butterfly_w1.h"
 #include "tests/primitive/prim_test_support.h"
 #include "tests/support/guarded_buffer.h"
@@ -34,26 +35,8 @@ constexpr int kRadices[] = {3, 5, 6, 7, 8, 9, 11, 12, 13, 14, 16};
 constexpr int kNumRadices = 11;
 
 template <class T>
-using FirstFn = void (*)(const T*, int32_t, T*, int32_t, int32_t, const int32_t*);
-
-template <class T>
-struct Kernels {
-  FirstFn<T> fwd[kNumRadices], bwd[kNumRadices];
-  FirstFn<T> get(int ri, bool forward) const { return forward ? fwd[ri] : bwd[ri]; }
-};
-
-struct Level : test::LevelCore {
-  Kernels<double> d;
-  Kernels<float> s;
-  template <class T>
-  const Kernels<T>& kernels() const {
-    if constexpr (sizeof(T) == 8) {
-      return d;
-    } else {
-      return s;
-    }
-  }
-};
+using FirstFn = test::FirstPassFn<T>;
+using Level = test::FirstPassLevel<kNumRadices>;
 
 #define PELX_FP_DIR(code, T, dir)                                                                         \
   {                                                                                                       \
@@ -63,17 +46,10 @@ struct Level : test::LevelCore {
         l##code::MrxFirstPass<T, 12>::dir, l##code::MrxFirstPass<T, 13>::dir,                             \
         l##code::MrxFirstPass<T, 14>::dir, l##code::MrxFirstPass<T, 16>::dir                              \
   }
-#define PELX_TEST_LEVEL(code)                                                                       \
-  Level {                                                                                           \
-    PELX_TEST_LEVEL_CORE(code), {PELX_FP_DIR(code, double, fwd), PELX_FP_DIR(code, double, bwd)}, { \
-      PELX_FP_DIR(code, float, fwd), PELX_FP_DIR(code, float, bwd)                                  \
-    }                                                                                               \
-  }
+#define PELX_TEST_LEVEL(code) Level PELX_TEST_FIRST_PASS_LEVEL(code, PELX_FP_DIR)
 const Level kLevels[] = {PELX_TEST_LEVEL(6), PELX_TEST_LEVEL(7)};
 #undef PELX_TEST_LEVEL
 #undef PELX_FP_DIR
-
-void PrintTo(const Level& level, std::ostream* os) { *os << "level " << level.code; }
 
 // The other AVX-512 level.
 const Level& other(const Level& lv) { return lv.code == 6 ? kLevels[1] : kLevels[0]; }
@@ -101,8 +77,8 @@ std::vector<int32_t> iota(int32_t n, int32_t step = 1) {
   return v;
 }
 
-// The table of calls for step width w.
-std::vector<Shape> shapes(int w) {
+// The table of calls of radix r for step width w.
+std::vector<Shape> shapes(int r, int w) {
   std::vector<Shape> v;
   for (int32_t l : {1, 5, 7, 9, 11, 23, w - 1, w, w + 1, 2 * w + 3}) v.push_back({"single group", l, 1, {0}});
   v.push_back({"gather, one group", 3, 3, {2}});
@@ -119,6 +95,10 @@ std::vector<Shape> shapes(int w) {
   v.push_back({"short rows below the stride", 2, 3, shuffled(iota(4), 4)});
   v.push_back({"short rows below the stride", 2, 2, shuffled(iota(8), 8)});
   v.push_back({"long rows below the stride", 2, w, shuffled(iota(spread), 3)});
+  // More groups than the drivers' iterative limit of 2000 points allows
+  // (beyond the output-offset table): taken through the gathers.
+  const int32_t many = 2000 / r + 1;
+  v.push_back({"rows beyond the table", 1, many, shuffled(iota(many), 1)});
   return v;
 }
 
@@ -178,7 +158,7 @@ void expect_table(const Level& lv) {
   const double eps = sizeof(T) == 8 ? 0x1p-53 : 0x1p-24;
   for (int ri = 0; ri < kNumRadices; ++ri) {
     const int r = kRadices[ri];
-    for (const Shape& sh : shapes(kW<T>)) {
+    for (const Shape& sh : shapes(r, kW<T>)) {
       Call<T> f(r, sh, 31 * r + sh.l), b(r, sh, 31 * r + sh.l), o(r, sh, 31 * r + sh.l);
       for (bool forward : {true, false}) {
         SCOPED_TRACE(describe(r, forward, sh));
