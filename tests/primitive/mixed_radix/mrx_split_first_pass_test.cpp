@@ -17,13 +17,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "src/primitive/mixed_radix/level_api.h"
+#include "tests/primitive/mixed_radix/first_pass_checks.h"
 #include "tests/primitive/prim_test_support.h"
 #include "tests/support/error_metric.h"
+#include "tests/support/guarded_buffer.h"
 #include "tests/support/level_fixture.h"
 #include "tests/support/reference_dft.h"
 
@@ -108,12 +109,7 @@ int64_t block_width(const Level& lv, int r) {
   return r % 4 == 0 ? 4 : 1;
 }
 
-// Element e of a work array of block width b.
-template <class T>
-std::complex<T> element(const T* work, int64_t b, int64_t e) {
-  const int64_t re = 2 * b * (e / b) + e % b;
-  return {work[re], work[re + b]};
-}
+using test::work_element;
 
 // One call's shape: l butterflies per group, ngroups groups; in_stride =
 // spacing * ngroups and perm[g] = spacing * pi(g), pi taking the groups out
@@ -164,11 +160,13 @@ std::vector<Shape> shapes_of(const Level& lv, int r) {
 }
 
 constexpr double kCanary = 1234.5;
-constexpr int64_t kGuard = 32;  // canary values on each side of the output
+constexpr int64_t kLead = 32;  // canary values before the output
 
 // A split first-pass call on random input with its buffers. The input arrays
 // start one element past a 64-byte boundary; the output `shift` values past
-// one (0, or R: a work pointer R values into the drivers' aligned work).
+// one (0, or R: a work pointer R values into the drivers' aligned work),
+// after canary values, and ends against a guard page (behind a tail canary
+// of under 64 bytes).
 template <class T>
 struct Call {
   int r;
@@ -176,7 +174,7 @@ struct Call {
   int64_t stride;
   std::vector<int32_t> perm;
   std::vector<T> re_buf, im_buf;
-  std::unique_ptr<T, decltype(&std::free)> out_buf{nullptr, &std::free};
+  test::GuardedBuffer<T> out_buf;
   const T* re = nullptr;
   const T* im = nullptr;
   T* out = nullptr;
@@ -198,20 +196,17 @@ struct Call {
     }
     re = re_buf.data() + 1;
     im = im_buf.data() + 1;
-    const size_t out_bytes = (2 * out_len + 2 * shift + 4 * kGuard) * sizeof(T);
-    out_buf.reset(static_cast<T*>(std::aligned_alloc(64, (out_bytes + 63) / 64 * 64 + 64)));
-    out = out_buf.get() + 2 * kGuard + 2 * shift;
+    out_buf = test::GuardedBuffer<T>(static_cast<size_t>(2 * (kLead + shift + out_len)), 64);
+    out = out_buf.data() + 2 * (kLead + shift);
   }
   void run(SplitFirstFn<T> fn) {
-    for (int64_t u = -2 * kGuard; u < 2 * out_len + 2 * kGuard; ++u) out[u] = static_cast<T>(kCanary);
+    for (T* p = out_buf.data(); p < out + 2 * out_len; ++p) *p = static_cast<T>(kCanary);
     fn(re, im, static_cast<int32_t>(stride), out, sh.l, sh.ngroups, perm.data());
   }
   bool canaries_kept() const {
-    for (int64_t u = 1; u <= 2 * kGuard; ++u)
-      if (out[-u] != static_cast<T>(kCanary)) return false;
-    for (int64_t u = 0; u < 2 * kGuard; ++u)
-      if (out[2 * out_len + u] != static_cast<T>(kCanary)) return false;
-    return true;
+    for (const T* p = out_buf.data(); p < out; ++p)
+      if (*p != static_cast<T>(kCanary)) return false;
+    return out_buf.canaries_intact();
   }
   std::vector<T> written() const { return std::vector<T>(out, out + 2 * out_len); }
   std::complex<T> leg(int32_t g, int32_t i, int k) const {
@@ -237,24 +232,9 @@ void expect_matches_reference(const Level& lv) {
           Call<T> c(r, sh, 100 * r + sh.l, shift);
           c.run(forward ? lv.kernels<T>().fwd[ri] : lv.kernels<T>().bwd[ri]);
           EXPECT_TRUE(c.canaries_kept());
-          double worst = 0;
-          for (int32_t g = 0; g < sh.ngroups; ++g) {
-            for (int32_t i = 0; i < sh.l; ++i) {
-              std::vector<test::cld> x(r), y(r);
-              long double norm = 0;
-              for (int k = 0; k < r; ++k) {
-                x[k] = test::cld(c.leg(g, i, k).real(), c.leg(g, i, k).imag());
-                norm += std::norm(x[k]);
-              }
-              test::reference_dft_1d(r, x.data(), y.data(), forward ? -1 : 1);
-              for (int k = 0; k < r; ++k) {
-                const std::complex<T> got =
-                    element(c.out, block_width<T>(lv, r), (static_cast<int64_t>(g) * sh.l + i) * r + k);
-                const long double err = std::abs(test::cld(got.real(), got.imag()) - y[k]);
-                worst = std::max(worst, static_cast<double>(err / std::sqrt(norm * r)));
-              }
-            }
-          }
+          const double worst =
+              test::worst_butterfly_error<T>(r, forward, sh.ngroups, sh.l, c.out, block_width<T>(lv, r),
+                                             [&](int32_t g, int32_t i, int k) { return c.leg(g, i, k); });
           EXPECT_LT(worst, 8 * eps * std::log2(2.0 * r));
         }
       }
@@ -298,14 +278,7 @@ void expect_backward_mirrors_forward(const Level& lv) {
       f.run(lv.kernels<T>().fwd[ri]);
       bw.run(lv.kernels<T>().bwd[ri]);
       if (!(lv.code == 5 && r == 16)) {
-        bool mirrored = true;
-        for (int64_t run = 0; run < f.out_len; run += r) {
-          for (int k = 0; k < r; ++k) {
-            const auto fk = element(f.out, b, run + (r - k) % r), bk = element(bw.out, b, run + k);
-            mirrored = mirrored && std::memcmp(&fk, &bk, sizeof fk) == 0;
-          }
-        }
-        EXPECT_TRUE(mirrored);
+        EXPECT_TRUE(test::mirrored(f.out, bw.out, f.out_len, r, b));
       }
       if (r == 16) {
         Call<T> x(r, sh, 7 * r + sh.l);
@@ -313,7 +286,7 @@ void expect_backward_mirrors_forward(const Level& lv) {
         x.run(lv.kernels<T>().fwd[ri]);
         bool exchanged = true;
         for (int64_t e = 0; e < f.out_len; ++e) {
-          const auto xe = element(x.out, b, e), be = element(bw.out, b, e);
+          const auto xe = work_element(x.out, b, e), be = work_element(bw.out, b, e);
           const std::complex<T> back(xe.imag(), xe.real());
           exchanged = exchanged && std::memcmp(&back, &be, sizeof be) == 0;
         }
@@ -396,7 +369,7 @@ std::vector<std::complex<T>> butterfly(const Level& lv, int r, bool forward,
                                        const std::vector<std::complex<T>>& x) {
   const std::vector<T> out = stored(lv, r, forward, x);
   std::vector<std::complex<T>> y(r);
-  for (int k = 0; k < r; ++k) y[k] = element(out.data(), block_width<T>(lv, r), k);
+  for (int k = 0; k < r; ++k) y[k] = work_element(out.data(), block_width<T>(lv, r), k);
   return y;
 }
 template <class T>
