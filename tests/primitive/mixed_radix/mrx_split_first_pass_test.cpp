@@ -443,6 +443,19 @@ void expect_roots_exact(const Level& lv) {
     EXPECT_EQ(y16[4], C(0, sg));
     EXPECT_EQ(y16[15], C(c16, -sg * s16));
   }
+  if (lv.wide()) return;
+  // Radix 16, x1 = (inf, 0): the four-lane arrangement multiplies lane 0 by
+  // the twiddle 1 too (0 * inf), the 128-bit double one scales no value of
+  // output 0.
+  std::vector<C> x = impulse<T>(16, 1);
+  x[1] = C(INFINITY, 0);
+  const C y0 = butterfly<T>(lv, 16, true, x)[0];
+  EXPECT_EQ(y0.real(), INFINITY);
+  if (dbl && lv.code <= 3) {
+    EXPECT_EQ(y0.imag(), 0);
+  } else {
+    EXPECT_TRUE(std::isnan(y0.imag()));
+  }
 }
 
 TEST_P(SplitFirstPass, ImpulsesGiveTheStoredRoots) {
