@@ -97,9 +97,11 @@ constexpr bool unrolled(int l) {
   }
 }
 
+// Flattened: the steps and butterflies inline into the group loops, so the
+// legs stay in registers.
 template <int R, class T, bool Bwd>
-void split_first_pass(const T* re, const T* im, int32_t stride, T* out, int32_t l, int32_t ngroups,
-                      const int32_t* perm) {
+[[gnu::flatten]] void split_first_pass(const T* re, const T* im, int32_t stride, T* out, int32_t l,
+                                       int32_t ngroups, const int32_t* perm) {
   constexpr int W = split_width<R, T>();
   constexpr MrxVariant kVar = split_variant<R, T>();
   const SplitSource<T> src{re, im};
@@ -241,8 +243,8 @@ inline void direct_butterfly(const T* re, const T* im, int64_t leg, T* y) {
 }
 
 template <int R, class T, bool Bwd>
-void split_first_pass(const T* re, const T* im, int32_t stride, T* out, int32_t l, int32_t ngroups,
-                      const int32_t* perm) {
+[[gnu::flatten]] void split_first_pass(const T* re, const T* im, int32_t stride, T* out, int32_t l,
+                                       int32_t ngroups, const int32_t* perm) {
   const int64_t s = stride, leg = static_cast<int64_t>(l) * stride;
   T* y = out;
   for (int64_t g = 0; g < ngroups; ++g) {
