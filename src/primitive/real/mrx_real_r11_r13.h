@@ -16,6 +16,7 @@
 #include <stdint.h>
 
 #include "src/primitive/real/mrx_real_kernels.h"
+#include "src/primitive/real/mrx_real_odd_twiddle.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -67,8 +68,6 @@ constexpr double mrx_fold_nsin(int m) {
   return e <= K::r / 2 ? -K::s[e] : K::s[K::r - e];
 }
 
-inline constexpr bool kOddX0Last = PELX_LEVEL <= 3;
-
 // The cosine sum x0 + sum_k C(kq) a[k] and the sine sum sum_k N(kq) d[k]
 // (k = 1..h, a and d indexed from 1).
 template <class K, class Vt>
@@ -76,10 +75,12 @@ inline Vt mrx_cos_dot(Vt x0, int q, const Vt* a) {
   constexpr int h = K::r / 2;
   if constexpr (kOddX0Last) {
     Vt acc = splat<Vt>(mrx_fold_cos<K>(q)) * a[1];
+    PELX_ODD_UNROLL
     for (int k = 2; k <= h; ++k) acc = acc + splat<Vt>(mrx_fold_cos<K>(k * q)) * a[k];
     return acc + x0;
   } else {
     Vt acc = x0;
+    PELX_ODD_UNROLL
     for (int k = 1; k <= h; ++k) acc = mac(splat<Vt>(mrx_fold_cos<K>(k * q)), a[k], acc);
     return acc;
   }
@@ -88,6 +89,7 @@ template <class K, class Vt>
 inline Vt mrx_sin_dot(int q, const Vt* d) {
   constexpr int h = K::r / 2;
   Vt acc = splat<Vt>(mrx_fold_nsin<K>(q)) * d[1];
+  PELX_ODD_UNROLL
   for (int k = 2; k <= h; ++k) acc = mac(splat<Vt>(mrx_fold_nsin<K>(k * q)), d[k], acc);
   return acc;
 }
@@ -95,6 +97,7 @@ inline Vt mrx_sin_dot(int q, const Vt* d) {
 template <class K, class Vt>
 inline Vt mrx_pair_total(Vt x0, const Vt* a) {
   Vt acc = a[1];
+  PELX_ODD_UNROLL
   for (int k = 2; k <= K::r / 2; ++k) acc = acc + a[k];
   return acc + x0;
 }
@@ -104,11 +107,13 @@ template <class K, class Vt>
 inline void mrx_real_bfly_odd_fwd(const Vt* x, Vt* y) {
   constexpr int r = K::r, h = r / 2;
   Vt a[h + 1], d[h + 1];
+  PELX_ODD_UNROLL
   for (int k = 1; k <= h; ++k) {
     a[k] = x[k] + x[r - k];
     d[k] = x[k] - x[r - k];
   }
   y[0] = mrx_pair_total<K>(x[0], a);
+  PELX_ODD_UNROLL
   for (int q = 1; q <= h; ++q) {
     y[2 * q - 1] = mrx_cos_dot<K>(x[0], q, a);
     y[2 * q] = mrx_sin_dot<K>(q, d);
@@ -122,11 +127,13 @@ inline void mrx_real_bfly_odd_bwd(const Vt* x, Vt* y) {
   constexpr int r = K::r, h = r / 2;
   const Vt two = splat<Vt>(2.0);
   Vt a[h + 1], b[h + 1];
+  PELX_ODD_UNROLL
   for (int q = 1; q <= h; ++q) {
     a[q] = two * x[2 * q - 1];
     b[q] = two * x[2 * q];
   }
   y[0] = mrx_pair_total<K>(x[0], a);
+  PELX_ODD_UNROLL
   for (int k = 1; k <= h; ++k) {
     const Vt rho = mrx_cos_dot<K>(x[0], k, a), sigma = mrx_sin_dot<K>(k, b);
     y[k] = rho + sigma;
@@ -159,40 +166,42 @@ struct MrxRealBfly<13> {
 
 // ---- twiddle passes ----
 //
-// Columns k .. k+W-1 of one block per step, lane i on column k + i: the bins
-// that advance with k are two values apart, their mirrors run backwards.
+// Columns k .. k+W-1 of one block per step, moved as whole vectors by the
+// odd-radix twiddle pass's loads and stores (lane i on column
+// k + odd_lane_col(i); the descending bins turned round in registers).
 
 template <class K, class T, int W>
 inline void mrx_real_odd_columns_fwd(const T* in, T* out, int64_t kk, int64_t k, const T* tw) {
   using Vt = V<T, W>;
   constexpr int r = K::r, h = r / 2;
   constexpr int64_t row = 2 * (r - 1);
-  const Vt z0r = mrx_lanes<T, W>(in + 2 * k - 1, 2), z0i = mrx_lanes<T, W>(in + 2 * k, 2);
+  Vt z0r, z0i, wr[r], wi[r];
+  odd_load_pairs<T, W>(in + 2 * k - 1, &z0r, &z0i);
+  odd_twiddles<r, T, W>(tw + row * k, wr, wi);
   Vt zr[r], zi[r];
+  PELX_ODD_UNROLL
   for (int s = 1; s < r; ++s) {
-    const T* w = tw + row * k + 2 * (s - 1);
-    const Vt wr = mrx_lanes<T, W>(w, row), wi = mrx_lanes<T, W>(w + 1, row);
-    const Vt ur = mrx_lanes<T, W>(in + s * kk + 2 * k - 1, 2), ui = mrx_lanes<T, W>(in + s * kk + 2 * k, 2);
-    zr[s] = msub(ur, wr, ui * wi);
-    zi[s] = mac(ur, wi, ui * wr);
+    Vt ur, ui;
+    odd_load_pairs<T, W>(in + s * kk + 2 * k - 1, &ur, &ui);
+    zr[s] = msub(ur, wr[s], ui * wi[s]);
+    zi[s] = mac(ur, wi[s], ui * wr[s]);
   }
   Vt rs[h + 1], rd[h + 1], is[h + 1], id[h + 1];
+  PELX_ODD_UNROLL
   for (int s = 1; s <= h; ++s) {
     rs[s] = zr[s] + zr[r - s];
     rd[s] = zr[s] - zr[r - s];
     is[s] = zi[s] + zi[r - s];
     id[s] = zi[s] - zi[r - s];
   }
-  mrx_put_lanes<T, W>(mrx_pair_total<K>(z0r, rs), out + 2 * k - 1, 2);
-  mrx_put_lanes<T, W>(mrx_pair_total<K>(z0i, is), out + 2 * k, 2);
+  odd_store_pairs<T, W>(mrx_pair_total<K>(z0r, rs), mrx_pair_total<K>(z0i, is), out + 2 * k - 1);
+  PELX_ODD_UNROLL
   for (int q = 1; q <= h; ++q) {
     const Vt al = mrx_cos_dot<K>(z0r, q, rs), be = mrx_sin_dot<K>(q, id);
     const Vt ga = mrx_cos_dot<K>(z0i, q, is), de = mrx_sin_dot<K>(q, rd);
     const int64_t hi = q * kk + k, lo = q * kk - k;
-    mrx_put_lanes<T, W>(al - be, out + 2 * hi - 1, 2);
-    mrx_put_lanes<T, W>(ga + de, out + 2 * hi, 2);
-    mrx_put_lanes<T, W>(al + be, out + 2 * lo - 1, -2);
-    mrx_put_lanes<T, W>(de - ga, out + 2 * lo, -2);
+    odd_store_pairs<T, W>(al - be, ga + de, out + 2 * hi - 1);
+    odd_store_pairs_desc<T, W>(al + be, de - ga, out + 2 * lo - 1);
   }
 }
 
@@ -201,30 +210,33 @@ inline void mrx_real_odd_columns_bwd(const T* in, T* out, int64_t kk, int64_t k,
   using Vt = V<T, W>;
   constexpr int r = K::r, h = r / 2;
   constexpr int64_t row = 2 * (r - 1);
-  const Vt z0r = mrx_lanes<T, W>(in + 2 * k - 1, 2), z0i = mrx_lanes<T, W>(in + 2 * k, 2);
+  Vt z0r, z0i, wr[r], wi[r];
+  odd_load_pairs<T, W>(in + 2 * k - 1, &z0r, &z0i);
+  odd_twiddles<r, T, W>(tw + row * k, wr, wi);
   Vt rs[h + 1], rd[h + 1], is[h + 1], id[h + 1];
+  PELX_ODD_UNROLL
   for (int q = 1; q <= h; ++q) {
     const int64_t hi = q * kk + k, lo = q * kk - k;
-    const Vt ur = mrx_lanes<T, W>(in + 2 * hi - 1, 2), ui = mrx_lanes<T, W>(in + 2 * hi, 2);
-    const Vt vr = mrx_lanes<T, W>(in + 2 * lo - 1, -2), vi = mrx_lanes<T, W>(in + 2 * lo, -2);
+    Vt ur, ui, vr, vi;
+    odd_load_pairs<T, W>(in + 2 * hi - 1, &ur, &ui);
+    odd_load_pairs_desc<T, W>(in + 2 * lo - 1, &vr, &vi);
     rs[q] = ur + vr;
     is[q] = ui - vi;
     rd[q] = ur - vr;
     id[q] = ui + vi;
   }
-  mrx_put_lanes<T, W>(mrx_pair_total<K>(z0r, rs), out + 2 * k - 1, 2);
-  mrx_put_lanes<T, W>(mrx_pair_total<K>(z0i, is), out + 2 * k, 2);
+  odd_store_pairs<T, W>(mrx_pair_total<K>(z0r, rs), mrx_pair_total<K>(z0i, is), out + 2 * k - 1);
+  PELX_ODD_UNROLL
   for (int s = 1; s <= h; ++s) {
     const Vt al = mrx_cos_dot<K>(z0r, s, rs), be = mrx_sin_dot<K>(s, id);
     const Vt ga = mrx_cos_dot<K>(z0i, s, is), de = mrx_sin_dot<K>(s, rd);
     const Vt yr[2] = {al + be, al - be}, yi[2] = {ga - de, ga + de};
     const int leg[2] = {s, r - s};
+    PELX_ODD_UNROLL
     for (int t = 0; t < 2; ++t) {
-      const T* w = tw + row * k + 2 * (leg[t] - 1);
-      const Vt wr = mrx_lanes<T, W>(w, row), wi = mrx_lanes<T, W>(w + 1, row);
-      T* o = out + leg[t] * kk + 2 * k;
-      mrx_put_lanes<T, W>(mac(yr[t], wr, yi[t] * wi), o - 1, 2);
-      mrx_put_lanes<T, W>(msub(yi[t], wr, yr[t] * wi), o, 2);
+      const int l = leg[t];
+      odd_store_pairs<T, W>(mac(yr[t], wr[l], yi[t] * wi[l]), msub(yi[t], wr[l], yr[t] * wi[l]),
+                            out + l * kk + 2 * k - 1);
     }
   }
 }
@@ -236,9 +248,11 @@ inline void mrx_real_twiddle_odd_fwd(const T* in, T* out, int32_t k32, int32_t b
   const int64_t kk = k32, cols = (kk - 1) / 2;
   for (int32_t blk = 0; blk < blocks; ++blk, in += r * kk, out += r * kk) {
     S x[r], y[r];
+    PELX_ODD_UNROLL
     for (int s = 0; s < r; ++s) x[s] = S{in[s * kk]};
     mrx_real_bfly_odd_fwd<K>(x, y);
     out[0] = y[0].v;
+    PELX_ODD_UNROLL
     for (int q = 1; q <= h; ++q) {
       out[2 * q * kk - 1] = y[2 * q - 1].v;
       out[2 * q * kk] = y[2 * q].v;
@@ -259,11 +273,13 @@ inline void mrx_real_twiddle_odd_bwd(const T* in, T* out, int32_t k32, int32_t b
   for (int32_t blk = 0; blk < blocks; ++blk, in += r * kk, out += r * kk) {
     S x[r], y[r];
     x[0] = S{in[0]};
+    PELX_ODD_UNROLL
     for (int q = 1; q <= h; ++q) {
       x[2 * q - 1] = S{in[2 * q * kk - 1]};
       x[2 * q] = S{in[2 * q * kk]};
     }
     mrx_real_bfly_odd_bwd<K>(x, y);
+    PELX_ODD_UNROLL
     for (int s = 0; s < r; ++s) out[s * kk] = y[s].v;
     int64_t k = 1;
     if constexpr (W > 1) {
