@@ -367,38 +367,40 @@ inline void mrx_odd_columns_bwd(const T* in, T* out, int64_t K, int64_t k, const
 
 // ---- the passes ----
 //
-// Column 0, then the columns 1 .. G*floor(h/G) in steps of W (G a multiple
-// of W), then steps of W2 while they fit (W2 = 1: none), then one at a time.
+// The columns 1 .. h of a block: steps of W, then steps of W2 while they fit
+// (W2 < W; 1: none), then one at a time. cols(std::integral_constant<int,
+// width>, k) runs the step of the columns k .. k + width - 1; every lane
+// computes its column the same way, so the split changes no value.
+template <int W, int W2, class Cols>
+inline void mrx_odd_column_steps(int64_t h, const Cols& cols) {
+  int64_t k = 1;
+  if constexpr (W > 1) {
+    for (; k + W - 1 <= h; k += W) cols(std::integral_constant<int, W>{}, k);
+  }
+  if constexpr (W2 > 1 && W2 < W) {
+    for (; k + W2 - 1 <= h; k += W2) cols(std::integral_constant<int, W2>{}, k);
+  }
+  for (; k <= h; ++k) cols(std::integral_constant<int, 1>{}, k);
+}
 
-template <int R, class T, int W, int G, int W2, bool Fwd>
+// Column 0, then the columns 1 .. h in the steps above.
+template <int R, class T, int W, int W2, bool Fwd>
 inline void mrx_real_odd_twiddle(const T* in, T* out, int32_t kk, int32_t blocks, const T* tw) {
-  static_assert(G % W == 0, "a group is whole steps");
   const int64_t K = kk, h = (K - 1) / 2, size = int64_t{R} * kk;
   for (int32_t b = 0; b < blocks; ++b, in += size, out += size) {
-    const auto cols = [&](auto width, int64_t k) {
+    if constexpr (Fwd) {
+      mrx_odd_column0_fwd<R, T>(in, out, K);
+    } else {
+      mrx_odd_column0_bwd<R, T>(in, out, K);
+    }
+    mrx_odd_column_steps<W, W2>(h, [&](auto width, int64_t k) {
       constexpr int Wc = decltype(width)::value;
       if constexpr (Fwd) {
         mrx_odd_columns_fwd<R, T, Wc>(in, out, K, k, tw);
       } else {
         mrx_odd_columns_bwd<R, T, Wc>(in, out, K, k, tw);
       }
-    };
-    if constexpr (Fwd) {
-      mrx_odd_column0_fwd<R, T>(in, out, K);
-    } else {
-      mrx_odd_column0_bwd<R, T>(in, out, K);
-    }
-    int64_t k = 1;
-    if constexpr (G > 1) {
-      for (; k + G - 1 <= h; k += G) {
-        PELX_ODD_UNROLL
-        for (int i = 0; i < G; i += W) cols(std::integral_constant<int, W>{}, k + i);
-      }
-    }
-    if constexpr (W2 > 1) {
-      for (; k + W2 - 1 <= h; k += W2) cols(std::integral_constant<int, W2>{}, k);
-    }
-    for (; k <= h; ++k) cols(std::integral_constant<int, 1>{}, k);
+    });
   }
 }
 

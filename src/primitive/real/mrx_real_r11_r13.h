@@ -241,7 +241,7 @@ inline void mrx_real_odd_columns_bwd(const T* in, T* out, int64_t kk, int64_t k,
   }
 }
 
-template <class K, class T, int W>
+template <class K, class T, int W, int W2>
 inline void mrx_real_twiddle_odd_fwd(const T* in, T* out, int32_t k32, int32_t blocks, const T* tw) {
   using S = V<T, 1>;
   constexpr int r = K::r, h = r / 2;
@@ -257,15 +257,13 @@ inline void mrx_real_twiddle_odd_fwd(const T* in, T* out, int32_t k32, int32_t b
       out[2 * q * kk - 1] = y[2 * q - 1].v;
       out[2 * q * kk] = y[2 * q].v;
     }
-    int64_t k = 1;
-    if constexpr (W > 1) {
-      for (; k + W - 1 <= cols; k += W) mrx_real_odd_columns_fwd<K, T, W>(in, out, kk, k, tw);
-    }
-    for (; k <= cols; ++k) mrx_real_odd_columns_fwd<K, T, 1>(in, out, kk, k, tw);
+    mrx_odd_column_steps<W, W2>(cols, [&](auto width, int64_t k) {
+      mrx_real_odd_columns_fwd<K, T, decltype(width)::value>(in, out, kk, k, tw);
+    });
   }
 }
 
-template <class K, class T, int W>
+template <class K, class T, int W, int W2>
 inline void mrx_real_twiddle_odd_bwd(const T* in, T* out, int32_t k32, int32_t blocks, const T* tw) {
   using S = V<T, 1>;
   constexpr int r = K::r, h = r / 2;
@@ -281,11 +279,9 @@ inline void mrx_real_twiddle_odd_bwd(const T* in, T* out, int32_t k32, int32_t b
     mrx_real_bfly_odd_bwd<K>(x, y);
     PELX_ODD_UNROLL
     for (int s = 0; s < r; ++s) out[s * kk] = y[s].v;
-    int64_t k = 1;
-    if constexpr (W > 1) {
-      for (; k + W - 1 <= cols; k += W) mrx_real_odd_columns_bwd<K, T, W>(in, out, kk, k, tw);
-    }
-    for (; k <= cols; ++k) mrx_real_odd_columns_bwd<K, T, 1>(in, out, kk, k, tw);
+    mrx_odd_column_steps<W, W2>(cols, [&](auto width, int64_t k) {
+      mrx_real_odd_columns_bwd<K, T, decltype(width)::value>(in, out, kk, k, tw);
+    });
   }
 }
 
