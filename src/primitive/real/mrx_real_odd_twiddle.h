@@ -1,6 +1,7 @@
-// Dedicated real twiddle pass of odd radix R (5 and 7 here; one template over
-// the precision, the vector type V<T, W> and the level's rounding policy,
-// holding R's constant rows).
+// Dedicated real twiddle pass of odd radix R (5, 7, 11 and 13; one template
+// over the precision, the vector type V<T, W> and the level's rounding
+// policy, holding R's constant rows: those of 11 and 13 come with their
+// butterflies, mrx_real_r11_r13.h).
 //
 // A forward pass merges, in each block, R packed spectra of length K (leg s
 // at s*K, the spectrum of the decimated samples x(s + R t)) into the packed

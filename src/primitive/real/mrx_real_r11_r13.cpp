@@ -53,20 +53,20 @@ constexpr int r1113_tail() {
 
 }  // namespace
 
-#define PELX_REAL_MRX_R1113(T, R)                                                                        \
-  void mrx_real_first_pass_r##R##_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups,   \
-                                      const int32_t* perm) {                                             \
-    mrx_real_first_pass_fixed<R, T, r1113_first_width<T, R>()>(src, stride, out, r, groups, perm);       \
-  }                                                                                                      \
-  void mrx_real_last_pass_r##R##_bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t groups,     \
-                                     const int32_t* perm) {                                              \
-    mrx_real_last_pass_fixed<R, T, r1113_width<T>()>(in, stride, out, r, groups, perm);                  \
-  }                                                                                                      \
-  void mrx_real_twiddle_pass_r##R##_fwd(const T* in, T* out, int32_t k, int32_t blocks, const T* tw) {   \
-    mrx_real_twiddle_odd_fwd<MrxRealR##R, T, r1113_width<T>(), r1113_tail<T>()>(in, out, k, blocks, tw); \
-  }                                                                                                      \
-  void mrx_real_twiddle_pass_r##R##_bwd(const T* in, T* out, int32_t k, int32_t blocks, const T* tw) {   \
-    mrx_real_twiddle_odd_bwd<MrxRealR##R, T, r1113_width<T>(), r1113_tail<T>()>(in, out, k, blocks, tw); \
+#define PELX_REAL_MRX_R1113(T, R)                                                                      \
+  void mrx_real_first_pass_r##R##_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups, \
+                                      const int32_t* perm) {                                           \
+    mrx_real_first_pass_fixed<R, T, r1113_first_width<T, R>()>(src, stride, out, r, groups, perm);     \
+  }                                                                                                    \
+  void mrx_real_last_pass_r##R##_bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t groups,   \
+                                     const int32_t* perm) {                                            \
+    mrx_real_last_pass_fixed<R, T, r1113_width<T>()>(in, stride, out, r, groups, perm);                \
+  }                                                                                                    \
+  void mrx_real_twiddle_pass_r##R##_fwd(const T* in, T* out, int32_t k, int32_t blocks, const T* tw) { \
+    mrx_real_odd_twiddle<R, T, r1113_width<T>(), r1113_tail<T>(), true>(in, out, k, blocks, tw);       \
+  }                                                                                                    \
+  void mrx_real_twiddle_pass_r##R##_bwd(const T* in, T* out, int32_t k, int32_t blocks, const T* tw) { \
+    mrx_real_odd_twiddle<R, T, r1113_width<T>(), r1113_tail<T>(), false>(in, out, k, blocks, tw);      \
   }
 PELX_REAL_MRX_R1113(double, 11)
 PELX_REAL_MRX_R1113(double, 13)
