@@ -405,4 +405,18 @@ inline void mrx_real_odd_twiddle(const T* in, T* out, int32_t kk, int32_t blocks
   }
 }
 
+// Columns per step at this level: the SSE levels two double or four single
+// columns, AVX and AVX2 four double or eight single ones and then a 128-bit
+// step (two or four) for the columns left, the AVX-512 levels one at a time.
+template <class T>
+struct MrxOddSteps {
+  static constexpr int w128 = 16 / static_cast<int>(sizeof(T));
+  static constexpr int w = PELX_LEVEL >= 6 ? 1 : PELX_LEVEL <= 3 ? w128 : 2 * w128;
+  static constexpr int w2 = PELX_LEVEL == 4 || PELX_LEVEL == 5 ? w128 : 1;
+};
+template <int R, class T, bool Fwd>
+inline void mrx_real_odd_twiddle_pass(const T* in, T* out, int32_t kk, int32_t blocks, const T* tw) {
+  mrx_real_odd_twiddle<R, T, MrxOddSteps<T>::w, MrxOddSteps<T>::w2, Fwd>(in, out, kk, blocks, tw);
+}
+
 }  // namespace pelx::PELX_LEVEL_NS

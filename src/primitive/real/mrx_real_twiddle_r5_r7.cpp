@@ -11,41 +11,12 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-namespace {
-
-// Columns per step of a radix-R pass: steps of w, then of w2, then one at a
-// time. The SSE levels take two double or four single columns per step; AVX
-// and AVX2 four double or eight single ones, then a 128-bit step (two or
-// four) for the columns left; the AVX-512 levels one column at a time.
-struct OddSteps {
-  int w, w2;
-};
-template <class T>
-constexpr OddSteps odd_steps() {
-  constexpr int w128 = 16 / static_cast<int>(sizeof(T));
-  if constexpr (PELX_LEVEL >= 6) {
-    return {1, 1};
-  } else if constexpr (PELX_LEVEL <= 3) {
-    return {w128, 1};
-  } else {
-    return {2 * w128, w128};
-  }
-}
-
-template <int R, class T, bool Fwd>
-void odd_pass(const T* in, T* out, int32_t k, int32_t blocks, const T* twiddles) {
-  constexpr OddSteps st = odd_steps<T>();
-  mrx_real_odd_twiddle<R, T, st.w, st.w2, Fwd>(in, out, k, blocks, twiddles);
-}
-
-}  // namespace
-
 #define PELX_REAL_MRX_ODD_TWIDDLE(T, R)                                                                      \
   void mrx_real_twiddle_pass_r##R##_fwd(const T* in, T* out, int32_t k, int32_t blocks, const T* twiddles) { \
-    odd_pass<R, T, true>(in, out, k, blocks, twiddles);                                                      \
+    mrx_real_odd_twiddle_pass<R, T, true>(in, out, k, blocks, twiddles);                                     \
   }                                                                                                          \
   void mrx_real_twiddle_pass_r##R##_bwd(const T* in, T* out, int32_t k, int32_t blocks, const T* twiddles) { \
-    odd_pass<R, T, false>(in, out, k, blocks, twiddles);                                                     \
+    mrx_real_odd_twiddle_pass<R, T, false>(in, out, k, blocks, twiddles);                                    \
   }
 
 PELX_REAL_MRX_ODD_TWIDDLE(double, 7)
