@@ -188,9 +188,11 @@ std::vector<Shape> all_shapes() {
   // 17^3 takes the generic-radix passes.
   for (int32_t n : {100, 1000, 1155, 4913, 65537, 100000, 1000003}) sizes.push_back(n);
   std::sort(sizes.begin(), sizes.end());
-  // Odd real lengths: powers of three and 17 * 19 * 23.
+  // Odd real lengths: powers of three, 17 * 19 * 23, powers of 5, 7, 11 and
+  // 13 and products of small odd primes.
   std::vector<int32_t> real_sizes = sizes;
-  for (int32_t n : {2187, 7429, 59049, 1594323}) real_sizes.push_back(n);
+  for (int32_t n : {2187, 7429, 59049, 1594323, 15625, 16807, 33075, 14641, 28561, 15015})
+    real_sizes.push_back(n);
   std::sort(real_sizes.begin(), real_sizes.end());
 
   std::vector<Shape> shapes;
