@@ -1,5 +1,5 @@
-// White-box tests of the mixed-radix twiddle passes of radices 3, 4, 5 and 7
-// at the 128/256-bit levels, called directly: every output against a
+// White-box tests of the mixed-radix twiddle passes of radices 2, 3, 4, 5
+// and 7 at the 128/256-bit levels (radix 2 on the split legs alone), called directly: every output against a
 // long-double evaluation of the pass formula with the twiddle table the
 // level's plan builder makes, over radix, precision, direction, leg
 // distance, block count (the converting count 0 included), in place or out
@@ -30,8 +30,8 @@
 namespace pelx {
 namespace {
 
-constexpr int kRadices[] = {3, 4, 5, 7};
-constexpr int kNumRadices = 4;
+constexpr int kRadices[] = {3, 4, 5, 7, 2};
+constexpr int kNumRadices = 5;
 
 template <class T>
 using PassFn = void (*)(const T*, T*, int32_t, int32_t, const T*);
@@ -60,10 +60,11 @@ struct Level : test::LevelCore {
   }
 };
 
-#define PELX_TP_DIR(code, T, dir)                                              \
-  {                                                                            \
-    l##code::MrxTwiddlePass<T, 3>::dir, l##code::MrxTwiddlePass<T, 4>::dir,    \
-        l##code::MrxTwiddlePass<T, 5>::dir, l##code::MrxTwiddlePass<T, 7>::dir \
+#define PELX_TP_DIR(code, T, dir)                                               \
+  {                                                                             \
+    l##code::MrxTwiddlePass<T, 3>::dir, l##code::MrxTwiddlePass<T, 4>::dir,     \
+        l##code::MrxTwiddlePass<T, 5>::dir, l##code::MrxTwiddlePass<T, 7>::dir, \
+        l##code::MrxTwiddlePass<T, 2>::dir                                      \
   }
 #define PELX_TP_KERNELS(code, T, sfx)                                                          \
   {                                                                                            \
@@ -103,6 +104,10 @@ int64_t width_of(int64_t m) {
 // of block width b; the imaginary part is b further.
 int64_t re_at(int64_t e, int64_t b) { return 2 * b * (e / b) + e % b; }
 
+// Whether the table covers radix r at leg distance m: radix 2 only where
+// the legs are split (the contract of its pass; no plan makes the stage).
+bool has_pass(int r, int32_t m, size_t bytes) { return r != 2 || m % (bytes == 8 ? 2 : 4) == 0; }
+
 // The leg distances of the table: the smallest legs plans give and a large
 // odd and even one.
 constexpr int32_t kLegs[] = {2, 3, 4, 5, 6, 8, 12, 63, 70};
@@ -121,14 +126,16 @@ std::vector<int32_t> factors(int32_t m) {
 
 // A plan built by the level's builder with a stage of radix r and leg
 // distance m: stage 0 of (r, factors of m) for the odd radices, stage 2 of
-// (3, 3, 4, factors of m) for radix 4 (the builder moves a leading even
-// radix into the first pass).
+// (3, 3, 4, factors of m) for radix 4 and stage 1 of (3, 2, factors of m)
+// for radix 2 (the builder moves a leading even radix into the first pass).
 template <class T>
 class StagePlan {
  public:
   StagePlan(const Level& l, int r, int32_t m) : l_(l) {
     std::memset(static_cast<void*>(&spec_), 0, sizeof spec_);
-    std::vector<int32_t> list = r == 4 ? std::vector<int32_t>{3, 3, 4} : std::vector<int32_t>{r};
+    std::vector<int32_t> list = r == 4   ? std::vector<int32_t>{3, 3, 4}
+                                : r == 2 ? std::vector<int32_t>{3, 2}
+                                         : std::vector<int32_t>{r};
     const int stage = static_cast<int>(list.size()) - 1;
     for (int32_t f : factors(m)) list.push_back(f);
     if (list.size() == static_cast<size_t>(stage) + 1) list.push_back(1);
@@ -293,6 +300,7 @@ void expect_matches_formula(const Level& lv) {
   const double eps = sizeof(T) == 8 ? 0x1p-53 : 0x1p-24;
   for (int r : kRadices) {
     for (int32_t m : kLegs) {
+      if (!has_pass(r, m, sizeof(T))) continue;
       StagePlan<T> plan(lv, r, m);
       for (bool forward : {true, false}) {
         for (int32_t count : counts_for<T>(m)) {
@@ -357,6 +365,7 @@ void expect_identities(const Level& lv) {
     const int ri = radix_index(r);
     const auto& k = lv.k<T>();
     for (int32_t m : kLegs) {
+      if (!has_pass(r, m, sizeof(T))) continue;
       StagePlan<T> plan(lv, r, m);
       const int64_t block = 2 * int64_t{r} * m;
       for (bool forward : {true, false}) {
@@ -412,6 +421,7 @@ TEST_P(TwiddlePassAtLevel, ImpulsesGiveTheRoots) {
   const Level& lv = GetParam();
   for (int r : kRadices) {
     for (int32_t m : {2, 3, 8}) {
+      if (!has_pass(r, m, sizeof(double))) continue;
       StagePlan<double> plan(lv, r, m);
       for (bool forward : {true, false}) {
         for (int leg : {0, 1}) {
@@ -437,39 +447,11 @@ TEST_P(TwiddlePassAtLevel, ImpulsesGiveTheRoots) {
 
 // The worked plans through the drivers: 45, 30, 24 and 120 in both
 // precisions and 70 in single precision (a radix-5 stage with m = 2 on the
-// interleaved path), forward and backward, in and out of place.
-template <class T>
-void expect_worked_plans(const Level& lv, std::vector<int32_t> lengths) {
-  const auto& f = lv.k<T>().front;
-  for (int32_t n : lengths) {
-    const test::ReferenceCase<T> ref = test::reference_case<T>(n, 31 + n);
-    void* spec = nullptr;
-    ASSERT_EQ(f.init_c(&spec, n, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
-    ASSERT_EQ(static_cast<const Spec<T>*>(spec)->mr_flag, 1) << n;
-    int32_t size = 0;
-    ASSERT_EQ(f.size_c(spec, &size), PRIM_STATUS_OK);
-    std::vector<unsigned char> work(static_cast<size_t>(size) + 64);
-    for (bool forward : {true, false}) {
-      for (bool in_place : {false, true}) {
-        SCOPED_TRACE("n " + std::to_string(n) + (forward ? " forward" : " backward") +
-                     (in_place ? " in place" : " out of place"));
-        const auto y = test::transform(
-            ref.x, false, in_place,
-            [&](const T* src, T* dst) {
-              EXPECT_EQ((forward ? f.c_fwd : f.c_bwd)(src, dst, spec, work.data()), PRIM_STATUS_OK);
-            },
-            [](const T*, const T*, T*, T*) {});
-        EXPECT_LT(test::rel_l2_error(y.data(), (forward ? ref.fwd : ref.bwd).data(), ref.x.size()),
-                  test::error_bound(n, sizeof(T) == 4));
-      }
-    }
-    EXPECT_EQ(f.free_c(spec), PRIM_STATUS_OK);
-  }
-}
-
+// interleaved path), forward and backward, in and out of place; and 18 and
+// 36, the lengths whose AVX-512 plans end with radix 2 and 6.
 TEST_P(TwiddlePassAtLevel, WorkedPlansThroughTheDrivers) {
-  expect_worked_plans<double>(GetParam(), {45, 30, 24, 120});
-  expect_worked_plans<float>(GetParam(), {45, 30, 24, 120, 70});
+  test::expect_mixed_radix_lengths(GetParam().d.front, {45, 30, 24, 120, 18, 36});
+  test::expect_mixed_radix_lengths(GetParam().s.front, {45, 30, 24, 120, 70, 18, 36});
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, TwiddlePassAtLevel, ::testing::ValuesIn(kLevels),
@@ -485,6 +467,7 @@ void expect_like_sse2(const Level& lv) {
   for (int r : kRadices) {
     for (int32_t m : kLegs) {
       if (lv.code == 4 && r == 5 && width_of<T>(m) == 1) continue;
+      if (!has_pass(r, m, sizeof(T))) continue;
       StagePlan<T> plan(lv, r, m);
       // The SSE levels' layout of the same twiddles: the odd double forms of
       // radices 3 and 5 differ from the AVX level's.
