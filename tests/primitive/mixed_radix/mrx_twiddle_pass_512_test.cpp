@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "src/primitive/mixed_radix/level_api.h"
+#include "tests/primitive/mixed_radix/mrx_twiddle_test_levels.h"
 #include "tests/primitive/prim_test_support.h"
 #include "tests/support/guarded_buffer.h"
 #include "tests/support/level_fixture.h"
@@ -36,57 +36,27 @@ constexpr int kRadices[] = {2, 3, 4, 5, 6, 7, 8};
 constexpr int kNumRadices = 7;
 
 template <class T>
-using PassFn = void (*)(const T*, T*, int32_t, int32_t, const T*);
+using PassFn = test::MrxPassFn<T>;
 template <class T>
-using Spec = std::conditional_t<sizeof(T) == 8, PrimDftSpec, PrimDftSpecS>;
+using Spec = test::MrxSpec<T>;
+using Level = test::MrxTwiddleLevel<kNumRadices>;
 
-template <class T>
-struct Kernels {
-  PassFn<T> fwd[kNumRadices], bwd[kNumRadices];
-  int32_t (*init)(Spec<T>*, int32_t, const T*, int32_t);
-  T* (*roots)(int32_t);
-  test::ComplexFront<T> front;
-  PassFn<T> pass(int r, bool forward) const { return forward ? fwd[r - 2] : bwd[r - 2]; }
-};
-
-struct Level : test::LevelCore {
-  Kernels<double> d;
-  Kernels<float> s;
-  void (*free)(void*);
-  template <class T>
-  const Kernels<T>& k() const {
-    if constexpr (sizeof(T) == 8) {
-      return d;
-    } else {
-      return s;
-    }
-  }
-};
-
-#define PELX_TP_DIR(code, T, dir)                                               \
+#define PELX_TP_PASSES(code, T, dir)                                            \
   {                                                                             \
     l##code::MrxTwiddlePass<T, 2>::dir, l##code::MrxTwiddlePass<T, 3>::dir,     \
         l##code::MrxTwiddlePass<T, 4>::dir, l##code::MrxTwiddlePass<T, 5>::dir, \
         l##code::MrxTwiddlePass<T, 6>::dir, l##code::MrxTwiddlePass<T, 7>::dir, \
         l##code::MrxTwiddlePass<T, 8>::dir                                      \
   }
-#define PELX_TP_KERNELS(code, T, sfx)                                                          \
-  {                                                                                            \
-    PELX_TP_DIR(code, T, fwd), PELX_TP_DIR(code, T, bwd),                                      \
-        static_cast<int32_t (*)(Spec<T>*, int32_t, const T*, int32_t)>(l##code::prim_mr_init), \
-        l##code::prim_make_twiddles<T>, PELX_TEST_COMPLEX_FRONT(code, sfx)                     \
-  }
-#define PELX_TEST_LEVEL(code)                                                                      \
-  Level {                                                                                          \
-    PELX_TEST_LEVEL_CORE(code), PELX_TP_KERNELS(code, double, d), PELX_TP_KERNELS(code, float, s), \
-        l##code::prim_free                                                                         \
-  }
-const Level kLevels[] = {PELX_TEST_LEVEL(6), PELX_TEST_LEVEL(7)};
-#undef PELX_TEST_LEVEL
-#undef PELX_TP_KERNELS
-#undef PELX_TP_DIR
+const Level kLevels[] = {PELX_MRX_TWIDDLE_LEVEL(6, PELX_TP_PASSES),
+                         PELX_MRX_TWIDDLE_LEVEL(7, PELX_TP_PASSES)};
+#undef PELX_TP_PASSES
 
-void PrintTo(const Level& level, std::ostream* os) { *os << "level " << level.code; }
+// The pass of radix r in one direction.
+template <class T>
+PassFn<T> pass_of(const test::MrxTwiddleKernels<T, kNumRadices>& k, int r, bool forward) {
+  return forward ? k.fwd[r - 2] : k.bwd[r - 2];
+}
 
 // Complex values per 512-bit vector.
 template <class T>
@@ -260,7 +230,7 @@ void expect_formula(const Level& lv) {
               SCOPED_TRACE(describe(r, forward, m, count, in_place, off));
               Blocks<T> c(r, m, count, in_place, off, 1000 * r + 10 * m + count);
               const std::vector<T> before = c.result();
-              c.run(lv.k<T>().pass(r, forward), table.data());
+              c.run(pass_of(lv.k<T>(), r, forward), table.data());
               EXPECT_TRUE(c.canaries_kept());
               if (!in_place) {
                 EXPECT_EQ(std::vector<T>(c.in, c.in + c.len), c.input);
@@ -292,7 +262,7 @@ void expect_identities(const Level& lv) {
       const int64_t block = 2 * int64_t{r} * m;
       for (bool forward : {true, false}) {
         SCOPED_TRACE(describe(r, forward, m, 3, false, false));
-        const PassFn<T> fn = lv.k<T>().pass(r, forward);
+        const PassFn<T> fn = pass_of(lv.k<T>(), r, forward);
         const uint64_t seed = 77 * m + r;
         Blocks<T> three(r, m, 3, false, false, seed);
         three.run(fn, table.data());
@@ -318,7 +288,7 @@ void expect_identities(const Level& lv) {
         // The other direction on the conjugate input gives the conjugate.
         Blocks<T> conj(r, m, 3, false, false, seed);
         for (int64_t e = 1; e < conj.len; e += 2) conj.in[e] = -conj.in[e];
-        conj.run(lv.k<T>().pass(r, !forward), table.data());
+        conj.run(pass_of(lv.k<T>(), r, !forward), table.data());
         std::vector<T> mirrored = conj.result();
         for (int64_t e = 1; e < conj.len; e += 2) mirrored[e] = -mirrored[e];
         EXPECT_EQ(mirrored, three.result());  // values: +0 and -0 alike
@@ -328,7 +298,7 @@ void expect_identities(const Level& lv) {
           std::vector<T> conj_table = table;
           for (size_t e = 1; e < conj_table.size(); e += 2) conj_table[e] = -conj_table[e];
           Blocks<T> fwd(r, m, 3, false, false, seed);
-          fwd.run(lv.k<T>().pass(8, true), conj_table.data());
+          fwd.run(pass_of(lv.k<T>(), 8, true), conj_table.data());
           std::vector<T> swapped = fwd.result();
           for (int64_t b = 0; b < 3; ++b) {
             for (int q = 1; q < 4; ++q) {
@@ -364,8 +334,8 @@ void expect_no_touch_past_the_end(const Level& lv) {
         test::GuardedBuffer<T> data(len, sizeof(T));
         Blocks<T> ref(r, m, count, false, false, 5 * m + r);
         std::copy(ref.in, ref.in + len, data.data());
-        ref.run(lv.k<T>().pass(r, true), table.data());
-        lv.k<T>().pass(r, true)(data.data(), data.data(), m, count, table.data());
+        ref.run(pass_of(lv.k<T>(), r, true), table.data());
+        pass_of(lv.k<T>(), r, true)(data.data(), data.data(), m, count, table.data());
         EXPECT_TRUE(data.canaries_intact());
         EXPECT_EQ(std::memcmp(data.data(), ref.out, len * sizeof(T)), 0);
       }
@@ -392,8 +362,8 @@ TEST_P(TwiddlePass512, WorkedValues) {
         SCOPED_TRACE(describe(r, forward, 1, 1, false, false) + " leg " + std::to_string(leg));
         std::vector<C> x(r, C(0, 0)), y(r);
         x[leg] = 1;
-        lv.d.pass(r, forward)(reinterpret_cast<double*>(x.data()), reinterpret_cast<double*>(y.data()), 1, 1,
-                              table.data());
+        pass_of(lv.d, r, forward)(reinterpret_cast<double*>(x.data()), reinterpret_cast<double*>(y.data()), 1,
+                                  1, table.data());
         for (int q = 0; q < r; ++q) {
           const double a = 6.283185307179586 * q / r;
           const C want = leg == 0 ? C(1, 0) : C(std::cos(a), (forward ? -1 : 1) * std::sin(a));
@@ -411,11 +381,11 @@ TEST_P(TwiddlePass512, WorkedValues) {
   for (bool forward : {true, false}) {
     std::vector<C> ones(6, C(1, 0)), alt(6), y(6);
     for (int q = 0; q < 6; ++q) alt[q] = C(q % 2 == 0 ? 1 : -1, 0);
-    lv.d.pass(6, forward)(reinterpret_cast<double*>(ones.data()), reinterpret_cast<double*>(y.data()), 1, 1,
-                          table.data());
+    pass_of(lv.d, 6, forward)(reinterpret_cast<double*>(ones.data()), reinterpret_cast<double*>(y.data()), 1,
+                              1, table.data());
     for (int q = 0; q < 6; ++q) EXPECT_EQ(y[q], C(q == 0 ? 6 : 0, 0)) << q;
-    lv.d.pass(6, forward)(reinterpret_cast<double*>(alt.data()), reinterpret_cast<double*>(y.data()), 1, 1,
-                          table.data());
+    pass_of(lv.d, 6, forward)(reinterpret_cast<double*>(alt.data()), reinterpret_cast<double*>(y.data()), 1,
+                              1, table.data());
     for (int q = 0; q < 6; ++q) EXPECT_EQ(y[q], C(q == 3 ? 6 : 0, 0)) << q;
   }
 }
@@ -456,8 +426,8 @@ void expect_levels_alike() {
       for (bool forward : {true, false}) {
         SCOPED_TRACE(describe(r, forward, m, 3, false, true));
         Blocks<T> six(r, m, 3, false, true, 3 * m + r), seven(r, m, 3, false, true, 3 * m + r);
-        six.run(kLevels[0].k<T>().pass(r, forward), table.data());
-        seven.run(kLevels[1].k<T>().pass(r, forward), table.data());
+        six.run(pass_of(kLevels[0].k<T>(), r, forward), table.data());
+        seven.run(pass_of(kLevels[1].k<T>(), r, forward), table.data());
         EXPECT_EQ(std::memcmp(six.out, seven.out, six.len * sizeof(T)), 0);
       }
     }
@@ -484,7 +454,7 @@ class TwiddlePass512ChecksDeathTest : public TwiddlePass512 {};
 TEST_P(TwiddlePass512ChecksDeathTest, NegativeCountEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::vector<double> data(64, 1.0), table(64, 1.0);
-  EXPECT_DEATH(GetParam().d.pass(8, true)(data.data(), data.data(), 4, -1, table.data()),
+  EXPECT_DEATH(pass_of(GetParam().d, 8, true)(data.data(), data.data(), 4, -1, table.data()),
                "twiddle pass of radix 8 called with -1 blocks");
 }
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "src/primitive/mixed_radix/level_api.h"
+#include "tests/primitive/mixed_radix/mrx_twiddle_test_levels.h"
 #include "tests/primitive/prim_test_support.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/level_fixture.h"
@@ -34,57 +34,22 @@ constexpr int kRadices[] = {3, 4, 5, 7, 2};
 constexpr int kNumRadices = 5;
 
 template <class T>
-using PassFn = void (*)(const T*, T*, int32_t, int32_t, const T*);
+using PassFn = test::MrxPassFn<T>;
 template <class T>
-using Spec = std::conditional_t<sizeof(T) == 8, PrimDftSpec, PrimDftSpecS>;
+using Spec = test::MrxSpec<T>;
+using Level = test::MrxTwiddleLevel<kNumRadices>;
 
-template <class T>
-struct Kernels {
-  PassFn<T> fwd[kNumRadices], bwd[kNumRadices];
-  int32_t (*init)(Spec<T>*, int32_t, const T*, int32_t);
-  T* (*roots)(int32_t);
-  test::ComplexFront<T> front;
-};
-
-struct Level : test::LevelCore {
-  Kernels<double> d;
-  Kernels<float> s;
-  void (*free)(void*);
-  template <class T>
-  const Kernels<T>& k() const {
-    if constexpr (sizeof(T) == 8) {
-      return d;
-    } else {
-      return s;
-    }
-  }
-};
-
-#define PELX_TP_DIR(code, T, dir)                                               \
+#define PELX_TP_PASSES(code, T, dir)                                            \
   {                                                                             \
     l##code::MrxTwiddlePass<T, 3>::dir, l##code::MrxTwiddlePass<T, 4>::dir,     \
         l##code::MrxTwiddlePass<T, 5>::dir, l##code::MrxTwiddlePass<T, 7>::dir, \
         l##code::MrxTwiddlePass<T, 2>::dir                                      \
   }
-#define PELX_TP_KERNELS(code, T, sfx)                                                          \
-  {                                                                                            \
-    PELX_TP_DIR(code, T, fwd), PELX_TP_DIR(code, T, bwd),                                      \
-        static_cast<int32_t (*)(Spec<T>*, int32_t, const T*, int32_t)>(l##code::prim_mr_init), \
-        l##code::prim_make_twiddles<T>, PELX_TEST_COMPLEX_FRONT(code, sfx)                     \
-  }
-#define PELX_TEST_LEVEL(code)                                                                      \
-  Level {                                                                                          \
-    PELX_TEST_LEVEL_CORE(code), PELX_TP_KERNELS(code, double, d), PELX_TP_KERNELS(code, float, s), \
-        l##code::prim_free                                                                         \
-  }
-const Level kLevels[] = {PELX_TEST_LEVEL(0), PELX_TEST_LEVEL(2), PELX_TEST_LEVEL(3), PELX_TEST_LEVEL(4),
-                         PELX_TEST_LEVEL(5)};
+const Level kLevels[] = {PELX_MRX_TWIDDLE_LEVEL(0, PELX_TP_PASSES), PELX_MRX_TWIDDLE_LEVEL(2, PELX_TP_PASSES),
+                         PELX_MRX_TWIDDLE_LEVEL(3, PELX_TP_PASSES), PELX_MRX_TWIDDLE_LEVEL(4, PELX_TP_PASSES),
+                         PELX_MRX_TWIDDLE_LEVEL(5, PELX_TP_PASSES)};
 const Level& kSse2 = kLevels[0];
-#undef PELX_TEST_LEVEL
-#undef PELX_TP_KERNELS
-#undef PELX_TP_DIR
-
-void PrintTo(const Level& level, std::ostream* os) { *os << "level " << level.code; }
+#undef PELX_TP_PASSES
 
 int radix_index(int r) {
   int i = 0;
