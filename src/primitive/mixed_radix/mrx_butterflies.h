@@ -736,6 +736,7 @@ struct MrxFusedButterfly<7, Bwd> {
     Q[0] = scale(L1, fma_scale(L2, fma_scale(L3, B3, B1), B2));
     Q[1] = scale(L1, fnma_scale(L2, fma_scale(L3, B2, B3), B1));
     Q[2] = scale(L1, fnma_scale(L2, fnma_scale(L3, B1, B2), B3));
+#pragma GCC unroll 3
     for (int q = 1; q <= 3; ++q) {
       y[q] = add_rot<Bwd>(P[q - 1], Q[q - 1]);
       y[7 - q] = sub_rot<Bwd>(P[q - 1], Q[q - 1]);

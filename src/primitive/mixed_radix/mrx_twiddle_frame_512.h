@@ -115,14 +115,19 @@ template <Move M, class T>
   }
 }
 
+// The loops over legs are unrolled (at every optimisation level), so that
+// the legs and twiddles stay in registers.
+
 // One step: the R legs of V positions from in to out (m2 = 2m elements
 // from leg to leg), with the group's split twiddles.
 template <int R, class Bfly, bool Bwd, Move M, class T>
 [[gnu::always_inline]] inline void step(const T* in, T* out, int64_t m2, const Twiddle<T>* w, int lanes) {
   Z<T> a[R], y[R];
   a[0] = load<M>(in, lanes);
+#pragma GCC unroll 16
   for (int k = 1; k < R; ++k) a[k] = twiddle<Bwd>(load<M>(in + k * m2, lanes), w[k - 1]);
   Bfly::template run<T>(a, y);
+#pragma GCC unroll 16
   for (int q = 0; q < R; ++q) store<M>(y[q], out + q * m2, lanes);
 }
 
@@ -135,6 +140,7 @@ template <int R, class Bfly, bool Bwd, Move M, class T>
   const int64_t m2 = 2 * m, block = R * m2;
   Twiddle<T> w[R - 1];
   auto load_group = [&](int64_t g) {
+#pragma GCC unroll 16
     for (int k = 0; k < R - 1; ++k) w[k] = split(table + g * kGroup + 2 * kV * k);
   };
   if (count == 1) {
