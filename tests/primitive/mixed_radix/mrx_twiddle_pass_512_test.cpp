@@ -215,14 +215,17 @@ double worst_error(const Blocks<T>& c, const std::vector<T>& table, bool forward
 class TwiddlePass512 : public test::LevelContextTest<Level> {};
 
 // The table of cases: every output within a few roundings of the formula,
-// nothing written outside the blocks, out of place the input kept, count 0
-// writing nothing.
+// nothing written outside the blocks, nothing read past the table's last
+// group, out of place the input kept, count 0 writing nothing.
 template <class T>
 void expect_formula(const Level& lv) {
   const double eps = sizeof(T) == 8 ? 0x1p-53 : 0x1p-24;
   for (int r : kRadices) {
     for (int32_t m : legs<T>()) {
       const std::vector<T> table = plan_table<T>(lv, r, m);
+      // The whole groups the pass reads, right against a guard page.
+      test::GuardedBuffer<T> guarded(table.size());
+      std::copy(table.begin(), table.end(), guarded.data());
       for (bool forward : {true, false}) {
         for (int32_t count : {0, 1, 3}) {
           for (bool in_place : {false, true}) {
@@ -230,7 +233,7 @@ void expect_formula(const Level& lv) {
               SCOPED_TRACE(describe(r, forward, m, count, in_place, off));
               Blocks<T> c(r, m, count, in_place, off, 1000 * r + 10 * m + count);
               const std::vector<T> before = c.result();
-              c.run(pass_of(lv.k<T>(), r, forward), table.data());
+              c.run(pass_of(lv.k<T>(), r, forward), guarded.data());
               EXPECT_TRUE(c.canaries_kept());
               if (!in_place) {
                 EXPECT_EQ(std::vector<T>(c.in, c.in + c.len), c.input);
