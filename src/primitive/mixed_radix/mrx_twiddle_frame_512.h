@@ -32,15 +32,18 @@
 // with the swapped value, (Im w Im x, Im w Re x), then one alternating fused
 // step: (Re w Re x - ., Re w Im x + .) forward, (+, -) backward.
 //
-// Using it: a pass of radix R is
+// Using it: a pass of radix R (2 .. 16, the radices of the grouped table
+// form) is
 //   mrx_twiddle_pass_512<R, Bfly, Bwd>(in, out, m, count, twiddles);
-// with Bfly a type whose static member template
+// (Bwd true for the backward pass: conjugated twiddles), with Bfly a type
+// whose static member template
 //   template <class T, class Z> static void run(const Z* a, Z* y);
 // writes the R-point DFT of the twiddled legs a[0 .. R-1] into y[0 .. R-1],
 // with Z = CPacked<T, 2V> (src/simd/complex_vec.h: +, -, add_rot, sub_rot,
 // and mrx_bf's scale, fma_scale, fnma_scale, fms_scale). The backward
 // butterfly takes the backward twiddled legs. MrxFusedButterfly<R, Bwd>
-// (mrx_butterflies.h) are such butterflies.
+// (mrx_butterflies.h) are such butterflies. With checks compiled in, a
+// negative count (read as signed) ends the process (mrx_require_block_count).
 #pragma once
 
 #include <stdint.h>

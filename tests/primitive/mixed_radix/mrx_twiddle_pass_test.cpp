@@ -423,8 +423,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, TwiddlePassAtLevel, ::testing::ValuesIn(kLevels
                          test::level_param_name<Level>);
 
 // The SSSE3 and SSE4.2 copies give the SSE2 copy's bits; so does the AVX
-// copy for radices 3, 4 and 7, and for radix 5 on the split paths (its
-// interleaved paths group the radix-5 sums in another order).
+// copy for radices 2, 3, 4 and 7, and for radix 5 on the split paths (its
+// interleaved paths group the radix-5 sums in another order); and the AVX2
+// copy for radix 2, which rounds every product like them.
 class TwiddlePassLikeSse2 : public test::LevelContextTest<Level> {};
 
 template <class T>
@@ -432,6 +433,7 @@ void expect_like_sse2(const Level& lv) {
   for (int r : kRadices) {
     for (int32_t m : kLegs) {
       if (lv.code == 4 && r == 5 && width_of<T>(m) == 1) continue;
+      if (lv.code == 5 && r != 2) continue;
       if (!has_pass(r, m, sizeof(T))) continue;
       StagePlan<T> plan(lv, r, m);
       // The SSE levels' layout of the same twiddles: the odd double forms of
@@ -458,7 +460,7 @@ TEST_P(TwiddlePassLikeSse2, SameBitsAsTheSse2Copy) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, TwiddlePassLikeSse2,
                          ::testing::ValuesIn(test::levels_where(
-                             kLevels, [](const Level& l) { return l.code >= 2 && l.code <= 4; })),
+                             kLevels, [](const Level& l) { return l.code >= 2 && l.code <= 5; })),
                          test::level_param_name<Level>);
 
 #ifndef NDEBUG
