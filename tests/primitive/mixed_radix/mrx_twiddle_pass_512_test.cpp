@@ -86,8 +86,9 @@ int64_t table_at(int r, int64_t j, int64_t k) {
 }
 
 // A plan built by the level's builder whose stage 0 has radix r and leg
-// distance m (the AVX-512 builders keep the order they are given): its
-// table, copied so that tests may change it.
+// distance m (the AVX-512 builders keep the order they are given; the prime
+// factors of m form the inner stages over a first pass of 1): its table,
+// copied so that tests may change it.
 template <class T>
 std::vector<T> plan_table(const Level& l, int r, int32_t m) {
   Spec<T> spec;
@@ -100,7 +101,7 @@ std::vector<T> plan_table(const Level& l, int r, int32_t m) {
       rest /= p;
     }
   }
-  if (list.size() == 1) list.push_back(1);
+  list.push_back(1);  // a first pass of 1: no even radix for the generic kernels
   int32_t n = 1;
   for (size_t i = 0; i < list.size(); ++i) {
     spec.stages[i].radix = list[i];
