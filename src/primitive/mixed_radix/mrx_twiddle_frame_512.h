@@ -134,49 +134,59 @@ template <int R, class Bfly, bool Bwd, Move M, class T>
   for (int q = 0; q < R; ++q) store<M>(y[q], out + q * m2, lanes);
 }
 
-// Groups [0, groups) of `count` blocks (count >= 1), then, when `lanes` is
-// not 0, the masked step of the last group in every block.
-template <int R, class Bfly, bool Bwd, Move M, class T>
+// Groups [0, whole) of `count` blocks (count >= 1), then, when `lanes` is
+// not 0, the masked step of the last group in every block. With count = 1,
+// Unroll groups a loop iteration (their steps are independent).
+template <int R, class Bfly, bool Bwd, int Unroll, Move M, class T>
 [[gnu::always_inline]] inline void groups(const T* in, T* out, int64_t m, int64_t count, const T* table,
                                           int64_t whole, int lanes) {
   constexpr int64_t kV = kValues<T>, kGroup = 2 * kV * (R - 1);
   const int64_t m2 = 2 * m, block = R * m2;
-  Twiddle<T> w[R - 1];
-  auto load_group = [&](int64_t g) {
+  Twiddle<T> w[Unroll][R - 1];
+  auto load_group = [&](int64_t g, Twiddle<T>* into) {
 #pragma GCC unroll 16
-    for (int k = 0; k < R - 1; ++k) w[k] = split(table + g * kGroup + 2 * kV * k);
+    for (int k = 0; k < R - 1; ++k) into[k] = split(table + g * kGroup + 2 * kV * k);
   };
   if (count == 1) {
-    for (int64_t g = 0; g < whole; ++g) {
-      load_group(g);
-      step<R, Bfly, Bwd, M>(in + 2 * kV * g, out + 2 * kV * g, m2, w, 0);
+    int64_t g = 0;
+    for (; g + Unroll <= whole; g += Unroll) {
+#pragma GCC unroll 2
+      for (int u = 0; u < Unroll; ++u) load_group(g + u, w[u]);
+#pragma GCC unroll 2
+      for (int u = 0; u < Unroll; ++u)
+        step<R, Bfly, Bwd, M>(in + 2 * kV * (g + u), out + 2 * kV * (g + u), m2, w[u], 0);
+    }
+    for (; g < whole; ++g) {
+      load_group(g, w[0]);
+      step<R, Bfly, Bwd, M>(in + 2 * kV * g, out + 2 * kV * g, m2, w[0], 0);
     }
     if (lanes != 0) {
-      load_group(whole);
-      step<R, Bfly, Bwd, Move::Masked>(in + 2 * kV * whole, out + 2 * kV * whole, m2, w, lanes);
+      load_group(whole, w[0]);
+      step<R, Bfly, Bwd, Move::Masked>(in + 2 * kV * whole, out + 2 * kV * whole, m2, w[0], lanes);
     }
     return;
   }
   for (int64_t g = 0; g < whole; ++g) {
-    load_group(g);
+    load_group(g, w[0]);
     for (int64_t b = 0; b < count; ++b) {
       const int64_t at = b * block + 2 * kV * g;
-      step<R, Bfly, Bwd, M>(in + at, out + at, m2, w, 0);
+      step<R, Bfly, Bwd, M>(in + at, out + at, m2, w[0], 0);
     }
   }
   if (lanes != 0) {
-    load_group(whole);
+    load_group(whole, w[0]);
     for (int64_t b = 0; b < count; ++b) {
       const int64_t at = b * block + 2 * kV * whole;
-      step<R, Bfly, Bwd, Move::Masked>(in + at, out + at, m2, w, lanes);
+      step<R, Bfly, Bwd, Move::Masked>(in + at, out + at, m2, w[0], lanes);
     }
   }
 }
 
 }  // namespace mrx512
 
-// The pass of radix R over the butterfly Bfly (see the top of this file).
-template <int R, class Bfly, bool Bwd, class T>
+// The pass of radix R over the butterfly Bfly (see the top of this file);
+// Unroll = 2 takes two groups an iteration where count = 1.
+template <int R, class Bfly, bool Bwd, int Unroll = 1, class T>
 [[gnu::flatten]] void mrx_twiddle_pass_512(const T* in, T* out, int32_t m32, int32_t count32,
                                            const T* table) {
   using namespace mrx512;
@@ -187,9 +197,9 @@ template <int R, class Bfly, bool Bwd, class T>
   const int64_t whole = m / kV;
   const int rem = static_cast<int>(m % kV);
   if (rem == 0 && aligned64(in) && aligned64(out)) {
-    groups<R, Bfly, Bwd, Move::Aligned>(in, out, m, count, table, whole, 0);
+    groups<R, Bfly, Bwd, Unroll, Move::Aligned>(in, out, m, count, table, whole, 0);
   } else {
-    groups<R, Bfly, Bwd, Move::Unaligned>(in, out, m, count, table, whole, 2 * rem);
+    groups<R, Bfly, Bwd, Unroll, Move::Unaligned>(in, out, m, count, table, whole, 2 * rem);
   }
 }
 

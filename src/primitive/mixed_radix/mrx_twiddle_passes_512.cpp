@@ -1,7 +1,9 @@
 // The twiddle passes of radices 2 to 8 at the AVX-512 levels, forward and
 // backward, in both precisions: the 512-bit frame (mrx_twiddle_frame_512.h)
 // around the fused butterflies of mrx_butterflies.h. Radix 2 honours count
-// like the others, although the plans give it only to the last pass.
+// like the others, although the plans give it only to the last pass, and
+// takes two groups of positions a loop iteration (its step is short); the
+// others one.
 #include <stdint.h>
 
 #include "src/primitive/mixed_radix/mrx_butterflies.h"
@@ -12,14 +14,15 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-#define PELX_MRX_TWIDDLE_PASS(T, R)                                                                  \
-  template <>                                                                                        \
-  void MrxTwiddlePass<T, R>::fwd(const T* in, T* out, int32_t m, int32_t count, const T* twiddles) { \
-    mrx_twiddle_pass_512<R, MrxFusedButterfly<R, false>, false>(in, out, m, count, twiddles);        \
-  }                                                                                                  \
-  template <>                                                                                        \
-  void MrxTwiddlePass<T, R>::bwd(const T* in, T* out, int32_t m, int32_t count, const T* twiddles) { \
-    mrx_twiddle_pass_512<R, MrxFusedButterfly<R, true>, true>(in, out, m, count, twiddles);          \
+#define PELX_MRX_TWIDDLE_PASS(T, R)                                                                         \
+  template <>                                                                                               \
+  void MrxTwiddlePass<T, R>::fwd(const T* in, T* out, int32_t m, int32_t count, const T* twiddles) {        \
+    mrx_twiddle_pass_512<R, MrxFusedButterfly<R, false>, false, R == 2 ? 2 : 1>(in, out, m, count,          \
+                                                                                twiddles);                  \
+  }                                                                                                         \
+  template <>                                                                                               \
+  void MrxTwiddlePass<T, R>::bwd(const T* in, T* out, int32_t m, int32_t count, const T* twiddles) {        \
+    mrx_twiddle_pass_512<R, MrxFusedButterfly<R, true>, true, R == 2 ? 2 : 1>(in, out, m, count, twiddles); \
   }
 
 PELX_MRX_TWIDDLE_PASS(double, 2)
