@@ -35,10 +35,6 @@ namespace {
 constexpr int kRadices[] = {2, 3, 4, 5, 6, 7, 8};
 constexpr int kNumRadices = 7;
 
-template <class T>
-using PassFn = test::MrxPassFn<T>;
-template <class T>
-using Spec = test::MrxSpec<T>;
 using Level = test::MrxTwiddleLevel<kNumRadices>;
 
 #define PELX_TP_PASSES(code, T, dir)                                            \
@@ -54,7 +50,7 @@ const Level kLevels[] = {PELX_MRX_TWIDDLE_LEVEL(6, PELX_TP_PASSES),
 
 // The pass of radix r in one direction.
 template <class T>
-PassFn<T> pass_of(const test::MrxTwiddleKernels<T, kNumRadices>& k, int r, bool forward) {
+test::MrxPassFn<T> pass_of(const test::MrxTwiddleKernels<T, kNumRadices>& k, int r, bool forward) {
   return forward ? k.fwd[r - 2] : k.bwd[r - 2];
 }
 
@@ -85,41 +81,15 @@ int64_t table_at(int r, int64_t j, int64_t k) {
   return 2 * ((j / kV<T>)*kV<T> * (r - 1) + kV<T> * (k - 1) + j % kV<T>);
 }
 
-// A plan built by the level's builder whose stage 0 has radix r and leg
-// distance m (the AVX-512 builders keep the order they are given; the prime
-// factors of m form the inner stages over a first pass of 1): its table,
-// copied so that tests may change it.
+// The table of stage 0 of a plan of the level's builder with radix r and
+// leg distance m (the AVX-512 builders keep the order they are given; the
+// prime factors of m form the inner stages over a first pass of 1, so that
+// no even radix goes to the generic kernels), copied so that tests may
+// change it.
 template <class T>
 std::vector<T> plan_table(const Level& l, int r, int32_t m) {
-  Spec<T> spec;
-  std::memset(static_cast<void*>(&spec), 0, sizeof spec);
-  std::vector<int32_t> list{r};
-  int32_t rest = m;
-  for (int32_t p = 2; rest > 1; ++p) {
-    while (rest % p == 0) {
-      list.push_back(p);
-      rest /= p;
-    }
-  }
-  list.push_back(1);  // a first pass of 1: no even radix for the generic kernels
-  int32_t n = 1;
-  for (size_t i = 0; i < list.size(); ++i) {
-    spec.stages[i].radix = list[i];
-    n *= list[i];
-  }
-  spec.length = n;
-  spec.mr_flag = 1;
-  spec.deepest_stage = static_cast<int32_t>(list.size()) - 2;
-  T* roots = l.k<T>().roots(n);
-  EXPECT_EQ(l.k<T>().init(&spec, n, roots, n), 0);
-  l.free(roots);
-  EXPECT_EQ(spec.stages[0].radix, r);
-  EXPECT_EQ(spec.stages[0].sub_length, m);
-  const T* tw = static_cast<const T*>(spec.stages[0].twiddles);
-  std::vector<T> table(tw, tw + table_elements<T>(r, m));
-  for (auto& st : spec.stages) l.free(st.twiddles);
-  l.free(spec.perm);
-  return table;
+  const test::MrxStagePlan<T, kNumRadices> plan(l, {r}, m, true);
+  return std::vector<T>(plan.table(), plan.table() + table_elements<T>(r, m));
 }
 
 constexpr double kCanary = -4321.25;
@@ -157,7 +127,7 @@ struct Blocks {
     }
     input.assign(in, in + len);
   }
-  void run(PassFn<T> fn, const T* table) { fn(in, out, m, count, table); }
+  void run(test::MrxPassFn<T> fn, const T* table) { fn(in, out, m, count, table); }
   std::vector<T> result() const { return std::vector<T>(out, out + len); }
   bool canaries_kept() const {
     for (const T* p : {in, out}) {
@@ -266,7 +236,7 @@ void expect_identities(const Level& lv) {
       const int64_t block = 2 * int64_t{r} * m;
       for (bool forward : {true, false}) {
         SCOPED_TRACE(describe(r, forward, m, 3, false, false));
-        const PassFn<T> fn = pass_of(lv.k<T>(), r, forward);
+        const test::MrxPassFn<T> fn = pass_of(lv.k<T>(), r, forward);
         const uint64_t seed = 77 * m + r;
         Blocks<T> three(r, m, 3, false, false, seed);
         three.run(fn, table.data());
@@ -406,7 +376,7 @@ void expect_lengths(const Level& lv) {
   for (const auto& c : last) {
     void* spec = nullptr;
     ASSERT_EQ(f.init_c(&spec, c.n, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
-    const auto& stage = static_cast<const Spec<T>*>(spec)->stages[0];
+    const auto& stage = static_cast<const test::MrxSpec<T>*>(spec)->stages[0];
     EXPECT_EQ(stage.radix, c.radix) << c.n;
     EXPECT_EQ(stage.sub_length, c.m) << c.n;
     EXPECT_EQ(f.free_c(spec), PRIM_STATUS_OK);

@@ -77,59 +77,18 @@ bool has_pass(int r, int32_t m, size_t bytes) { return r != 2 || m % (bytes == 8
 // odd and even one.
 constexpr int32_t kLegs[] = {2, 3, 4, 5, 6, 8, 12, 63, 70};
 
-// The prime factors of m, ascending.
-std::vector<int32_t> factors(int32_t m) {
-  std::vector<int32_t> f;
-  for (int32_t p = 2; m > 1; ++p) {
-    while (m % p == 0) {
-      f.push_back(p);
-      m /= p;
-    }
-  }
-  return f;
-}
-
 // A plan built by the level's builder with a stage of radix r and leg
 // distance m: stage 0 of (r, factors of m) for the odd radices, stage 2 of
 // (3, 3, 4, factors of m) for radix 4 and stage 1 of (3, 2, factors of m)
 // for radix 2 (the builder moves a leading even radix into the first pass).
 template <class T>
-class StagePlan {
- public:
-  StagePlan(const Level& l, int r, int32_t m) : l_(l) {
-    std::memset(static_cast<void*>(&spec_), 0, sizeof spec_);
-    std::vector<int32_t> list = r == 4   ? std::vector<int32_t>{3, 3, 4}
-                                : r == 2 ? std::vector<int32_t>{3, 2}
-                                         : std::vector<int32_t>{r};
-    const int stage = static_cast<int>(list.size()) - 1;
-    for (int32_t f : factors(m)) list.push_back(f);
-    if (list.size() == static_cast<size_t>(stage) + 1) list.push_back(1);
-    int32_t n = 1;
-    for (size_t i = 0; i < list.size(); ++i) {
-      spec_.stages[i].radix = list[i];
-      n *= list[i];
-    }
-    spec_.length = n;
-    spec_.mr_flag = 1;
-    spec_.deepest_stage = static_cast<int32_t>(list.size()) - 2;
-    T* roots = l.k<T>().roots(n);
-    EXPECT_EQ(l.k<T>().init(&spec_, n, roots, n), 0);
-    l.free(roots);
-    const auto& st = spec_.stages[stage];
-    EXPECT_EQ(st.radix, r);
-    EXPECT_EQ(st.sub_length, m);
-    table_ = st.twiddles;
-  }
-  ~StagePlan() {
-    for (auto& st : spec_.stages) l_.free(st.twiddles);
-    l_.free(spec_.perm);
-  }
-  const T* table() const { return table_; }
-
- private:
-  const Level& l_;
-  Spec<T> spec_;
-  const T* table_ = nullptr;
+struct StagePlan : test::MrxStagePlan<T, kNumRadices> {
+  StagePlan(const Level& l, int r, int32_t m)
+      : test::MrxStagePlan<T, kNumRadices>(l,
+                                           r == 4   ? std::vector<int32_t>{3, 3, 4}
+                                           : r == 2 ? std::vector<int32_t>{3, 2}
+                                                    : std::vector<int32_t>{r},
+                                           m, false) {}
 };
 
 // Position, in elements, of the real part of the twiddle t(j, k) in a
