@@ -208,7 +208,8 @@ using MrxGenericSplitLastPassFn = MrxGenericSplitLastPassFnT<double>;
 // MrxFirstPass<T, R> (declared for every level in level_api.h): the first
 // passes, l butterflies per group, ngroups groups at the offsets perm.
 // MrxTwiddlePass<T, R> (declared there too): the twiddle passes, count
-// blocks of R*m values.
+// blocks of R*m values. MrxSplitFirstPass<T, R> (there too): the split-storage
+// first passes (mrx_split_first_passes.cpp).
 // At the 128/256-bit levels the passes of radices 2, 3, 4, 5 and 7 are
 // vector kernels of their own (mrx_twiddle_passes.cpp), at the AVX-512
 // levels those of radices 2 to 8 (mrx_twiddle_passes_512.cpp).
@@ -269,13 +270,6 @@ PELX_MRX_VECTOR_FIRST_PASS(double, 16)
 PELX_MRX_VECTOR_FIRST_PASS(float, 16)
 #undef PELX_MRX_VECTOR_FIRST_PASS
 #endif
-template <class T, int R>
-struct MrxSplitFirstPass {
-  static void fwd(const T* re_in, const T* im_in, int32_t stride, T* out, int32_t l, int32_t ngroups,
-                  const int32_t* perm);
-  static void bwd(const T* re_in, const T* im_in, int32_t stride, T* out, int32_t l, int32_t ngroups,
-                  const int32_t* perm);
-};
 template <class T, int R>
 struct MrxSplitLastPass {
   static void fwd(const T* in, T* re_out, T* im_out, int32_t m, const T* twiddles);

@@ -1,6 +1,6 @@
 // Scalar stand-ins (one copy per level) for the pass kernels of the
-// mixed-radix engine: twiddle passes, split first and last
-// passes of the dedicated radices, in both precisions. Each keeps its kernel's
+// mixed-radix engine: twiddle passes and split last passes of the dedicated
+// radices, in both precisions. Each keeps its kernel's
 // argument order, the work-array order of the level and precision (blocks of
 // two values in double and of four in single precision wherever the radix or
 // leg distance allows at the 128/256-bit levels, interleaved at the AVX-512
@@ -197,17 +197,6 @@ void MrxTwiddlePass<T, R>::bwd(const T* in, T* out, int32_t m, int32_t count, co
 }
 
 template <class T, int R>
-void MrxSplitFirstPass<T, R>::fwd(const T* re, const T* im, int32_t stride, T* out, int32_t l,
-                                  int32_t ngroups, const int32_t* perm) {  // PELX_STANDIN
-  first_pass<T>(R, -1, Source<T>{re, im, 1}, stride, out, l, ngroups, perm);
-}
-template <class T, int R>
-void MrxSplitFirstPass<T, R>::bwd(const T* re, const T* im, int32_t stride, T* out, int32_t l,
-                                  int32_t ngroups, const int32_t* perm) {  // PELX_STANDIN
-  first_pass<T>(R, 1, Source<T>{re, im, 1}, stride, out, l, ngroups, perm);
-}
-
-template <class T, int R>
 void MrxSplitLastPass<T, R>::fwd(const T* in, T* re_out, T* im_out, int32_t m, const T* tw) {  // PELX_STANDIN
   split_last_pass<T>(R, -1, in, re_out, im_out, m, tw);
 }
@@ -235,29 +224,6 @@ template struct MrxTwiddlePass<double, 15>;
 template struct MrxTwiddlePass<float, 15>;
 template struct MrxTwiddlePass<double, 16>;
 template struct MrxTwiddlePass<float, 16>;
-#endif
-
-template struct MrxSplitFirstPass<double, 3>;
-template struct MrxSplitFirstPass<float, 3>;
-template struct MrxSplitFirstPass<double, 5>;
-template struct MrxSplitFirstPass<float, 5>;
-template struct MrxSplitFirstPass<double, 7>;
-template struct MrxSplitFirstPass<float, 7>;
-template struct MrxSplitFirstPass<double, 11>;
-template struct MrxSplitFirstPass<float, 11>;
-template struct MrxSplitFirstPass<double, 13>;
-template struct MrxSplitFirstPass<float, 13>;
-#if PELX_LEVEL < 6
-template struct MrxSplitFirstPass<double, 2>;
-template struct MrxSplitFirstPass<float, 2>;
-template struct MrxSplitFirstPass<double, 4>;
-template struct MrxSplitFirstPass<float, 4>;
-template struct MrxSplitFirstPass<double, 6>;
-template struct MrxSplitFirstPass<float, 6>;
-template struct MrxSplitFirstPass<double, 8>;
-template struct MrxSplitFirstPass<float, 8>;
-template struct MrxSplitFirstPass<double, 16>;
-template struct MrxSplitFirstPass<float, 16>;
 #endif
 
 template struct MrxSplitLastPass<double, 2>;
