@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "src/primitive/mixed_radix/level_api.h"
-#include "tests/primitive/mixed_radix/first_pass_kernels.h"
 #include "tests/primitive/mixed_radix/first_pass_checks.h"
+#include "tests/primitive/mixed_radix/first_pass_kernels.h"
 #include "tests/primitive/prim_test_support.h"
 #include "tests/support/level_fixture.h"
 #include "tests/support/reference_dft.h"
