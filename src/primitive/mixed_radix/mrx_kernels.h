@@ -210,14 +210,16 @@ using MrxGenericSplitLastPassFn = MrxGenericSplitLastPassFnT<double>;
 // MrxTwiddlePass<T, R> (declared there too): the twiddle passes, count
 // blocks of R*m values. MrxSplitFirstPass<T, R> (there too): the split-storage
 // first passes (mrx_split_first_passes.cpp).
-// At the 128/256-bit levels the passes of radices 3, 4, 5 and 7 are vector
-// kernels of their own (mrx_twiddle_passes.cpp).
-#if PELX_LEVEL < 6
+// At the 128/256-bit levels the passes of radices 2, 3, 4, 5 and 7 are
+// vector kernels of their own (mrx_twiddle_passes.cpp), at the AVX-512
+// levels those of radices 2 to 8 (mrx_twiddle_passes_512.cpp).
 #define PELX_MRX_VECTOR_TWIDDLE_PASS(T, R)                                                          \
   template <>                                                                                       \
   void MrxTwiddlePass<T, R>::fwd(const T* in, T* out, int32_t m, int32_t count, const T* twiddles); \
   template <>                                                                                       \
   void MrxTwiddlePass<T, R>::bwd(const T* in, T* out, int32_t m, int32_t count, const T* twiddles);
+PELX_MRX_VECTOR_TWIDDLE_PASS(double, 2)
+PELX_MRX_VECTOR_TWIDDLE_PASS(float, 2)
 PELX_MRX_VECTOR_TWIDDLE_PASS(double, 3)
 PELX_MRX_VECTOR_TWIDDLE_PASS(float, 3)
 PELX_MRX_VECTOR_TWIDDLE_PASS(double, 4)
@@ -226,8 +228,13 @@ PELX_MRX_VECTOR_TWIDDLE_PASS(double, 5)
 PELX_MRX_VECTOR_TWIDDLE_PASS(float, 5)
 PELX_MRX_VECTOR_TWIDDLE_PASS(double, 7)
 PELX_MRX_VECTOR_TWIDDLE_PASS(float, 7)
-#undef PELX_MRX_VECTOR_TWIDDLE_PASS
+#if PELX_LEVEL >= 6
+PELX_MRX_VECTOR_TWIDDLE_PASS(double, 6)
+PELX_MRX_VECTOR_TWIDDLE_PASS(float, 6)
+PELX_MRX_VECTOR_TWIDDLE_PASS(double, 8)
+PELX_MRX_VECTOR_TWIDDLE_PASS(float, 8)
 #endif
+#undef PELX_MRX_VECTOR_TWIDDLE_PASS
 // At the AVX-512 levels every dedicated first pass (radices 3, 5, 6, 7, 8, 9,
 // 11, 12, 13, 14 and 16) is a vector kernel of its own
 // (mrx_first_passes_512.cpp).
@@ -298,6 +305,18 @@ inline void mrx_require_counts([[maybe_unused]] int32_t r, [[maybe_unused]] int3
   if (l < 1 || ngroups < 1) {
     svc_fprintf(stderr, "pelx: first pass of radix %d called with %d butterflies per group and %d groups\n",
                 r, l, ngroups);
+    svc_terminate(1);
+  }
+#endif
+}
+
+// The drivers never pass a twiddle pass a negative block count: with checks
+// compiled in (NDEBUG not defined) a pass of radix r given one says so and
+// ends the process.
+inline void mrx_require_block_count([[maybe_unused]] int r, [[maybe_unused]] int32_t count) {
+#ifndef NDEBUG
+  if (count < 0) {
+    svc_fprintf(stderr, "pelx: twiddle pass of radix %d called with %d blocks\n", r, count);
     svc_terminate(1);
   }
 #endif

@@ -488,34 +488,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, MrxQuadsDeathTest,
 // 128/256-bit levels; the AVX-512 levels do not plan it).
 TEST_P(MrxGeneric, DriversMatchTheReference) {
   const Level& lv = GetParam();
-  auto run = [&]<class T>(const test::ComplexFront<T>& f, int32_t n, int32_t last_radix) {
-    const test::ReferenceCase<T> ref = test::reference_case<T>(n, 31 + n);
-    const double bound = test::error_bound(n, sizeof(T) == 4, sizeof(T) == 4 ? 8.0 : 5.0);
-    for (bool split : {false, true}) {
-      void* spec = nullptr;
-      ASSERT_EQ((split ? f.init_split : f.init_c)(&spec, n, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
-      const auto* s = static_cast<const PrimDftSpecT<T>*>(spec);
-      ASSERT_NE(s->mr_flag, 0) << n;
-      EXPECT_EQ(s->stages[0].radix, last_radix) << n;
-      std::vector<unsigned char> work(static_cast<size_t>(s->work_size) + 64);
-      for (bool forward : {true, false}) {
-        for (bool in_place : {false, true}) {
-          SCOPED_TRACE("n " + std::to_string(n) + (split ? " split" : "") +
-                       (forward ? " forward" : " backward") + (in_place ? " in place" : ""));
-          const auto y = test::transform(
-              ref.x, split, in_place,
-              [&](const T* src, T* dst) {
-                EXPECT_EQ((forward ? f.c_fwd : f.c_bwd)(src, dst, spec, work.data()), PRIM_STATUS_OK);
-              },
-              [&](const T* re, const T* im, T* out_re, T* out_im) {
-                EXPECT_EQ((forward ? f.split_fwd : f.split_bwd)(re, im, out_re, out_im, spec, work.data()),
-                          PRIM_STATUS_OK);
-              });
-          EXPECT_LT(test::rel_l2_error(y.data(), (forward ? ref.fwd : ref.bwd).data(), ref.x.size()), bound);
-        }
-      }
-      EXPECT_EQ((split ? f.free_split : f.free_c)(spec), PRIM_STATUS_OK);
-    }
+  auto run = []<class T>(const test::ComplexFront<T>& f, int32_t n, int32_t last_radix) {
+    test::expect_mixed_radix_length(f, n, last_radix, sizeof(T) == 4 ? 8.0 : 5.0);
   };
   for (int32_t n : {289, 4913}) {
     run(lv.front_d, n, 17);

@@ -1,5 +1,5 @@
-// White-box tests of the mixed-radix twiddle passes of radices 3, 4, 5 and 7
-// at the 128/256-bit levels, called directly: every output against a
+// White-box tests of the mixed-radix twiddle passes of radices 2, 3, 4, 5
+// and 7 at the 128/256-bit levels (radix 2 on the split legs alone), called directly: every output against a
 // long-double evaluation of the pass formula with the twiddle table the
 // level's plan builder makes, over radix, precision, direction, leg
 // distance, block count (the converting count 0 included), in place or out
@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "src/primitive/mixed_radix/level_api.h"
+#include "tests/primitive/mixed_radix/mrx_twiddle_test_levels.h"
 #include "tests/primitive/prim_test_support.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/level_fixture.h"
@@ -30,60 +30,26 @@
 namespace pelx {
 namespace {
 
-constexpr int kRadices[] = {3, 4, 5, 7};
-constexpr int kNumRadices = 4;
+constexpr int kRadices[] = {3, 4, 5, 7, 2};
+constexpr int kNumRadices = 5;
 
 template <class T>
-using PassFn = void (*)(const T*, T*, int32_t, int32_t, const T*);
+using PassFn = test::MrxPassFn<T>;
 template <class T>
-using Spec = std::conditional_t<sizeof(T) == 8, PrimDftSpec, PrimDftSpecS>;
+using Spec = test::MrxSpec<T>;
+using Level = test::MrxTwiddleLevel<kNumRadices>;
 
-template <class T>
-struct Kernels {
-  PassFn<T> fwd[kNumRadices], bwd[kNumRadices];
-  int32_t (*init)(Spec<T>*, int32_t, const T*, int32_t);
-  T* (*roots)(int32_t);
-  test::ComplexFront<T> front;
-};
-
-struct Level : test::LevelCore {
-  Kernels<double> d;
-  Kernels<float> s;
-  void (*free)(void*);
-  template <class T>
-  const Kernels<T>& k() const {
-    if constexpr (sizeof(T) == 8) {
-      return d;
-    } else {
-      return s;
-    }
+#define PELX_TP_PASSES(code, T, dir)                                            \
+  {                                                                             \
+    l##code::MrxTwiddlePass<T, 3>::dir, l##code::MrxTwiddlePass<T, 4>::dir,     \
+        l##code::MrxTwiddlePass<T, 5>::dir, l##code::MrxTwiddlePass<T, 7>::dir, \
+        l##code::MrxTwiddlePass<T, 2>::dir                                      \
   }
-};
-
-#define PELX_TP_DIR(code, T, dir)                                              \
-  {                                                                            \
-    l##code::MrxTwiddlePass<T, 3>::dir, l##code::MrxTwiddlePass<T, 4>::dir,    \
-        l##code::MrxTwiddlePass<T, 5>::dir, l##code::MrxTwiddlePass<T, 7>::dir \
-  }
-#define PELX_TP_KERNELS(code, T, sfx)                                                          \
-  {                                                                                            \
-    PELX_TP_DIR(code, T, fwd), PELX_TP_DIR(code, T, bwd),                                      \
-        static_cast<int32_t (*)(Spec<T>*, int32_t, const T*, int32_t)>(l##code::prim_mr_init), \
-        l##code::prim_make_twiddles<T>, PELX_TEST_COMPLEX_FRONT(code, sfx)                     \
-  }
-#define PELX_TEST_LEVEL(code)                                                                      \
-  Level {                                                                                          \
-    PELX_TEST_LEVEL_CORE(code), PELX_TP_KERNELS(code, double, d), PELX_TP_KERNELS(code, float, s), \
-        l##code::prim_free                                                                         \
-  }
-const Level kLevels[] = {PELX_TEST_LEVEL(0), PELX_TEST_LEVEL(2), PELX_TEST_LEVEL(3), PELX_TEST_LEVEL(4),
-                         PELX_TEST_LEVEL(5)};
+const Level kLevels[] = {PELX_MRX_TWIDDLE_LEVEL(0, PELX_TP_PASSES), PELX_MRX_TWIDDLE_LEVEL(2, PELX_TP_PASSES),
+                         PELX_MRX_TWIDDLE_LEVEL(3, PELX_TP_PASSES), PELX_MRX_TWIDDLE_LEVEL(4, PELX_TP_PASSES),
+                         PELX_MRX_TWIDDLE_LEVEL(5, PELX_TP_PASSES)};
 const Level& kSse2 = kLevels[0];
-#undef PELX_TEST_LEVEL
-#undef PELX_TP_KERNELS
-#undef PELX_TP_DIR
-
-void PrintTo(const Level& level, std::ostream* os) { *os << "level " << level.code; }
+#undef PELX_TP_PASSES
 
 int radix_index(int r) {
   int i = 0;
@@ -103,61 +69,26 @@ int64_t width_of(int64_t m) {
 // of block width b; the imaginary part is b further.
 int64_t re_at(int64_t e, int64_t b) { return 2 * b * (e / b) + e % b; }
 
+// Whether the table covers radix r at leg distance m: radix 2 only where
+// the legs are split (the contract of its pass; no plan makes the stage).
+bool has_pass(int r, int32_t m, size_t bytes) { return r != 2 || m % (bytes == 8 ? 2 : 4) == 0; }
+
 // The leg distances of the table: the smallest legs plans give and a large
 // odd and even one.
 constexpr int32_t kLegs[] = {2, 3, 4, 5, 6, 8, 12, 63, 70};
 
-// The prime factors of m, ascending.
-std::vector<int32_t> factors(int32_t m) {
-  std::vector<int32_t> f;
-  for (int32_t p = 2; m > 1; ++p) {
-    while (m % p == 0) {
-      f.push_back(p);
-      m /= p;
-    }
-  }
-  return f;
-}
-
 // A plan built by the level's builder with a stage of radix r and leg
 // distance m: stage 0 of (r, factors of m) for the odd radices, stage 2 of
-// (3, 3, 4, factors of m) for radix 4 (the builder moves a leading even
-// radix into the first pass).
+// (3, 3, 4, factors of m) for radix 4 and stage 1 of (3, 2, factors of m)
+// for radix 2 (the builder moves a leading even radix into the first pass).
 template <class T>
-class StagePlan {
- public:
-  StagePlan(const Level& l, int r, int32_t m) : l_(l) {
-    std::memset(static_cast<void*>(&spec_), 0, sizeof spec_);
-    std::vector<int32_t> list = r == 4 ? std::vector<int32_t>{3, 3, 4} : std::vector<int32_t>{r};
-    const int stage = static_cast<int>(list.size()) - 1;
-    for (int32_t f : factors(m)) list.push_back(f);
-    if (list.size() == static_cast<size_t>(stage) + 1) list.push_back(1);
-    int32_t n = 1;
-    for (size_t i = 0; i < list.size(); ++i) {
-      spec_.stages[i].radix = list[i];
-      n *= list[i];
-    }
-    spec_.length = n;
-    spec_.mr_flag = 1;
-    spec_.deepest_stage = static_cast<int32_t>(list.size()) - 2;
-    T* roots = l.k<T>().roots(n);
-    EXPECT_EQ(l.k<T>().init(&spec_, n, roots, n), 0);
-    l.free(roots);
-    const auto& st = spec_.stages[stage];
-    EXPECT_EQ(st.radix, r);
-    EXPECT_EQ(st.sub_length, m);
-    table_ = st.twiddles;
-  }
-  ~StagePlan() {
-    for (auto& st : spec_.stages) l_.free(st.twiddles);
-    l_.free(spec_.perm);
-  }
-  const T* table() const { return table_; }
-
- private:
-  const Level& l_;
-  Spec<T> spec_;
-  const T* table_ = nullptr;
+struct StagePlan : test::MrxStagePlan<T, kNumRadices> {
+  StagePlan(const Level& l, int r, int32_t m)
+      : test::MrxStagePlan<T, kNumRadices>(l,
+                                           r == 4   ? std::vector<int32_t>{3, 3, 4}
+                                           : r == 2 ? std::vector<int32_t>{3, 2}
+                                                    : std::vector<int32_t>{r},
+                                           m, false) {}
 };
 
 // Position, in elements, of the real part of the twiddle t(j, k) in a
@@ -293,6 +224,7 @@ void expect_matches_formula(const Level& lv) {
   const double eps = sizeof(T) == 8 ? 0x1p-53 : 0x1p-24;
   for (int r : kRadices) {
     for (int32_t m : kLegs) {
+      if (!has_pass(r, m, sizeof(T))) continue;
       StagePlan<T> plan(lv, r, m);
       for (bool forward : {true, false}) {
         for (int32_t count : counts_for<T>(m)) {
@@ -357,6 +289,7 @@ void expect_identities(const Level& lv) {
     const int ri = radix_index(r);
     const auto& k = lv.k<T>();
     for (int32_t m : kLegs) {
+      if (!has_pass(r, m, sizeof(T))) continue;
       StagePlan<T> plan(lv, r, m);
       const int64_t block = 2 * int64_t{r} * m;
       for (bool forward : {true, false}) {
@@ -412,6 +345,7 @@ TEST_P(TwiddlePassAtLevel, ImpulsesGiveTheRoots) {
   const Level& lv = GetParam();
   for (int r : kRadices) {
     for (int32_t m : {2, 3, 8}) {
+      if (!has_pass(r, m, sizeof(double))) continue;
       StagePlan<double> plan(lv, r, m);
       for (bool forward : {true, false}) {
         for (int leg : {0, 1}) {
@@ -437,47 +371,20 @@ TEST_P(TwiddlePassAtLevel, ImpulsesGiveTheRoots) {
 
 // The worked plans through the drivers: 45, 30, 24 and 120 in both
 // precisions and 70 in single precision (a radix-5 stage with m = 2 on the
-// interleaved path), forward and backward, in and out of place.
-template <class T>
-void expect_worked_plans(const Level& lv, std::vector<int32_t> lengths) {
-  const auto& f = lv.k<T>().front;
-  for (int32_t n : lengths) {
-    const test::ReferenceCase<T> ref = test::reference_case<T>(n, 31 + n);
-    void* spec = nullptr;
-    ASSERT_EQ(f.init_c(&spec, n, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
-    ASSERT_EQ(static_cast<const Spec<T>*>(spec)->mr_flag, 1) << n;
-    int32_t size = 0;
-    ASSERT_EQ(f.size_c(spec, &size), PRIM_STATUS_OK);
-    std::vector<unsigned char> work(static_cast<size_t>(size) + 64);
-    for (bool forward : {true, false}) {
-      for (bool in_place : {false, true}) {
-        SCOPED_TRACE("n " + std::to_string(n) + (forward ? " forward" : " backward") +
-                     (in_place ? " in place" : " out of place"));
-        const auto y = test::transform(
-            ref.x, false, in_place,
-            [&](const T* src, T* dst) {
-              EXPECT_EQ((forward ? f.c_fwd : f.c_bwd)(src, dst, spec, work.data()), PRIM_STATUS_OK);
-            },
-            [](const T*, const T*, T*, T*) {});
-        EXPECT_LT(test::rel_l2_error(y.data(), (forward ? ref.fwd : ref.bwd).data(), ref.x.size()),
-                  test::error_bound(n, sizeof(T) == 4));
-      }
-    }
-    EXPECT_EQ(f.free_c(spec), PRIM_STATUS_OK);
-  }
-}
-
+// interleaved path), forward and backward, in and out of place; and 18 and
+// 36, the lengths whose AVX-512 plans end with radix 2 and 6.
 TEST_P(TwiddlePassAtLevel, WorkedPlansThroughTheDrivers) {
-  expect_worked_plans<double>(GetParam(), {45, 30, 24, 120});
-  expect_worked_plans<float>(GetParam(), {45, 30, 24, 120, 70});
+  test::expect_mixed_radix_lengths(GetParam().d.front, {45, 30, 24, 120, 18, 36});
+  test::expect_mixed_radix_lengths(GetParam().s.front, {45, 30, 24, 120, 70, 18, 36});
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, TwiddlePassAtLevel, ::testing::ValuesIn(kLevels),
                          test::level_param_name<Level>);
 
 // The SSSE3 and SSE4.2 copies give the SSE2 copy's bits; so does the AVX
-// copy for radices 3, 4 and 7, and for radix 5 on the split paths (its
-// interleaved paths group the radix-5 sums in another order).
+// copy for radices 2, 3, 4 and 7, and for radix 5 on the split paths (its
+// interleaved paths group the radix-5 sums in another order); and the AVX2
+// copy for radix 2, which rounds every product like them.
 class TwiddlePassLikeSse2 : public test::LevelContextTest<Level> {};
 
 template <class T>
@@ -485,6 +392,8 @@ void expect_like_sse2(const Level& lv) {
   for (int r : kRadices) {
     for (int32_t m : kLegs) {
       if (lv.code == 4 && r == 5 && width_of<T>(m) == 1) continue;
+      if (lv.code == 5 && r != 2) continue;
+      if (!has_pass(r, m, sizeof(T))) continue;
       StagePlan<T> plan(lv, r, m);
       // The SSE levels' layout of the same twiddles: the odd double forms of
       // radices 3 and 5 differ from the AVX level's.
@@ -510,7 +419,7 @@ TEST_P(TwiddlePassLikeSse2, SameBitsAsTheSse2Copy) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, TwiddlePassLikeSse2,
                          ::testing::ValuesIn(test::levels_where(
-                             kLevels, [](const Level& l) { return l.code >= 2 && l.code <= 4; })),
+                             kLevels, [](const Level& l) { return l.code >= 2 && l.code <= 5; })),
                          test::level_param_name<Level>);
 
 #ifndef NDEBUG
