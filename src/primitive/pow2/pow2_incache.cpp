@@ -46,7 +46,17 @@ void transform(const T* in_re, const T* in_im, const SinkT& sink, int64_t n_run,
   constexpr int64_t kN = kOrder != 0 ? int64_t{1} << kOrder : 0;
   const int64_t n = kOrder != 0 ? kN : n_run;
   const int order = ilog2(n);
-  if constexpr (W > 4 && sizeof(T) == 4) {
+  if constexpr (kPow2PlanWide && sizeof(T) == 4) {
+    // The sixteen-point first stage; no twiddles (the table's head is not
+    // read).
+    if (n >= 16 * W) {
+      first_stage<T, W, W, kN>(SourceT<T, W, Complex, kRows>(in_re, in_im), work, n, bitrev,
+                               Col16Fused<T, W, Fwd>{});
+    } else {
+      first_stage<T, 4, W, kN>(SourceT<T, 4, Complex, kRows>(in_re, in_im), work, n, bitrev,
+                               Col16Fused<T, 4, Fwd>{});
+    }
+  } else if constexpr (W > 4 && sizeof(T) == 4) {
     // Radix 4 and the radix-4 stage of span 4 per lane; twiddles broadcast.
     constexpr int VL = W;
     if (n >= 16 * VL) {

@@ -276,6 +276,7 @@ const Placement kPlacements[] = {
     {"src 4 and dst 12 bytes off", false, 4, 4, 12, 12},
     {"src and dst 16 bytes off", false, 16, 16, 16, 16},
     {"dst 16 bytes off", false, 0, 0, 16, 16},
+    {"src 8 and dst 72 bytes off", false, 8, 8, 72, 72},
     // Split forms: one array of a pair off, the other aligned.
     {"src_im alone 8 bytes off", false, 0, 8, 0, 0},
     {"dst_re alone 8 bytes off", false, 0, 0, 8, 0},
@@ -535,6 +536,68 @@ TEST_P(Pow2InCache, BackwardOfConjugateIsConjugateOfForward) {
   });
 }
 
+// AVX-512 levels: an impulse at n/8 (double) or n/16 (single) leaves every
+// later stage a single non-zero leg, so the output is the first stage's
+// eight- or sixteen-point transform of it, repeated, exactly: the roots
+// exp(-+2 pi i q/8) or exp(-+2 pi i q/16) formed from 0, 1 and the nearest
+// sqrt(1/2) (0x3FE6A09E667F3BCD, 0x3F3504F3), cos(pi/8) (0x3F6C835E) and
+// sin(pi/8) (0x3EC3EF15).
+class Pow2InCacheWide : public Pow2InCache {};
+
+TEST_P(Pow2InCacheWide, ImpulseAtAFirstStageLegGivesTheExactRoots) {
+  in_precision([this]<class T>() {
+    const int legs = sizeof(T) == 8 ? 8 : 16;
+    const T h = sizeof(T) == 8 ? T(0.7071067811865476) : T(0.70710677f);
+    // cos(2 pi k/16), k = 0 .. 4.
+    const T quarter[5] = {T(1), T(0.9238795f), h, T(0.38268343f), T(0)};
+    const auto cos16 = [&quarter](int k) -> T {
+      k &= 15;
+      if (k > 8) k = 16 - k;
+      return k <= 4 ? quarter[k] : -quarter[8 - k];
+    };
+    for (int order : sampled_orders(c_.family, c_.level, c_.engine)) {
+      const Tables t(*c_.api, order, is_single(c_.family));
+      ASSERT_TRUE(t.ok()) << "order " << order;
+      const size_t n = size_t{1} << order;
+      Signal<T> x{std::vector<T>(n, T(0)), std::vector<T>(n, T(0))};
+      x.re[n / legs] = 1;
+      for (bool forward : {true, false}) {
+        SCOPED_TRACE(what(order, forward));
+        const Outcome<T> r = run(c_, t, forward, x, kAligned);
+        EXPECT_EQ(r.fault, "");
+        for (size_t q = 0; q < n; ++q) {
+          const int k = static_cast<int>(q % legs) * (16 / legs);  // in sixteenths of a turn
+          const T re = cos16(k), im = forward ? -cos16(k - 4) : cos16(k - 4);
+          if (r.out.re[q] != re || r.out.im[q] != im) {
+            ADD_FAILURE() << "position " << q << " is " << show(r.out.re[q], r.out.im[q]) << ", want exactly "
+                          << show(re, im);
+            break;
+          }
+        }
+      }
+    }
+  });
+}
+
+// Single precision at the AVX-512 levels: the split kernels run the complex
+// kernels' operations, so the two storages give the same bits.
+class Pow2InCacheWideSplit : public Pow2InCache {};
+
+TEST_P(Pow2InCacheWideSplit, SplitEqualsComplexInSinglePrecision) {
+  for (int order : orders_of(c_.family, c_.level, c_.engine)) {
+    const Tables t(*c_.api, order, true);
+    ASSERT_TRUE(t.ok()) << "order " << order;
+    const Signal<float> x = signal_of<float>(input_of(order));
+    const Ctx cc{c_.api, kPow2IncacheComplexS, c_.level, c_.engine};
+    for (bool forward : {true, false}) {
+      SCOPED_TRACE(what(order, forward));
+      const Outcome<float> split = run(c_, t, forward, x, kAligned);
+      const Outcome<float> complex = run(cc, t, forward, x, kAligned);
+      EXPECT_EQ(first_difference(split.out, complex.out), "");
+    }
+  }
+}
+
 // The 128-bit kernels take n = 8 without tables and work area: null
 // pointers for all three give the bits of the call with them, in place and
 // out of place. (The stand-ins read the twiddle table at every n.)
@@ -566,6 +629,15 @@ INSTANTIATE_TEST_SUITE_P(Kernels, Pow2InCache,
                          ::testing::Combine(::testing::Values(kPow2IncacheComplexD, kPow2IncacheSplitD,
                                                               kPow2IncacheComplexS, kPow2IncacheSplitS),
                                             ::testing::Values(0, 2, 3, 4, 5, 6, 7)),
+                         case_name);
+INSTANTIATE_TEST_SUITE_P(Kernels, Pow2InCacheWide,
+                         ::testing::Combine(::testing::Values(kPow2IncacheComplexD, kPow2IncacheSplitD,
+                                                              kPow2IncacheComplexS, kPow2IncacheSplitS),
+                                            ::testing::Values(6, 7)),
+                         case_name);
+
+INSTANTIATE_TEST_SUITE_P(Kernels, Pow2InCacheWideSplit,
+                         ::testing::Combine(::testing::Values(kPow2IncacheSplitS), ::testing::Values(6, 7)),
                          case_name);
 // n = 8 is a length of the 128-bit kernels only.
 INSTANTIATE_TEST_SUITE_P(Kernels, Pow2InCacheEight,
