@@ -590,7 +590,8 @@ void first_stage(const Src& src, T* work, int64_t n_run, const int32_t* bitrev, 
       src.template gather<ColT::kLegs>(k, n, legs);
       col([&legs](int m) { return legs[rev_bits(m, ilog2(ColT::kLegs))]; }, y);
     } else {
-      const int64_t j = int64_t{VL / 2} * bitrev[k << e];
+      // (At the AVX-512 levels entry 0, always 0, is not read.)
+      const int64_t j = kPow2PlanWide && k == 0 ? 0 : int64_t{VL / 2} * bitrev[k << e];
       const Src at_j = src.shifted(j);
       col([&at_j, leg](int m) { return at_j.at(m * leg); }, y);
     }

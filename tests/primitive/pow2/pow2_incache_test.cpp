@@ -313,7 +313,7 @@ struct Outcome {
 // that the work area was not touched. no_tables passes null tables and work.
 template <class T>
 Outcome<T> run(const Ctx& c, const Tables& t, bool forward, const Signal<T>& x, const Placement& p,
-               bool no_tables = false) {
+               bool no_tables = false, const int32_t* bitrev = nullptr) {
   const size_t n = x.re.size();
   const bool split = is_split(c.family);
   const size_t count = split ? n : 2 * n;
@@ -346,7 +346,10 @@ Outcome<T> run(const Ctx& c, const Tables& t, bool forward, const Signal<T>& x, 
 
   c.api->run(c.family, forward ? 1 : 0, src_re->data(), split ? src_im->data() : nullptr, out_re->data(),
              split ? out_im->data() : nullptr, static_cast<int64_t>(n), no_tables ? nullptr : t.twiddles(),
-             no_tables ? nullptr : t.bitrev(), no_tables ? nullptr : work.data());
+             no_tables           ? nullptr
+             : bitrev != nullptr ? bitrev
+                                 : t.bitrev(),
+             no_tables ? nullptr : work.data());
 
   Outcome<T> r;
   auto fault = [&r](const char* what) { r.fault += r.fault.empty() ? what : std::string("; ") + what; };
@@ -364,12 +367,13 @@ Outcome<T> run(const Ctx& c, const Tables& t, bool forward, const Signal<T>& x, 
     }
     if (!same) fault("input of an out-of-place call changed");
   }
-  const bool dst_is_work =
-      !split && !p.in_place && reinterpret_cast<uintptr_t>(out_re->data()) % vector_bytes(c.level) == 0;
+  // (At the AVX-512 levels an aligned in-place call needs none either.)
+  const bool dst_is_work = !split && (!p.in_place || c.level >= 6) &&
+                           reinterpret_cast<uintptr_t>(out_re->data()) % vector_bytes(c.level) == 0;
   if (c.engine && dst_is_work && !no_tables) {
     for (size_t i = 0; i < work_bytes; ++i) {
       if (work.data()[i] != kWorkByte) {
-        fault("work area written although the call needs none (out of place into a vector-aligned dst)");
+        fault("work area written although the call needs none (into a vector-aligned dst)");
         break;
       }
     }
@@ -573,6 +577,39 @@ TEST_P(Pow2InCacheWide, ImpulseAtAFirstStageLegGivesTheExactRoots) {
                           << show(re, im);
             break;
           }
+        }
+      }
+    }
+  });
+}
+
+// AVX-512 levels: the first stage reads only the bit-reversal entries it
+// needs, multiples of 8 (double) or 32 (single) from 1 to n/4 - 1 out of
+// place, and entries 1 to n/16 - 2 (double) or n/64 - 2 (single) in place
+// (complex kernels into an aligned output): every other entry poisoned
+// (another entry's value) leaves the bits unchanged.
+TEST_P(Pow2InCacheWide, FirstStageReadsOnlyItsTableEntries) {
+  in_precision([this]<class T>() {
+    const size_t step = sizeof(T) == 8 ? 8 : 32, edge = sizeof(T) == 8 ? 16 : 64;
+    for (int order : sampled_orders(c_.family, c_.level, c_.engine)) {
+      const Tables t(*c_.api, order, is_single(c_.family));
+      ASSERT_TRUE(t.ok()) << "order " << order;
+      const size_t n = size_t{1} << order, entries = n / 4 + 1;
+      const Signal<T> x = signal_of<T>(input_of(order));
+      for (bool in_place : {false, true}) {
+        if (in_place && is_split(c_.family)) continue;
+        std::vector<int32_t> poisoned(entries);
+        for (size_t i = 0; i < entries; ++i) {
+          const bool used = in_place ? i >= 1 && i + 2 <= n / edge : i >= 1 && i < n / 4 && i % step == 0;
+          poisoned[i] = used ? t.bitrev()[i] : t.bitrev()[(i + 1) % (n / 4)];
+        }
+        for (bool forward : {true, false}) {
+          SCOPED_TRACE(what(order, forward) + (in_place ? ", in place" : ", out of place"));
+          const Placement& p = in_place ? kPlacements[0] : kAligned;
+          const Outcome<T> want = run(c_, t, forward, x, p);
+          const Outcome<T> got = run(c_, t, forward, x, p, false, poisoned.data());
+          EXPECT_EQ(got.fault, "");
+          EXPECT_EQ(first_difference(got.out, want.out), "");
         }
       }
     }
