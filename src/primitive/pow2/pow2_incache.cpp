@@ -32,20 +32,13 @@ namespace pelx::PELX_LEVEL_NS {
 
 namespace {
 
-// The transform of n >= 16 points on W-wide blocks (in_im unused for
-// interleaved input): the first stage (which may take the radix-4 stage of
-// span 4 along), the twiddle stages in plan order, the last stage into the
-// sink. kOrder, when not 0, is the order known at compile time. kRows: the
-// input is already in bit-reversed order (bitrev unused) and the first stage
-// takes the complex kernel's form whatever the storage, so that split rows
-// equal complex rows bit for bit.
-template <class T, int W, bool Fwd, bool Complex, int32_t kOrder = 0, bool kRows = false, class SinkT>
-void transform(const T* in_re, const T* in_im, const SinkT& sink, int64_t n_run, const T* tw,
-               const int32_t* bitrev, T* work) {
-  constexpr int LW = kWidth<T>;  // lanes of the level, the width of the records after span 4
-  constexpr int64_t kN = kOrder != 0 ? int64_t{1} << kOrder : 0;
-  const int64_t n = kOrder != 0 ? kN : n_run;
-  const int order = ilog2(n);
+// The first stage of a transform into the work area (the stage of span 4
+// along where the level does both in one pass); kN as in first_stage.
+template <class T, int W, bool Fwd, bool Complex, int64_t kN, bool kRows>
+void first_stages(const T* in_re, const T* in_im, int64_t n_run, const T* tw, const int32_t* bitrev,
+                  T* work) {
+  const int64_t n = kN != 0 ? kN : n_run;
+  [[maybe_unused]] const int order = ilog2(n);
   if constexpr (kPow2PlanWide && sizeof(T) == 4) {
     // The sixteen-point first stage; no twiddles (the table's head is not
     // read).
@@ -96,6 +89,22 @@ void transform(const T* in_re, const T* in_im, const SinkT& sink, int64_t n_run,
                                Col8<T, W, Fwd, first_oct<T, Complex || kRows>()>{});
     }
   }
+}
+
+// The transform of n >= 16 points on W-wide blocks (in_im unused for
+// interleaved input): the first stage (which may take the radix-4 stage of
+// span 4 along), the twiddle stages in plan order, the last stage into the
+// sink. kOrder, when not 0, is the order known at compile time. kRows: the
+// input is already in bit-reversed order (bitrev unused) and the first stage
+// takes the complex kernel's form whatever the storage, so that split rows
+// equal complex rows bit for bit.
+template <class T, int W, bool Fwd, bool Complex, int32_t kOrder = 0, bool kRows = false, class SinkT>
+void transform(const T* in_re, const T* in_im, const SinkT& sink, int64_t n_run, const T* tw,
+               const int32_t* bitrev, T* work) {
+  constexpr int LW = kWidth<T>;  // lanes of the level, the width of the records after span 4
+  constexpr int64_t kN = kOrder != 0 ? int64_t{1} << kOrder : 0;
+  const int64_t n = kOrder != 0 ? kN : n_run;
+  first_stages<T, W, Fwd, Complex, kN, kRows>(in_re, in_im, n, tw, bitrev, work);
   static_assert(LW >= W, "blocks no wider than the level's vectors");
   constexpr int64_t blk_max = kBlockPositions<T>;
   if constexpr (kOrder != 0) {
@@ -107,7 +116,7 @@ void transform(const T* in_re, const T* in_im, const SinkT& sink, int64_t n_run,
     }
     run_fixed_stages<kOrder, l.early, l.count, Fwd, W>(work, 0, kN, tw, sink);
   } else {
-    const StageLayout& l = kLayouts<T, W>.at[order];
+    const StageLayout& l = kLayouts<T, W>.at[ilog2(n)];
     // Early stages block by block, while their sub-transforms fit a block.
     if (l.early > l.first) {
       const int64_t blk = n < blk_max ? n : blk_max;
@@ -294,6 +303,36 @@ void row_split_kernel(T* re, T* im, int64_t n, const T* tw, void* work) {
   transform<T, kWidth<T>, Fwd, false, 0, true>(re, im, Sink<T, kWidth<T>, false>{re, im}, n, tw, nullptr, w);
 }
 
+#if PELX_LEVEL >= 6
+// The passes of the AVX-512 engine one by one (blocks of kWidth<T> columns;
+// any alignment of every array).
+template <class T, bool Fwd>
+void first_pass(const T* src, T* work, const int32_t* bitrev, int64_t n) {
+  if (src == work) {
+    reverse_in_place(work, n, bitrev);
+    first_stages<T, kWidth<T>, Fwd, true, 0, true>(work, nullptr, n, nullptr, nullptr, work);
+  } else {
+    first_stages<T, kWidth<T>, Fwd, true, 0, false>(src, nullptr, n, nullptr, bitrev, work);
+  }
+}
+template <class T, bool Fwd>
+void split_first_pass(const T* re, const T* im, T* work, const int32_t* bitrev, int64_t n) {
+  first_stages<T, kWidth<T>, Fwd, false, 0, false>(re, im, n, nullptr, bitrev, work);
+}
+template <class T, int R, bool Fwd>
+void middle_pass(T* work, const T* tw, int64_t s, int64_t count) {
+  twiddle_stage<R, false, Fwd, kWidth<T>>(work, 0, R * s * count, s, tw, Sink<T, kWidth<T>, true>{nullptr});
+}
+template <class T, int R, bool Fwd>
+void last_pass(T* work, T* dst, const T* tw, int64_t s) {
+  twiddle_stage<R, true, Fwd, kWidth<T>>(work, 0, R * s, s, tw, Sink<T, kWidth<T>, true>{dst});
+}
+template <class T, int R, bool Fwd>
+void split_last_pass(T* work, T* dst_re, T* dst_im, const T* tw, int64_t s) {
+  twiddle_stage<R, true, Fwd, kWidth<T>>(work, 0, R * s, s, tw, Sink<T, kWidth<T>, false>{dst_re, dst_im});
+}
+#endif
+
 }  // namespace
 
 void pow2_large_row_fwd(double* data, int64_t e, const double* twiddles, void* work, int32_t interleave) {
@@ -353,5 +392,39 @@ void pow2_incache_split_bwd(const float* in_re, const float* in_im, float* out_r
                             const float* twiddles, const int32_t* bitrev, void* work) {
   split_kernel<float, false>(in_re, in_im, out_re, out_im, n, twiddles, bitrev, work);
 }
+
+#if PELX_LEVEL >= 6
+#define PELX_P2_PASSES(T, dir, fwd)                                                                  \
+  void pow2_incache_first_pass_##dir(const T* src, T* work, const int32_t* bitrev, int64_t n) {      \
+    first_pass<T, fwd>(src, work, bitrev, n);                                                        \
+  }                                                                                                  \
+  void pow2_incache_split_first_pass_##dir(const T* re, const T* im, T* work, const int32_t* bitrev, \
+                                           int64_t n) {                                              \
+    split_first_pass<T, fwd>(re, im, work, bitrev, n);                                               \
+  }                                                                                                  \
+  void pow2_incache_r8_pass_##dir(T* work, const T* tw, int64_t s, int64_t count) {                  \
+    middle_pass<T, 8, fwd>(work, tw, s, count);                                                      \
+  }                                                                                                  \
+  void pow2_incache_r4_pass_##dir(T* work, const T* tw, int64_t s, int64_t count) {                  \
+    middle_pass<T, 4, fwd>(work, tw, s, count);                                                      \
+  }                                                                                                  \
+  void pow2_incache_last_r8_##dir(T* work, T* dst, const T* tw, int64_t s) {                         \
+    last_pass<T, 8, fwd>(work, dst, tw, s);                                                          \
+  }                                                                                                  \
+  void pow2_incache_last_r4_##dir(T* work, T* dst, const T* tw, int64_t s) {                         \
+    last_pass<T, 4, fwd>(work, dst, tw, s);                                                          \
+  }                                                                                                  \
+  void pow2_incache_split_last_r8_##dir(T* work, T* dst_re, T* dst_im, const T* tw, int64_t s) {     \
+    split_last_pass<T, 8, fwd>(work, dst_re, dst_im, tw, s);                                         \
+  }                                                                                                  \
+  void pow2_incache_split_last_r4_##dir(T* work, T* dst_re, T* dst_im, const T* tw, int64_t s) {     \
+    split_last_pass<T, 4, fwd>(work, dst_re, dst_im, tw, s);                                         \
+  }
+PELX_P2_PASSES(double, fwd, true)
+PELX_P2_PASSES(double, bwd, false)
+PELX_P2_PASSES(float, fwd, true)
+PELX_P2_PASSES(float, bwd, false)
+#undef PELX_P2_PASSES
+#endif
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -39,6 +39,7 @@ struct LevelApi {
   void (*run)(int32_t, int32_t, const void*, const void*, void*, void*, int64_t, const void*, const int32_t*,
               void*);
   int32_t (*row)(int32_t, int32_t, void*, void*, int64_t, const void*, void*, int32_t);
+  int32_t (*pass)(int32_t, int32_t, int32_t, void*, void*, void*, const void*, int64_t, int64_t);
 };
 
 const LevelApi kApis[] = {
@@ -48,7 +49,8 @@ const LevelApi kApis[] = {
    &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_table_bytes, \
    &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_build,       \
    &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_run,         \
-   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_row},
+   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_row,         \
+   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_pass},
     PELX_FOR_EACH_LEVEL(PELX_POW2_INCACHE_API_ENTRY)
 #undef PELX_POW2_INCACHE_API_ENTRY
 };
@@ -1003,6 +1005,217 @@ INSTANTIATE_TEST_SUITE_P(Kernels, Pow2Rows,
                          ::testing::Combine(::testing::Values(kPow2IncacheComplexD, kPow2IncacheSplitD,
                                                               kPow2IncacheComplexS, kPow2IncacheSplitS),
                                             ::testing::Values(0, 2, 3, 4, 5, 6, 7)),
+                         case_name);
+
+// ---- the passes of the AVX-512 engine one by one ----
+
+// A pass of the order's plan: kind (0 radix 8, 1 radix 4, 2 last radix 8, 3
+// last radix 4), order, stride and count, double and single.
+struct PassCase {
+  int kind;
+  int order_d, s_d, count_d;
+  int order_s, s_s, count_s;
+};
+const PassCase kPassCases[] = {
+    {0, 9, 8, 8, 10, 16, 8},
+    {1, 7, 8, 4, 8, 16, 4},
+    {2, 9, 64, 1, 10, 128, 1},
+    {3, 8, 64, 1, 9, 128, 1},
+};
+
+// One pass on its own: the case's section of the order's table, a work area
+// of random values in blocks of the level's width.
+template <class T>
+struct PassRig {
+  static constexpr size_t kW = sizeof(T) == 8 ? 8 : 16;
+  int kind, order;
+  size_t s, count, values;  // values: complex values of the work area
+  const T* tw;
+  Tables tables;
+  PassRig(const LevelApi& api, const PassCase& pc)
+      : kind(pc.kind),
+        order(sizeof(T) == 8 ? pc.order_d : pc.order_s),
+        s(sizeof(T) == 8 ? pc.s_d : pc.s_s),
+        count(sizeof(T) == 8 ? pc.count_d : pc.count_s),
+        values((kind == 0   ? 8
+                : kind == 1 ? 4
+                : kind == 2 ? 8
+                            : 4) *
+               s * count),
+        tw(nullptr),
+        tables(api, order, sizeof(T) == 4) {
+    // Sections start at complex element s - 8 (double) or s (single).
+    tw = static_cast<const T*>(tables.twiddles()) + 2 * (sizeof(T) == 8 ? s - 8 : s);
+  }
+  bool last() const { return kind >= 2; }
+  static size_t re_at(size_t e) { return 2 * kW * (e / kW) + e % kW; }
+  // The work area's values as a signal, and back.
+  static Signal<T> from_blocks(const T* w, size_t n) {
+    Signal<T> x{std::vector<T>(n), std::vector<T>(n)};
+    for (size_t e = 0; e < n; ++e) {
+      x.re[e] = w[re_at(e)];
+      x.im[e] = w[re_at(e) + kW];
+    }
+    return x;
+  }
+  static void to_blocks(const Signal<T>& x, T* w) {
+    for (size_t e = 0; e < x.re.size(); ++e) {
+      w[re_at(e)] = x.re[e];
+      w[re_at(e) + kW] = x.im[e];
+    }
+  }
+};
+
+// The outcome of one pass on x: the work area after it (middle passes) or
+// the output (last passes), and what went wrong around the call. work_off
+// and dst_off place the arrays (bytes past 64-byte boundaries); in_place
+// makes the output the work area.
+template <class T>
+Outcome<T> run_pass(const Ctx& c, const PassRig<T>& rig, bool forward, const Signal<T>& x, size_t work_off,
+                    size_t dst_off, bool in_place, size_t count) {
+  const bool split = is_split(c.family);
+  const size_t n = rig.values;
+  Array<T> work(2 * n, work_off);
+  PassRig<T>::to_blocks(x, work.data());
+  std::unique_ptr<Array<T>> dst_re, dst_im;
+  if (rig.last() && !in_place) {
+    dst_re = std::make_unique<Array<T>>(split ? n : 2 * n, dst_off);
+    if (split) dst_im = std::make_unique<Array<T>>(n, dst_off);
+  }
+  T* out = in_place ? work.data() : dst_re ? dst_re->data() : nullptr;
+  Outcome<T> r;
+  if (c.api->pass(c.family, forward ? 1 : 0, rig.kind, work.data(), out, dst_im ? dst_im->data() : nullptr,
+                  rig.tw, static_cast<int64_t>(rig.s), static_cast<int64_t>(count)) != 0) {
+    r.fault = "no such pass";
+    return r;
+  }
+  if (!work.intact() || (dst_re && !dst_re->intact()) || (dst_im && !dst_im->intact()))
+    r.fault = "bytes before or after an array written";
+  if (!rig.last()) {
+    r.out = PassRig<T>::from_blocks(work.data(), n);
+    return r;
+  }
+  if (!in_place && first_difference(PassRig<T>::from_blocks(work.data(), n), x) != "")
+    r.fault += " work area of an out-of-place last pass changed";
+  r.out = Signal<T>{std::vector<T>(n), std::vector<T>(n)};
+  for (size_t e = 0; e < n; ++e) {
+    r.out.re[e] = split ? dst_re->data()[e] : out[2 * e];
+    r.out.im[e] = split ? dst_im->data()[e] : out[2 * e + 1];
+  }
+  return r;
+}
+
+class Pow2Passes : public Pow2InCache {};
+
+// Every pass: the backward pass of the conjugate is the conjugate of the
+// forward pass, value for value (zero signs aside); the tables are only
+// read.
+TEST_P(Pow2Passes, BackwardOfConjugateIsConjugateOfForward) {
+  in_precision([this]<class T>() {
+    for (const PassCase& pc : kPassCases) {
+      if (is_split(c_.family) && pc.kind < 2) continue;  // the split engine shares the middle passes
+      const PassRig<T> rig(*c_.api, pc);
+      ASSERT_TRUE(rig.tables.ok());
+      SCOPED_TRACE("pass kind " + std::to_string(pc.kind));
+      const Signal<T> x = digest_input<T>(rig.values);
+      Signal<T> xc = x;
+      for (T& v : xc.im) v = -v;
+      Outcome<T> want = run_pass(c_, rig, true, x, 0, 0, false, rig.count);
+      for (T& v : want.out.im) v = -v;
+      const Outcome<T> got = run_pass(c_, rig, false, xc, 0, 0, false, rig.count);
+      EXPECT_EQ(want.fault + got.fault, "");
+      EXPECT_EQ(first_difference(got.out, want.out, false), "");
+      EXPECT_TRUE(rig.tables.unchanged());
+    }
+  });
+}
+
+// The last passes: into a separate aligned array, into one 16 bytes (8 and
+// 72 single) past a boundary, in place, and in place on a work area off its
+// boundary: the same bytes; out of place the work area is left as it was.
+TEST_P(Pow2Passes, LastPassesGiveTheSameBytesWhereverTheyWrite) {
+  in_precision([this]<class T>() {
+    for (const PassCase& pc : kPassCases) {
+      if (pc.kind < 2) continue;
+      const PassRig<T> rig(*c_.api, pc);
+      ASSERT_TRUE(rig.tables.ok());
+      const Signal<T> x = digest_input<T>(rig.values);
+      for (bool forward : {true, false}) {
+        SCOPED_TRACE("pass kind " + std::to_string(pc.kind) + (forward ? ", forward" : ", backward"));
+        const Outcome<T> base = run_pass(c_, rig, forward, x, 0, 0, false, 1);
+        EXPECT_EQ(base.fault, "");
+        struct Where {
+          size_t work_off, dst_off;
+          bool in_place;
+        };
+        std::vector<Where> wheres = {{0, 16, false}, {16, 0, false}};
+        if (sizeof(T) == 4) wheres.insert(wheres.end(), {{0, 8, false}, {0, 72, false}, {8, 8, false}});
+        if (!is_split(c_.family)) wheres.insert(wheres.end(), {{0, 0, true}, {16, 0, true}, {8, 0, true}});
+        for (const Where& w : wheres) {
+          if (w.work_off % sizeof(T) != 0) continue;
+          const Outcome<T> r = run_pass(c_, rig, forward, x, w.work_off, w.dst_off, w.in_place, 1);
+          EXPECT_EQ(r.fault, "") << "work +" << w.work_off << ", dst +" << w.dst_off << ", in place "
+                                 << w.in_place;
+          EXPECT_EQ(first_difference(r.out, base.out), "")
+              << "work +" << w.work_off << ", dst +" << w.dst_off << ", in place " << w.in_place;
+        }
+      }
+    }
+  });
+}
+
+// The middle passes: a count-1 call changes its first group only, as the
+// full call does; with legs 1 to R-1 zero every leg comes out as leg 0,
+// exactly.
+// (Complex families: the split engine runs the same middle passes.)
+class Pow2MiddlePasses : public Pow2InCache {};
+
+TEST_P(Pow2MiddlePasses, MiddlePassesKeepToTheirGroups) {
+  in_precision([this]<class T>() {
+    for (const PassCase& pc : kPassCases) {
+      if (pc.kind >= 2) continue;
+      const PassRig<T> rig(*c_.api, pc);
+      ASSERT_TRUE(rig.tables.ok());
+      const size_t group = rig.values / rig.count, radix = group / rig.s;
+      const Signal<T> x = digest_input<T>(rig.values);
+      for (bool forward : {true, false}) {
+        SCOPED_TRACE("pass kind " + std::to_string(pc.kind) + (forward ? ", forward" : ", backward"));
+        const Outcome<T> all = run_pass(c_, rig, forward, x, 0, 0, false, rig.count);
+        const Outcome<T> one = run_pass(c_, rig, forward, x, 0, 0, false, 1);
+        EXPECT_EQ(all.fault + one.fault, "");
+        Signal<T> want = x;
+        for (size_t e = 0; e < group; ++e) {
+          want.re[e] = all.out.re[e];
+          want.im[e] = all.out.im[e];
+        }
+        EXPECT_EQ(first_difference(one.out, want), "") << "count 1";
+        Signal<T> leg0{std::vector<T>(rig.values, T(0)), std::vector<T>(rig.values, T(0))};
+        for (size_t e = 0; e < rig.s; ++e) {
+          leg0.re[e] = x.re[e];
+          leg0.im[e] = x.im[e];
+        }
+        const Outcome<T> r = run_pass(c_, rig, forward, leg0, 0, 0, false, 1);
+        Signal<T> legs = leg0;
+        for (size_t m = 0; m < radix; ++m) {
+          for (size_t e = 0; e < rig.s; ++e) {
+            legs.re[m * rig.s + e] = x.re[e];
+            legs.im[m * rig.s + e] = x.im[e];
+          }
+        }
+        EXPECT_EQ(first_difference(r.out, legs, false), "") << "legs 1 to R-1 zero";
+      }
+    }
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, Pow2Passes,
+                         ::testing::Combine(::testing::Values(kPow2IncacheComplexD, kPow2IncacheSplitD,
+                                                              kPow2IncacheComplexS, kPow2IncacheSplitS),
+                                            ::testing::Values(6, 7)),
+                         case_name);
+INSTANTIATE_TEST_SUITE_P(Kernels, Pow2MiddlePasses,
+                         ::testing::Combine(::testing::Values(kPow2IncacheComplexD, kPow2IncacheComplexS),
+                                            ::testing::Values(6, 7)),
                          case_name);
 
 // ---- the three 128-bit levels run one body ----
