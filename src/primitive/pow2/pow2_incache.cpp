@@ -1,6 +1,6 @@
-// The in-cache power-of-two kernels of the 128-bit and 256-bit levels (one
-// copy per level): transforms of n = 2^order complex values, interleaved or
-// split, double or single, forward or backward, unscaled, natural order out.
+// The in-cache power-of-two kernels of every level (one copy per level):
+// transforms of n = 2^order complex values, interleaved or split, double or
+// single, forward or backward, unscaled, natural order out.
 //
 // One engine serves every kind. It runs an iterative decimation-in-time FFT
 // over bit-reversed input with the stages of the level's stage plan
@@ -10,8 +10,9 @@
 //     transposes their outputs into the work area's blocked split layout:
 //     blocks of W positions, W real parts then W imaginary parts (W the
 //     level's vector width). Where the first stage has fewer outputs than W
-//     (single precision at 256 bits: radix 4 against 8 lanes), the radix-4
-//     stage of span 4 is done in the same pass, per lane;
+//     (single precision at 256 and 512 bits: radix 4 against 8 or 16
+//     lanes), the radix-4 stage of span 4 is done in the same pass, per
+//     lane (at 512 bits as one sixteen-point transform without twiddles);
 //   - every later stage works on whole blocks, lane by lane, on the work
 //     area in place, the stages whose sub-transforms fit in 16 KB one block
 //     of the work area after the other;
@@ -21,8 +22,13 @@
 // results do not depend on which lanes, loads or stores serve a value: the
 // alignment of the user arrays, in-place use and the choice of the work area
 // never change a bit. Twiddle products round both products at the SSE and
-// AVX levels; AVX2 fuses the second product with the sum or difference. The
-// rotations by -i and +i are exchanges of parts, never multiplications.
+// AVX levels; AVX2 and the AVX-512 levels fuse the second product with the
+// sum or difference. The rotations by -i and +i are exchanges of parts,
+// never multiplications. The AVX-512 levels (8 doubles, 16 floats a block)
+// have their own operation orders for the radix-8 butterflies and the first
+// stages (sqrt(1/2) products fused into sums) and take an aligned in-place
+// output as their work area too; their passes are also callable one by one
+// (the out-of-cache block drivers).
 #include <stdint.h>
 
 #include "src/primitive/pow2/pow2_incache_stages.h"
@@ -46,8 +52,8 @@ void first_stages(const T* in_re, const T* in_im, int64_t n_run, const T* tw, co
       first_stage<T, W, W, kN>(SourceT<T, W, Complex, kRows>(in_re, in_im), work, n, bitrev,
                                Col16Fused<T, W, Fwd>{});
     } else {
-      first_stage<T, 4, W, kN>(SourceT<T, 4, Complex, kRows>(in_re, in_im), work, n, bitrev,
-                               Col16Fused<T, 4, Fwd>{});
+      first_stage<T, 8, W, kN>(SourceT<T, 8, Complex, kRows>(in_re, in_im), work, n, bitrev,
+                               Col16Fused<T, 8, Fwd>{});
     }
   } else if constexpr (W > 4 && sizeof(T) == 4) {
     // Radix 4 and the radix-4 stage of span 4 per lane; twiddles broadcast.
@@ -159,10 +165,10 @@ constexpr bool narrow_blocks(int64_t n) {
   return sizeof(T) == 4 && kWidth<T> == 8 && n < 64;
 }
 
-// The fewest points the tables of the level lay out (the AVX-512 tables
-// start at 64: a first stage of radix 8, or radix 4 twice, and a stage of
-// full-width records).
-constexpr int64_t kMinPoints = kPow2PlanWide ? 64 : 16;
+// The fewest points the kernels of the level take (at the AVX-512 levels
+// 128: a first stage of radix 8, or of radix 16 eight columns a vector, and
+// a stage of full-width records).
+constexpr int64_t kMinPoints = kPow2PlanWide ? 128 : 16;
 
 // The transform with the orders up to 4096 points compiled one by one
 // (their loops and offsets constant), the larger ones on the general path.

@@ -1,5 +1,5 @@
-// The building blocks of the in-cache power-of-two engine of the 128-bit and
-// 256-bit levels (per-level header): complex vectors, the radix-4 and
+// The building blocks of the in-cache power-of-two engine of every level
+// (per-level header): complex vectors, the radix-4 and
 // radix-8 butterflies, the first stage's sources and column transforms, the
 // twiddle stages and the stage layouts of the plan. pow2_incache.cpp builds
 // its transforms from them; the radix-8 column kernels

@@ -135,8 +135,8 @@ int32_t prim_conj_c(const float* src, float* dst, int32_t len);
 
 // One row of e (n) values already in bit-reversed order, transformed in
 // place by the in-cache engine's stages (the tables are the in-cache
-// twiddle tables of the row's order, e from 16 (64 at the AVX-512 levels,
-// whose tables start there) to 2^18): the same bits as
+// twiddle tables of the row's order, e from 16 (128 at the AVX-512 levels,
+// whose kernels start there) to 2^18): the same bits as
 // the in-cache kernel of the same level gives for the row in natural order.
 // The complex rows work in data when it is aligned to the level's vector
 // width and in work (16 e bytes double, 8 n bytes single, vector-aligned)

@@ -37,8 +37,6 @@ TableLayout layout_of(int32_t order, int32_t single) {
 
 }  // namespace
 
-int32_t pow2_incache_check_engine() { return 1; }
-
 int64_t pow2_incache_check_table_bytes(int32_t order, int32_t single) {
   const TableLayout t = layout_of(order, single);
   return t.sine + t.bitrev + t.twiddles;

@@ -20,8 +20,6 @@ enum Pow2IncacheFamily : int32_t {
 
 #define PELX_DECLARE_POW2_INCACHE_CHECKS(code)                                                               \
   namespace PELX_LEVEL_NAMESPACE(code) {                                                                     \
-    /* 1 where the level's in-cache kernels are the vector engine, 0 where the scalar stand-ins serve. */    \
-    int32_t pow2_incache_check_engine();                                                                     \
     /* Bytes of the table area of an order in one precision: the sine table of orders above 10, the          \
        bit-reversal table and the twiddle table. */                                                          \
     int64_t pow2_incache_check_table_bytes(int32_t order, int32_t single);                                   \

@@ -33,7 +33,6 @@ using Family = Pow2IncacheFamily;
 
 struct LevelApi {
   int level;
-  int32_t (*engine)();
   int64_t (*table_bytes)(int32_t, int32_t);
   int32_t (*build)(int32_t, int32_t, void*, const void**, const int32_t**);
   void (*run)(int32_t, int32_t, const void*, const void*, void*, void*, int64_t, const void*, const int32_t*,
@@ -45,7 +44,6 @@ struct LevelApi {
 const LevelApi kApis[] = {
 #define PELX_POW2_INCACHE_API_ENTRY(code)                       \
   {code,                                                        \
-   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_engine,      \
    &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_table_bytes, \
    &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_build,       \
    &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_run,         \
@@ -84,22 +82,21 @@ uintptr_t vector_bytes(int level) { return level <= 3 ? 16 : level <= 5 ? 32 : 6
 // The orders the executes send to the kernels of a level and precision
 // (single order 17 reaches the kernels at SSE4.2 only, but the three SSE
 // levels share one body that accepts it), after the smaller orders the
-// kernels accept although no caller sends them. n = 8, which has no
-// twiddle table, only where the vector engine serves (the stand-ins derive
-// their roots from the table).
-std::vector<int> orders_of(Family f, int level, bool engine) {
+// kernels accept although no caller sends them (n = 8 has no twiddle
+// table).
+std::vector<int> orders_of(Family f, int level) {
   const bool single = is_single(f);
   int lo = 7, hi = 16;
   std::vector<int> extra;
   if (is_sse_level(level)) {
     lo = 6;
     hi = single ? 17 : 16;
-    extra = engine ? std::vector<int>{3, 4, 5} : std::vector<int>{4, 5};
+    extra = {3, 4, 5};
   } else if (level <= 5) {
     hi = single ? 18 : 17;
     extra = single ? std::vector<int>{6} : std::vector<int>{4, 5, 6};
   } else if (single) {
-    lo = 8;  // the AVX-512 levels' single codelets reach order 7
+    lo = 7;  // the AVX-512 levels' single codelets reach order 7; the kernels take it too
   }
   std::vector<int> orders = extra;
   for (int k = lo; k <= hi; ++k) orders.push_back(k);
@@ -109,9 +106,9 @@ std::vector<int> orders_of(Family f, int level, bool engine) {
 // The orders of the costlier checks: every order up to 13 (which covers
 // every change of path: first-stage forms, blocked stages, last-stage
 // access forms) and the largest, which uses the whole work area.
-std::vector<int> sampled_orders(Family f, int level, bool engine) {
+std::vector<int> sampled_orders(Family f, int level) {
   std::vector<int> orders;
-  const std::vector<int> all = orders_of(f, level, engine);
+  const std::vector<int> all = orders_of(f, level);
   for (int order : all)
     if (order <= 13 || order == all.back()) orders.push_back(order);
   return orders;
@@ -299,7 +296,6 @@ struct Ctx {
   const LevelApi* api;
   Family family;
   int level;
-  bool engine;
 };
 
 // The result of one call and what went wrong around it ("" when nothing).
@@ -310,9 +306,9 @@ struct Outcome {
 };
 
 // One kernel call on x. Checks that nothing outside the arrays was written,
-// that an out-of-place call left its input alone and, where the vector
-// engine serves a complex kernel out of place with a vector-aligned dst,
-// that the work area was not touched. no_tables passes null tables and work.
+// that an out-of-place call left its input alone and, where a complex
+// kernel runs out of place (at the AVX-512 levels in place too) with a
+// vector-aligned dst, that the work area was not touched. no_tables passes null tables and work.
 template <class T>
 Outcome<T> run(const Ctx& c, const Tables& t, bool forward, const Signal<T>& x, const Placement& p,
                bool no_tables = false, const int32_t* bitrev = nullptr) {
@@ -372,7 +368,7 @@ Outcome<T> run(const Ctx& c, const Tables& t, bool forward, const Signal<T>& x, 
   // (At the AVX-512 levels an aligned in-place call needs none either.)
   const bool dst_is_work = !split && (!p.in_place || c.level >= 6) &&
                            reinterpret_cast<uintptr_t>(out_re->data()) % vector_bytes(c.level) == 0;
-  if (c.engine && dst_is_work && !no_tables) {
+  if (dst_is_work && !no_tables) {
     for (size_t i = 0; i < work_bytes; ++i) {
       if (work.data()[i] != kWorkByte) {
         fault("work area written although the call needs none (into a vector-aligned dst)");
@@ -404,7 +400,6 @@ class Pow2InCache : public ::testing::TestWithParam<std::tuple<Family, int>> {
       GTEST_SKIP() << test::level_label(c_.level) << ": this processor cannot run it";
     }
     c_.api = &api_of(c_.level);
-    c_.engine = c_.api->engine() != 0;
   }
   template <class Body>
   void in_precision(Body&& body) {
@@ -422,7 +417,7 @@ class Pow2InCache : public ::testing::TestWithParam<std::tuple<Family, int>> {
 // times the input within twice that; the tables stay as built.
 TEST_P(Pow2InCache, MatchesReferenceAndRoundTrips) {
   in_precision([this]<class T>() {
-    for (int order : orders_of(c_.family, c_.level, c_.engine)) {
+    for (int order : orders_of(c_.family, c_.level)) {
       const Tables t(*c_.api, order, is_single(c_.family));
       ASSERT_TRUE(t.ok()) << "order " << order << ": the table builders' layout does not fit the area";
       const size_t n = size_t{1} << order;
@@ -453,7 +448,7 @@ TEST_P(Pow2InCache, MatchesReferenceAndRoundTrips) {
 // twiddle of angle 0 stored as cos 1 and -sin -0). Zeros may be -0.
 TEST_P(Pow2InCache, ImpulseAndConstantAreExact) {
   in_precision([this]<class T>() {
-    for (int order : sampled_orders(c_.family, c_.level, c_.engine)) {
+    for (int order : sampled_orders(c_.family, c_.level)) {
       const Tables t(*c_.api, order, is_single(c_.family));
       ASSERT_TRUE(t.ok()) << "order " << order;
       const size_t n = size_t{1} << order;
@@ -493,12 +488,13 @@ TEST_P(Pow2InCache, ImpulseAndConstantAreExact) {
 // bytes; one array of a split pair alone), dst as the work area or the
 // separate work area: the same bits as the aligned out-of-place call.
 // Nothing outside the arrays is written, an out-of-place input stays, and
-// (vector engine) an aligned out-of-place complex call leaves `work` alone.
+// an aligned out-of-place complex call (AVX-512: in place too) leaves
+// `work` alone.
 // The largest order takes only the in-place and the misaligned-output
 // calls.
 TEST_P(Pow2InCache, PlacementAndWorkAreaLeaveBitsUnchanged) {
   in_precision([this]<class T>() {
-    for (int order : sampled_orders(c_.family, c_.level, c_.engine)) {
+    for (int order : sampled_orders(c_.family, c_.level)) {
       const Tables t(*c_.api, order, is_single(c_.family));
       ASSERT_TRUE(t.ok()) << "order " << order;
       const Signal<T> x = signal_of<T>(input_of(order));
@@ -527,7 +523,7 @@ TEST_P(Pow2InCache, PlacementAndWorkAreaLeaveBitsUnchanged) {
 // the outputs and which is not compared).
 TEST_P(Pow2InCache, BackwardOfConjugateIsConjugateOfForward) {
   in_precision([this]<class T>() {
-    for (int order : sampled_orders(c_.family, c_.level, c_.engine)) {
+    for (int order : sampled_orders(c_.family, c_.level)) {
       SCOPED_TRACE("order " + std::to_string(order));
       const Tables t(*c_.api, order, is_single(c_.family));
       ASSERT_TRUE(t.ok());
@@ -561,7 +557,7 @@ TEST_P(Pow2InCacheWide, ImpulseAtAFirstStageLegGivesTheExactRoots) {
       if (k > 8) k = 16 - k;
       return k <= 4 ? quarter[k] : -quarter[8 - k];
     };
-    for (int order : sampled_orders(c_.family, c_.level, c_.engine)) {
+    for (int order : sampled_orders(c_.family, c_.level)) {
       const Tables t(*c_.api, order, is_single(c_.family));
       ASSERT_TRUE(t.ok()) << "order " << order;
       const size_t n = size_t{1} << order;
@@ -593,7 +589,7 @@ TEST_P(Pow2InCacheWide, ImpulseAtAFirstStageLegGivesTheExactRoots) {
 TEST_P(Pow2InCacheWide, FirstStageReadsOnlyItsTableEntries) {
   in_precision([this]<class T>() {
     const size_t step = sizeof(T) == 8 ? 8 : 32, edge = sizeof(T) == 8 ? 16 : 64;
-    for (int order : sampled_orders(c_.family, c_.level, c_.engine)) {
+    for (int order : sampled_orders(c_.family, c_.level)) {
       const Tables t(*c_.api, order, is_single(c_.family));
       ASSERT_TRUE(t.ok()) << "order " << order;
       const size_t n = size_t{1} << order, entries = n / 4 + 1;
@@ -623,11 +619,11 @@ TEST_P(Pow2InCacheWide, FirstStageReadsOnlyItsTableEntries) {
 class Pow2InCacheWideSplit : public Pow2InCache {};
 
 TEST_P(Pow2InCacheWideSplit, SplitEqualsComplexInSinglePrecision) {
-  for (int order : orders_of(c_.family, c_.level, c_.engine)) {
+  for (int order : orders_of(c_.family, c_.level)) {
     const Tables t(*c_.api, order, true);
     ASSERT_TRUE(t.ok()) << "order " << order;
     const Signal<float> x = signal_of<float>(input_of(order));
-    const Ctx cc{c_.api, kPow2IncacheComplexS, c_.level, c_.engine};
+    const Ctx cc{c_.api, kPow2IncacheComplexS, c_.level};
     for (bool forward : {true, false}) {
       SCOPED_TRACE(what(order, forward));
       const Outcome<float> split = run(c_, t, forward, x, kAligned);
@@ -639,11 +635,10 @@ TEST_P(Pow2InCacheWideSplit, SplitEqualsComplexInSinglePrecision) {
 
 // The 128-bit kernels take n = 8 without tables and work area: null
 // pointers for all three give the bits of the call with them, in place and
-// out of place. (The stand-ins read the twiddle table at every n.)
+// out of place.
 class Pow2InCacheEight : public Pow2InCache {};
 
 TEST_P(Pow2InCacheEight, EightPointsNeedNoTablesNorWork) {
-  if (!c_.engine) GTEST_SKIP() << "the scalar stand-ins still serve this level";
   in_precision([this]<class T>() {
     const Tables t(*c_.api, 3, is_single(c_.family));
     ASSERT_TRUE(t.ok());
@@ -858,7 +853,7 @@ TEST_P(Pow2InCacheFrozen, OutputBitsAreThoseOfTheFirstEngine) {
   for (const FrozenDigests& f : kFrozen)
     if (f.level == c_.level && f.family == c_.family) want = &f;
   in_precision([this, want]<class T>() {
-    const std::vector<int> orders = orders_of(c_.family, c_.level, c_.engine);
+    const std::vector<int> orders = orders_of(c_.family, c_.level);
     std::string computed;
     for (size_t i = 0; i < orders.size(); ++i) {
       const int order = orders[i];
@@ -926,8 +921,8 @@ TEST_P(Pow2Rows, RowOfBitReversedInputGivesTheInCacheKernelsBits) {
     const bool single = is_single(c_.family);
     const bool split = is_split(c_.family);
     std::vector<int> orders;
-    for (int order : orders_of(c_.family, c_.level, true))
-      if (order >= 4 && (order <= 12 || order == orders_of(c_.family, c_.level, true).back()))
+    for (int order : orders_of(c_.family, c_.level))
+      if (order >= 4 && (order <= 12 || order == orders_of(c_.family, c_.level).back()))
         orders.push_back(order);
     for (int order : orders) {
       const Tables t(*c_.api, order, single);
@@ -942,7 +937,7 @@ TEST_P(Pow2Rows, RowOfBitReversedInputGivesTheInCacheKernelsBits) {
       const size_t work_bytes = 2 * sizeof(T) * n;
       for (bool forward : {true, false}) {
         SCOPED_TRACE(what(order, forward));
-        const Ctx cc{c_.api, complex_family(c_.family), c_.level, true};
+        const Ctx cc{c_.api, complex_family(c_.family), c_.level};
         const Outcome<T> want = run(cc, t, forward, x, kAligned);
         ASSERT_EQ(want.fault, "");
         struct Form {
@@ -1230,16 +1225,15 @@ TEST_P(Pow2InCacheSse, ThreeLevelsAgreeBitForBit) {
       GTEST_SKIP() << test::level_label(level) << ": this processor cannot run it";
   }
   const Family family = GetParam();
-  const bool engines = api_of(0).engine() != 0 && api_of(2).engine() != 0 && api_of(3).engine() != 0;
-  auto body = [family, engines]<class T>() {
-    for (int order : sampled_orders(family, 0, engines)) {
+  auto body = [family]<class T>() {
+    for (int order : sampled_orders(family, 0)) {
       for (bool forward : {true, false}) {
         SCOPED_TRACE(what(order, forward));
         const Signal<T> x = signal_of<T>(input_of(order));
         Signal<T> first;
         for (int level : {0, 2, 3}) {
           const LevelApi& api = api_of(level);
-          const Ctx c{&api, family, level, api.engine() != 0};
+          const Ctx c{&api, family, level};
           const Tables t(api, order, is_single(family));
           ASSERT_TRUE(t.ok()) << test::level_label(level);
           Outcome<T> r = run(c, t, forward, x, kAligned);
