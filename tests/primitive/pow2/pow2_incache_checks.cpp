@@ -213,4 +213,47 @@ int32_t pow2_incache_check_pass(int32_t family, int32_t forward, int32_t kind, v
 #endif
 }
 
+int32_t pow2_incache_check_first_pass(int32_t family, int32_t forward, const void* src_re, const void* src_im,
+                                      void* work, const int32_t* bitrev, int64_t n) {
+#if PELX_LEVEL >= 6
+  switch (family * 2 + (forward != 0 ? 1 : 0)) {
+    case kPow2IncacheComplexD * 2:
+      pow2_incache_first_pass_bwd(static_cast<const double*>(src_re), static_cast<double*>(work), bitrev, n);
+      return 0;
+    case kPow2IncacheComplexD * 2 + 1:
+      pow2_incache_first_pass_fwd(static_cast<const double*>(src_re), static_cast<double*>(work), bitrev, n);
+      return 0;
+    case kPow2IncacheSplitD * 2:
+      pow2_incache_split_first_pass_bwd(static_cast<const double*>(src_re),
+                                        static_cast<const double*>(src_im), static_cast<double*>(work),
+                                        bitrev, n);
+      return 0;
+    case kPow2IncacheSplitD * 2 + 1:
+      pow2_incache_split_first_pass_fwd(static_cast<const double*>(src_re),
+                                        static_cast<const double*>(src_im), static_cast<double*>(work),
+                                        bitrev, n);
+      return 0;
+    case kPow2IncacheComplexS * 2:
+      pow2_incache_first_pass_bwd(static_cast<const float*>(src_re), static_cast<float*>(work), bitrev, n);
+      return 0;
+    case kPow2IncacheComplexS * 2 + 1:
+      pow2_incache_first_pass_fwd(static_cast<const float*>(src_re), static_cast<float*>(work), bitrev, n);
+      return 0;
+    case kPow2IncacheSplitS * 2:
+      pow2_incache_split_first_pass_bwd(static_cast<const float*>(src_re), static_cast<const float*>(src_im),
+                                        static_cast<float*>(work), bitrev, n);
+      return 0;
+    case kPow2IncacheSplitS * 2 + 1:
+      pow2_incache_split_first_pass_fwd(static_cast<const float*>(src_re), static_cast<const float*>(src_im),
+                                        static_cast<float*>(work), bitrev, n);
+      return 0;
+    default:
+      return -1;
+  }
+#else
+  (void)family, (void)forward, (void)src_re, (void)src_im, (void)work, (void)bitrev, (void)n;
+  return -1;
+#endif
+}
+
 }  // namespace pelx::PELX_LEVEL_NS

@@ -41,6 +41,10 @@ enum Pow2IncacheFamily : int32_t {
        dst_re and dst_im for the split families); twiddles: the pass's section, s: its stride. */            \
     int32_t pow2_incache_check_pass(int32_t family, int32_t forward, int32_t kind, void* work, void* dst_re, \
                                     void* dst_im, const void* twiddles, int64_t s, int64_t count);           \
+    /* The first pass of the AVX-512 engine (-1 at the other levels) from src_re (and src_im for the split   \
+       families) into work, which may be src_re for the complex families. */                                 \
+    int32_t pow2_incache_check_first_pass(int32_t family, int32_t forward, const void* src_re,               \
+                                          const void* src_im, void* work, const int32_t* bitrev, int64_t n); \
   }
 PELX_FOR_EACH_LEVEL(PELX_DECLARE_POW2_INCACHE_CHECKS)
 #undef PELX_DECLARE_POW2_INCACHE_CHECKS

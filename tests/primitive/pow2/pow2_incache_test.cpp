@@ -39,6 +39,7 @@ struct LevelApi {
               void*);
   int32_t (*row)(int32_t, int32_t, void*, void*, int64_t, const void*, void*, int32_t);
   int32_t (*pass)(int32_t, int32_t, int32_t, void*, void*, void*, const void*, int64_t, int64_t);
+  int32_t (*first_pass)(int32_t, int32_t, const void*, const void*, void*, const int32_t*, int64_t);
 };
 
 const LevelApi kApis[] = {
@@ -48,7 +49,8 @@ const LevelApi kApis[] = {
    &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_build,       \
    &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_run,         \
    &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_row,         \
-   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_pass},
+   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_pass,        \
+   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_first_pass},
     PELX_FOR_EACH_LEVEL(PELX_POW2_INCACHE_API_ENTRY)
 #undef PELX_POW2_INCACHE_API_ENTRY
 };
@@ -1101,6 +1103,90 @@ Outcome<T> run_pass(const Ctx& c, const PassRig<T>& rig, bool forward, const Sig
 }
 
 class Pow2Passes : public Pow2InCache {};
+
+// The first pass alone on x (src_off bytes past a 64-byte boundary, or in
+// place in an aligned work area): the work area as a signal.
+template <class T>
+Outcome<T> run_first_pass(const Ctx& c, const Tables& t, bool forward, const Signal<T>& x, size_t src_off,
+                          bool in_place) {
+  const bool split = is_split(c.family);
+  const size_t n = x.re.size();
+  Array<T> re(split ? n : 2 * n, src_off), im(n, src_off);
+  for (size_t k = 0; k < n; ++k) {
+    if (split) {
+      re.data()[k] = x.re[k];
+      im.data()[k] = x.im[k];
+    } else {
+      re.data()[2 * k] = x.re[k];
+      re.data()[2 * k + 1] = x.im[k];
+    }
+  }
+  Array<T> work(2 * n, 0);
+  T* w = in_place ? re.data() : work.data();
+  Outcome<T> r;
+  if (c.api->first_pass(c.family, forward ? 1 : 0, re.data(), im.data(), w, t.bitrev(),
+                        static_cast<int64_t>(n)) != 0) {
+    r.fault = "no such pass";
+    return r;
+  }
+  if (!re.intact() || !im.intact() || !work.intact()) r.fault = "bytes before or after an array written";
+  r.out = PassRig<T>::from_blocks(w, n);
+  return r;
+}
+
+// The first pass (radix 8 double, 16 single): a constant c gives R c at
+// element 0 of every group of R and zeros elsewhere, exactly; the work
+// area is the same from an aligned, a misaligned and (complex) the work
+// area's own source; the backward pass gives each forward group with
+// elements 1 to R-1 in reverse order, bit for bit.
+TEST_P(Pow2Passes, FirstPassWorkedValuesAndPlacements) {
+  in_precision([this]<class T>() {
+    const size_t radix = sizeof(T) == 8 ? 8 : 16;
+    for (int order : {7, 8, 11}) {
+      const Tables t(*c_.api, order, is_single(c_.family));
+      ASSERT_TRUE(t.ok()) << "order " << order;
+      const size_t n = size_t{1} << order;
+      SCOPED_TRACE("order " + std::to_string(order));
+      const Signal<T> c{std::vector<T>(n, T(0.75)), std::vector<T>(n, T(-0.5))};
+      const Outcome<T> k = run_first_pass(c_, t, true, c, 0, false);
+      EXPECT_EQ(k.fault, "");
+      for (size_t e = 0; e < n; ++e) {
+        const T re = e % radix == 0 ? T(0.75) * T(radix) : T(0),
+                im = e % radix == 0 ? T(-0.5) * T(radix) : T(0);
+        if (k.out.re[e] != re || k.out.im[e] != im) {
+          ADD_FAILURE() << "constant: element " << e << " is " << show(k.out.re[e], k.out.im[e]) << ", want "
+                        << show(re, im);
+          break;
+        }
+      }
+      const Signal<T> x = digest_input<T>(n);
+      const Outcome<T> fwd = run_first_pass(c_, t, true, x, 0, false);
+      for (bool forward : {true, false}) {
+        const Outcome<T> base = forward ? fwd : run_first_pass(c_, t, false, x, 0, false);
+        for (size_t off : {size_t{8}, size_t{16}, size_t{4}}) {
+          if (off % sizeof(T) != 0) continue;
+          const Outcome<T> r = run_first_pass(c_, t, forward, x, off, false);
+          EXPECT_EQ(r.fault, "");
+          EXPECT_EQ(first_difference(r.out, base.out), "") << "source " << off << " bytes off";
+        }
+        if (!is_split(c_.family)) {
+          const Outcome<T> r = run_first_pass(c_, t, forward, x, 0, true);
+          EXPECT_EQ(r.fault, "");
+          EXPECT_EQ(first_difference(r.out, base.out), "") << "in place";
+        }
+        if (!forward) {
+          Signal<T> want = fwd.out;
+          for (size_t e = 0; e < n; ++e) {
+            const size_t m = e - e % radix + (radix - e % radix) % radix;
+            want.re[e] = fwd.out.re[m];
+            want.im[e] = fwd.out.im[m];
+          }
+          EXPECT_EQ(first_difference(base.out, want), "") << "backward against forward reversed";
+        }
+      }
+    }
+  });
+}
 
 // Every pass: the backward pass of the conjugate is the conjugate of the
 // forward pass, value for value (zero signs aside); the tables are only
