@@ -1,6 +1,6 @@
 // Scalar stand-ins (one copy per level) for the engines behind the
 // power-of-two specs of both precisions (templates on the element type T): the
-// in-cache kernels, the order-17 stage passes and the real passes. Each keeps the arguments and results of
+// order-17 stage passes of the AVX-512 levels. Each keeps the arguments and results of
 // the engine it stands for and reads the tables of pow2_tables.cpp in their own layouts; the transforms are
 // an iterative radix-2 FFT (O(n log n)). Every definition is tagged PELX_STANDIN.
 #include <math.h>
@@ -12,45 +12,6 @@
 namespace pelx::PELX_LEVEL_NS {
 
 namespace {
-
-// Permutes n complex values (re, im at a step) into bit-reversed order, from
-// src (which may be dst).
-template <class T>
-void bitrev(const T* sre, const T* sim, T* re, T* im, int64_t step, int64_t n) {  // PELX_STANDIN
-  if ((sre == re) != (sim == im)) {
-    // One part in place, the other not (split data): bring the other part
-    // to its output first, then permute both in place.
-    const T* s = sre == re ? sim : sre;
-    T* d = sre == re ? im : re;
-    for (int64_t i = 0; i < n; ++i) d[i * step] = s[i * step];
-    sre = re;
-    sim = im;
-  }
-  if (sre != re) {
-    for (int64_t i = 0, j = 0; i < n; ++i) {
-      const T a = sre[i * step], b = sim[i * step];
-      re[j * step] = a;
-      im[j * step] = b;
-      int64_t bit = n >> 1;
-      for (; bit > 0 && (j & bit); bit >>= 1) j ^= bit;
-      j |= bit;
-    }
-    return;
-  }
-  for (int64_t i = 1, j = 0; i < n; ++i) {
-    int64_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) {
-      T t = re[i * step];
-      re[i * step] = re[j * step];
-      re[j * step] = t;
-      t = im[i * step];
-      im[i * step] = im[j * step];
-      im[j * step] = t;
-    }
-  }
-}
 
 // One radix-2 stage of span len over [0, span): twiddle j is tw[2 * j * tstride]
 // (forward roots; conjugated when sign > 0).
@@ -70,14 +31,6 @@ void stage(T* re, T* im, int64_t step, int64_t span, int64_t len, const T* tw, i
       im[p] += ti;
     }
   }
-}
-
-// The whole transform of n points from a table of the n forward roots.
-template <class T>
-void fft_by_table(const T* sre, const T* sim, T* re, T* im, int64_t step, int64_t n, const T* tw,
-                  int sign) {  // PELX_STANDIN
-  bitrev(sre, sim, re, im, step, n);
-  for (int64_t len = 2; len <= n; len *= 2) stage(re, im, step, n, len, tw, n / len, sign);
 }
 
 }  // namespace
@@ -134,41 +87,6 @@ const T* roots_from_twiddles(const T* tw, int64_t n, void* work) {  // PELX_STAN
 }
 
 }  // namespace
-
-// ---- in-cache kernels ----
-
-#if !PELX_POW2_INCACHE_ENGINE
-void pow2_incache_fwd(const double* in, double* out, int64_t n, const double* tw, const int32_t*,
-                      void* work) {
-  fft_by_table(in, in + 1, out, out + 1, 2, n, roots_from_twiddles(tw, n, work), -1);
-}  // PELX_STANDIN
-void pow2_incache_bwd(const double* in, double* out, int64_t n, const double* tw, const int32_t*,
-                      void* work) {
-  fft_by_table(in, in + 1, out, out + 1, 2, n, roots_from_twiddles(tw, n, work), 1);
-}  // PELX_STANDIN
-void pow2_incache_split_fwd(const double* in_re, const double* in_im, double* out_re, double* out_im,
-                            int64_t n, const double* tw, const int32_t*, void* work) {
-  fft_by_table(in_re, in_im, out_re, out_im, 1, n, roots_from_twiddles(tw, n, work), -1);
-}  // PELX_STANDIN
-void pow2_incache_split_bwd(const double* in_re, const double* in_im, double* out_re, double* out_im,
-                            int64_t n, const double* tw, const int32_t*, void* work) {
-  fft_by_table(in_re, in_im, out_re, out_im, 1, n, roots_from_twiddles(tw, n, work), 1);
-}  // PELX_STANDIN
-void pow2_incache_fwd(const float* in, float* out, int64_t n, const float* tw, const int32_t*, void* work) {
-  fft_by_table(in, in + 1, out, out + 1, 2, n, roots_from_twiddles(tw, n, work), -1);
-}  // PELX_STANDIN
-void pow2_incache_bwd(const float* in, float* out, int64_t n, const float* tw, const int32_t*, void* work) {
-  fft_by_table(in, in + 1, out, out + 1, 2, n, roots_from_twiddles(tw, n, work), 1);
-}  // PELX_STANDIN
-void pow2_incache_split_fwd(const float* in_re, const float* in_im, float* out_re, float* out_im, int64_t n,
-                            const float* tw, const int32_t*, void* work) {
-  fft_by_table(in_re, in_im, out_re, out_im, 1, n, roots_from_twiddles(tw, n, work), -1);
-}  // PELX_STANDIN
-void pow2_incache_split_bwd(const float* in_re, const float* in_im, float* out_re, float* out_im, int64_t n,
-                            const float* tw, const int32_t*, void* work) {
-  fft_by_table(in_re, in_im, out_re, out_im, 1, n, roots_from_twiddles(tw, n, work), 1);
-}  // PELX_STANDIN
-#endif
 
 // ---- the order-17 path ----
 
