@@ -1,6 +1,6 @@
 // Scalar stand-ins (one copy per level) for the engines behind the
 // power-of-two specs of both precisions (templates on the element type T): the
-// in-cache kernels, the order-17 stage passes and the real passes. Each keeps the arguments and results of
+// in-cache kernels and the real passes. Each keeps the arguments and results of
 // the engine it stands for and reads the tables of pow2_tables.cpp in their own layouts; the transforms are
 // an iterative radix-2 FFT (O(n log n)). Every definition is tagged PELX_STANDIN.
 #include <math.h>
@@ -86,7 +86,7 @@ void fft_by_table(const T* sre, const T* sim, T* re, T* im, int64_t step, int64_
 
 namespace {
 
-int32_t log2_of(int64_t n) {  // PELX_STANDIN
+constexpr int32_t log2_of(int64_t n) {  // PELX_STANDIN
   int32_t order = 0;
   while ((int64_t{1} << order) < n) ++order;
   return order;
@@ -169,34 +169,5 @@ void pow2_incache_split_bwd(const float* in_re, const float* in_im, float* out_r
   fft_by_table(in_re, in_im, out_re, out_im, 1, n, roots_from_twiddles(tw, n, work), 1);
 }  // PELX_STANDIN
 #endif
-
-// ---- the order-17 path ----
-
-namespace {
-
-// Every butterfly stage over n values already in bit-reversed order, with
-// the roots read from the in-cache twiddle table into the work area.
-template <class T>
-void stages_only(T* re, T* im, int64_t step, int64_t n, const T* tw, void* work, int sign) {  // PELX_STANDIN
-  const T* roots = roots_from_twiddles(tw, n, work);
-  for (int64_t len = 2; len <= n; len *= 2) stage(re, im, step, n, len, roots, n / len, sign);
-}
-
-}  // namespace
-
-void pow2_large_first_pass(float* data, int64_t n, const float* tw, void* work) {  // PELX_STANDIN
-  stages_only(data, data + 1, 2, n, tw, work, -1);
-}
-void pow2_large_first_pass_bwd(float* data, int64_t n, const float* tw, void* work) {  // PELX_STANDIN
-  stages_only(data, data + 1, 2, n, tw, work, 1);
-}
-void pow2_large_first_pass_split(float* re, float* im, int64_t n, const float* tw,
-                                 void* work) {  // PELX_STANDIN
-  stages_only(re, im, 1, n, tw, work, -1);
-}
-void pow2_large_first_pass_split_bwd(float* re, float* im, int64_t n, const float* tw,
-                                     void* work) {  // PELX_STANDIN
-  stages_only(re, im, 1, n, tw, work, 1);
-}
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -116,7 +116,7 @@ struct Prec<float> {
     } else {
       pow2_bitrev_copy_e8(in, out, n, spec->bitrev_table);
     }
-#if PELX_POW2_INCACHE_ENGINE
+#if PELX_LEVEL <= 5
     (forward ? pow2_large_column_fwd : pow2_large_column_bwd)(out, n, spec->incache_twiddles, work, 1);
 #else
     (forward ? pow2_large_first_pass : pow2_large_first_pass_bwd)(out, n, spec->incache_twiddles, work);
@@ -136,7 +136,7 @@ struct Prec<float> {
     } else {
       pow2_bitrev_copy_e4(in_im, out_im, n, spec->bitrev_table);
     }
-#if PELX_POW2_INCACHE_ENGINE
+#if PELX_LEVEL <= 5
     (forward ? pow2_large_column_split_fwd : pow2_large_column_split_bwd)(out_re, out_im, n,
                                                                           spec->incache_twiddles, work);
 #else
