@@ -56,39 +56,26 @@ inline constexpr int32_t kCopyThreshold = PELX_LEVEL == 0 || PELX_LEVEL == 2 ? 2
 // place at these levels, and permuted by a copying reversal at the others.
 inline constexpr bool kSplitCopyFirst = PELX_LEVEL == 0 || PELX_LEVEL == 2;
 
+// The permutations of one precision: whole complex elements, the elements
+// of one split array, and at the 128-bit and 256-bit levels the tile
+// reversals and the chunk of the copy before an in-place permutation.
 template <class T>
 struct Prec;
-#if PELX_LEVEL <= 5
 template <>
 struct Prec<double> {
   using Spec = Pow2Spec;
-  static constexpr int64_t kChunkBytes = int64_t{PELX_LEVEL == 0 || PELX_LEVEL == 2 ? 64 : 128} << 20;
   static constexpr auto complex_inplace = pow2_bitrev_inplace_e16;
   static constexpr auto complex_copy = pow2_bitrev_copy_e16;
+#if PELX_LEVEL <= 5
+  static constexpr int64_t kChunkBytes = int64_t{PELX_LEVEL == 0 || PELX_LEVEL == 2 ? 64 : 128} << 20;
   static constexpr auto array_inplace = pow2_bitrev_inplace_e8_d;
   static constexpr auto array_copy = pow2_bitrev_copy_e8_d;
   static constexpr auto complex_tile = pow2_bitrev_tile_e16;
   static constexpr auto array_tile = pow2_bitrev_tile_e8_d;
-};
-template <>
-struct Prec<float> {
-  using Spec = Pow2SpecS;
-  static constexpr int64_t kChunkBytes = int64_t{PELX_LEVEL == 0 || PELX_LEVEL == 2 ? 32 : 64} << 20;
-  static constexpr auto complex_inplace = pow2_bitrev_inplace_e8;
-  static constexpr auto complex_copy = pow2_bitrev_copy_e8;
-  static constexpr auto array_inplace = pow2_bitrev_inplace_e4;
-  static constexpr auto array_copy = pow2_bitrev_copy_e4;
-  static constexpr auto complex_tile = pow2_bitrev_tile_e8;
-  static constexpr auto array_tile = pow2_bitrev_tile_e4;
-};
 #else
-template <>
-struct Prec<double> {
-  using Spec = Pow2Spec;
-  static constexpr auto complex_inplace = pow2_bitrev_inplace_e16;
-  static constexpr auto complex_copy = pow2_bitrev_copy_e16;
   static constexpr auto array_inplace = pow2_bitrev_inplace_e8;
   static constexpr auto array_copy = pow2_bitrev_copy_e8;
+#endif
 };
 template <>
 struct Prec<float> {
@@ -97,8 +84,12 @@ struct Prec<float> {
   static constexpr auto complex_copy = pow2_bitrev_copy_e8;
   static constexpr auto array_inplace = pow2_bitrev_inplace_e4;
   static constexpr auto array_copy = pow2_bitrev_copy_e4;
-};
+#if PELX_LEVEL <= 5
+  static constexpr int64_t kChunkBytes = int64_t{PELX_LEVEL == 0 || PELX_LEVEL == 2 ? 32 : 64} << 20;
+  static constexpr auto complex_tile = pow2_bitrev_tile_e8;
+  static constexpr auto array_tile = pow2_bitrev_tile_e4;
 #endif
+};
 
 // ---- phase 1: bit reversal ----
 
