@@ -73,10 +73,15 @@ void transform(const T* in_re, const T* in_im, const SinkT& sink, int64_t n_run,
                                Col16<T, 4, Fwd>{b});
     }
   } else {
-    if (kPlans<T>.plan[order].bits[0] == 2) {
-      first_stage<T, W, W, kN>(SourceT<T, W, Complex, kRows>(in_re, in_im), work, n, bitrev,
-                               Col4<T, W, Fwd>{});
-    } else {
+    bool radix4 = false;  // the AVX-512 plans always start with radix 8
+    if constexpr (!kPow2PlanWide) {
+      radix4 = kPlans<T>.plan[order].bits[0] == 2;
+      if (radix4) {
+        first_stage<T, W, W, kN>(SourceT<T, W, Complex, kRows>(in_re, in_im), work, n, bitrev,
+                                 Col4<T, W, Fwd>{});
+      }
+    }
+    if (!radix4) {
       first_stage<T, W, W, kN>(SourceT<T, W, Complex, kRows>(in_re, in_im), work, n, bitrev,
                                Col8<T, W, Fwd, first_oct<T, Complex || kRows>()>{});
     }
@@ -132,8 +137,13 @@ void eight_point(const T* re, const T* im, T* out_re, T* out_im, int64_t stride)
 // orders have the 128-bit layout).
 template <class T>
 constexpr bool narrow_blocks(int64_t n) {
-  return kWidth<T> == 8 && n < 64;
+  return sizeof(T) == 4 && kWidth<T> == 8 && n < 64;
 }
+
+// The fewest points the tables of the level lay out (the AVX-512 tables
+// start at 64: a first stage of radix 8, or radix 4 twice, and a stage of
+// full-width records).
+constexpr int64_t kMinPoints = kPow2PlanWide ? 64 : 16;
 
 // The transform with the orders up to 4096 points compiled one by one
 // (their loops and offsets constant), the larger ones on the general path.
@@ -164,7 +174,7 @@ void complex_kernel(const T* src, T* dst, int64_t n, const T* tw, const int32_t*
     eight_point<T, Fwd, true>(src, src + 1, dst, dst + 1, 2);
     return;
   }
-  if (n < 16 || n > kMaxPoints) return;  // no such order reaches the kernels
+  if (n < kMinPoints || n > kMaxPoints) return;  // no such order reaches the kernels
   // Out of place into an output aligned to the vector width, the output is
   // the work area.
   const bool own = src != dst && (reinterpret_cast<uintptr_t>(dst) & (kVectorBytes - 1)) == 0;
@@ -185,7 +195,7 @@ void split_kernel(const T* src_re, const T* src_im, T* dst_re, T* dst_im, int64_
     eight_point<T, Fwd, false>(src_re, src_im, dst_re, dst_im, 1);
     return;
   }
-  if (n < 16 || n > kMaxPoints) return;  // no such order reaches the kernels
+  if (n < kMinPoints || n > kMaxPoints) return;  // no such order reaches the kernels
   T* w = static_cast<T*>(work);
   if constexpr (kWidth<T> == 8) {
     if (narrow_blocks<T>(n)) {
@@ -204,7 +214,7 @@ void split_kernel(const T* src_re, const T* src_im, T* dst_re, T* dst_im, int64_
 // blocked split layout.
 template <class T, bool Fwd>
 void row_kernel(T* data, int64_t n, const T* tw, void* work, int32_t interleave) {
-  if (n < 16 || n > kMaxPoints) return;  // no such row reaches the kernels
+  if (n < kMinPoints || n > kMaxPoints) return;  // no such row reaches the kernels
   const bool aligned = (reinterpret_cast<uintptr_t>(data) & (kVectorBytes - 1)) == 0;
   T* w = aligned ? data : static_cast<T*>(work);
   const auto run = [&]<int W>() {
@@ -224,7 +234,7 @@ void row_kernel(T* data, int64_t n, const T* tw, void* work, int32_t interleave)
 // order, transformed in place; the stages work in work.
 template <class T, bool Fwd>
 void row_split_kernel(T* re, T* im, int64_t n, const T* tw, void* work) {
-  if (n < 16 || n > kMaxPoints) return;  // no such row reaches the kernels
+  if (n < kMinPoints || n > kMaxPoints) return;  // no such row reaches the kernels
   T* w = static_cast<T*>(work);
   if constexpr (kWidth<T> == 8) {
     if (narrow_blocks<T>(n)) {

@@ -226,12 +226,12 @@ PELX_P2_INLINE void dft8(const In& x, Cv<T, W>* Y) {
 // interleaved_lane<T, VL>(s) of the VL.
 template <class T, int VL>
 constexpr int interleaved_lane(int s) {
-  if constexpr (sizeof(T) == 8 && VL == 4) {
-    return (s & 1) * 2 + (s >> 1);  // 0, 2, 1, 3
-  } else if constexpr (sizeof(T) == 4 && VL == 8) {
-    return (s & 1) | ((s & 2) << 1) | ((s & 4) >> 1);  // 0, 1, 4, 5, 2, 3, 6, 7
+  if constexpr (sizeof(T) == 8) {
+    return (s & 1) * (VL / 2) + (s >> 1);  // 0, 2, 1, 3 (VL 4); 0, 4, 1, 5, ... (VL 8)
   } else {
-    return s;
+    // Per 128-bit block k: values 2k, 2k + 1 of a, then of b (0, 1, 4, 5,
+    // 2, 3, 6, 7 at VL 8).
+    return (s & 1) | ((s >> 2) << 1) | ((s >> 1) & 1) * (VL / 2);
   }
 }
 template <class T, int VL>
@@ -558,7 +558,7 @@ constexpr StageLayout stage_layout(int32_t order) {
   if (W > 4 && sizeof(T) == 4) {
     l.first = 2;
     h = 16;
-    off = pow2_section_elements(16, 2);
+    off = pow2_section_elements(16, 2) + pow2_section_padding<T>(16);
   } else {
     l.first = 1;
     h = int64_t{1} << plan.bits[0];

@@ -60,11 +60,6 @@ void* pow2_build_real_twiddles_bwd(int32_t order, const double* sine, int32_t si
 
 // ---- kernels (unscaled) ----
 
-// 1 at the levels whose in-cache kernels are the vector engine
-// (pow2_incache.cpp, which pow2/sources.cmake lists for these levels only),
-// 0 where the scalar stand-ins serve.
-#define PELX_POW2_INCACHE_ENGINE (PELX_LEVEL <= 5)
-
 void pow2_incache_fwd(const double* in, double* out, int64_t n, const double* twiddles, const int32_t* bitrev,
                       void* work);
 void pow2_incache_bwd(const double* in, double* out, int64_t n, const double* twiddles, const int32_t* bitrev,
@@ -147,12 +142,12 @@ void pow2_real_pre_bwd(const float* in, float* out, int64_t m, int32_t step, con
 
 int32_t prim_conj_c(const float* src, float* dst, int32_t len);
 
-#if PELX_POW2_INCACHE_ENGINE
 // ---- row kernels of the out-of-cache transforms ----
 
 // One row of e (n) values already in bit-reversed order, transformed in
 // place by the in-cache engine's stages (the tables are the in-cache
-// twiddle tables of the row's order, e from 16 to 2^18): the same bits as
+// twiddle tables of the row's order, e from 16 (64 at the AVX-512 levels,
+// whose tables start there) to 2^18): the same bits as
 // the in-cache kernel of the same level gives for the row in natural order.
 // The complex rows work in data when it is aligned to the level's vector
 // width and in work (16 e bytes double, 8 n bytes single, vector-aligned)
@@ -168,7 +163,6 @@ void pow2_large_column_fwd(float* data, int64_t n, const float* twiddles, void* 
 void pow2_large_column_bwd(float* data, int64_t n, const float* twiddles, void* work, int32_t interleave);
 void pow2_large_column_split_fwd(float* re, float* im, int64_t n, const float* twiddles, void* work);
 void pow2_large_column_split_bwd(float* re, float* im, int64_t n, const float* twiddles, void* work);
-#endif
 
 // ---- bit reversal and block movement ----
 

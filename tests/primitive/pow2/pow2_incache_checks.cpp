@@ -37,7 +37,7 @@ TableLayout layout_of(int32_t order, int32_t single) {
 
 }  // namespace
 
-int32_t pow2_incache_check_engine() { return PELX_POW2_INCACHE_ENGINE; }
+int32_t pow2_incache_check_engine() { return 1; }
 
 int64_t pow2_incache_check_table_bytes(int32_t order, int32_t single) {
   const TableLayout t = layout_of(order, single);
@@ -120,7 +120,6 @@ void pow2_incache_check_run(int32_t family, int32_t forward, const void* src_re,
 
 int32_t pow2_incache_check_row(int32_t family, int32_t forward, void* re, void* im, int64_t n,
                                const void* twiddles, void* work, int32_t interleave) {
-#if PELX_POW2_INCACHE_ENGINE
   switch (family) {
     case kPow2IncacheComplexD:
       (forward != 0 ? pow2_large_row_fwd : pow2_large_row_bwd)(
@@ -141,10 +140,6 @@ int32_t pow2_incache_check_row(int32_t family, int32_t forward, void* re, void* 
     default:
       return -1;
   }
-#else
-  (void)family, (void)forward, (void)re, (void)im, (void)n, (void)twiddles, (void)work, (void)interleave;
-  return -1;
-#endif
 }
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -890,11 +890,10 @@ TEST_P(Pow2Rows, RowOfBitReversedInputGivesTheInCacheKernelsBits) {
   });
 }
 
-// The levels with row kernels (those of the vector engine).
 INSTANTIATE_TEST_SUITE_P(Kernels, Pow2Rows,
                          ::testing::Combine(::testing::Values(kPow2IncacheComplexD, kPow2IncacheSplitD,
                                                               kPow2IncacheComplexS, kPow2IncacheSplitS),
-                                            ::testing::Values(0, 2, 3, 4, 5)),
+                                            ::testing::Values(0, 2, 3, 4, 5, 6, 7)),
                          case_name);
 
 // ---- the three 128-bit levels run one body ----
