@@ -14,10 +14,10 @@
 //     correctly rounded sqrt(1/2) (the radix-8 butterfly of the column
 //     passes); in single precision a radix-4 step per four values, then
 //     the 16-point step with the twiddles T1, T2, T3 of the table's head;
-//   - the twiddle stages of the in-cache engine follow, stage by stage as
-//     the plan of the order gives them (pow2_plan.h, the plan the table
-//     builder lays the table out by), the last one writing interleaved or
-//     split storage.
+//   - the twiddle stages of the in-cache engine follow, by its stage layout
+//     of the order (pow2_incache_stages.h, from the plan the table builder
+//     lays the table out by), the last one writing interleaved or split
+//     storage.
 // The working area is the block itself when it is 64-byte aligned or no
 // work area is given, else the work area; the split kernels always work in
 // the work area. The first pass handles W blocks at a time, the values of
@@ -29,7 +29,6 @@
 #include "src/primitive/pow2/pow2_column_math.h"
 #include "src/primitive/pow2/pow2_incache_stages.h"
 #include "src/primitive/pow2/pow2_kernels.h"
-#include "src/primitive/pow2/pow2_plan.h"
 #include "src/simd/shuffle.h"
 #include "src/simd/vec.h"
 
@@ -187,35 +186,22 @@ void first_pass(const T* re, const T* im, T* work, int64_t n, const T* tw) {
   }
 }
 
-// The twiddle stages after the first pass (the first stage of the plan, and
-// in single precision the 16-point step as well), the last into the sink.
+// The twiddle stages after the first pass, by the in-cache engine's stage
+// layout of the order (whose first stages, the first stage of the plan and
+// in single precision the 16-point step as well, the first pass did): the
+// stages whose sub-transforms fit a 16 KB block one block after the other,
+// then the others, the last into the sink.
 template <bool Fwd, class T, class SinkT>
 void stages(T* work, int64_t n, const T* tw, const SinkT& sink) {
   constexpr int W = kWidth<T>;
-  constexpr int32_t kDone = sizeof(T) == 8 ? 1 : 2;  // stages the first pass did
-  const Pow2StagePlan plan = pow2_stage_plan<T>(ilog2(n));
-  int64_t span = int64_t{1} << plan.bits[0], off = 0;
-  for (int32_t i = 1; i < plan.count; ++i) {
-    const int64_t h = span << plan.bits[i];
-    if (i >= kDone) {
-      const bool last = i == plan.count - 1;
-      if (plan.bits[i] == 3) {
-        if (last) {
-          twiddle_stage<8, true, Fwd, W>(work, 0, n, span, tw + off, sink);
-        } else {
-          twiddle_stage<8, false, Fwd, W>(work, 0, n, span, tw + off, sink);
-        }
-      } else {
-        if (last) {
-          twiddle_stage<4, true, Fwd, W>(work, 0, n, span, tw + off, sink);
-        } else {
-          twiddle_stage<4, false, Fwd, W>(work, 0, n, span, tw + off, sink);
-        }
-      }
+  const StageLayout& l = kLayouts<T, W>.at[ilog2(n)];
+  if (l.early > l.first) {
+    const int64_t blk = n < kBlockPositions<T> ? n : kBlockPositions<T>;
+    for (int64_t lo = 0; lo < n; lo += blk) {
+      for (int i = l.first; i < l.early; ++i) run_stage<Fwd, W>(l, i, work, lo, lo + blk, tw, sink);
     }
-    off += pow2_section_elements(h, plan.bits[i]) + pow2_section_padding<T>(h);
-    span = h;
   }
+  for (int i = l.early; i < l.count; ++i) run_stage<Fwd, W>(l, i, work, 0, n, tw, sink);
 }
 
 template <bool Fwd, class T>
