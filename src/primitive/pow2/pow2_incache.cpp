@@ -46,7 +46,17 @@ void transform(const T* in_re, const T* in_im, const SinkT& sink, int64_t n_run,
   constexpr int64_t kN = kOrder != 0 ? int64_t{1} << kOrder : 0;
   const int64_t n = kOrder != 0 ? kN : n_run;
   const int order = ilog2(n);
-  if constexpr (W > 4 && sizeof(T) == 4) {
+  if constexpr (kPow2PlanWide && sizeof(T) == 4) {
+    // The sixteen-point first stage; no twiddles (the table's head is not
+    // read).
+    if (n >= 16 * W) {
+      first_stage<T, W, W, kN>(SourceT<T, W, Complex, kRows>(in_re, in_im), work, n, bitrev,
+                               Col16Fused<T, W, Fwd>{});
+    } else {
+      first_stage<T, 4, W, kN>(SourceT<T, 4, Complex, kRows>(in_re, in_im), work, n, bitrev,
+                               Col16Fused<T, 4, Fwd>{});
+    }
+  } else if constexpr (W > 4 && sizeof(T) == 4) {
     // Radix 4 and the radix-4 stage of span 4 per lane; twiddles broadcast.
     constexpr int VL = W;
     if (n >= 16 * VL) {
@@ -168,6 +178,33 @@ void by_order(const T* in_re, const T* in_im, const Sink<T, W, Complex>& sink, i
   }
 }
 
+// The n interleaved complex values at data put into bit-reversed order in
+// place, value j exchanged with value rev(j). With b edge bits (2 for
+// double, 3 for single, the first stage's radix being 2^(2b)), j = t
+// n/2^b + 2^b m + l has rev(j) = rev_b(l) n/2^b + 2^b rev(m) + rev_b(t),
+// and table entry m holds rev(m) << (2b - 1). Entries 0 and n/4^b - 1 (m
+// its own reverse) are not read, nor any from n/4^b on.
+template <class T>
+void reverse_in_place(T* data, int64_t n, const int32_t* bitrev) {
+  constexpr int b = sizeof(T) == 8 ? 2 : 3, edge = 1 << b;
+  const int64_t mid = n / (edge * edge), top = n / edge;
+  for (int64_t m = 0; m < mid; ++m) {
+    const int64_t rm = m == 0 || m == mid - 1 ? m : bitrev[m] >> (2 * b - 1);
+    for (int t = 0; t < edge; ++t) {
+      for (int l = 0; l < edge; ++l) {
+        const int64_t j = t * top + edge * m + l, r = rev_bits(l, b) * top + edge * rm + rev_bits(t, b);
+        if (j < r) {
+          const T re = data[2 * j], im = data[2 * j + 1];
+          data[2 * j] = data[2 * r];
+          data[2 * j + 1] = data[2 * r + 1];
+          data[2 * r] = re;
+          data[2 * r + 1] = im;
+        }
+      }
+    }
+  }
+}
+
 template <class T, bool Fwd>
 void complex_kernel(const T* src, T* dst, int64_t n, const T* tw, const int32_t* bitrev, void* work) {
   if (n == 8) {
@@ -175,9 +212,21 @@ void complex_kernel(const T* src, T* dst, int64_t n, const T* tw, const int32_t*
     return;
   }
   if (n < kMinPoints || n > kMaxPoints) return;  // no such order reaches the kernels
+  const bool aligned = (reinterpret_cast<uintptr_t>(dst) & (kVectorBytes - 1)) == 0;
+  if constexpr (kPow2PlanWide) {
+    // In place into an aligned output (AVX-512 levels): the values reversed
+    // in place, then the stages on the output as on a row of the
+    // out-of-cache transforms (the same bits); the work area stays unused.
+    if (src == dst && aligned) {
+      reverse_in_place(dst, n, bitrev);
+      transform<T, kWidth<T>, Fwd, true, 0, true>(dst, nullptr, Sink<T, kWidth<T>, true>{dst}, n, tw, nullptr,
+                                                  dst);
+      return;
+    }
+  }
   // Out of place into an output aligned to the vector width, the output is
   // the work area.
-  const bool own = src != dst && (reinterpret_cast<uintptr_t>(dst) & (kVectorBytes - 1)) == 0;
+  const bool own = src != dst && aligned;
   T* w = own ? dst : static_cast<T*>(work);
   if constexpr (kWidth<T> == 8) {
     if (narrow_blocks<T>(n)) {

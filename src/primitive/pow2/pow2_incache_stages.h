@@ -25,15 +25,24 @@ namespace {
 // Loops over legs, lanes and outputs: unrolled, so their values stay in registers.
 #define PELX_P2_UNROLL _Pragma("GCC unroll 16")
 
-// sqrt(1/2) as the kernels store it: one unit in the last place below the
-// nearest double, one unit above the nearest float.
+// sqrt(1/2) as the kernels store it: at the 128-bit and 256-bit levels one
+// unit in the last place below the nearest double and one unit above the
+// nearest float; at the AVX-512 levels the nearest value of each precision.
 template <class T>
-inline constexpr T kHalfRoot = T(0.7071067811865475);
+inline constexpr T kHalfRoot = kPow2PlanWide ? T(0.7071067811865476) : T(0.7071067811865475);
 template <>
-inline constexpr float kHalfRoot<float> = 0.70710683f;
-static_assert(__builtin_bit_cast(uint64_t, kHalfRoot<double>) == 0x3FE6A09E667F3BCCull,
+inline constexpr float kHalfRoot<float> = kPow2PlanWide ? 0.70710677f : 0.70710683f;
+static_assert(__builtin_bit_cast(uint64_t, kHalfRoot<double>) ==
+                  (kPow2PlanWide ? 0x3FE6A09E667F3BCDull : 0x3FE6A09E667F3BCCull),
               "stored sqrt(1/2), double");
-static_assert(__builtin_bit_cast(uint32_t, kHalfRoot<float>) == 0x3F3504F4u, "stored sqrt(1/2), single");
+static_assert(__builtin_bit_cast(uint32_t, kHalfRoot<float>) == (kPow2PlanWide ? 0x3F3504F3u : 0x3F3504F4u),
+              "stored sqrt(1/2), single");
+// cos(pi/8) and sin(pi/8), nearest floats (the AVX-512 sixteen-point first
+// stage).
+inline constexpr float kCosEighthPi = 0.9238795f;
+inline constexpr float kSinEighthPi = 0.38268343f;
+static_assert(__builtin_bit_cast(uint32_t, kCosEighthPi) == 0x3F6C835Eu, "stored cos(pi/8)");
+static_assert(__builtin_bit_cast(uint32_t, kSinEighthPi) == 0x3EC3EF15u, "stored sin(pi/8)");
 
 // Elements of a level-wide vector.
 template <class T>
@@ -45,6 +54,8 @@ enum class Oct {
   kSumFirst,   // odd terms rotated as c (O + (-i) O): the sums, then the product by c
   kPairs,      // c (u1 - u5) and c (u7 - u3) formed first and combined in pairs
   kTable,      // eight-point path: every odd term times its tabled cos and -sin
+  kFused,      // AVX-512: odd terms as x0 - x4 +- c (x1 - x5 -+ (x3 - x7)), fused
+  kScaled,     // AVX-512 split: c (x1 - x5) and c (x3 - x7) rounded, then rotated
 };
 
 // log2 of a power of two; x with its lowest `bits` bits reversed.
@@ -67,6 +78,15 @@ using Cv = CVec<T, W>;
 template <class T, int W>
 PELX_P2_INLINE Cv<T, W> scaled(V<T, W> c, Cv<T, W> a) {
   return {c * a.re, c * a.im};
+}
+// r + c a and r - c a, each part one fused multiply-add.
+template <class T, int W>
+PELX_P2_INLINE Cv<T, W> fused_add(V<T, W> c, Cv<T, W> a, Cv<T, W> r) {
+  return {fmadd(c, a.re, r.re), fmadd(c, a.im, r.im)};
+}
+template <class T, int W>
+PELX_P2_INLINE Cv<T, W> fused_sub(V<T, W> c, Cv<T, W> a, Cv<T, W> r) {
+  return {fnmadd(c, a.re, r.re), fnmadd(c, a.im, r.im)};
 }
 
 // x times the twiddle (wr, wi) = (cos, -sin), forward; times its conjugate
@@ -113,11 +133,32 @@ PELX_P2_INLINE void bfly4(const Leg& leg, Cv<T, W>* Y) {
 // 7): two radix-4 halves and a radix-2 step whose odd terms are rotated by
 // the eighth roots, the products by c and -c taken first. The first half is
 // finished before the second half's legs are loaded, and the outputs leave
-// in pairs as they are formed.
+// in pairs as they are formed. At the AVX-512 levels the odd terms are
+// rotated by (1 -+ i) exactly and scaled by c inside the fused sum with the
+// even term.
 template <bool Fwd, class T, int W, class Leg, class Put>
 PELX_P2_INLINE void bfly8(const Leg& leg, const Put& put) {
   using X = Cv<T, W>;
   const V<T, W> c = V<T, W>::broadcast(kHalfRoot<T>), mc = V<T, W>::broadcast(-kHalfRoot<T>);
+  if constexpr (kPow2PlanWide) {
+    const X l0 = leg(0), l1 = leg(1), l2 = leg(2), l3 = leg(3);
+    const X a = l0 + l1, b = l0 - l1, cc = l2 + l3, d = l2 - l3;
+    const X l4 = leg(4), l5 = leg(5), l6 = leg(6), l7 = leg(7);
+    const X e = l4 + l5, f = l4 - l5, g = l6 + l7, h = l6 - l7;
+    const X p = a + cc, q = a - cc, s = e + g, t = e - g;
+    const X r1 = add_rot<Fwd>(b, d), r2 = sub_rot<Fwd>(b, d);
+    const X u1 = add_rot<Fwd>(f, h), u2 = sub_rot<Fwd>(f, h);
+    const X v1 = add_rot<Fwd>(u1, u1), v2 = sub_rot<Fwd>(u2, u2);
+    put(0, p + s);
+    put(4, p - s);
+    put(2, add_rot<Fwd>(q, t));
+    put(6, sub_rot<Fwd>(q, t));
+    put(1, fused_add(c, v1, r1));
+    put(5, fused_sub(c, v1, r1));
+    put(3, fused_sub(c, v2, r2));
+    put(7, fused_add(c, v2, r2));
+    return;
+  }
   const X l0 = leg(0), l1 = leg(1);
   const X a0 = l0 + l1, a1 = l0 - l1;
   const X l2 = leg(2), l3 = leg(3);
@@ -158,6 +199,47 @@ PELX_P2_INLINE void dft8(const In& x, Cv<T, W>* Y) {
   const Vt c = Vt::broadcast(kHalfRoot<T>), mc = Vt::broadcast(-kHalfRoot<T>);
   if constexpr (F == Oct::kButterfly) {
     bfly8<Fwd, T, W>([&x](int m) { return x(rev_bits(m, 3)); }, Y);
+  } else if constexpr (F == Oct::kFused) {
+    const X x0 = x(0), x4 = x(4);
+    const X a0 = x0 + x4, b0 = x0 - x4;
+    const X x2 = x(2), x6 = x(6);
+    const X a2 = x2 + x6, b2 = x2 - x6;
+    const X x1 = x(1), x5 = x(5);
+    const X a1 = x1 + x5, b1 = x1 - x5;
+    const X x3 = x(3), x7 = x(7);
+    const X a3 = x3 + x7, b3 = x3 - x7;
+    const X s0 = a0 + a2, s1 = a1 + a3, d0 = a0 - a2, d1 = a1 - a3;
+    Y[0] = s0 + s1;
+    Y[4] = s0 - s1;
+    Y[2] = add_rot<Fwd>(d0, d1);
+    Y[6] = sub_rot<Fwd>(d0, d1);
+    const X u = b1 - b3, v = b1 + b3;
+    const X p = fused_add(c, u, b0), m = fused_sub(c, u, b0), q = fused_add(c, v, b2),
+            r = fused_sub(c, v, b2);
+    Y[1] = add_rot<Fwd>(p, q);
+    Y[7] = sub_rot<Fwd>(p, q);
+    Y[3] = sub_rot<Fwd>(m, r);
+    Y[5] = add_rot<Fwd>(m, r);
+  } else if constexpr (F == Oct::kScaled) {
+    const X x0 = x(0), x4 = x(4);
+    const X a0 = x0 + x4, a1 = x0 - x4;
+    const X x2 = x(2), x6 = x(6);
+    const X a2 = x2 + x6, a3 = x2 - x6;
+    const X e0 = a0 + a2, e2 = a0 - a2, e1 = add_rot<Fwd>(a1, a3), e3 = sub_rot<Fwd>(a1, a3);
+    const X x1 = x(1), x5 = x(5);
+    const X b0 = x1 + x5, b1 = scaled(c, x1 - x5);
+    const X x3 = x(3), x7 = x(7);
+    const X b2 = x3 + x7, b3 = scaled(c, x3 - x7);
+    const X o0 = b0 + b2, o2 = b0 - b2, u = add_rot<Fwd>(b1, b3), v = sub_rot<Fwd>(b1, b3);
+    const X o1 = add_rot<Fwd>(u, u), o3 = sub_rot<Fwd>(v, v);
+    Y[0] = e0 + o0;
+    Y[4] = e0 - o0;
+    Y[1] = e1 + o1;
+    Y[5] = e1 - o1;
+    Y[2] = add_rot<Fwd>(e2, o2);
+    Y[6] = sub_rot<Fwd>(e2, o2);
+    Y[3] = e3 - o3;
+    Y[7] = e3 + o3;
   } else if constexpr (F == Oct::kPairs) {
     const X x0 = x(0), x4 = x(4);
     const X s04 = x0 + x4, d0 = x0 - x4;
@@ -418,6 +500,73 @@ struct Col16 {
   }
 };
 
+// The sixteen-point DFT of the AVX-512 levels' single-precision first stage,
+// legs in natural order (in(m) loads leg m): distance-8 sums and
+// differences, the even outputs as a radix-4 of sums with the sqrt(1/2)
+// rotations fused, the odd outputs from the pairs (u_a, u'_a) rotated by
+// the sixteenth roots, one product rounded and the other fused.
+template <class T, int VL, bool Fwd>
+struct Col16Fused {
+  static constexpr int kLegs = 16, kOut = 16;
+  template <class In>
+  PELX_P2_INLINE void operator()(const In& in, Cv<T, VL>* y) const {
+    using X = Cv<T, VL>;
+    using Vt = V<T, VL>;
+    const Vt h = Vt::broadcast(kHalfRoot<T>), co = Vt::broadcast(kCosEighthPi),
+             si = Vt::broadcast(kSinEighthPi);
+    // a x + (b z rounded), part by part; -a x + (b z rounded).
+    const auto mad = [](Vt a, X x, Vt b, X z) -> X {
+      return {fmadd(x.re, a, b * z.re), fmadd(x.im, a, b * z.im)};
+    };
+    const auto nmad = [](Vt a, X x, Vt b, X z) -> X {
+      return {fnmadd(x.re, a, b * z.re), fnmadd(x.im, a, b * z.im)};
+    };
+    X s[4], sp[4], u[4], up[4];
+    PELX_P2_UNROLL
+    for (int a = 0; a < 4; ++a) {
+      const X xa = in(a), xa4 = in(a + 4), xa8 = in(a + 8), xa12 = in(a + 12);
+      s[a] = xa + xa8;
+      sp[a] = xa12 + xa4;
+      u[a] = xa - xa8;
+      up[a] = xa12 - xa4;
+    }
+    X e[4], ep[4];
+    PELX_P2_UNROLL
+    for (int a = 0; a < 4; ++a) {
+      e[a] = s[a] + sp[a];
+      ep[a] = s[a] - sp[a];
+    }
+    const X E = e[0] + e[2], Ep = e[0] - e[2], F = e[1] + e[3], Fp = e[3] - e[1];
+    const X hx = scaled(h, ep[3]);
+    const X alpha = {fmsub(ep[1].re, h, hx.re), fmsub(ep[1].im, h, hx.im)};
+    const X beta = {fmadd(ep[1].re, h, hx.re), fmadd(ep[1].im, h, hx.im)};
+    const X G = ep[0] + alpha, Gp = ep[0] - alpha, K = ep[2] + beta, Kp = beta - ep[2];
+    y[0] = E + F;
+    y[8] = E - F;
+    y[4] = sub_rot<Fwd>(Ep, Fp);
+    y[12] = add_rot<Fwd>(Ep, Fp);
+    y[2] = add_rot<Fwd>(G, K);
+    y[14] = sub_rot<Fwd>(G, K);
+    y[6] = add_rot<Fwd>(Gp, Kp);
+    y[10] = sub_rot<Fwd>(Gp, Kp);
+    const X gamma = mad(h, u[2], h, up[2]), delta = nmad(h, u[2], h, up[2]);
+    const X eps = mad(si, up[1], co, u[1]), zeta = nmad(si, u[1], co, up[1]);
+    const X eta = mad(co, up[3], si, u[3]), theta = nmad(co, u[3], si, up[3]);
+    const X A = u[0] + gamma, Ap = u[0] - gamma, B = eps + eta, Bp = eps - eta;
+    const X P = up[0] + delta, Pp = up[0] - delta, Q = zeta + theta, Qp = zeta - theta;
+    const X AB = A + B, PQ = P + Q, AmB = A - B, PmQ = P - Q;
+    const X AQ = Ap + Qp, PB = Pp - Bp, AmQ = Ap - Qp, PpB = Pp + Bp;
+    y[1] = sub_rot<Fwd>(AB, PQ);
+    y[15] = add_rot<Fwd>(AB, PQ);
+    y[9] = sub_rot<Fwd>(AmB, PmQ);
+    y[7] = add_rot<Fwd>(AmB, PmQ);
+    y[5] = sub_rot<Fwd>(AQ, PB);
+    y[11] = add_rot<Fwd>(AQ, PB);
+    y[13] = sub_rot<Fwd>(AmQ, PpB);
+    y[3] = add_rot<Fwd>(AmQ, PpB);
+  }
+};
+
 // Runs the column transform over all n/kOut sub-transforms, VL at a time:
 // the lanes take VL adjacent columns j .. j + VL - 1, j = VL rev(k), so lane
 // l's outputs go to positions kOut k .. kOut k + kOut - 1 plus rev(l) n/VL.
@@ -441,7 +590,8 @@ void first_stage(const Src& src, T* work, int64_t n_run, const int32_t* bitrev, 
       src.template gather<ColT::kLegs>(k, n, legs);
       col([&legs](int m) { return legs[rev_bits(m, ilog2(ColT::kLegs))]; }, y);
     } else {
-      const int64_t j = int64_t{VL / 2} * bitrev[k << e];
+      // (At the AVX-512 levels entry 0, always 0, is not read.)
+      const int64_t j = kPow2PlanWide && k == 0 ? 0 : int64_t{VL / 2} * bitrev[k << e];
       const Src at_j = src.shifted(j);
       col([&at_j, leg](int m) { return at_j.at(m * leg); }, y);
     }
@@ -533,6 +683,7 @@ inline constexpr int64_t kBlockPositions = 16384 / (2 * static_cast<int64_t>(siz
 // The radix-8 first stage's form of the kind.
 template <class T, bool Complex>
 constexpr Oct first_oct() {
+  if constexpr (kPow2PlanWide) return Complex ? Oct::kFused : Oct::kScaled;
   if constexpr (sizeof(T) == 8 && Complex) return kPow2PlanSse ? Oct::kSumFirst : Oct::kPairs;
   return Oct::kButterfly;
 }

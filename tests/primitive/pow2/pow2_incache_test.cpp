@@ -276,6 +276,7 @@ const Placement kPlacements[] = {
     {"src 4 and dst 12 bytes off", false, 4, 4, 12, 12},
     {"src and dst 16 bytes off", false, 16, 16, 16, 16},
     {"dst 16 bytes off", false, 0, 0, 16, 16},
+    {"src 8 and dst 72 bytes off", false, 8, 8, 72, 72},
     // Split forms: one array of a pair off, the other aligned.
     {"src_im alone 8 bytes off", false, 0, 8, 0, 0},
     {"dst_re alone 8 bytes off", false, 0, 0, 8, 0},
@@ -312,7 +313,7 @@ struct Outcome {
 // that the work area was not touched. no_tables passes null tables and work.
 template <class T>
 Outcome<T> run(const Ctx& c, const Tables& t, bool forward, const Signal<T>& x, const Placement& p,
-               bool no_tables = false) {
+               bool no_tables = false, const int32_t* bitrev = nullptr) {
   const size_t n = x.re.size();
   const bool split = is_split(c.family);
   const size_t count = split ? n : 2 * n;
@@ -345,7 +346,10 @@ Outcome<T> run(const Ctx& c, const Tables& t, bool forward, const Signal<T>& x, 
 
   c.api->run(c.family, forward ? 1 : 0, src_re->data(), split ? src_im->data() : nullptr, out_re->data(),
              split ? out_im->data() : nullptr, static_cast<int64_t>(n), no_tables ? nullptr : t.twiddles(),
-             no_tables ? nullptr : t.bitrev(), no_tables ? nullptr : work.data());
+             no_tables           ? nullptr
+             : bitrev != nullptr ? bitrev
+                                 : t.bitrev(),
+             no_tables ? nullptr : work.data());
 
   Outcome<T> r;
   auto fault = [&r](const char* what) { r.fault += r.fault.empty() ? what : std::string("; ") + what; };
@@ -363,12 +367,13 @@ Outcome<T> run(const Ctx& c, const Tables& t, bool forward, const Signal<T>& x, 
     }
     if (!same) fault("input of an out-of-place call changed");
   }
-  const bool dst_is_work =
-      !split && !p.in_place && reinterpret_cast<uintptr_t>(out_re->data()) % vector_bytes(c.level) == 0;
+  // (At the AVX-512 levels an aligned in-place call needs none either.)
+  const bool dst_is_work = !split && (!p.in_place || c.level >= 6) &&
+                           reinterpret_cast<uintptr_t>(out_re->data()) % vector_bytes(c.level) == 0;
   if (c.engine && dst_is_work && !no_tables) {
     for (size_t i = 0; i < work_bytes; ++i) {
       if (work.data()[i] != kWorkByte) {
-        fault("work area written although the call needs none (out of place into a vector-aligned dst)");
+        fault("work area written although the call needs none (into a vector-aligned dst)");
         break;
       }
     }
@@ -535,6 +540,101 @@ TEST_P(Pow2InCache, BackwardOfConjugateIsConjugateOfForward) {
   });
 }
 
+// AVX-512 levels: an impulse at n/8 (double) or n/16 (single) leaves every
+// later stage a single non-zero leg, so the output is the first stage's
+// eight- or sixteen-point transform of it, repeated, exactly: the roots
+// exp(-+2 pi i q/8) or exp(-+2 pi i q/16) formed from 0, 1 and the nearest
+// sqrt(1/2) (0x3FE6A09E667F3BCD, 0x3F3504F3), cos(pi/8) (0x3F6C835E) and
+// sin(pi/8) (0x3EC3EF15).
+class Pow2InCacheWide : public Pow2InCache {};
+
+TEST_P(Pow2InCacheWide, ImpulseAtAFirstStageLegGivesTheExactRoots) {
+  in_precision([this]<class T>() {
+    const int legs = sizeof(T) == 8 ? 8 : 16;
+    const T h = sizeof(T) == 8 ? T(0.7071067811865476) : T(0.70710677f);
+    // cos(2 pi k/16), k = 0 .. 4.
+    const T quarter[5] = {T(1), T(0.9238795f), h, T(0.38268343f), T(0)};
+    const auto cos16 = [&quarter](int k) -> T {
+      k &= 15;
+      if (k > 8) k = 16 - k;
+      return k <= 4 ? quarter[k] : -quarter[8 - k];
+    };
+    for (int order : sampled_orders(c_.family, c_.level, c_.engine)) {
+      const Tables t(*c_.api, order, is_single(c_.family));
+      ASSERT_TRUE(t.ok()) << "order " << order;
+      const size_t n = size_t{1} << order;
+      Signal<T> x{std::vector<T>(n, T(0)), std::vector<T>(n, T(0))};
+      x.re[n / legs] = 1;
+      for (bool forward : {true, false}) {
+        SCOPED_TRACE(what(order, forward));
+        const Outcome<T> r = run(c_, t, forward, x, kAligned);
+        EXPECT_EQ(r.fault, "");
+        for (size_t q = 0; q < n; ++q) {
+          const int k = static_cast<int>(q % legs) * (16 / legs);  // in sixteenths of a turn
+          const T re = cos16(k), im = forward ? -cos16(k - 4) : cos16(k - 4);
+          if (r.out.re[q] != re || r.out.im[q] != im) {
+            ADD_FAILURE() << "position " << q << " is " << show(r.out.re[q], r.out.im[q]) << ", want exactly "
+                          << show(re, im);
+            break;
+          }
+        }
+      }
+    }
+  });
+}
+
+// AVX-512 levels: the first stage reads only the bit-reversal entries it
+// needs, multiples of 8 (double) or 32 (single) from 1 to n/4 - 1 out of
+// place, and entries 1 to n/16 - 2 (double) or n/64 - 2 (single) in place
+// (complex kernels into an aligned output): every other entry poisoned
+// (another entry's value) leaves the bits unchanged.
+TEST_P(Pow2InCacheWide, FirstStageReadsOnlyItsTableEntries) {
+  in_precision([this]<class T>() {
+    const size_t step = sizeof(T) == 8 ? 8 : 32, edge = sizeof(T) == 8 ? 16 : 64;
+    for (int order : sampled_orders(c_.family, c_.level, c_.engine)) {
+      const Tables t(*c_.api, order, is_single(c_.family));
+      ASSERT_TRUE(t.ok()) << "order " << order;
+      const size_t n = size_t{1} << order, entries = n / 4 + 1;
+      const Signal<T> x = signal_of<T>(input_of(order));
+      for (bool in_place : {false, true}) {
+        if (in_place && is_split(c_.family)) continue;
+        std::vector<int32_t> poisoned(entries);
+        for (size_t i = 0; i < entries; ++i) {
+          const bool used = in_place ? i >= 1 && i + 2 <= n / edge : i >= 1 && i < n / 4 && i % step == 0;
+          poisoned[i] = used ? t.bitrev()[i] : t.bitrev()[(i + 1) % (n / 4)];
+        }
+        for (bool forward : {true, false}) {
+          SCOPED_TRACE(what(order, forward) + (in_place ? ", in place" : ", out of place"));
+          const Placement& p = in_place ? kPlacements[0] : kAligned;
+          const Outcome<T> want = run(c_, t, forward, x, p);
+          const Outcome<T> got = run(c_, t, forward, x, p, false, poisoned.data());
+          EXPECT_EQ(got.fault, "");
+          EXPECT_EQ(first_difference(got.out, want.out), "");
+        }
+      }
+    }
+  });
+}
+
+// Single precision at the AVX-512 levels: the split kernels run the complex
+// kernels' operations, so the two storages give the same bits.
+class Pow2InCacheWideSplit : public Pow2InCache {};
+
+TEST_P(Pow2InCacheWideSplit, SplitEqualsComplexInSinglePrecision) {
+  for (int order : orders_of(c_.family, c_.level, c_.engine)) {
+    const Tables t(*c_.api, order, true);
+    ASSERT_TRUE(t.ok()) << "order " << order;
+    const Signal<float> x = signal_of<float>(input_of(order));
+    const Ctx cc{c_.api, kPow2IncacheComplexS, c_.level, c_.engine};
+    for (bool forward : {true, false}) {
+      SCOPED_TRACE(what(order, forward));
+      const Outcome<float> split = run(c_, t, forward, x, kAligned);
+      const Outcome<float> complex = run(cc, t, forward, x, kAligned);
+      EXPECT_EQ(first_difference(split.out, complex.out), "");
+    }
+  }
+}
+
 // The 128-bit kernels take n = 8 without tables and work area: null
 // pointers for all three give the bits of the call with them, in place and
 // out of place. (The stand-ins read the twiddle table at every n.)
@@ -566,6 +666,15 @@ INSTANTIATE_TEST_SUITE_P(Kernels, Pow2InCache,
                          ::testing::Combine(::testing::Values(kPow2IncacheComplexD, kPow2IncacheSplitD,
                                                               kPow2IncacheComplexS, kPow2IncacheSplitS),
                                             ::testing::Values(0, 2, 3, 4, 5, 6, 7)),
+                         case_name);
+INSTANTIATE_TEST_SUITE_P(Kernels, Pow2InCacheWide,
+                         ::testing::Combine(::testing::Values(kPow2IncacheComplexD, kPow2IncacheSplitD,
+                                                              kPow2IncacheComplexS, kPow2IncacheSplitS),
+                                            ::testing::Values(6, 7)),
+                         case_name);
+
+INSTANTIATE_TEST_SUITE_P(Kernels, Pow2InCacheWideSplit,
+                         ::testing::Combine(::testing::Values(kPow2IncacheSplitS), ::testing::Values(6, 7)),
                          case_name);
 // n = 8 is a length of the 128-bit kernels only.
 INSTANTIATE_TEST_SUITE_P(Kernels, Pow2InCacheEight,
