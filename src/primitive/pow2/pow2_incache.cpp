@@ -1,6 +1,6 @@
-// The in-cache power-of-two kernels of the 128-bit and 256-bit levels (one
-// copy per level): transforms of n = 2^order complex values, interleaved or
-// split, double or single, forward or backward, unscaled, natural order out.
+// The in-cache power-of-two kernels of every level (one copy per level):
+// transforms of n = 2^order complex values, interleaved or split, double or
+// single, forward or backward, unscaled, natural order out.
 //
 // One engine serves every kind. It runs an iterative decimation-in-time FFT
 // over bit-reversed input with the stages of the level's stage plan
@@ -10,8 +10,9 @@
 //     transposes their outputs into the work area's blocked split layout:
 //     blocks of W positions, W real parts then W imaginary parts (W the
 //     level's vector width). Where the first stage has fewer outputs than W
-//     (single precision at 256 bits: radix 4 against 8 lanes), the radix-4
-//     stage of span 4 is done in the same pass, per lane;
+//     (single precision at 256 and 512 bits: radix 4 against 8 or 16
+//     lanes), the radix-4 stage of span 4 is done in the same pass, per
+//     lane (at 512 bits as one sixteen-point transform without twiddles);
 //   - every later stage works on whole blocks, lane by lane, on the work
 //     area in place, the stages whose sub-transforms fit in 16 KB one block
 //     of the work area after the other;
@@ -21,8 +22,13 @@
 // results do not depend on which lanes, loads or stores serve a value: the
 // alignment of the user arrays, in-place use and the choice of the work area
 // never change a bit. Twiddle products round both products at the SSE and
-// AVX levels; AVX2 fuses the second product with the sum or difference. The
-// rotations by -i and +i are exchanges of parts, never multiplications.
+// AVX levels; AVX2 and the AVX-512 levels fuse the second product with the
+// sum or difference. The rotations by -i and +i are exchanges of parts,
+// never multiplications. The AVX-512 levels (8 doubles, 16 floats a block)
+// have their own operation orders for the radix-8 butterflies and the first
+// stages (sqrt(1/2) products fused into sums) and take an aligned in-place
+// output as their work area too; their passes are also callable one by one
+// (the out-of-cache block drivers).
 #include <stdint.h>
 
 #include "src/primitive/pow2/pow2_incache_stages.h"
@@ -32,20 +38,13 @@ namespace pelx::PELX_LEVEL_NS {
 
 namespace {
 
-// The transform of n >= 16 points on W-wide blocks (in_im unused for
-// interleaved input): the first stage (which may take the radix-4 stage of
-// span 4 along), the twiddle stages in plan order, the last stage into the
-// sink. kOrder, when not 0, is the order known at compile time. kRows: the
-// input is already in bit-reversed order (bitrev unused) and the first stage
-// takes the complex kernel's form whatever the storage, so that split rows
-// equal complex rows bit for bit.
-template <class T, int W, bool Fwd, bool Complex, int32_t kOrder = 0, bool kRows = false, class SinkT>
-void transform(const T* in_re, const T* in_im, const SinkT& sink, int64_t n_run, const T* tw,
-               const int32_t* bitrev, T* work) {
-  constexpr int LW = kWidth<T>;  // lanes of the level, the width of the records after span 4
-  constexpr int64_t kN = kOrder != 0 ? int64_t{1} << kOrder : 0;
-  const int64_t n = kOrder != 0 ? kN : n_run;
-  const int order = ilog2(n);
+// The first stage of a transform into the work area (the stage of span 4
+// along where the level does both in one pass); kN as in first_stage.
+template <class T, int W, bool Fwd, bool Complex, int64_t kN, bool kRows>
+void first_stages(const T* in_re, const T* in_im, int64_t n_run, const T* tw, const int32_t* bitrev,
+                  T* work) {
+  const int64_t n = kN != 0 ? kN : n_run;
+  [[maybe_unused]] const int order = ilog2(n);
   if constexpr (kPow2PlanWide && sizeof(T) == 4) {
     // The sixteen-point first stage; no twiddles (the table's head is not
     // read).
@@ -53,8 +52,8 @@ void transform(const T* in_re, const T* in_im, const SinkT& sink, int64_t n_run,
       first_stage<T, W, W, kN>(SourceT<T, W, Complex, kRows>(in_re, in_im), work, n, bitrev,
                                Col16Fused<T, W, Fwd>{});
     } else {
-      first_stage<T, 4, W, kN>(SourceT<T, 4, Complex, kRows>(in_re, in_im), work, n, bitrev,
-                               Col16Fused<T, 4, Fwd>{});
+      first_stage<T, 8, W, kN>(SourceT<T, 8, Complex, kRows>(in_re, in_im), work, n, bitrev,
+                               Col16Fused<T, 8, Fwd>{});
     }
   } else if constexpr (W > 4 && sizeof(T) == 4) {
     // Radix 4 and the radix-4 stage of span 4 per lane; twiddles broadcast.
@@ -96,6 +95,22 @@ void transform(const T* in_re, const T* in_im, const SinkT& sink, int64_t n_run,
                                Col8<T, W, Fwd, first_oct<T, Complex || kRows>()>{});
     }
   }
+}
+
+// The transform of n >= 16 points on W-wide blocks (in_im unused for
+// interleaved input): the first stage (which may take the radix-4 stage of
+// span 4 along), the twiddle stages in plan order, the last stage into the
+// sink. kOrder, when not 0, is the order known at compile time. kRows: the
+// input is already in bit-reversed order (bitrev unused) and the first stage
+// takes the complex kernel's form whatever the storage, so that split rows
+// equal complex rows bit for bit.
+template <class T, int W, bool Fwd, bool Complex, int32_t kOrder = 0, bool kRows = false, class SinkT>
+void transform(const T* in_re, const T* in_im, const SinkT& sink, int64_t n_run, const T* tw,
+               const int32_t* bitrev, T* work) {
+  constexpr int LW = kWidth<T>;  // lanes of the level, the width of the records after span 4
+  constexpr int64_t kN = kOrder != 0 ? int64_t{1} << kOrder : 0;
+  const int64_t n = kOrder != 0 ? kN : n_run;
+  first_stages<T, W, Fwd, Complex, kN, kRows>(in_re, in_im, n, tw, bitrev, work);
   static_assert(LW >= W, "blocks no wider than the level's vectors");
   constexpr int64_t blk_max = kBlockPositions<T>;
   if constexpr (kOrder != 0) {
@@ -107,7 +122,7 @@ void transform(const T* in_re, const T* in_im, const SinkT& sink, int64_t n_run,
     }
     run_fixed_stages<kOrder, l.early, l.count, Fwd, W>(work, 0, kN, tw, sink);
   } else {
-    const StageLayout& l = kLayouts<T, W>.at[order];
+    const StageLayout& l = kLayouts<T, W>.at[ilog2(n)];
     // Early stages block by block, while their sub-transforms fit a block.
     if (l.early > l.first) {
       const int64_t blk = n < blk_max ? n : blk_max;
@@ -150,10 +165,10 @@ constexpr bool narrow_blocks(int64_t n) {
   return sizeof(T) == 4 && kWidth<T> == 8 && n < 64;
 }
 
-// The fewest points the tables of the level lay out (the AVX-512 tables
-// start at 64: a first stage of radix 8, or radix 4 twice, and a stage of
-// full-width records).
-constexpr int64_t kMinPoints = kPow2PlanWide ? 64 : 16;
+// The fewest points the kernels of the level take (at the AVX-512 levels
+// 128: a first stage of radix 8, or of radix 16 eight columns a vector, and
+// a stage of full-width records).
+constexpr int64_t kMinPoints = kPow2PlanWide ? 128 : 16;
 
 // The transform with the orders up to 4096 points compiled one by one
 // (their loops and offsets constant), the larger ones on the general path.
@@ -294,6 +309,36 @@ void row_split_kernel(T* re, T* im, int64_t n, const T* tw, void* work) {
   transform<T, kWidth<T>, Fwd, false, 0, true>(re, im, Sink<T, kWidth<T>, false>{re, im}, n, tw, nullptr, w);
 }
 
+#if PELX_LEVEL >= 6
+// The passes of the AVX-512 engine one by one (blocks of kWidth<T> columns;
+// any alignment of every array).
+template <class T, bool Fwd>
+void first_pass(const T* src, T* work, const int32_t* bitrev, int64_t n) {
+  if (src == work) {
+    reverse_in_place(work, n, bitrev);
+    first_stages<T, kWidth<T>, Fwd, true, 0, true>(work, nullptr, n, nullptr, nullptr, work);
+  } else {
+    first_stages<T, kWidth<T>, Fwd, true, 0, false>(src, nullptr, n, nullptr, bitrev, work);
+  }
+}
+template <class T, bool Fwd>
+void split_first_pass(const T* re, const T* im, T* work, const int32_t* bitrev, int64_t n) {
+  first_stages<T, kWidth<T>, Fwd, false, 0, false>(re, im, n, nullptr, bitrev, work);
+}
+template <class T, int R, bool Fwd>
+void middle_pass(T* work, const T* tw, int64_t s, int64_t count) {
+  twiddle_stage<R, false, Fwd, kWidth<T>>(work, 0, R * s * count, s, tw, Sink<T, kWidth<T>, true>{nullptr});
+}
+template <class T, int R, bool Fwd>
+void last_pass(T* work, T* dst, const T* tw, int64_t s) {
+  twiddle_stage<R, true, Fwd, kWidth<T>>(work, 0, R * s, s, tw, Sink<T, kWidth<T>, true>{dst});
+}
+template <class T, int R, bool Fwd>
+void split_last_pass(T* work, T* dst_re, T* dst_im, const T* tw, int64_t s) {
+  twiddle_stage<R, true, Fwd, kWidth<T>>(work, 0, R * s, s, tw, Sink<T, kWidth<T>, false>{dst_re, dst_im});
+}
+#endif
+
 }  // namespace
 
 void pow2_large_row_fwd(double* data, int64_t e, const double* twiddles, void* work, int32_t interleave) {
@@ -353,5 +398,39 @@ void pow2_incache_split_bwd(const float* in_re, const float* in_im, float* out_r
                             const float* twiddles, const int32_t* bitrev, void* work) {
   split_kernel<float, false>(in_re, in_im, out_re, out_im, n, twiddles, bitrev, work);
 }
+
+#if PELX_LEVEL >= 6
+#define PELX_P2_PASSES(T, dir, fwd)                                                                  \
+  void pow2_incache_first_pass_##dir(const T* src, T* work, const int32_t* bitrev, int64_t n) {      \
+    first_pass<T, fwd>(src, work, bitrev, n);                                                        \
+  }                                                                                                  \
+  void pow2_incache_split_first_pass_##dir(const T* re, const T* im, T* work, const int32_t* bitrev, \
+                                           int64_t n) {                                              \
+    split_first_pass<T, fwd>(re, im, work, bitrev, n);                                               \
+  }                                                                                                  \
+  void pow2_incache_r8_pass_##dir(T* work, const T* tw, int64_t s, int64_t count) {                  \
+    middle_pass<T, 8, fwd>(work, tw, s, count);                                                      \
+  }                                                                                                  \
+  void pow2_incache_r4_pass_##dir(T* work, const T* tw, int64_t s, int64_t count) {                  \
+    middle_pass<T, 4, fwd>(work, tw, s, count);                                                      \
+  }                                                                                                  \
+  void pow2_incache_last_r8_##dir(T* work, T* dst, const T* tw, int64_t s) {                         \
+    last_pass<T, 8, fwd>(work, dst, tw, s);                                                          \
+  }                                                                                                  \
+  void pow2_incache_last_r4_##dir(T* work, T* dst, const T* tw, int64_t s) {                         \
+    last_pass<T, 4, fwd>(work, dst, tw, s);                                                          \
+  }                                                                                                  \
+  void pow2_incache_split_last_r8_##dir(T* work, T* dst_re, T* dst_im, const T* tw, int64_t s) {     \
+    split_last_pass<T, 8, fwd>(work, dst_re, dst_im, tw, s);                                         \
+  }                                                                                                  \
+  void pow2_incache_split_last_r4_##dir(T* work, T* dst_re, T* dst_im, const T* tw, int64_t s) {     \
+    split_last_pass<T, 4, fwd>(work, dst_re, dst_im, tw, s);                                         \
+  }
+PELX_P2_PASSES(double, fwd, true)
+PELX_P2_PASSES(double, bwd, false)
+PELX_P2_PASSES(float, fwd, true)
+PELX_P2_PASSES(float, bwd, false)
+#undef PELX_P2_PASSES
+#endif
 
 }  // namespace pelx::PELX_LEVEL_NS

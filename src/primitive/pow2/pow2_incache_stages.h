@@ -1,5 +1,5 @@
-// The building blocks of the in-cache power-of-two engine of the 128-bit and
-// 256-bit levels (per-level header): complex vectors, the radix-4 and
+// The building blocks of the in-cache power-of-two engine of every level
+// (per-level header): complex vectors, the radix-4 and
 // radix-8 butterflies, the first stage's sources and column transforms, the
 // twiddle stages and the stage layouts of the plan. pow2_incache.cpp builds
 // its transforms from them; the radix-8 column kernels
@@ -329,6 +329,26 @@ PELX_P2_INLINE void interleave(Cv<T, W> y, V<T, W>* out) {
 
 // ---- data access ----
 
+// Loads and stores of the work area and the twiddle records: aligned at the
+// 128-bit and 256-bit levels; at the AVX-512 levels any address (the passes
+// there also serve callers whose work area is an unaligned output).
+template <class T, int W>
+PELX_P2_INLINE V<T, W> load_block(const T* p) {
+  if constexpr (kPow2PlanWide) {
+    return V<T, W>::load(p);
+  } else {
+    return V<T, W>::load_aligned(p);
+  }
+}
+template <class T, int W>
+PELX_P2_INLINE void store_block(V<T, W> v, T* p) {
+  if constexpr (kPow2PlanWide) {
+    v.store(p);
+  } else {
+    v.store_aligned(p);
+  }
+}
+
 // Element offset of work position p (a multiple of VL <= W) in the blocked
 // split layout of W-wide blocks.
 template <int W>
@@ -609,8 +629,8 @@ void first_stage(const Src& src, T* work, int64_t n_run, const int32_t* bitrev, 
       PELX_P2_UNROLL
       for (int s = 0; s < VL; ++s) {
         T* d = out + lane_off[s] + block_offset<W>(q0);
-        re[s].store_aligned(d);
-        im[s].store_aligned(d + W);
+        store_block(re[s], d);
+        store_block(im[s], d + W);
       }
     }
   }
@@ -627,7 +647,6 @@ template <int R, bool Last, bool Fwd, int W, int64_t kS = 0, class T, class Sink
 void twiddle_stage(T* work, int64_t lo, int64_t hi, int64_t s_run, const T* tw, const SinkT& sink) {
   const int64_t s = kS != 0 ? kS : s_run;
   using X = Cv<T, W>;
-  using Vt = V<T, W>;
   constexpr int kBits = R == 8 ? 3 : 2, kRecord = 2 * W * (R - 1);
   const int64_t step = 2 * s;
   for (int64_t g = lo; g < hi; g += R * s) {
@@ -636,17 +655,17 @@ void twiddle_stage(T* work, int64_t lo, int64_t hi, int64_t s_run, const T* tw, 
     for (int64_t j = 0; j < s; j += W, p += 2 * W, rec += kRecord) {
       // Leg m loaded and times its twiddle where the butterfly first needs it.
       const auto leg = [p, rec, step](int m) -> X {
-        const X a = {Vt::load_aligned(p + m * step), Vt::load_aligned(p + m * step + W)};
+        const X a = {load_block<T, W>(p + m * step), load_block<T, W>(p + m * step + W)};
         if (m == 0) return a;
         const T* w = rec + 2 * W * (rev_bits(m, kBits) - 1);
-        return twiddle<Fwd>(a, Vt::load_aligned(w), Vt::load_aligned(w + W));
+        return twiddle<Fwd>(a, load_block<T, W>(w), load_block<T, W>(w + W));
       };
       const auto put = [p, step, g, j, s, &sink](int m, X y) {
         if constexpr (Last) {
           sink.put(g + j, m * s, y);
         } else {
-          y.re.store_aligned(p + m * step);
-          y.im.store_aligned(p + m * step + W);
+          store_block(y.re, p + m * step);
+          store_block(y.im, p + m * step + W);
         }
       };
       if constexpr (R == 8) {

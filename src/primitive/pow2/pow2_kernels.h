@@ -146,8 +146,8 @@ int32_t prim_conj_c(const float* src, float* dst, int32_t len);
 
 // One row of e (n) values already in bit-reversed order, transformed in
 // place by the in-cache engine's stages (the tables are the in-cache
-// twiddle tables of the row's order, e from 16 (64 at the AVX-512 levels,
-// whose tables start there) to 2^18): the same bits as
+// twiddle tables of the row's order, e from 16 (128 at the AVX-512 levels,
+// whose kernels start there) to 2^18): the same bits as
 // the in-cache kernel of the same level gives for the row in natural order.
 // The complex rows work in data when it is aligned to the level's vector
 // width and in work (16 e bytes double, 8 n bytes single, vector-aligned)
@@ -163,6 +163,40 @@ void pow2_large_column_fwd(float* data, int64_t n, const float* twiddles, void* 
 void pow2_large_column_bwd(float* data, int64_t n, const float* twiddles, void* work, int32_t interleave);
 void pow2_large_column_split_fwd(float* re, float* im, int64_t n, const float* twiddles, void* work);
 void pow2_large_column_split_bwd(float* re, float* im, int64_t n, const float* twiddles, void* work);
+
+#if PELX_LEVEL >= 6
+// ---- passes of the AVX-512 in-cache engine ----
+
+// The in-cache transform pass by pass (both precisions, overloads on the
+// element type), for the out-of-cache block drivers. The work area holds the
+// values in blocks of one vector's width of real parts, then as many
+// imaginary parts (8 doubles, 16 floats); no array needs more than the
+// element's alignment.
+//   first pass: the first stage (radix 8 double, 16 single) of n values read
+//     in bit-reversed order from src (interleaved) or re and im (split),
+//     through the bit-reversal table of the order, into work; src may be
+//     work (complex only);
+//   r8 and r4 passes: count groups of R s values, legs s apart (s a multiple
+//     of the block width), each leg but the first times its twiddle from
+//     tw, the stage's section of the in-cache twiddle table; in place;
+//   last passes: one group of R s values from work into dst interleaved (dst
+//     may be work) or into dst_re and dst_im, in natural order.
+#define PELX_P2_PASS_DECLS(T, dir)                                                                   \
+  void pow2_incache_first_pass_##dir(const T* src, T* work, const int32_t* bitrev, int64_t n);       \
+  void pow2_incache_split_first_pass_##dir(const T* re, const T* im, T* work, const int32_t* bitrev, \
+                                           int64_t n);                                               \
+  void pow2_incache_r8_pass_##dir(T* work, const T* tw, int64_t s, int64_t count);                   \
+  void pow2_incache_r4_pass_##dir(T* work, const T* tw, int64_t s, int64_t count);                   \
+  void pow2_incache_last_r8_##dir(T* work, T* dst, const T* tw, int64_t s);                          \
+  void pow2_incache_last_r4_##dir(T* work, T* dst, const T* tw, int64_t s);                          \
+  void pow2_incache_split_last_r8_##dir(T* work, T* dst_re, T* dst_im, const T* tw, int64_t s);      \
+  void pow2_incache_split_last_r4_##dir(T* work, T* dst_re, T* dst_im, const T* tw, int64_t s);
+PELX_P2_PASS_DECLS(double, fwd)
+PELX_P2_PASS_DECLS(double, bwd)
+PELX_P2_PASS_DECLS(float, fwd)
+PELX_P2_PASS_DECLS(float, bwd)
+#undef PELX_P2_PASS_DECLS
+#endif
 
 // ---- bit reversal and block movement ----
 

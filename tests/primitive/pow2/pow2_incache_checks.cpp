@@ -37,8 +37,6 @@ TableLayout layout_of(int32_t order, int32_t single) {
 
 }  // namespace
 
-int32_t pow2_incache_check_engine() { return 1; }
-
 int64_t pow2_incache_check_table_bytes(int32_t order, int32_t single) {
   const TableLayout t = layout_of(order, single);
   return t.sine + t.bitrev + t.twiddles;
@@ -140,6 +138,79 @@ int32_t pow2_incache_check_row(int32_t family, int32_t forward, void* re, void* 
     default:
       return -1;
   }
+}
+
+#if PELX_LEVEL >= 6
+namespace {
+
+template <class T>
+int32_t run_pass(bool split, bool forward, int32_t kind, T* work, T* dst_re, T* dst_im, const T* tw,
+                 int64_t s, int64_t count) {
+  // Overloads of both precisions: each call names its kernel for T.
+  switch (kind * 4 + (split ? 2 : 0) + (forward ? 1 : 0)) {
+    case 0:
+    case 2:
+      pow2_incache_r8_pass_bwd(work, tw, s, count);
+      return 0;
+    case 1:
+    case 3:
+      pow2_incache_r8_pass_fwd(work, tw, s, count);
+      return 0;
+    case 4:
+    case 6:
+      pow2_incache_r4_pass_bwd(work, tw, s, count);
+      return 0;
+    case 5:
+    case 7:
+      pow2_incache_r4_pass_fwd(work, tw, s, count);
+      return 0;
+    case 8:
+      pow2_incache_last_r8_bwd(work, dst_re, tw, s);
+      return 0;
+    case 9:
+      pow2_incache_last_r8_fwd(work, dst_re, tw, s);
+      return 0;
+    case 10:
+      pow2_incache_split_last_r8_bwd(work, dst_re, dst_im, tw, s);
+      return 0;
+    case 11:
+      pow2_incache_split_last_r8_fwd(work, dst_re, dst_im, tw, s);
+      return 0;
+    case 12:
+      pow2_incache_last_r4_bwd(work, dst_re, tw, s);
+      return 0;
+    case 13:
+      pow2_incache_last_r4_fwd(work, dst_re, tw, s);
+      return 0;
+    case 14:
+      pow2_incache_split_last_r4_bwd(work, dst_re, dst_im, tw, s);
+      return 0;
+    case 15:
+      pow2_incache_split_last_r4_fwd(work, dst_re, dst_im, tw, s);
+      return 0;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+#endif
+
+int32_t pow2_incache_check_pass(int32_t family, int32_t forward, int32_t kind, void* work, void* dst_re,
+                                void* dst_im, const void* twiddles, int64_t s, int64_t count) {
+#if PELX_LEVEL >= 6
+  const bool split = family == kPow2IncacheSplitD || family == kPow2IncacheSplitS;
+  if (family == kPow2IncacheComplexS || family == kPow2IncacheSplitS) {
+    return run_pass(split, forward != 0, kind, static_cast<float*>(work), static_cast<float*>(dst_re),
+                    static_cast<float*>(dst_im), static_cast<const float*>(twiddles), s, count);
+  }
+  return run_pass(split, forward != 0, kind, static_cast<double*>(work), static_cast<double*>(dst_re),
+                  static_cast<double*>(dst_im), static_cast<const double*>(twiddles), s, count);
+#else
+  (void)family, (void)forward, (void)kind, (void)work, (void)dst_re, (void)dst_im, (void)twiddles, (void)s,
+      (void)count;
+  return -1;
+#endif
 }
 
 }  // namespace pelx::PELX_LEVEL_NS

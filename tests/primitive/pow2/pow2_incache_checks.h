@@ -20,8 +20,6 @@ enum Pow2IncacheFamily : int32_t {
 
 #define PELX_DECLARE_POW2_INCACHE_CHECKS(code)                                                               \
   namespace PELX_LEVEL_NAMESPACE(code) {                                                                     \
-    /* 1 where the level's in-cache kernels are the vector engine, 0 where the scalar stand-ins serve. */    \
-    int32_t pow2_incache_check_engine();                                                                     \
     /* Bytes of the table area of an order in one precision: the sine table of orders above 10, the          \
        bit-reversal table and the twiddle table. */                                                          \
     int64_t pow2_incache_check_table_bytes(int32_t order, int32_t single);                                   \
@@ -38,6 +36,11 @@ enum Pow2IncacheFamily : int32_t {
        ignored where the family has none. -1 where the level has no row kernels. */                          \
     int32_t pow2_incache_check_row(int32_t family, int32_t forward, void* re, void* im, int64_t n,           \
                                    const void* twiddles, void* work, int32_t interleave);                    \
+    /* One pass of the AVX-512 engine (-1 at the other levels): kind 0 the radix-8 pass, 1 the radix-4 pass  \
+       (count groups in place), 2 the last radix-8 pass, 3 the last radix-4 pass (work into dst_re, or into  \
+       dst_re and dst_im for the split families); twiddles: the pass's section, s: its stride. */            \
+    int32_t pow2_incache_check_pass(int32_t family, int32_t forward, int32_t kind, void* work, void* dst_re, \
+                                    void* dst_im, const void* twiddles, int64_t s, int64_t count);           \
   }
 PELX_FOR_EACH_LEVEL(PELX_DECLARE_POW2_INCACHE_CHECKS)
 #undef PELX_DECLARE_POW2_INCACHE_CHECKS

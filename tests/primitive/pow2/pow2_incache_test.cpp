@@ -33,22 +33,22 @@ using Family = Pow2IncacheFamily;
 
 struct LevelApi {
   int level;
-  int32_t (*engine)();
   int64_t (*table_bytes)(int32_t, int32_t);
   int32_t (*build)(int32_t, int32_t, void*, const void**, const int32_t**);
   void (*run)(int32_t, int32_t, const void*, const void*, void*, void*, int64_t, const void*, const int32_t*,
               void*);
   int32_t (*row)(int32_t, int32_t, void*, void*, int64_t, const void*, void*, int32_t);
+  int32_t (*pass)(int32_t, int32_t, int32_t, void*, void*, void*, const void*, int64_t, int64_t);
 };
 
 const LevelApi kApis[] = {
 #define PELX_POW2_INCACHE_API_ENTRY(code)                       \
   {code,                                                        \
-   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_engine,      \
    &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_table_bytes, \
    &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_build,       \
    &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_run,         \
-   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_row},
+   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_row,         \
+   &PELX_LEVEL_NAMESPACE(code)::pow2_incache_check_pass},
     PELX_FOR_EACH_LEVEL(PELX_POW2_INCACHE_API_ENTRY)
 #undef PELX_POW2_INCACHE_API_ENTRY
 };
@@ -82,22 +82,21 @@ uintptr_t vector_bytes(int level) { return level <= 3 ? 16 : level <= 5 ? 32 : 6
 // The orders the executes send to the kernels of a level and precision
 // (single order 17 reaches the kernels at SSE4.2 only, but the three SSE
 // levels share one body that accepts it), after the smaller orders the
-// kernels accept although no caller sends them. n = 8, which has no
-// twiddle table, only where the vector engine serves (the stand-ins derive
-// their roots from the table).
-std::vector<int> orders_of(Family f, int level, bool engine) {
+// kernels accept although no caller sends them (n = 8 has no twiddle
+// table).
+std::vector<int> orders_of(Family f, int level) {
   const bool single = is_single(f);
   int lo = 7, hi = 16;
   std::vector<int> extra;
   if (is_sse_level(level)) {
     lo = 6;
     hi = single ? 17 : 16;
-    extra = engine ? std::vector<int>{3, 4, 5} : std::vector<int>{4, 5};
+    extra = {3, 4, 5};
   } else if (level <= 5) {
     hi = single ? 18 : 17;
     extra = single ? std::vector<int>{6} : std::vector<int>{4, 5, 6};
   } else if (single) {
-    lo = 8;  // the AVX-512 levels' single codelets reach order 7
+    lo = 7;  // the AVX-512 levels' single codelets reach order 7; the kernels take it too
   }
   std::vector<int> orders = extra;
   for (int k = lo; k <= hi; ++k) orders.push_back(k);
@@ -107,9 +106,9 @@ std::vector<int> orders_of(Family f, int level, bool engine) {
 // The orders of the costlier checks: every order up to 13 (which covers
 // every change of path: first-stage forms, blocked stages, last-stage
 // access forms) and the largest, which uses the whole work area.
-std::vector<int> sampled_orders(Family f, int level, bool engine) {
+std::vector<int> sampled_orders(Family f, int level) {
   std::vector<int> orders;
-  const std::vector<int> all = orders_of(f, level, engine);
+  const std::vector<int> all = orders_of(f, level);
   for (int order : all)
     if (order <= 13 || order == all.back()) orders.push_back(order);
   return orders;
@@ -297,7 +296,6 @@ struct Ctx {
   const LevelApi* api;
   Family family;
   int level;
-  bool engine;
 };
 
 // The result of one call and what went wrong around it ("" when nothing).
@@ -308,9 +306,9 @@ struct Outcome {
 };
 
 // One kernel call on x. Checks that nothing outside the arrays was written,
-// that an out-of-place call left its input alone and, where the vector
-// engine serves a complex kernel out of place with a vector-aligned dst,
-// that the work area was not touched. no_tables passes null tables and work.
+// that an out-of-place call left its input alone and, where a complex
+// kernel runs out of place (at the AVX-512 levels in place too) with a
+// vector-aligned dst, that the work area was not touched. no_tables passes null tables and work.
 template <class T>
 Outcome<T> run(const Ctx& c, const Tables& t, bool forward, const Signal<T>& x, const Placement& p,
                bool no_tables = false, const int32_t* bitrev = nullptr) {
@@ -370,7 +368,7 @@ Outcome<T> run(const Ctx& c, const Tables& t, bool forward, const Signal<T>& x, 
   // (At the AVX-512 levels an aligned in-place call needs none either.)
   const bool dst_is_work = !split && (!p.in_place || c.level >= 6) &&
                            reinterpret_cast<uintptr_t>(out_re->data()) % vector_bytes(c.level) == 0;
-  if (c.engine && dst_is_work && !no_tables) {
+  if (dst_is_work && !no_tables) {
     for (size_t i = 0; i < work_bytes; ++i) {
       if (work.data()[i] != kWorkByte) {
         fault("work area written although the call needs none (into a vector-aligned dst)");
@@ -402,7 +400,6 @@ class Pow2InCache : public ::testing::TestWithParam<std::tuple<Family, int>> {
       GTEST_SKIP() << test::level_label(c_.level) << ": this processor cannot run it";
     }
     c_.api = &api_of(c_.level);
-    c_.engine = c_.api->engine() != 0;
   }
   template <class Body>
   void in_precision(Body&& body) {
@@ -420,7 +417,7 @@ class Pow2InCache : public ::testing::TestWithParam<std::tuple<Family, int>> {
 // times the input within twice that; the tables stay as built.
 TEST_P(Pow2InCache, MatchesReferenceAndRoundTrips) {
   in_precision([this]<class T>() {
-    for (int order : orders_of(c_.family, c_.level, c_.engine)) {
+    for (int order : orders_of(c_.family, c_.level)) {
       const Tables t(*c_.api, order, is_single(c_.family));
       ASSERT_TRUE(t.ok()) << "order " << order << ": the table builders' layout does not fit the area";
       const size_t n = size_t{1} << order;
@@ -451,7 +448,7 @@ TEST_P(Pow2InCache, MatchesReferenceAndRoundTrips) {
 // twiddle of angle 0 stored as cos 1 and -sin -0). Zeros may be -0.
 TEST_P(Pow2InCache, ImpulseAndConstantAreExact) {
   in_precision([this]<class T>() {
-    for (int order : sampled_orders(c_.family, c_.level, c_.engine)) {
+    for (int order : sampled_orders(c_.family, c_.level)) {
       const Tables t(*c_.api, order, is_single(c_.family));
       ASSERT_TRUE(t.ok()) << "order " << order;
       const size_t n = size_t{1} << order;
@@ -491,12 +488,13 @@ TEST_P(Pow2InCache, ImpulseAndConstantAreExact) {
 // bytes; one array of a split pair alone), dst as the work area or the
 // separate work area: the same bits as the aligned out-of-place call.
 // Nothing outside the arrays is written, an out-of-place input stays, and
-// (vector engine) an aligned out-of-place complex call leaves `work` alone.
+// an aligned out-of-place complex call (AVX-512: in place too) leaves
+// `work` alone.
 // The largest order takes only the in-place and the misaligned-output
 // calls.
 TEST_P(Pow2InCache, PlacementAndWorkAreaLeaveBitsUnchanged) {
   in_precision([this]<class T>() {
-    for (int order : sampled_orders(c_.family, c_.level, c_.engine)) {
+    for (int order : sampled_orders(c_.family, c_.level)) {
       const Tables t(*c_.api, order, is_single(c_.family));
       ASSERT_TRUE(t.ok()) << "order " << order;
       const Signal<T> x = signal_of<T>(input_of(order));
@@ -525,7 +523,7 @@ TEST_P(Pow2InCache, PlacementAndWorkAreaLeaveBitsUnchanged) {
 // the outputs and which is not compared).
 TEST_P(Pow2InCache, BackwardOfConjugateIsConjugateOfForward) {
   in_precision([this]<class T>() {
-    for (int order : sampled_orders(c_.family, c_.level, c_.engine)) {
+    for (int order : sampled_orders(c_.family, c_.level)) {
       SCOPED_TRACE("order " + std::to_string(order));
       const Tables t(*c_.api, order, is_single(c_.family));
       ASSERT_TRUE(t.ok());
@@ -559,7 +557,7 @@ TEST_P(Pow2InCacheWide, ImpulseAtAFirstStageLegGivesTheExactRoots) {
       if (k > 8) k = 16 - k;
       return k <= 4 ? quarter[k] : -quarter[8 - k];
     };
-    for (int order : sampled_orders(c_.family, c_.level, c_.engine)) {
+    for (int order : sampled_orders(c_.family, c_.level)) {
       const Tables t(*c_.api, order, is_single(c_.family));
       ASSERT_TRUE(t.ok()) << "order " << order;
       const size_t n = size_t{1} << order;
@@ -591,7 +589,7 @@ TEST_P(Pow2InCacheWide, ImpulseAtAFirstStageLegGivesTheExactRoots) {
 TEST_P(Pow2InCacheWide, FirstStageReadsOnlyItsTableEntries) {
   in_precision([this]<class T>() {
     const size_t step = sizeof(T) == 8 ? 8 : 32, edge = sizeof(T) == 8 ? 16 : 64;
-    for (int order : sampled_orders(c_.family, c_.level, c_.engine)) {
+    for (int order : sampled_orders(c_.family, c_.level)) {
       const Tables t(*c_.api, order, is_single(c_.family));
       ASSERT_TRUE(t.ok()) << "order " << order;
       const size_t n = size_t{1} << order, entries = n / 4 + 1;
@@ -621,11 +619,11 @@ TEST_P(Pow2InCacheWide, FirstStageReadsOnlyItsTableEntries) {
 class Pow2InCacheWideSplit : public Pow2InCache {};
 
 TEST_P(Pow2InCacheWideSplit, SplitEqualsComplexInSinglePrecision) {
-  for (int order : orders_of(c_.family, c_.level, c_.engine)) {
+  for (int order : orders_of(c_.family, c_.level)) {
     const Tables t(*c_.api, order, true);
     ASSERT_TRUE(t.ok()) << "order " << order;
     const Signal<float> x = signal_of<float>(input_of(order));
-    const Ctx cc{c_.api, kPow2IncacheComplexS, c_.level, c_.engine};
+    const Ctx cc{c_.api, kPow2IncacheComplexS, c_.level};
     for (bool forward : {true, false}) {
       SCOPED_TRACE(what(order, forward));
       const Outcome<float> split = run(c_, t, forward, x, kAligned);
@@ -637,11 +635,10 @@ TEST_P(Pow2InCacheWideSplit, SplitEqualsComplexInSinglePrecision) {
 
 // The 128-bit kernels take n = 8 without tables and work area: null
 // pointers for all three give the bits of the call with them, in place and
-// out of place. (The stand-ins read the twiddle table at every n.)
+// out of place.
 class Pow2InCacheEight : public Pow2InCache {};
 
 TEST_P(Pow2InCacheEight, EightPointsNeedNoTablesNorWork) {
-  if (!c_.engine) GTEST_SKIP() << "the scalar stand-ins still serve this level";
   in_precision([this]<class T>() {
     const Tables t(*c_.api, 3, is_single(c_.family));
     ASSERT_TRUE(t.ok());
@@ -856,7 +853,7 @@ TEST_P(Pow2InCacheFrozen, OutputBitsAreThoseOfTheFirstEngine) {
   for (const FrozenDigests& f : kFrozen)
     if (f.level == c_.level && f.family == c_.family) want = &f;
   in_precision([this, want]<class T>() {
-    const std::vector<int> orders = orders_of(c_.family, c_.level, c_.engine);
+    const std::vector<int> orders = orders_of(c_.family, c_.level);
     std::string computed;
     for (size_t i = 0; i < orders.size(); ++i) {
       const int order = orders[i];
@@ -924,8 +921,8 @@ TEST_P(Pow2Rows, RowOfBitReversedInputGivesTheInCacheKernelsBits) {
     const bool single = is_single(c_.family);
     const bool split = is_split(c_.family);
     std::vector<int> orders;
-    for (int order : orders_of(c_.family, c_.level, true))
-      if (order >= 4 && (order <= 12 || order == orders_of(c_.family, c_.level, true).back()))
+    for (int order : orders_of(c_.family, c_.level))
+      if (order >= 4 && (order <= 12 || order == orders_of(c_.family, c_.level).back()))
         orders.push_back(order);
     for (int order : orders) {
       const Tables t(*c_.api, order, single);
@@ -940,7 +937,7 @@ TEST_P(Pow2Rows, RowOfBitReversedInputGivesTheInCacheKernelsBits) {
       const size_t work_bytes = 2 * sizeof(T) * n;
       for (bool forward : {true, false}) {
         SCOPED_TRACE(what(order, forward));
-        const Ctx cc{c_.api, complex_family(c_.family), c_.level, true};
+        const Ctx cc{c_.api, complex_family(c_.family), c_.level};
         const Outcome<T> want = run(cc, t, forward, x, kAligned);
         ASSERT_EQ(want.fault, "");
         struct Form {
@@ -1005,6 +1002,217 @@ INSTANTIATE_TEST_SUITE_P(Kernels, Pow2Rows,
                                             ::testing::Values(0, 2, 3, 4, 5, 6, 7)),
                          case_name);
 
+// ---- the passes of the AVX-512 engine one by one ----
+
+// A pass of the order's plan: kind (0 radix 8, 1 radix 4, 2 last radix 8, 3
+// last radix 4), order, stride and count, double and single.
+struct PassCase {
+  int kind;
+  int order_d, s_d, count_d;
+  int order_s, s_s, count_s;
+};
+const PassCase kPassCases[] = {
+    {0, 9, 8, 8, 10, 16, 8},
+    {1, 7, 8, 4, 8, 16, 4},
+    {2, 9, 64, 1, 10, 128, 1},
+    {3, 8, 64, 1, 9, 128, 1},
+};
+
+// One pass on its own: the case's section of the order's table, a work area
+// of random values in blocks of the level's width.
+template <class T>
+struct PassRig {
+  static constexpr size_t kW = sizeof(T) == 8 ? 8 : 16;
+  int kind, order;
+  size_t s, count, values;  // values: complex values of the work area
+  const T* tw;
+  Tables tables;
+  PassRig(const LevelApi& api, const PassCase& pc)
+      : kind(pc.kind),
+        order(sizeof(T) == 8 ? pc.order_d : pc.order_s),
+        s(sizeof(T) == 8 ? pc.s_d : pc.s_s),
+        count(sizeof(T) == 8 ? pc.count_d : pc.count_s),
+        values((kind == 0   ? 8
+                : kind == 1 ? 4
+                : kind == 2 ? 8
+                            : 4) *
+               s * count),
+        tw(nullptr),
+        tables(api, order, sizeof(T) == 4) {
+    // Sections start at complex element s - 8 (double) or s (single).
+    tw = static_cast<const T*>(tables.twiddles()) + 2 * (sizeof(T) == 8 ? s - 8 : s);
+  }
+  bool last() const { return kind >= 2; }
+  static size_t re_at(size_t e) { return 2 * kW * (e / kW) + e % kW; }
+  // The work area's values as a signal, and back.
+  static Signal<T> from_blocks(const T* w, size_t n) {
+    Signal<T> x{std::vector<T>(n), std::vector<T>(n)};
+    for (size_t e = 0; e < n; ++e) {
+      x.re[e] = w[re_at(e)];
+      x.im[e] = w[re_at(e) + kW];
+    }
+    return x;
+  }
+  static void to_blocks(const Signal<T>& x, T* w) {
+    for (size_t e = 0; e < x.re.size(); ++e) {
+      w[re_at(e)] = x.re[e];
+      w[re_at(e) + kW] = x.im[e];
+    }
+  }
+};
+
+// The outcome of one pass on x: the work area after it (middle passes) or
+// the output (last passes), and what went wrong around the call. work_off
+// and dst_off place the arrays (bytes past 64-byte boundaries); in_place
+// makes the output the work area.
+template <class T>
+Outcome<T> run_pass(const Ctx& c, const PassRig<T>& rig, bool forward, const Signal<T>& x, size_t work_off,
+                    size_t dst_off, bool in_place, size_t count) {
+  const bool split = is_split(c.family);
+  const size_t n = rig.values;
+  Array<T> work(2 * n, work_off);
+  PassRig<T>::to_blocks(x, work.data());
+  std::unique_ptr<Array<T>> dst_re, dst_im;
+  if (rig.last() && !in_place) {
+    dst_re = std::make_unique<Array<T>>(split ? n : 2 * n, dst_off);
+    if (split) dst_im = std::make_unique<Array<T>>(n, dst_off);
+  }
+  T* out = in_place ? work.data() : dst_re ? dst_re->data() : nullptr;
+  Outcome<T> r;
+  if (c.api->pass(c.family, forward ? 1 : 0, rig.kind, work.data(), out, dst_im ? dst_im->data() : nullptr,
+                  rig.tw, static_cast<int64_t>(rig.s), static_cast<int64_t>(count)) != 0) {
+    r.fault = "no such pass";
+    return r;
+  }
+  if (!work.intact() || (dst_re && !dst_re->intact()) || (dst_im && !dst_im->intact()))
+    r.fault = "bytes before or after an array written";
+  if (!rig.last()) {
+    r.out = PassRig<T>::from_blocks(work.data(), n);
+    return r;
+  }
+  if (!in_place && first_difference(PassRig<T>::from_blocks(work.data(), n), x) != "")
+    r.fault += " work area of an out-of-place last pass changed";
+  r.out = Signal<T>{std::vector<T>(n), std::vector<T>(n)};
+  for (size_t e = 0; e < n; ++e) {
+    r.out.re[e] = split ? dst_re->data()[e] : out[2 * e];
+    r.out.im[e] = split ? dst_im->data()[e] : out[2 * e + 1];
+  }
+  return r;
+}
+
+class Pow2Passes : public Pow2InCache {};
+
+// Every pass: the backward pass of the conjugate is the conjugate of the
+// forward pass, value for value (zero signs aside); the tables are only
+// read.
+TEST_P(Pow2Passes, BackwardOfConjugateIsConjugateOfForward) {
+  in_precision([this]<class T>() {
+    for (const PassCase& pc : kPassCases) {
+      if (is_split(c_.family) && pc.kind < 2) continue;  // the split engine shares the middle passes
+      const PassRig<T> rig(*c_.api, pc);
+      ASSERT_TRUE(rig.tables.ok());
+      SCOPED_TRACE("pass kind " + std::to_string(pc.kind));
+      const Signal<T> x = digest_input<T>(rig.values);
+      Signal<T> xc = x;
+      for (T& v : xc.im) v = -v;
+      Outcome<T> want = run_pass(c_, rig, true, x, 0, 0, false, rig.count);
+      for (T& v : want.out.im) v = -v;
+      const Outcome<T> got = run_pass(c_, rig, false, xc, 0, 0, false, rig.count);
+      EXPECT_EQ(want.fault + got.fault, "");
+      EXPECT_EQ(first_difference(got.out, want.out, false), "");
+      EXPECT_TRUE(rig.tables.unchanged());
+    }
+  });
+}
+
+// The last passes: into a separate aligned array, into one 16 bytes (8 and
+// 72 single) past a boundary, in place, and in place on a work area off its
+// boundary: the same bytes; out of place the work area is left as it was.
+TEST_P(Pow2Passes, LastPassesGiveTheSameBytesWhereverTheyWrite) {
+  in_precision([this]<class T>() {
+    for (const PassCase& pc : kPassCases) {
+      if (pc.kind < 2) continue;
+      const PassRig<T> rig(*c_.api, pc);
+      ASSERT_TRUE(rig.tables.ok());
+      const Signal<T> x = digest_input<T>(rig.values);
+      for (bool forward : {true, false}) {
+        SCOPED_TRACE("pass kind " + std::to_string(pc.kind) + (forward ? ", forward" : ", backward"));
+        const Outcome<T> base = run_pass(c_, rig, forward, x, 0, 0, false, 1);
+        EXPECT_EQ(base.fault, "");
+        struct Where {
+          size_t work_off, dst_off;
+          bool in_place;
+        };
+        std::vector<Where> wheres = {{0, 16, false}, {16, 0, false}};
+        if (sizeof(T) == 4) wheres.insert(wheres.end(), {{0, 8, false}, {0, 72, false}, {8, 8, false}});
+        if (!is_split(c_.family)) wheres.insert(wheres.end(), {{0, 0, true}, {16, 0, true}, {8, 0, true}});
+        for (const Where& w : wheres) {
+          if (w.work_off % sizeof(T) != 0) continue;
+          const Outcome<T> r = run_pass(c_, rig, forward, x, w.work_off, w.dst_off, w.in_place, 1);
+          EXPECT_EQ(r.fault, "") << "work +" << w.work_off << ", dst +" << w.dst_off << ", in place "
+                                 << w.in_place;
+          EXPECT_EQ(first_difference(r.out, base.out), "")
+              << "work +" << w.work_off << ", dst +" << w.dst_off << ", in place " << w.in_place;
+        }
+      }
+    }
+  });
+}
+
+// The middle passes: a count-1 call changes its first group only, as the
+// full call does; with legs 1 to R-1 zero every leg comes out as leg 0,
+// exactly.
+// (Complex families: the split engine runs the same middle passes.)
+class Pow2MiddlePasses : public Pow2InCache {};
+
+TEST_P(Pow2MiddlePasses, MiddlePassesKeepToTheirGroups) {
+  in_precision([this]<class T>() {
+    for (const PassCase& pc : kPassCases) {
+      if (pc.kind >= 2) continue;
+      const PassRig<T> rig(*c_.api, pc);
+      ASSERT_TRUE(rig.tables.ok());
+      const size_t group = rig.values / rig.count, radix = group / rig.s;
+      const Signal<T> x = digest_input<T>(rig.values);
+      for (bool forward : {true, false}) {
+        SCOPED_TRACE("pass kind " + std::to_string(pc.kind) + (forward ? ", forward" : ", backward"));
+        const Outcome<T> all = run_pass(c_, rig, forward, x, 0, 0, false, rig.count);
+        const Outcome<T> one = run_pass(c_, rig, forward, x, 0, 0, false, 1);
+        EXPECT_EQ(all.fault + one.fault, "");
+        Signal<T> want = x;
+        for (size_t e = 0; e < group; ++e) {
+          want.re[e] = all.out.re[e];
+          want.im[e] = all.out.im[e];
+        }
+        EXPECT_EQ(first_difference(one.out, want), "") << "count 1";
+        Signal<T> leg0{std::vector<T>(rig.values, T(0)), std::vector<T>(rig.values, T(0))};
+        for (size_t e = 0; e < rig.s; ++e) {
+          leg0.re[e] = x.re[e];
+          leg0.im[e] = x.im[e];
+        }
+        const Outcome<T> r = run_pass(c_, rig, forward, leg0, 0, 0, false, 1);
+        Signal<T> legs = leg0;
+        for (size_t m = 0; m < radix; ++m) {
+          for (size_t e = 0; e < rig.s; ++e) {
+            legs.re[m * rig.s + e] = x.re[e];
+            legs.im[m * rig.s + e] = x.im[e];
+          }
+        }
+        EXPECT_EQ(first_difference(r.out, legs, false), "") << "legs 1 to R-1 zero";
+      }
+    }
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, Pow2Passes,
+                         ::testing::Combine(::testing::Values(kPow2IncacheComplexD, kPow2IncacheSplitD,
+                                                              kPow2IncacheComplexS, kPow2IncacheSplitS),
+                                            ::testing::Values(6, 7)),
+                         case_name);
+INSTANTIATE_TEST_SUITE_P(Kernels, Pow2MiddlePasses,
+                         ::testing::Combine(::testing::Values(kPow2IncacheComplexD, kPow2IncacheComplexS),
+                                            ::testing::Values(6, 7)),
+                         case_name);
+
 // ---- the three 128-bit levels run one body ----
 
 class Pow2InCacheSse : public ::testing::TestWithParam<Family> {};
@@ -1017,16 +1225,15 @@ TEST_P(Pow2InCacheSse, ThreeLevelsAgreeBitForBit) {
       GTEST_SKIP() << test::level_label(level) << ": this processor cannot run it";
   }
   const Family family = GetParam();
-  const bool engines = api_of(0).engine() != 0 && api_of(2).engine() != 0 && api_of(3).engine() != 0;
-  auto body = [family, engines]<class T>() {
-    for (int order : sampled_orders(family, 0, engines)) {
+  auto body = [family]<class T>() {
+    for (int order : sampled_orders(family, 0)) {
       for (bool forward : {true, false}) {
         SCOPED_TRACE(what(order, forward));
         const Signal<T> x = signal_of<T>(input_of(order));
         Signal<T> first;
         for (int level : {0, 2, 3}) {
           const LevelApi& api = api_of(level);
-          const Ctx c{&api, family, level, api.engine() != 0};
+          const Ctx c{&api, family, level};
           const Tables t(api, order, is_single(family));
           ASSERT_TRUE(t.ok()) << test::level_label(level);
           Outcome<T> r = run(c, t, forward, x, kAligned);
