@@ -20,10 +20,11 @@
 //     storage.
 // The working area is the block itself when it is 64-byte aligned or no
 // work area is given, else the work area; the split kernels always work in
-// the work area. The first pass handles W blocks at a time, the values of
-// one block across the lanes of the W vectors (transposed on the way in
-// and out), or one block at a time below W blocks; either way each value
-// sees the same operations, so the results do not depend on the placement.
+// the work area. The passes of these levels take any address, so a block
+// off the 64-byte grid with no work area runs in its own memory. The first pass handles W blocks at a time,
+// the values of one block across the lanes of the W vectors (transposed on the way in and out), or one block
+// at a time below W blocks; either way each value sees the same operations, so the results do not depend on
+// the placement.
 #include <stdint.h>
 
 #include "src/primitive/pow2/pow2_column_math.h"
@@ -108,8 +109,8 @@ PELX_P2_INLINE void store_blocks(T* work, int64_t b0, const Cv<T, VL>* y) {
     transpose(i);
     PELX_P2_UNROLL
     for (int s = 0; s < VL; ++s) {
-      r[s].store_aligned(work + 2 * B * (b0 + s));
-      i[s].store_aligned(work + 2 * B * (b0 + s) + B);
+      store_block(r[s], work + 2 * B * (b0 + s));
+      store_block(i[s], work + 2 * B * (b0 + s) + B);
     }
   }
 }

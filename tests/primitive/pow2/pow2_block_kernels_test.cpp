@@ -1,11 +1,11 @@
 // The block kernels of the AVX-512 levels' out-of-cache transforms alone, on
 // bit-reversed blocks (double 32 to 65536 points, single 64 to 131072), with
 // the in-cache twiddle table of the block's order (built by the level from a
-// quarter-wave sine table of that order): error against the long-double reference, both
-// directions; the same bits with a work area, with none, and in a block off
-// the 64-byte grid; an aligned block leaves the work area untouched; the
-// split kernels give the complex kernels' values bit for bit and never read
-// or write past their arrays.
+// quarter-wave sine table of that order): error against the long-double
+// reference, both directions; the same bits with a work area, with none, and
+// in a block off the 64-byte grid with a work area and with none; an aligned
+// block leaves the work area untouched; the split kernels give the complex
+// kernels' values bit for bit and never read or write past their arrays.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -133,15 +133,18 @@ void check_order(const Kernels<T>& k, int order) {
     EXPECT_TRUE(test::within_bound(got.data(), want.data(), un, un));
     EXPECT_TRUE(a.guards_intact());
 
-    // Aligned without a work area; off the grid with one.
-    Array<T> b(2 * un, 0), c(2 * un, shift), cw(2 * un, 0);
+    // Aligned without a work area; off the grid with one and without one.
+    Array<T> b(2 * un, 0), c(2 * un, shift), cw(2 * un, 0), d(2 * un, shift);
     std::copy(block.begin(), block.end(), b.p);
     std::copy(block.begin(), block.end(), c.p);
+    std::copy(block.begin(), block.end(), d.p);
     k.c[forward](b.p, n, table, nullptr);
     k.c[forward](c.p, n, table, cw.p);
+    k.c[forward](d.p, n, table, nullptr);
     EXPECT_EQ(std::memcmp(b.p, a.p, 2 * un * sizeof(T)), 0) << "null work area";
     EXPECT_EQ(std::memcmp(c.p, a.p, 2 * un * sizeof(T)), 0) << "block off the 64-byte grid";
-    EXPECT_TRUE(b.guards_intact() && c.guards_intact() && cw.guards_intact());
+    EXPECT_EQ(std::memcmp(d.p, a.p, 2 * un * sizeof(T)), 0) << "block off the grid, null work area";
+    EXPECT_TRUE(b.guards_intact() && c.guards_intact() && cw.guards_intact() && d.guards_intact());
 
     // Split arrays off the grid: the complex kernel's values.
     Array<T> re(un, sizeof(T)), im(un, 3 * sizeof(T)), sw(2 * un, 0);
