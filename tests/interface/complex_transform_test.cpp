@@ -190,6 +190,15 @@ std::vector<Shape> shapes() {
   std::vector<Shape> v;
   for (int32_t n : {1, 2, 3, 4, 5, 7, 8, 16, 17, 60, 64, 65, 97, 100, 128, 243, 1000})
     v.push_back(S("n" + std::to_string(n), {n}));
+  // The first out-of-cache power-of-two lengths (2^17, 2^18), in place and
+  // split out of place.
+  for (int32_t n : {1 << 17, 1 << 18}) {
+    v.push_back(S("n" + std::to_string(n), {n}));
+    Shape big_split = S("split_oop_n" + std::to_string(n), {n});
+    big_split.split = true;
+    big_split.in_place = false;
+    v.push_back(big_split);
+  }
   v.push_back(S("rank2_8x4", {8, 4}));
   v.push_back(S("rank2_1x64", {1, 64}));
   v.push_back(S("rank2_12x35", {12, 35}));

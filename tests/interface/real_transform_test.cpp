@@ -334,6 +334,15 @@ std::vector<RealShape> shapes() {
   batch2d.lengths = {6, 5};
   batch2d.batch = 2;
   v.push_back(batch2d);
+  // The first real lengths on the out-of-cache power-of-two transforms
+  // (single 2^18: the order-17 path of the AVX-512 levels).
+  for (int32_t n : {1 << 18, 1 << 19}) {
+    RealShape big;
+    big.name = "ccs_n" + std::to_string(n) + "_oop";
+    big.lengths = {n};
+    big.storage = PELX_PACKED_CCS;
+    v.push_back(big);
+  }
   return v;
 }
 

@@ -63,6 +63,32 @@ inline constexpr int32_t kPow2ColumnMaxSteps = 8;
     int32_t pow2_column_schedule(int32_t s, int32_t f, Pow2ColumnStep* steps, int64_t* entries); \
   }
 
+// The four-column gathers and scatters of the 512-bit levels
+// (pow2_column_groups.cpp): the data are 2^s = R rows (a multiple of 4) of C
+// complex elements, interleaved at data or split into re and im, starting at
+// column 4g; the gather multiplies element (k, 4g + c) by multiplier entry
+// 4k + c (forward; its conjugate backward) and writes it as element k of
+// column vector c at columns + 2 c R (64-byte aligned), interleaved; the
+// scatter copies element k of column vector c back to (k, 4g + c).
+#define PELX_DECLARE_POW2_COLUMN_GROUPS_PREC(T)                                                        \
+  void pow2_column_gather4_fwd(const T* data, T* columns, int64_t C, int32_t R, const T* multipliers); \
+  void pow2_column_gather4_bwd(const T* data, T* columns, int64_t C, int32_t R, const T* multipliers); \
+  void pow2_column_gather4_split_fwd(const T* re, const T* im, T* columns, int64_t C, int32_t R,       \
+                                     const T* multipliers);                                            \
+  void pow2_column_gather4_split_bwd(const T* re, const T* im, T* columns, int64_t C, int32_t R,       \
+                                     const T* multipliers);                                            \
+  void pow2_column_scatter4(T* data, const T* columns, int64_t C, int32_t R);                          \
+  void pow2_column_scatter4_split(T* re, T* im, const T* columns, int64_t C, int32_t R);
+#define PELX_DECLARE_POW2_COLUMN_GROUPS(code)    \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {   \
+    PELX_DECLARE_POW2_COLUMN_GROUPS_PREC(double) \
+    PELX_DECLARE_POW2_COLUMN_GROUPS_PREC(float)  \
+  }
+PELX_DECLARE_POW2_COLUMN_GROUPS(6)
+PELX_DECLARE_POW2_COLUMN_GROUPS(7)
+#undef PELX_DECLARE_POW2_COLUMN_GROUPS
+#undef PELX_DECLARE_POW2_COLUMN_GROUPS_PREC
+
 // The radix-2 combine passes of one precision: the array of len elements
 // (interleaved, or split into re and im) holds len/span sub-blocks of span
 // elements, each transformed in natural order; the passes run the remaining

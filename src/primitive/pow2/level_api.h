@@ -99,6 +99,20 @@
     void pow2_large_column_split_bwd(float* re, float* im, int64_t n, const float* twiddles, void* work);  \
   }
 
+// The block kernels of the AVX-512 levels' out-of-cache transforms.
+#define PELX_DECLARE_POW2_WIDE(code)                                                                      \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                            \
+    void pow2_block_fwd(double* data, int64_t n, const double* twiddles, void* work);                     \
+    void pow2_block_bwd(double* data, int64_t n, const double* twiddles, void* work);                     \
+    void pow2_block_split_fwd(double* re, double* im, int64_t n, const double* twiddles, void* work);     \
+    void pow2_block_split_bwd(double* re, double* im, int64_t n, const double* twiddles, void* work);     \
+    void pow2_large_first_pass(float* data, int64_t n, const float* twiddles, void* work);                \
+    void pow2_large_first_pass_bwd(float* data, int64_t n, const float* twiddles, void* work);            \
+    void pow2_large_first_pass_split(float* re, float* im, int64_t n, const float* twiddles, void* work); \
+    void pow2_large_first_pass_split_bwd(float* re, float* im, int64_t n, const float* twiddles,          \
+                                         void* work);                                                     \
+  }
+
 // The cache-descriptor table of the SSE levels.
 #define PELX_DECLARE_POW2_SSE(code)                     \
   namespace pelx::PELX_LEVEL_NAMESPACE(code) {          \
@@ -134,6 +148,8 @@ PELX_DECLARE_POW2_BLOCKED(2)
 PELX_DECLARE_POW2_BLOCKED(3)
 PELX_DECLARE_POW2_BLOCKED(4)
 PELX_DECLARE_POW2_BLOCKED(5)
+PELX_DECLARE_POW2_WIDE(6)
+PELX_DECLARE_POW2_WIDE(7)
 PELX_DECLARE_POW2_SSE(0)
 PELX_DECLARE_POW2_SSE(2)
 PELX_DECLARE_POW2_SSE(3)
@@ -144,6 +160,7 @@ PELX_DECLARE_POW2_R8(3)
 #undef PELX_DECLARE_POW2_R8
 #undef PELX_DECLARE_POW2_R8_PREC
 #undef PELX_DECLARE_POW2_SSE
+#undef PELX_DECLARE_POW2_WIDE
 #undef PELX_DECLARE_POW2_BLOCKED
 #undef PELX_DECLARE_POW2_LEVEL
 #undef PELX_DECLARE_POW2_PREC

@@ -82,7 +82,6 @@ struct UnitMover {
   }
 };
 
-#if PELX_LEVEL <= 5
 // The vector moves work on 16-byte registers of four 4-byte units, whatever
 // the elements are: only bits move.
 using Reg = V<float, 4>;
@@ -140,7 +139,6 @@ struct PairMover16 {
     q.a = t;
   }
 };
-#endif
 
 // In place over a swap-pair list of log2(n) - 2 bits: the pairs up to the
 // first 0, then index 0, then the self-reversed entries up to the final 0.
@@ -359,6 +357,8 @@ void blocked_copy(const void* src, void* dst, int32_t n, const int32_t* table) {
   }
 }
 
+#endif  // PELX_LEVEL <= 5
+
 // Exchange-list reversal in place with the access path the alignment of
 // the data allows.
 template <int E>
@@ -385,8 +385,6 @@ void exchange_inplace_vec(void* data, int32_t n, const int32_t* list) {
     }
   }
 }
-
-#endif  // PELX_LEVEL <= 5
 
 }  // namespace
 
@@ -443,16 +441,17 @@ void pow2_bitrev_swap_copy_e8(const void* src, void* dst, int32_t n, const int32
   exchange_copy<8>(static_cast<const unsigned char*>(src), static_cast<unsigned char*>(dst), n, list);
 }
 
-#else  // AVX-512 levels: the exchange-list algorithm over the whole-form list, scalar moves.
+#else  // AVX-512 levels: the exchange-list algorithm over the whole-form list; in place with
+       // the pair moves the alignment allows, copies with scalar moves.
 
 void pow2_bitrev_inplace_e4(void* data, int32_t n, const int32_t* list) {
-  exchange_inplace<4, UnitMover<4>>(static_cast<unsigned char*>(data), n, list);
+  exchange_inplace_vec<4>(data, n, list);
 }
 void pow2_bitrev_inplace_e8(void* data, int32_t n, const int32_t* list) {
-  exchange_inplace<8, UnitMover<8>>(static_cast<unsigned char*>(data), n, list);
+  exchange_inplace_vec<8>(data, n, list);
 }
 void pow2_bitrev_inplace_e16(void* data, int32_t n, const int32_t* list) {
-  exchange_inplace<16, UnitMover<16>>(static_cast<unsigned char*>(data), n, list);
+  exchange_inplace_vec<16>(data, n, list);
 }
 void pow2_bitrev_copy_e4(const void* src, void* dst, int32_t n, const int32_t* list) {
   exchange_copy<4>(static_cast<const unsigned char*>(src), static_cast<unsigned char*>(dst), n, list);

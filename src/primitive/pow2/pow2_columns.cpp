@@ -35,6 +35,7 @@ namespace pelx::PELX_LEVEL_NS {
 namespace {
 
 using pow2_col::Cx;
+using pow2_col::kRootHalf;
 using pow2_col::mul;
 
 #define PELX_COL_INLINE [[gnu::always_inline]] inline
@@ -43,31 +44,9 @@ using pow2_col::mul;
 // The products of the radix-8 rows: unrolled, so they stay in registers.
 #define PELX_COL_UNROLL _Pragma("GCC unroll 8")
 
-// sqrt(1/2) correctly rounded.
-template <class T>
-inline constexpr T kRootHalf = T(0.70710678118654757);
-template <>
-inline constexpr float kRootHalf<float> = 0.70710677f;
-static_assert(__builtin_bit_cast(uint64_t, kRootHalf<double>) == 0x3FE6A09E667F3BCDull, "sqrt(1/2), double");
-static_assert(__builtin_bit_cast(uint32_t, kRootHalf<float>) == 0x3F3504F3u, "sqrt(1/2), single");
-
 // Complex elements per vector: the width of the blocked split layout.
 template <class T>
 inline constexpr int kLanes = kVectorBytes / static_cast<int>(sizeof(T));
-
-// e + k u and e - k u for the product k u of a radix-8 odd output (k =
-// +-sqrt(1/2), u the rotated sum): fused at AVX2, else k u rounded first.
-template <class T, int W>
-PELX_COL_INLINE void odd_pair(Cx<T, W> e, Cx<T, W> u, V<T, W> k, Cx<T, W>* plus, Cx<T, W>* minus) {
-  if constexpr (kHasFma) {
-    *plus = {fmadd(u.re, k, e.re), fmadd(u.im, k, e.im)};
-    *minus = {fnmadd(u.re, k, e.re), fnmadd(u.im, k, e.im)};
-  } else {
-    const Cx<T, W> t = {u.re * k, u.im * k};
-    *plus = e + t;
-    *minus = e - t;
-  }
-}
 
 // The position sweep of one pass: body(offset of position j in scalars,
 // position j) for j = from, from + W, ..., to - W, every group.
@@ -143,9 +122,7 @@ template <bool Fwd, class T>
 void r8_pass(T* block, int32_t l, int32_t h, const T* tw) {
   constexpr int W = kLanes<T>;
   using C = Cx<T, W>;
-  using Vt = V<T, W>;
   const int64_t row = 2 * int64_t{l};
-  const Vt k = Vt::broadcast(kRootHalf<T>), mk = Vt::broadcast(-kRootHalf<T>);
   sweep<T>(h, 8 * row, 0, l, [&](int64_t at, int32_t j) PELX_COL_LAMBDA {
     T* p = block + at;
     const T* t = tw + int64_t{j / W} * 14 * W;
@@ -157,31 +134,10 @@ void r8_pass(T* block, int32_t l, int32_t h, const T* tw) {
     for (int m = 1; m < 8; ++m) {
       X[m] = mul<Fwd>(pow2_col::load<T, W>(p + kRow[m] * row), pow2_col::load<T, W>(t + (m - 1) * 2 * W));
     }
-    const C A0 = X[0] + X[4], A1 = X[0] - X[4], A2 = X[2] + X[6], A3 = X[2] - X[6];
-    const C B0 = X[1] + X[5], B1 = X[1] - X[5], B2 = X[3] + X[7], B3 = X[3] - X[7];
-    const C E0 = A0 + A2, E2 = A0 - A2, E1 = add_rot<Fwd>(A1, A3), E3 = sub_rot<Fwd>(A1, A3);
-    const C O0 = B0 + B2, O2 = B0 - B2, O1 = add_rot<Fwd>(B1, B3), O3 = sub_rot<Fwd>(B1, B3);
-    // w z forward is ((z.re + z.im) k, (z.im - z.re) k), w^3 z is
-    // ((z.re - z.im) (-k), (z.re + z.im) (-k)); backward their conjugates.
-    C u1, u3;
-    if constexpr (Fwd) {
-      u1 = {O1.re + O1.im, O1.im - O1.re};
-      u3 = {O3.re - O3.im, O3.re + O3.im};
-    } else {
-      u1 = {O1.re - O1.im, O1.re + O1.im};
-      u3 = {O3.re + O3.im, O3.im - O3.re};
-    }
-    C r1, r5, r3, r7;
-    odd_pair(E1, u1, k, &r1, &r5);
-    odd_pair(E3, u3, mk, &r3, &r7);
-    pow2_col::store(p, E0 + O0);
-    pow2_col::store(p + row, r1);
-    pow2_col::store(p + 2 * row, add_rot<Fwd>(E2, O2));
-    pow2_col::store(p + 3 * row, r3);
-    pow2_col::store(p + 4 * row, E0 - O0);
-    pow2_col::store(p + 5 * row, r5);
-    pow2_col::store(p + 6 * row, sub_rot<Fwd>(E2, O2));
-    pow2_col::store(p + 7 * row, r7);
+    C Y[8];
+    pow2_col::radix8<Fwd>(X, Y);
+    PELX_COL_UNROLL
+    for (int m = 0; m < 8; ++m) pow2_col::store(p + m * row, Y[m]);
   });
 }
 

@@ -117,14 +117,25 @@ void pow2_large_split_fwd(const Pow2SpecS* spec, const float* in_re, const float
 void pow2_large_split_bwd(const Pow2SpecS* spec, const float* in_re, const float* in_im, float* out_re,
                           float* out_im, int32_t order, void* work);
 
-// The order-17 path: the bit reversal (below), then every butterfly stage
-// over the bit-reversed data in place: the row kernels (SSE2, SSSE3; see
-// the row kernels below) or the first pass of the out-of-cache engine
-// (AVX-512).
+#if PELX_LEVEL >= 6
+// ---- block kernels of the out-of-cache transforms (AVX-512 levels) ----
+
+// n = 2^m complex values already in bit-reversed order (double 32 to 2^16,
+// single 64 to 2^17), transformed in place into natural order with the
+// in-cache twiddle table of order m, unscaled: the leaf rows and gathered
+// columns of the out-of-cache drivers, and in single precision the order-17
+// path after its bit reversal. The complex kernels work in data when it is
+// 64-byte aligned or work is null, else in work (16 n bytes double, 8 n
+// single, 64-byte aligned); the split kernels always work in work.
+void pow2_block_fwd(double* data, int64_t n, const double* twiddles, void* work);
+void pow2_block_bwd(double* data, int64_t n, const double* twiddles, void* work);
+void pow2_block_split_fwd(double* re, double* im, int64_t n, const double* twiddles, void* work);
+void pow2_block_split_bwd(double* re, double* im, int64_t n, const double* twiddles, void* work);
 void pow2_large_first_pass(float* data, int64_t n, const float* twiddles, void* work);
 void pow2_large_first_pass_bwd(float* data, int64_t n, const float* twiddles, void* work);
 void pow2_large_first_pass_split(float* re, float* im, int64_t n, const float* twiddles, void* work);
 void pow2_large_first_pass_split_bwd(float* re, float* im, int64_t n, const float* twiddles, void* work);
+#endif
 
 void pow2_real_post_fwd(float* data, int64_t m, int32_t step, const float* table);
 void pow2_real_pre_bwd(const float* in, float* out, int64_t m, int32_t step, const float* table);

@@ -1,5 +1,5 @@
-// The out-of-cache power-of-two tests' view of the 128-bit and 256-bit
-// levels: each level's spec calls of both precisions, reached through their
+// The out-of-cache power-of-two tests' view of the levels: each level's spec
+// calls of both precisions, reached through their
 // per-level declarations, and the fixture's level record. Test-only header
 // of level-neutral code.
 #pragma once
@@ -70,7 +70,7 @@ struct Level {
         PELX_TEST_API(code, double), \
         PELX_TEST_API(code, float)},
 inline const Level kLevels[] = {PELX_TEST_LEVEL(0) PELX_TEST_LEVEL(2) PELX_TEST_LEVEL(3) PELX_TEST_LEVEL(4)
-                                    PELX_TEST_LEVEL(5)};
+                                    PELX_TEST_LEVEL(5) PELX_TEST_LEVEL(6) PELX_TEST_LEVEL(7)};
 #undef PELX_TEST_LEVEL
 #undef PELX_TEST_API
 

@@ -1,6 +1,7 @@
-// The out-of-cache power-of-two transforms of the 128-bit and 256-bit levels
-// at the first order of each level and precision whose rows recurse once
-// (0.5 to 1 GiB an array): a pure tone and a round trip, complex, in place.
+// The out-of-cache power-of-two transforms of every level at the first order
+// of each level and precision whose rows recurse once, or at the AVX-512
+// levels the largest order (0.5 to 1 GiB an array): a pure tone and a round
+// trip, complex, in place.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,8 +20,9 @@ namespace {
 
 using namespace test::pow2_large;
 
-// The first order of each level and precision whose rows recurse once (0.5
-// to 1 GiB an array): complex, in place, unscaled.
+// The first order of each level and precision whose rows recurse once, and
+// the largest orders of the AVX-512 levels (double 26 recurses, single 27
+// does not): complex, in place, unscaled.
 struct RecursionCase {
   int level;
   bool single;
@@ -29,6 +31,7 @@ struct RecursionCase {
 const RecursionCase kRecursions[] = {
     {0, false, 25}, {2, false, 25}, {3, false, 25}, {4, false, 26}, {5, false, 26},
     {0, true, 26},  {2, true, 26},  {3, true, 26},  {4, true, 27},  {5, true, 27},
+    {6, false, 26}, {7, false, 26}, {6, true, 27},  {7, true, 27},
 };
 
 // A reproducible value in [-1, 1) of index i (recomputed, never stored).

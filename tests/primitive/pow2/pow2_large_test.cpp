@@ -1,7 +1,8 @@
-// The out-of-cache power-of-two transforms of the 128-bit and 256-bit levels
-// through the level's spec calls: one table of orders per level and
-// precision (the first out-of-cache order, each change of the split, the
-// copy threshold and the order below it), each run complex and split, both
+// The out-of-cache power-of-two transforms of every level through the level's
+// spec calls: one table of orders per level and precision (the first
+// out-of-cache order, each change of the split, the copy threshold and the
+// order below it; at the AVX-512 levels single order 17, the path of one
+// block kernel, too), each run complex and split, both
 // directions, with the placement and the scale flag rotated over the cases:
 // error against the long-double reference, in place equal to out of place
 // bit for bit, sources unchanged.
@@ -38,10 +39,11 @@ struct OrderCase {
   std::vector<int> orders;
 };
 const OrderCase kOrders[] = {
-    {0, false, {17, 20, 21, 22}},    {2, false, {17, 20, 21, 22}},    {3, false, {17, 19, 22, 23}},
-    {4, false, {18, 22, 23}},        {5, false, {18, 22, 23}},        {0, true, {18, 19, 20, 21, 22}},
-    {2, true, {18, 19, 20, 21, 22}}, {3, true, {18, 19, 20, 22, 23}}, {4, true, {19, 22, 23}},
-    {5, true, {19, 22, 23}},
+    {0, false, {17, 20, 21, 22}},    {2, false, {17, 20, 21, 22}},     {3, false, {17, 19, 22, 23}},
+    {4, false, {18, 22, 23}},        {5, false, {18, 22, 23}},         {0, true, {18, 19, 20, 21, 22}},
+    {2, true, {18, 19, 20, 21, 22}}, {3, true, {18, 19, 20, 22, 23}},  {4, true, {19, 22, 23}},
+    {5, true, {19, 22, 23}},         {6, false, {17, 18, 20, 21, 23}}, {7, false, {17, 18, 20, 21, 23}},
+    {6, true, {17, 18, 19, 23}},     {7, true, {17, 18, 19, 23}},
 };
 
 // The input and its forward transform, per length (shared by the levels'
