@@ -240,6 +240,21 @@ struct MrxSplitLastPass {
   static void bwd(const T* in, T* re_out, T* im_out, int32_t m, const T* twiddles);
 };
 
+// The twiddle passes of radices 11 and 13 are vector kernels at the
+// 128/256-bit levels (mrx_twiddle_passes.cpp).
+#if PELX_LEVEL < 6
+#define PELX_MRX_ODD_TWIDDLE_PASS(T, R)                                                             \
+  template <>                                                                                       \
+  void MrxTwiddlePass<T, R>::fwd(const T* in, T* out, int32_t m, int32_t count, const T* twiddles); \
+  template <>                                                                                       \
+  void MrxTwiddlePass<T, R>::bwd(const T* in, T* out, int32_t m, int32_t count, const T* twiddles);
+PELX_MRX_ODD_TWIDDLE_PASS(double, 11)
+PELX_MRX_ODD_TWIDDLE_PASS(float, 11)
+PELX_MRX_ODD_TWIDDLE_PASS(double, 13)
+PELX_MRX_ODD_TWIDDLE_PASS(float, 13)
+#undef PELX_MRX_ODD_TWIDDLE_PASS
+#endif
+
 // The generic-radix kernels (radix r, its MrxTrigTable from the plan),
 // MrxGenericFirstPass, MrxGenericTwiddlePass, MrxGenericSplitFirstPass and
 // MrxGenericSplitLastPass, are declared for every level in level_api.h.

@@ -271,11 +271,11 @@ template struct MrxTwiddlePass<float, 5>;
 template struct MrxTwiddlePass<double, 7>;
 template struct MrxTwiddlePass<float, 7>;
 #endif
+#if PELX_LEVEL >= 6
 template struct MrxTwiddlePass<double, 11>;
 template struct MrxTwiddlePass<float, 11>;
 template struct MrxTwiddlePass<double, 13>;
 template struct MrxTwiddlePass<float, 13>;
-#if PELX_LEVEL >= 6
 template struct MrxTwiddlePass<double, 6>;
 template struct MrxTwiddlePass<float, 6>;
 template struct MrxTwiddlePass<double, 8>;

@@ -1,4 +1,4 @@
-// The twiddle passes of radices 3, 4, 5 and 7 at the 128/256-bit levels,
+// The twiddle passes of radices 3, 4, 5, 7, 11 and 13 at the 128/256-bit levels,
 // forward and backward, in both precisions: one frame around the
 // butterflies of mrx_butterflies.h.
 //
@@ -409,6 +409,10 @@ PELX_MRX_TWIDDLE_PASS(double, 5)
 PELX_MRX_TWIDDLE_PASS(float, 5)
 PELX_MRX_TWIDDLE_PASS(double, 7)
 PELX_MRX_TWIDDLE_PASS(float, 7)
+PELX_MRX_TWIDDLE_PASS(double, 11)
+PELX_MRX_TWIDDLE_PASS(float, 11)
+PELX_MRX_TWIDDLE_PASS(double, 13)
+PELX_MRX_TWIDDLE_PASS(float, 13)
 
 #undef PELX_MRX_TWIDDLE_PASS
 #undef PELX_MRX_INLINE

@@ -1,5 +1,5 @@
-// White-box tests of the mixed-radix twiddle passes of radices 3, 4, 5 and 7
-// at the 128/256-bit levels, called directly: every output against a
+// White-box tests of the mixed-radix twiddle passes of radices 3, 4, 5, 7,
+// 11 and 13 at every level, called directly: every output against a
 // long-double evaluation of the pass formula with the twiddle table the
 // level's plan builder makes, over radix, precision, direction, leg
 // distance, block count (the converting count 0 included), in place or out
@@ -7,8 +7,10 @@
 // the passes keep bit for bit (count blocks = count one-block calls, in
 // place = out of place, count 0 = count 1 then interleaving, backward of the
 // conjugate = conjugate of forward, the never-read position-0 slot of odd
-// legs, the SSE copies alike and the AVX copy like them where its
-// arithmetic is theirs); and the worked plans through the drivers.
+// legs and the never-used lanes of the AVX-512 levels' last twiddle group,
+// the SSE copies alike and the AVX copy like them where its arithmetic is
+// theirs, the two AVX-512 levels alike); the exact constants that impulses
+// give; and the worked plans through the drivers, interleaved and split.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,8 +32,8 @@
 namespace pelx {
 namespace {
 
-constexpr int kRadices[] = {3, 4, 5, 7};
-constexpr int kNumRadices = 4;
+constexpr int kRadices[] = {3, 4, 5, 7, 11, 13};
+constexpr int kNumRadices = 6;
 
 template <class T>
 using PassFn = void (*)(const T*, T*, int32_t, int32_t, const T*);
@@ -60,10 +62,11 @@ struct Level : test::LevelCore {
   }
 };
 
-#define PELX_TP_DIR(code, T, dir)                                              \
-  {                                                                            \
-    l##code::MrxTwiddlePass<T, 3>::dir, l##code::MrxTwiddlePass<T, 4>::dir,    \
-        l##code::MrxTwiddlePass<T, 5>::dir, l##code::MrxTwiddlePass<T, 7>::dir \
+#define PELX_TP_DIR(code, T, dir)                                                \
+  {                                                                              \
+    l##code::MrxTwiddlePass<T, 3>::dir, l##code::MrxTwiddlePass<T, 4>::dir,      \
+        l##code::MrxTwiddlePass<T, 5>::dir, l##code::MrxTwiddlePass<T, 7>::dir,  \
+        l##code::MrxTwiddlePass<T, 11>::dir, l##code::MrxTwiddlePass<T, 13>::dir \
   }
 #define PELX_TP_KERNELS(code, T, sfx)                                                          \
   {                                                                                            \
@@ -77,8 +80,9 @@ struct Level : test::LevelCore {
         l##code::prim_free                                                                         \
   }
 const Level kLevels[] = {PELX_TEST_LEVEL(0), PELX_TEST_LEVEL(2), PELX_TEST_LEVEL(3), PELX_TEST_LEVEL(4),
-                         PELX_TEST_LEVEL(5)};
+                         PELX_TEST_LEVEL(5), PELX_TEST_LEVEL(6), PELX_TEST_LEVEL(7)};
 const Level& kSse2 = kLevels[0];
+const Level& kManyCore = kLevels[5];
 #undef PELX_TEST_LEVEL
 #undef PELX_TP_KERNELS
 #undef PELX_TP_DIR
@@ -92,20 +96,24 @@ int radix_index(int r) {
 }
 
 // The block width of the work array for leg distance m (2 doubles, 4
-// floats, or 1: interleaved).
+// floats, or 1: interleaved; always 1 at the AVX-512 levels).
 template <class T>
-int64_t width_of(int64_t m) {
+int64_t width_of(int level, int64_t m) {
   const int64_t b = sizeof(T) == 8 ? 2 : 4;
-  return m % b == 0 ? b : 1;
+  return level < 6 && m % b == 0 ? b : 1;
 }
+
+// Columns per twiddle group at the AVX-512 levels.
+template <class T>
+constexpr int64_t kGroupColumns = sizeof(T) == 8 ? 4 : 8;
 
 // Position, in elements, of the real part of complex element e of an array
 // of block width b; the imaginary part is b further.
 int64_t re_at(int64_t e, int64_t b) { return 2 * b * (e / b) + e % b; }
 
-// The leg distances of the table: the smallest legs plans give and a large
-// odd and even one.
-constexpr int32_t kLegs[] = {2, 3, 4, 5, 6, 8, 12, 63, 70};
+// The leg distances of the table: every path and tail of the small legs,
+// and a large odd and even one.
+constexpr int32_t kLegs[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 63, 70};
 
 // The prime factors of m, ascending.
 std::vector<int32_t> factors(int32_t m) {
@@ -123,11 +131,22 @@ std::vector<int32_t> factors(int32_t m) {
 // distance m: stage 0 of (r, factors of m) for the odd radices, stage 2 of
 // (3, 3, 4, factors of m) for radix 4 (the builder moves a leading even
 // radix into the first pass).
+// With m = 1 there is no plan: the 128/256-bit passes read no table then
+// (they get none), the AVX-512 passes read one group whose column-0 lanes
+// hold 1 and whose other lanes 0.
 template <class T>
 class StagePlan {
  public:
   StagePlan(const Level& l, int r, int32_t m) : l_(l) {
     std::memset(static_cast<void*>(&spec_), 0, sizeof spec_);
+    if (m == 1) {
+      if (l.code >= 6) {
+        own_.assign(static_cast<size_t>(2 * kGroupColumns<T> * (r - 1)), T(0));
+        for (int k = 0; k < r - 1; ++k) own_[2 * kGroupColumns<T> * k] = 1;
+        table_ = own_.data();
+      }
+      return;
+    }
     std::vector<int32_t> list = r == 4 ? std::vector<int32_t>{3, 3, 4} : std::vector<int32_t>{r};
     const int stage = static_cast<int>(list.size()) - 1;
     for (int32_t f : factors(m)) list.push_back(f);
@@ -153,10 +172,16 @@ class StagePlan {
     l_.free(spec_.perm);
   }
   const T* table() const { return table_; }
+  // Elements of the table the pass reads.
+  int64_t size(int level, int r, int64_t m) const {
+    if (level < 6) return 2 * r * m;
+    return 2 * kGroupColumns<T> * (r - 1) * ((m + kGroupColumns<T> - 1) / kGroupColumns<T>);
+  }
 
  private:
   const Level& l_;
   Spec<T> spec_;
+  std::vector<T> own_;
   const T* table_ = nullptr;
 };
 
@@ -166,6 +191,10 @@ class StagePlan {
 template <class T>
 int64_t table_pos(int level, int64_t r, int64_t m, int64_t j, int64_t k, int64_t* im_step) {
   *im_step = 1;
+  if (level >= 6) {
+    constexpr int64_t v = kGroupColumns<T>;
+    return 2 * ((j / v) * v * (r - 1) + v * (k - 1) + j % v);
+  }
   if (sizeof(T) == 8) {
     if (m % 2 == 0) {
       *im_step = 2;
@@ -217,6 +246,7 @@ constexpr int64_t kGuard = 32;
 // of T off the 64-byte boundaries when misaligned.
 template <class T>
 struct Call {
+  int level;
   int r;
   int32_t m, count;
   bool in_place, misaligned;
@@ -226,8 +256,8 @@ struct Call {
   T* out = nullptr;
   std::vector<T> input;  // the input as it was
 
-  Call(int radix, int32_t legs, int32_t cnt, bool place, bool mis, uint64_t seed)
-      : r(radix), m(legs), count(cnt), in_place(place), misaligned(mis) {
+  Call(int lv, int radix, int32_t legs, int32_t cnt, bool place, bool mis, uint64_t seed)
+      : level(lv), r(radix), m(legs), count(cnt), in_place(place), misaligned(mis) {
     blocks = count == 0 ? 1 : count;
     len = blocks * r * m;
     const int64_t shift = misaligned ? 1 : 0;
@@ -249,11 +279,11 @@ struct Call {
   void run(PassFn<T> fn, const T* table) { fn(in, out, m, count, table); }
   // Input element e in its layout, and output element e in the output's.
   std::complex<T> x(int64_t e) const {
-    const int64_t b = width_of<T>(m);
+    const int64_t b = width_of<T>(level, m);
     return {input[re_at(e, b)], input[re_at(e, b) + b]};
   }
   std::complex<T> y(int64_t e) const {
-    const int64_t b = count == 0 ? 1 : width_of<T>(m);
+    const int64_t b = count == 0 ? 1 : width_of<T>(level, m);
     return {out[re_at(e, b)], out[re_at(e, b) + b]};
   }
   std::vector<T> written() const { return std::vector<T>(out, out + 2 * len); }
@@ -275,10 +305,11 @@ std::string describe(int r, bool forward, int32_t m, int32_t count, bool in_plac
          (misaligned ? " misaligned" : " aligned");
 }
 
-// The counts a leg distance takes: 0 only where the work array is split.
+// The counts a leg distance takes: 0 only where the work array is split
+// (the AVX-512 levels write nothing for it).
 template <class T>
-std::vector<int32_t> counts_for(int32_t m) {
-  if (width_of<T>(m) > 1) return {0, 1, 3};
+std::vector<int32_t> counts_for(int level, int32_t m) {
+  if (width_of<T>(level, m) > 1) return {0, 1, 3};
   return {1, 3};
 }
 
@@ -295,11 +326,11 @@ void expect_matches_formula(const Level& lv) {
     for (int32_t m : kLegs) {
       StagePlan<T> plan(lv, r, m);
       for (bool forward : {true, false}) {
-        for (int32_t count : counts_for<T>(m)) {
+        for (int32_t count : counts_for<T>(lv.code, m)) {
           for (bool in_place : {false, true}) {
             for (bool misaligned : {false, true}) {
               SCOPED_TRACE(describe(r, forward, m, count, in_place, misaligned));
-              Call<T> c(r, m, count, in_place, misaligned, 1000 * r + 10 * m + count);
+              Call<T> c(lv.code, r, m, count, in_place, misaligned, 1000 * r + 10 * m + count);
               const auto& k = lv.k<T>();
               c.run(forward ? k.fwd[radix_index(r)] : k.bwd[radix_index(r)], plan.table());
               EXPECT_TRUE(c.canaries_kept());
@@ -313,7 +344,8 @@ void expect_matches_formula(const Level& lv) {
                   for (int64_t q = 0; q < r; ++q) {
                     const std::complex<T> xv = c.x(b * r * m + q * m + j);
                     test::cld v(xv.real(), xv.imag());
-                    if (q > 0 && (j > 0 || m % 2 == 0)) {
+                    // Position 0's twiddles are 1 (and not stored for odd m).
+                    if (q > 0 && j > 0) {
                       const std::complex<T> w = table_value(plan.table(), lv.code, r, m, j, q);
                       v *= forward ? test::cld(w.real(), w.imag()) : test::cld(w.real(), -w.imag());
                     }
@@ -348,9 +380,12 @@ TEST_P(TwiddlePassAtLevel, EveryOutputMatchesThePassFormula) {
 
 // Bit identities of one level: three blocks equal three one-block calls,
 // in place equals out of place and alignment changes nothing, count 0 is
-// count 1 written interleaved, the backward pass of the conjugate input is
-// the conjugate of the forward pass, and NaN in the never-read position-0
-// slot of an odd leg distance changes nothing.
+// count 1 written interleaved (and writes nothing at the AVX-512 levels),
+// the backward pass of the conjugate input is the conjugate of the forward
+// pass (but for output 0 of the AVX-512 radix-11 passes, which the two
+// directions sum in opposite orders), and NaN in the never-read position-0
+// slot of an odd leg distance, or in the never-used lanes of the AVX-512
+// levels' last twiddle group, changes nothing.
 template <class T>
 void expect_identities(const Level& lv) {
   for (int r : kRadices) {
@@ -362,37 +397,59 @@ void expect_identities(const Level& lv) {
       for (bool forward : {true, false}) {
         SCOPED_TRACE(describe(r, forward, m, 3, false, false));
         const PassFn<T> fn = forward ? k.fwd[ri] : k.bwd[ri];
-        Call<T> three(r, m, 3, false, false, 77 * m + r);
+        Call<T> three(lv.code, r, m, 3, false, false, 77 * m + r);
         three.run(fn, plan.table());
-        Call<T> ones(r, m, 3, true, true, 77 * m + r), placed(r, m, 3, true, false, 77 * m + r);
+        Call<T> ones(lv.code, r, m, 3, true, true, 77 * m + r),
+            placed(lv.code, r, m, 3, true, false, 77 * m + r);
         for (int64_t b = 0; b < 3; ++b) fn(ones.in + b * block, ones.in + b * block, m, 1, plan.table());
         placed.run(fn, plan.table());
         EXPECT_EQ(three.written(), ones.written());
         EXPECT_EQ(three.written(), placed.written());
-        if (width_of<T>(m) > 1) {
+        if (width_of<T>(lv.code, m) > 1) {
           // Count 0 gives count 1's values, interleaved.
-          Call<T> last(r, m, 0, false, true, 77 * m + r);
+          Call<T> last(lv.code, r, m, 0, false, true, 77 * m + r);
           last.run(fn, plan.table());
           for (int64_t e = 0; e < int64_t{r} * m; ++e) {
             const std::complex<T> a = last.y(e), b = three.y(e);
             EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "element " << e;
           }
+        } else if (lv.code >= 6) {
+          Call<T> none(lv.code, r, m, 0, false, false, 77 * m + r);
+          none.run(fn, plan.table());
+          EXPECT_EQ(none.written(), std::vector<T>(2 * none.len, static_cast<T>(kCanary)));
         }
         // Backward of the conjugate, conjugated, is forward.
-        Call<T> conj(r, m, 3, false, false, 77 * m + r);
-        const int64_t b = width_of<T>(m);
+        Call<T> conj(lv.code, r, m, 3, false, false, 77 * m + r);
+        const int64_t b = width_of<T>(lv.code, m);
         for (int64_t e = 0; e < conj.len; ++e) conj.in[re_at(e, b) + b] = -conj.in[re_at(e, b) + b];
         conj.run(forward ? k.bwd[ri] : k.fwd[ri], plan.table());
+        const bool skip_output0 = lv.code >= 6 && r == 11;
         bool mirrored = true;
         for (int64_t e = 0; e < conj.len; ++e) {
+          if (skip_output0 && e % (int64_t{r} * m) < m) continue;
           const std::complex<T> a = std::conj(conj.y(e)), c = three.y(e);
           mirrored = mirrored && std::memcmp(&a, &c, sizeof a) == 0;
         }
         EXPECT_TRUE(mirrored);
-        if (m % 2 == 1) {
-          std::vector<T> table(plan.table(), plan.table() + 2 * r * m);
-          for (int q = 0; q < 2 * (r - 1); ++q) table[q] = std::numeric_limits<T>::quiet_NaN();
-          Call<T> nan(r, m, 3, false, false, 77 * m + r);
+        // Table entries the pass must not use: the position-0 slot of odd
+        // legs, the lanes past position m - 1 of the last AVX-512 group.
+        const int64_t end = (m + kGroupColumns<T> - 1) / kGroupColumns<T> * kGroupColumns<T>;
+        const bool unused_slot = lv.code < 6 ? m % 2 == 1 && m > 1 : end > m;
+        if (unused_slot) {
+          std::vector<T> table(plan.table(), plan.table() + plan.size(lv.code, r, m));
+          constexpr T kNaN = std::numeric_limits<T>::quiet_NaN();
+          if (lv.code < 6) {
+            for (int q = 0; q < 2 * (r - 1); ++q) table[q] = kNaN;
+          } else {
+            for (int64_t j = m; j < end; ++j) {
+              for (int64_t q = 1; q < r; ++q) {
+                int64_t im_step = 1;
+                const int64_t at = table_pos<T>(lv.code, r, m, j, q, &im_step);
+                table[at] = table[at + im_step] = kNaN;
+              }
+            }
+          }
+          Call<T> nan(lv.code, r, m, 3, false, false, 77 * m + r);
           nan.run(fn, table.data());
           EXPECT_EQ(nan.written(), three.written());
         }
@@ -416,16 +473,17 @@ TEST_P(TwiddlePassAtLevel, ImpulsesGiveTheRoots) {
       for (bool forward : {true, false}) {
         for (int leg : {0, 1}) {
           SCOPED_TRACE(describe(r, forward, m, 1, false, false) + " leg " + std::to_string(leg));
-          Call<double> c(r, m, 1, false, false, 1);
+          Call<double> c(lv.code, r, m, 1, false, false, 1);
           for (auto& v : c.input) v = 0;
-          c.input[re_at(int64_t{leg} * m, width_of<double>(m))] = 1;
+          c.input[re_at(int64_t{leg} * m, width_of<double>(lv.code, m))] = 1;
           std::memcpy(c.in, c.input.data(), c.input.size() * sizeof(double));
           c.run(forward ? lv.d.fwd[radix_index(r)] : lv.d.bwd[radix_index(r)], plan.table());
           for (int q = 0; q < r; ++q) {
-            const double a = 6.283185307179586 * q / r;
+            const long double a = 6.283185307179586476925286766559L * q / r;
             const std::complex<double> want =
                 leg == 0 ? std::complex<double>(1, 0)
-                         : std::complex<double>(std::cos(a), (forward ? -1 : 1) * std::sin(a));
+                         : std::complex<double>(static_cast<double>(std::cos(a)),
+                                                static_cast<double>((forward ? -1 : 1) * std::sin(a)));
             EXPECT_NEAR(c.y(int64_t{q} * m).real(), want.real(), 1e-15) << q;
             EXPECT_NEAR(c.y(int64_t{q} * m).imag(), want.imag(), 1e-15) << q;
           }
@@ -435,67 +493,200 @@ TEST_P(TwiddlePassAtLevel, ImpulsesGiveTheRoots) {
   }
 }
 
-// The worked plans through the drivers: 45, 30, 24 and 120 in both
-// precisions and 70 in single precision (a radix-5 stage with m = 2 on the
-// interleaved path), forward and backward, in and out of place.
+// The cosines and sines the 128/256-bit radix-11 and radix-13 passes store:
+// cos and sin of 2 pi r / R, r = 1 .. (R-1)/2 (several doubles are the
+// double cos and sin of the rounded angle, not the nearest doubles).
+constexpr double kCos11[] = {0.8412535328311812, 0.41541501300188644, -0.142314838273285, -0.654860733945285,
+                             -0.9594929736144974};
+constexpr double kSin11[] = {0.5406408174555976, 0.9096319953545183, 0.9898214418809328, 0.7557495743542583,
+                             0.28173255684142967};
+constexpr double kCos13[] = {0.8854560256532099,   0.5680647467311559,  0.120536680255323,
+                             -0.35460488704253545, -0.7485107481711012, -0.970941817426052};
+constexpr double kSin13[] = {0.4647231720437685, 0.8229838658936564, 0.992708874098054,
+                             0.9350162426854148, 0.6631226582407952, 0.23931566428755768};
+constexpr float kCos11f[] = {0.8412535f, 0.41541502f, -0.14231484f, -0.65486073f, -0.959493f};
+constexpr float kSin11f[] = {0.54064083f, 0.90963197f, 0.98982143f, 0.7557496f, 0.28173256f};
+constexpr float kCos13f[] = {0.885456f, 0.56806475f, 0.12053668f, -0.3546049f, -0.7485108f, -0.97094184f};
+constexpr float kSin13f[] = {0.46472317f, 0.82298386f, 0.99270886f, 0.9350162f, 0.66312265f, 0.23931566f};
+
+// At the 128/256-bit levels, m = 1 (no table: none is read): an impulse at
+// leg k gives y(0) = 1 and y(q) = (C, -S) forward, (C, S) backward, C and S
+// the stored cosine and sine of 2 pi q k / R exactly.
+template <class T>
+void expect_stored_constants(const Level& lv) {
+  for (int r : {11, 13}) {
+    const int n = (r - 1) / 2;
+    for (bool forward : {true, false}) {
+      for (int leg = 1; leg < r; ++leg) {
+        SCOPED_TRACE(describe(r, forward, 1, 1, false, false) + " leg " + std::to_string(leg));
+        Call<T> c(lv.code, r, 1, 1, false, false, 1);
+        for (auto& v : c.input) v = 0;
+        c.input[2 * leg] = 1;
+        std::memcpy(c.in, c.input.data(), c.input.size() * sizeof(T));
+        const int ri = radix_index(r);
+        c.run(forward ? lv.k<T>().fwd[ri] : lv.k<T>().bwd[ri], nullptr);
+        EXPECT_EQ(c.y(0), std::complex<T>(1, 0));
+        for (int q = 1; q < r; ++q) {
+          const int at = q * leg % r, idx = (at <= n ? at : r - at) - 1;
+          const T sin_sign = at <= n ? 1 : -1;
+          T cs, sn;
+          if constexpr (sizeof(T) == 8) {
+            cs = r == 11 ? kCos11[idx] : kCos13[idx];
+            sn = r == 11 ? kSin11[idx] : kSin13[idx];
+          } else {
+            cs = r == 11 ? kCos11f[idx] : kCos13f[idx];
+            sn = r == 11 ? kSin11f[idx] : kSin13f[idx];
+          }
+          EXPECT_EQ(c.y(q), std::complex<T>(cs, (forward ? -1 : 1) * sin_sign * sn)) << "output " << q;
+        }
+      }
+    }
+  }
+}
+
+// At the 128/256-bit levels the entries of column 0 are read for even m (a
+// value other than 1 changes that column) and never for odd m.
+template <class T>
+void expect_column0_read_for_even_legs(const Level& lv) {
+  for (int r : kRadices) {
+    for (int32_t m : {2, 4, 6, 3, 5}) {
+      StagePlan<T> plan(lv, r, m);
+      std::vector<T> table(plan.table(), plan.table() + plan.size(lv.code, r, m));
+      for (int64_t q = 1; q < r; ++q) {
+        int64_t im_step = 1;
+        table[table_pos<T>(lv.code, r, m, 0, q, &im_step)] = 2;
+      }
+      SCOPED_TRACE(describe(r, true, m, 1, false, false));
+      const PassFn<T> fn = lv.k<T>().fwd[radix_index(r)];
+      Call<T> plain(lv.code, r, m, 1, false, false, m), changed(lv.code, r, m, 1, false, false, m);
+      plain.run(fn, plan.table());
+      changed.run(fn, m % 2 == 0 ? table.data() : plan.table());
+      bool same = true;
+      for (int64_t q = 0; q < r; ++q) same = same && plain.y(q * m) == changed.y(q * m);
+      EXPECT_EQ(same, m % 2 == 1);
+    }
+  }
+}
+
+// The 128/256-bit levels (the AVX-512 butterflies use other constants, and
+// the AVX-512 passes read every column's twiddles).
+class TwiddlePassNarrow : public test::LevelContextTest<Level> {};
+
+TEST_P(TwiddlePassNarrow, ImpulsesGiveTheStoredConstants) {
+  expect_stored_constants<double>(GetParam());
+  expect_stored_constants<float>(GetParam());
+}
+
+TEST_P(TwiddlePassNarrow, ColumnZeroEntriesMatterForEvenLegsOnly) {
+  expect_column0_read_for_even_legs<double>(GetParam());
+  expect_column0_read_for_even_legs<float>(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, TwiddlePassNarrow,
+                         ::testing::ValuesIn(test::levels_where(kLevels,
+                                                                [](const Level& l) { return l.code < 6; })),
+                         test::level_param_name<Level>);
+
+#ifdef NDEBUG
+// Without checks a negative count writes nothing.
+template <class T>
+void expect_negative_count_writes_nothing(const Level& lv) {
+  for (int r : kRadices) {
+    for (int32_t m : {1, 2, 4, 5}) {
+      StagePlan<T> plan(lv, r, m);
+      SCOPED_TRACE(describe(r, true, m, -1, false, false));
+      Call<T> c(lv.code, r, m, 1, false, false, 3);
+      c.count = -1;
+      c.run(lv.k<T>().fwd[radix_index(r)], plan.table());
+      c.count = 1;
+      EXPECT_EQ(c.written(), std::vector<T>(2 * c.len, static_cast<T>(kCanary)));
+    }
+  }
+}
+
+TEST_P(TwiddlePassAtLevel, NegativeCountWritesNothing) {
+  expect_negative_count_writes_nothing<double>(GetParam());
+  expect_negative_count_writes_nothing<float>(GetParam());
+}
+#endif
+
+// The worked plans through the drivers, interleaved and split, forward and
+// backward, in and out of place: lengths with radix-3, 4, 5 and 7 stages
+// (45, 30, 24, 120, and 70 in single precision: a radix-5 stage with m = 2
+// on the interleaved path) and with radix-11 and 13 stages in every position
+// and storage.
 template <class T>
 void expect_worked_plans(const Level& lv, std::vector<int32_t> lengths) {
   const auto& f = lv.k<T>().front;
   for (int32_t n : lengths) {
     const test::ReferenceCase<T> ref = test::reference_case<T>(n, 31 + n);
-    void* spec = nullptr;
-    ASSERT_EQ(f.init_c(&spec, n, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
-    ASSERT_EQ(static_cast<const Spec<T>*>(spec)->mr_flag, 1) << n;
-    int32_t size = 0;
-    ASSERT_EQ(f.size_c(spec, &size), PRIM_STATUS_OK);
-    std::vector<unsigned char> work(static_cast<size_t>(size) + 64);
-    for (bool forward : {true, false}) {
-      for (bool in_place : {false, true}) {
-        SCOPED_TRACE("n " + std::to_string(n) + (forward ? " forward" : " backward") +
-                     (in_place ? " in place" : " out of place"));
-        const auto y = test::transform(
-            ref.x, false, in_place,
-            [&](const T* src, T* dst) {
-              EXPECT_EQ((forward ? f.c_fwd : f.c_bwd)(src, dst, spec, work.data()), PRIM_STATUS_OK);
-            },
-            [](const T*, const T*, T*, T*) {});
-        EXPECT_LT(test::rel_l2_error(y.data(), (forward ? ref.fwd : ref.bwd).data(), ref.x.size()),
-                  test::error_bound(n, sizeof(T) == 4));
+    for (bool split : {false, true}) {
+      void* spec = nullptr;
+      ASSERT_EQ((split ? f.init_split : f.init_c)(&spec, n, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
+      int32_t size = 0;
+      ASSERT_EQ((split ? f.size_split : f.size_c)(spec, &size), PRIM_STATUS_OK);
+      std::vector<unsigned char> work(static_cast<size_t>(size) + 64);
+      for (bool forward : {true, false}) {
+        for (bool in_place : {false, true}) {
+          SCOPED_TRACE("n " + std::to_string(n) + (split ? " split" : " interleaved") +
+                       (forward ? " forward" : " backward") + (in_place ? " in place" : " out of place"));
+          const auto y = test::transform(
+              ref.x, split, in_place,
+              [&](const T* src, T* dst) {
+                EXPECT_EQ((forward ? f.c_fwd : f.c_bwd)(src, dst, spec, work.data()), PRIM_STATUS_OK);
+              },
+              [&](const T* re, const T* im, T* out_re, T* out_im) {
+                EXPECT_EQ((forward ? f.split_fwd : f.split_bwd)(re, im, out_re, out_im, spec, work.data()),
+                          PRIM_STATUS_OK);
+              });
+          EXPECT_LT(test::rel_l2_error(y.data(), (forward ? ref.fwd : ref.bwd).data(), ref.x.size()),
+                    test::error_bound(n, sizeof(T) == 4));
+        }
       }
+      EXPECT_EQ((split ? f.free_split : f.free_c)(spec), PRIM_STATUS_OK);
     }
-    EXPECT_EQ(f.free_c(spec), PRIM_STATUS_OK);
   }
 }
 
+// 22 .. 2288: radix 11 and 13 as middle and last passes, counts 0 and 1,
+// odd and even legs, 2197 = 13^3 and 1716, 2288 beyond the iterative limit.
+const std::vector<int32_t> kOddRadixLengths = {22,  26,  44,   52,   143,  169,  221, 286,
+                                               338, 484, 1001, 1248, 1716, 2197, 2288};
+
 TEST_P(TwiddlePassAtLevel, WorkedPlansThroughTheDrivers) {
-  expect_worked_plans<double>(GetParam(), {45, 30, 24, 120});
-  expect_worked_plans<float>(GetParam(), {45, 30, 24, 120, 70});
+  std::vector<int32_t> d = {45, 30, 24, 120}, s = {45, 30, 24, 120, 70};
+  d.insert(d.end(), kOddRadixLengths.begin(), kOddRadixLengths.end());
+  s.insert(s.end(), kOddRadixLengths.begin(), kOddRadixLengths.end());
+  expect_worked_plans<double>(GetParam(), d);
+  expect_worked_plans<float>(GetParam(), s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, TwiddlePassAtLevel, ::testing::ValuesIn(kLevels),
                          test::level_param_name<Level>);
 
 // The SSSE3 and SSE4.2 copies give the SSE2 copy's bits; so does the AVX
-// copy for radices 3, 4 and 7, and for radix 5 on the split paths (its
-// interleaved paths group the radix-5 sums in another order).
+// copy for radices 3, 4, 7, 11 and 13, and for radix 5 on the split paths
+// (its interleaved paths group the radix-5 sums in another order).
 class TwiddlePassLikeSse2 : public test::LevelContextTest<Level> {};
 
 template <class T>
 void expect_like_sse2(const Level& lv) {
   for (int r : kRadices) {
     for (int32_t m : kLegs) {
-      if (lv.code == 4 && r == 5 && width_of<T>(m) == 1) continue;
+      if (lv.code == 4 && r == 5 && width_of<T>(lv.code, m) == 1) continue;
       StagePlan<T> plan(lv, r, m);
       // The SSE levels' layout of the same twiddles: the odd double forms of
       // radices 3 and 5 differ from the AVX level's.
       const std::vector<T> sse2_table = relaid(plan.table(), lv.code, kSse2.code, r, m);
-      for (int32_t count : counts_for<T>(m)) {
+      for (int32_t count : counts_for<T>(lv.code, m)) {
         for (bool forward : {true, false}) {
           SCOPED_TRACE(describe(r, forward, m, count, false, false));
-          Call<T> mine(r, m, count, false, false, 5 * m + r), sse2(r, m, count, false, false, 5 * m + r);
+          Call<T> mine(lv.code, r, m, count, false, false, 5 * m + r),
+              sse2(kSse2.code, r, m, count, false, false, 5 * m + r);
           const int ri = radix_index(r);
           mine.run(forward ? lv.k<T>().fwd[ri] : lv.k<T>().bwd[ri], plan.table());
-          sse2.run(forward ? kSse2.k<T>().fwd[ri] : kSse2.k<T>().bwd[ri], sse2_table.data());
+          sse2.run(forward ? kSse2.k<T>().fwd[ri] : kSse2.k<T>().bwd[ri],
+                   m == 1 ? nullptr : sse2_table.data());
           EXPECT_EQ(mine.written(), sse2.written());
         }
       }
@@ -513,6 +704,42 @@ INSTANTIATE_TEST_SUITE_P(Levels, TwiddlePassLikeSse2,
                              kLevels, [](const Level& l) { return l.code >= 2 && l.code <= 4; })),
                          test::level_param_name<Level>);
 
+// The server AVX-512 copy gives the many-core copy's bits (a host that runs
+// the one runs the other).
+class TwiddlePassLikeManyCore : public test::LevelContextTest<Level> {};
+
+template <class T>
+void expect_like_many_core(const Level& lv) {
+  for (int r : kRadices) {
+    for (int32_t m : kLegs) {
+      StagePlan<T> plan(lv, r, m);
+      for (int32_t count : {1, 3}) {
+        for (bool forward : {true, false}) {
+          for (bool misaligned : {false, true}) {
+            SCOPED_TRACE(describe(r, forward, m, count, false, misaligned));
+            Call<T> mine(lv.code, r, m, count, false, misaligned, 9 * m + r),
+                other(kManyCore.code, r, m, count, false, misaligned, 9 * m + r);
+            const int ri = radix_index(r);
+            mine.run(forward ? lv.k<T>().fwd[ri] : lv.k<T>().bwd[ri], plan.table());
+            other.run(forward ? kManyCore.k<T>().fwd[ri] : kManyCore.k<T>().bwd[ri], plan.table());
+            EXPECT_EQ(mine.written(), other.written());
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_P(TwiddlePassLikeManyCore, SameBitsAsTheManyCoreCopy) {
+  expect_like_many_core<double>(GetParam());
+  expect_like_many_core<float>(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, TwiddlePassLikeManyCore,
+                         ::testing::ValuesIn(test::levels_where(kLevels,
+                                                                [](const Level& l) { return l.code == 7; })),
+                         test::level_param_name<Level>);
+
 #ifndef NDEBUG
 // Builds with checks: a negative block count (no driver passes one) ends the
 // process with a message.
@@ -522,8 +749,12 @@ TEST_P(TwiddlePassChecksDeathTest, NegativeCountEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const Level& lv = GetParam();
   std::vector<double> data(64, 1.0), table(64, 1.0);
-  EXPECT_DEATH(lv.d.fwd[2](data.data(), data.data(), 4, -1, table.data()),
-               "twiddle pass of radix 5 called with -1 blocks");
+  if (lv.code < 6) {
+    EXPECT_DEATH(lv.d.fwd[2](data.data(), data.data(), 4, -1, table.data()),
+                 "twiddle pass of radix 5 called with -1 blocks");
+  }
+  EXPECT_DEATH(lv.d.fwd[4](data.data(), data.data(), 1, -1, table.data()),
+               "twiddle pass of radix 11 called with -1 blocks");
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, TwiddlePassChecksDeathTest, ::testing::ValuesIn(kLevels),
