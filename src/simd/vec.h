@@ -194,6 +194,44 @@ inline V<T, W> fused(V<T, W> a, V<T, W> b, V<T, W> c) {
   }
 }
 
+// a * b - c in the even lanes and a * b + c in the odd lanes (EvenSub), or
+// a * b + c in the even lanes and a * b - c in the odd lanes, one rounding
+// each: on interleaved complex values, the real lanes and the imaginary
+// lanes take opposite signs.
+template <bool EvenSub, class T, int W>
+inline V<T, W> alternating(V<T, W> a, V<T, W> b, V<T, W> c) {
+  static_assert(kHasFma && W > 1, "alternating multiply-add needs a vector level with FMA");
+  using N = typename V<T, W>::native;
+  constexpr int bytes = static_cast<int>(sizeof(T)) * W;
+  if constexpr (__is_same(T, double) && bytes == 16) {
+    return V<T, W>{(N)(EvenSub ? _mm_fmaddsub_pd((__m128d)a.v, (__m128d)b.v, (__m128d)c.v)
+                               : _mm_fmsubadd_pd((__m128d)a.v, (__m128d)b.v, (__m128d)c.v))};
+  } else if constexpr (__is_same(T, float) && bytes == 16) {
+    return V<T, W>{(N)(EvenSub ? _mm_fmaddsub_ps((__m128)a.v, (__m128)b.v, (__m128)c.v)
+                               : _mm_fmsubadd_ps((__m128)a.v, (__m128)b.v, (__m128)c.v))};
+  } else if constexpr (__is_same(T, double) && bytes == 32) {
+    return V<T, W>{(N)(EvenSub ? _mm256_fmaddsub_pd((__m256d)a.v, (__m256d)b.v, (__m256d)c.v)
+                               : _mm256_fmsubadd_pd((__m256d)a.v, (__m256d)b.v, (__m256d)c.v))};
+  } else if constexpr (__is_same(T, float) && bytes == 32) {
+    return V<T, W>{(N)(EvenSub ? _mm256_fmaddsub_ps((__m256)a.v, (__m256)b.v, (__m256)c.v)
+                               : _mm256_fmsubadd_ps((__m256)a.v, (__m256)b.v, (__m256)c.v))};
+  } else {
+#if PELX_LEVEL >= 6 && PELX_EMULATED_512
+    // Each half starts at an even lane, so the halves keep the alternation.
+    return join(alternating<EvenSub>(lower_half(a), lower_half(b), lower_half(c)),
+                alternating<EvenSub>(upper_half(a), upper_half(b), upper_half(c)));
+#elif PELX_LEVEL >= 6
+    if constexpr (__is_same(T, double)) {
+      return V<T, W>{(N)(EvenSub ? _mm512_fmaddsub_pd((__m512d)a.v, (__m512d)b.v, (__m512d)c.v)
+                                 : _mm512_fmsubadd_pd((__m512d)a.v, (__m512d)b.v, (__m512d)c.v))};
+    } else {
+      return V<T, W>{(N)(EvenSub ? _mm512_fmaddsub_ps((__m512)a.v, (__m512)b.v, (__m512)c.v)
+                                 : _mm512_fmsubadd_ps((__m512)a.v, (__m512)b.v, (__m512)c.v))};
+    }
+#endif
+  }
+}
+
 }  // namespace simd_detail
 
 // Explicit fused multiply-add forms, available at the levels with FMA.
@@ -212,6 +250,18 @@ inline V<T, W> fnmadd(V<T, W> a, V<T, W> b, V<T, W> c) {  // -a*b + c
 template <class T, int W>
 inline V<T, W> fnmsub(V<T, W> a, V<T, W> b, V<T, W> c) {  // -a*b - c
   return simd_detail::fused<true, true>(a, b, c);
+}
+
+// Alternating fused forms (levels with FMA, vectors only): fmaddsub is
+// a*b - c in the even lanes and a*b + c in the odd lanes; fmsubadd the
+// reverse.
+template <class T, int W>
+inline V<T, W> fmaddsub(V<T, W> a, V<T, W> b, V<T, W> c) {
+  return simd_detail::alternating<true>(a, b, c);
+}
+template <class T, int W>
+inline V<T, W> fmsubadd(V<T, W> a, V<T, W> b, V<T, W> c) {
+  return simd_detail::alternating<false>(a, b, c);
 }
 
 // a*b + c and a*b - c, fused (one rounding) when Fuse, else the product

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "src/level/levels.h"
@@ -20,6 +21,7 @@
 #include "src/primitive/prim_status.h"
 #include "src/primitive/spec_records.h"
 #include "src/service/service_context.h"
+#include "tests/support/error_metric.h"
 #include "tests/support/levels.h"
 #include "tests/support/reference_dft.h"
 
@@ -321,6 +323,43 @@ std::vector<std::complex<T>> transform(const std::vector<std::complex<T>>& x, bo
     EXPECT_EQ(kept, x) << "out of place, the split input stays";
   }
   return y;
+}
+
+// Complex transforms of the given lengths through one precision's front,
+// each one a mixed-radix plan, interleaved and split: forward and backward,
+// in and out of place, against the reference.
+template <class T>
+void expect_mixed_radix_lengths(const ComplexFront<T>& f, const std::vector<int32_t>& lengths) {
+  using Spec = std::conditional_t<sizeof(T) == 8, PrimDftSpec, PrimDftSpecS>;
+  for (int32_t n : lengths) {
+    const ReferenceCase<T> ref = reference_case<T>(n, 31 + n);
+    for (bool split : {false, true}) {
+      void* spec = nullptr;
+      ASSERT_EQ((split ? f.init_split : f.init_c)(&spec, n, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
+      ASSERT_EQ(static_cast<const Spec*>(spec)->mr_flag, 1) << n;
+      int32_t size = 0;
+      ASSERT_EQ((split ? f.size_split : f.size_c)(spec, &size), PRIM_STATUS_OK);
+      std::vector<unsigned char> work(static_cast<size_t>(size) + 64);
+      for (bool forward : {true, false}) {
+        for (bool in_place : {false, true}) {
+          SCOPED_TRACE("n " + std::to_string(n) + (split ? " split" : " interleaved") +
+                       (forward ? " forward" : " backward") + (in_place ? " in place" : " out of place"));
+          const auto y = transform(
+              ref.x, split, in_place,
+              [&](const T* src, T* dst) {
+                EXPECT_EQ((forward ? f.c_fwd : f.c_bwd)(src, dst, spec, work.data()), PRIM_STATUS_OK);
+              },
+              [&](const T* re, const T* im, T* out_re, T* out_im) {
+                EXPECT_EQ((forward ? f.split_fwd : f.split_bwd)(re, im, out_re, out_im, spec, work.data()),
+                          PRIM_STATUS_OK);
+              });
+          EXPECT_LT(rel_l2_error(y.data(), (forward ? ref.fwd : ref.bwd).data(), ref.x.size()),
+                    error_bound(n, sizeof(T) == 4));
+        }
+      }
+      EXPECT_EQ((split ? f.free_split : f.free_c)(spec), PRIM_STATUS_OK);
+    }
+  }
 }
 
 }  // namespace pelx::test

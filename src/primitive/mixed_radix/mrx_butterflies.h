@@ -98,6 +98,25 @@ inline Cx<T, W> fms_pair(T s, Cx<T, W> e, Cx<T, W> b) {
   return {fmsub(bc<T, W>(s), e.re, b.re), fmsub(bc<T, W>(-s), e.im, b.im)};
 }
 
+// The same real-constant products of interleaved values (CPacked): both
+// parts of every value alike.
+template <class T, int W>
+inline CPacked<T, W> scale(T c, CPacked<T, W> z) {
+  return {bc<T, W>(c) * z.v};
+}
+template <class T, int W>
+inline CPacked<T, W> fma_scale(T c, CPacked<T, W> a, CPacked<T, W> b) {
+  return {fmadd(bc<T, W>(c), a.v, b.v)};
+}
+template <class T, int W>
+inline CPacked<T, W> fnma_scale(T c, CPacked<T, W> a, CPacked<T, W> b) {
+  return {fnmadd(bc<T, W>(c), a.v, b.v)};
+}
+template <class T, int W>
+inline CPacked<T, W> fms_scale(T c, CPacked<T, W> a, CPacked<T, W> b) {
+  return {fmsub(bc<T, W>(c), a.v, b.v)};
+}
+
 // ---- constants ----
 
 template <class T>
@@ -577,6 +596,175 @@ struct MrxButterfly<16, F, Var, Bwd> {
         y[q + 12] = pi(B, D);
       }
     }
+  }
+};
+
+// ---- the fused butterflies of the AVX-512 passes ----
+//
+// MrxFusedButterfly<R, Bwd>::run(a, y): the R-point DFT of the legs a[0 ..
+// R-1] (the twiddled legs of a pass) into y, for R = 2 .. 8, in one fixed
+// order of operations with fused multiply-adds where noted; the backward
+// butterflies use the same constants and differ only in the signs of their
+// terms in i. They take either complex form, CVec (structure of arrays) or
+// CPacked (interleaved), and give the same bits in both: every step acts on
+// real and imaginary parts alike, and P + i Q, P - i Q are one rounded sum or
+// difference per part.
+//
+// The radix-7 constants: the cosine and sine parts are chains of ratios,
+// u - K v and u + L v (one fused step each), so that K1 K2 = cos(2 pi/7),
+// K1 K2 K3 = -cos(4 pi/7), L1 L2 = sin(2 pi/7), L1 L2 L3 = sin(6 pi/7). The
+// double K1 is the negated double cosine of the double nearest 6 pi/7, an
+// ulp below the correctly rounded value.
+template <class T>
+struct MrxChain7;
+template <>
+struct MrxChain7<double> {
+  static constexpr double k[3] = {0.900968867902419, 0.6920214716300959, 0.35689586789220945};
+  static constexpr double l[3] = {0.9749279121818236, 0.8019377358048383, 0.5549581320873712};
+};
+template <>
+struct MrxChain7<float> {
+  static constexpr float k[3] = {0.90096885f, 0.692021489f, 0.356895864f};
+  static constexpr float l[3] = {0.974927902f, 0.801937759f, 0.554958105f};
+};
+
+template <int R, bool Bwd>
+struct MrxFusedButterfly;
+
+template <bool Bwd>
+struct MrxFusedButterfly<2, Bwd> {
+  template <class T, class Z>
+  static void run(const Z* a, Z* y) {
+    y[0] = a[1] + a[0];
+    y[1] = a[0] - a[1];
+  }
+};
+
+// 3 points: s = a1 + a2, t = c1 (a1 - a2) with c1 = -sin(2 pi/3), y0 = a0 + s,
+// u = a0 - s/2 (fused), y1 = u + i t and y2 = u - i t forward.
+template <bool Bwd>
+struct MrxFusedButterfly<3, Bwd> {
+  template <class T, class Z>
+  static void run(const Z* a, Z* y) {
+    using namespace mrx_bf;
+    const Z d = a[1] - a[2], s = a[1] + a[2];
+    const Z t = scale(-K<T>::c3, d);
+    y[0] = a[0] + s;
+    const Z u = fma_scale(T(-0.5), s, a[0]);
+    y[1] = add_rot<Bwd>(u, t);
+    y[2] = sub_rot<Bwd>(u, t);
+  }
+};
+
+// 4 points: two 2-point butterflies, then b -/+ i d.
+template <bool Bwd>
+struct MrxFusedButterfly<4, Bwd> {
+  template <class T, class Z>
+  static void run(const Z* a, Z* y) {
+    const Z p = a[0] + a[2], b = a[0] - a[2], c = a[1] + a[3], d = a[1] - a[3];
+    y[0] = p + c;
+    y[2] = p - c;
+    y[1] = add_rot<!Bwd>(b, d);
+    y[3] = sub_rot<!Bwd>(b, d);
+  }
+};
+
+// 5 points: the cosine parts as two fused steps (the inner one first), the
+// sine parts as one fused step over a rounded product.
+template <bool Bwd>
+struct MrxFusedButterfly<5, Bwd> {
+  template <class T, class Z>
+  static void run(const Z* a, Z* y) {
+    using namespace mrx_bf;
+    constexpr T C1 = K<T>::c5_1, C2 = K<T>::c5_2, S1 = K<T>::s5_1, S2 = K<T>::s5_2;
+    const Z s1 = a[1] + a[4], d1 = a[1] - a[4], s2 = a[2] + a[3], d2 = a[2] - a[3];
+    y[0] = a[0] + (s1 + s2);
+    const Z a1 = fma_scale(C1, s1, fma_scale(C2, s2, a[0]));
+    const Z a2 = fma_scale(C1, s2, fma_scale(C2, s1, a[0]));
+    const Z b1 = fma_scale(-S1, d1, scale(-S2, d2));
+    const Z b2 = fms_scale(-S2, d1, scale(-S1, d2));
+    y[1] = add_rot<Bwd>(a1, b1);
+    y[4] = sub_rot<Bwd>(a1, b1);
+    y[2] = add_rot<Bwd>(a2, b2);
+    y[3] = sub_rot<Bwd>(a2, b2);
+  }
+};
+
+// 6 = 2 x 3 prime factor, no inner twiddles: 2-point butterflies on the leg
+// pairs (0, 3), (2, 5), (4, 1) (the last pair's difference taken as a4 - a1),
+// then a 3-point DFT of the sums into legs 0, 4, 2 and one of the
+// differences into legs 3, 1, 5.
+template <bool Bwd>
+struct MrxFusedButterfly<6, Bwd> {
+  template <class T, class Z>
+  static void run(const Z* a, Z* y) {
+    using namespace mrx_bf;
+    constexpr T c = K<T>::c3;
+    const Z a0 = a[0] + a[3], b0 = a[0] - a[3];
+    const Z a1 = a[2] + a[5], b1 = a[2] - a[5];
+    const Z a2 = a[1] + a[4], b2 = a[4] - a[1];
+    const Z sa = a1 + a2, da = a2 - a1, sb = b1 + b2, db = b2 - b1;
+    const Z u = scale(c, da), v = scale(c, db);
+    y[0] = a0 + sa;
+    y[3] = b0 + sb;
+    const Z ra = fnma_scale(T(0.5), sa, a0), rb = fnma_scale(T(0.5), sb, b0);
+    y[4] = add_rot<Bwd>(ra, u);
+    y[2] = sub_rot<Bwd>(ra, u);
+    y[1] = add_rot<Bwd>(rb, v);
+    y[5] = sub_rot<Bwd>(rb, v);
+  }
+};
+
+// 7 points: pair sums A_k = a_k + a_(7-k), differences B_k = a_(7-k) - a_k,
+// the cosine parts P_q = a0 - K1 (. - K2 (. - K3 .)) and the sine parts
+// Q_q = L1 (. +/- L2 (. +/- L3 .)) (MrxChain7), y_q = P_q + i Q_q and
+// y_(7-q) = P_q - i Q_q forward.
+template <bool Bwd>
+struct MrxFusedButterfly<7, Bwd> {
+  template <class T, class Z>
+  static void run(const Z* a, Z* y) {
+    using namespace mrx_bf;
+    constexpr T K1 = MrxChain7<T>::k[0], K2 = MrxChain7<T>::k[1], K3 = MrxChain7<T>::k[2];
+    constexpr T L1 = MrxChain7<T>::l[0], L2 = MrxChain7<T>::l[1], L3 = MrxChain7<T>::l[2];
+    const Z A1 = a[1] + a[6], A2 = a[2] + a[5], A3 = a[3] + a[4];
+    const Z B1 = a[6] - a[1], B2 = a[5] - a[2], B3 = a[4] - a[3];
+    y[0] = a[0] + (A1 + (A3 + A2));
+    Z P[3], Q[3];
+    P[0] = fnma_scale(K1, fnma_scale(K2, fnma_scale(K3, A2, A1), A3), a[0]);
+    P[1] = fnma_scale(K1, fnma_scale(K2, fnma_scale(K3, A1, A3), A2), a[0]);
+    P[2] = fnma_scale(K1, fnma_scale(K2, fnma_scale(K3, A3, A2), A1), a[0]);
+    Q[0] = scale(L1, fma_scale(L2, fma_scale(L3, B3, B1), B2));
+    Q[1] = scale(L1, fnma_scale(L2, fma_scale(L3, B2, B3), B1));
+    Q[2] = scale(L1, fnma_scale(L2, fnma_scale(L3, B1, B2), B3));
+    for (int q = 1; q <= 3; ++q) {
+      y[q] = add_rot<Bwd>(P[q - 1], Q[q - 1]);
+      y[7 - q] = sub_rot<Bwd>(P[q - 1], Q[q - 1]);
+    }
+  }
+};
+
+// 8 points: radix 2 on the pairs (k, k+4), the span-4 sums and differences,
+// then the rotations by c = sqrt(1/2) as one fused step per part.
+template <bool Bwd>
+struct MrxFusedButterfly<8, Bwd> {
+  template <class T, class Z>
+  static void run(const Z* a, Z* y) {
+    using namespace mrx_bf;
+    constexpr T c = K<T>::h;
+    const Z p = a[0] + a[4], d0 = a[0] - a[4], s26 = a[2] + a[6], d2 = a[2] - a[6];
+    const Z s15 = a[1] + a[5], u = a[1] - a[5], s37 = a[3] + a[7], v = a[7] - a[3];
+    const Z e0 = p + s26, e2 = p - s26, o0 = s15 + s37, n = s37 - s15;
+    const Z tm = v - u, tp = u + v;
+    const Z A = fma_scale(c, tp, d0), C = fnma_scale(c, tp, d0);
+    const Z B = fnma_scale(c, tm, d2), D = fma_scale(c, tm, d2);
+    y[0] = e0 + o0;
+    y[4] = e0 - o0;
+    y[1] = add_rot<!Bwd>(A, B);
+    y[7] = sub_rot<!Bwd>(A, B);
+    y[2] = add_rot<Bwd>(e2, n);
+    y[6] = sub_rot<Bwd>(e2, n);
+    y[3] = add_rot<Bwd>(C, D);
+    y[5] = sub_rot<Bwd>(C, D);
   }
 };
 

@@ -209,14 +209,16 @@ using MrxGenericSplitLastPassFn = MrxGenericSplitLastPassFnT<double>;
 // passes, l butterflies per group, ngroups groups at the offsets perm.
 // MrxTwiddlePass<T, R> (declared there too): the twiddle passes, count
 // blocks of R*m values.
-// At the 128/256-bit levels the passes of radices 3, 4, 5 and 7 are vector
-// kernels of their own (mrx_twiddle_passes.cpp).
-#if PELX_LEVEL < 6
+// At the 128/256-bit levels the passes of radices 2, 3, 4, 5, 7, 11 and 13
+// are vector kernels of their own (mrx_twiddle_passes.cpp), at the AVX-512
+// levels those of radices 2 to 8, 11 and 13 (mrx_twiddle_passes_512.cpp).
 #define PELX_MRX_VECTOR_TWIDDLE_PASS(T, R)                                                          \
   template <>                                                                                       \
   void MrxTwiddlePass<T, R>::fwd(const T* in, T* out, int32_t m, int32_t count, const T* twiddles); \
   template <>                                                                                       \
   void MrxTwiddlePass<T, R>::bwd(const T* in, T* out, int32_t m, int32_t count, const T* twiddles);
+PELX_MRX_VECTOR_TWIDDLE_PASS(double, 2)
+PELX_MRX_VECTOR_TWIDDLE_PASS(float, 2)
 PELX_MRX_VECTOR_TWIDDLE_PASS(double, 3)
 PELX_MRX_VECTOR_TWIDDLE_PASS(float, 3)
 PELX_MRX_VECTOR_TWIDDLE_PASS(double, 4)
@@ -225,8 +227,17 @@ PELX_MRX_VECTOR_TWIDDLE_PASS(double, 5)
 PELX_MRX_VECTOR_TWIDDLE_PASS(float, 5)
 PELX_MRX_VECTOR_TWIDDLE_PASS(double, 7)
 PELX_MRX_VECTOR_TWIDDLE_PASS(float, 7)
-#undef PELX_MRX_VECTOR_TWIDDLE_PASS
+PELX_MRX_VECTOR_TWIDDLE_PASS(double, 11)
+PELX_MRX_VECTOR_TWIDDLE_PASS(float, 11)
+PELX_MRX_VECTOR_TWIDDLE_PASS(double, 13)
+PELX_MRX_VECTOR_TWIDDLE_PASS(float, 13)
+#if PELX_LEVEL >= 6
+PELX_MRX_VECTOR_TWIDDLE_PASS(double, 6)
+PELX_MRX_VECTOR_TWIDDLE_PASS(float, 6)
+PELX_MRX_VECTOR_TWIDDLE_PASS(double, 8)
+PELX_MRX_VECTOR_TWIDDLE_PASS(float, 8)
 #endif
+#undef PELX_MRX_VECTOR_TWIDDLE_PASS
 template <class T, int R>
 struct MrxSplitFirstPass {
   static void fwd(const T* re_in, const T* im_in, int32_t stride, T* out, int32_t l, int32_t ngroups,
@@ -239,21 +250,6 @@ struct MrxSplitLastPass {
   static void fwd(const T* in, T* re_out, T* im_out, int32_t m, const T* twiddles);
   static void bwd(const T* in, T* re_out, T* im_out, int32_t m, const T* twiddles);
 };
-
-// The twiddle passes of radices 11 and 13 are vector kernels at the
-// 128/256-bit levels (mrx_twiddle_passes.cpp).
-#if PELX_LEVEL < 6
-#define PELX_MRX_ODD_TWIDDLE_PASS(T, R)                                                             \
-  template <>                                                                                       \
-  void MrxTwiddlePass<T, R>::fwd(const T* in, T* out, int32_t m, int32_t count, const T* twiddles); \
-  template <>                                                                                       \
-  void MrxTwiddlePass<T, R>::bwd(const T* in, T* out, int32_t m, int32_t count, const T* twiddles);
-PELX_MRX_ODD_TWIDDLE_PASS(double, 11)
-PELX_MRX_ODD_TWIDDLE_PASS(float, 11)
-PELX_MRX_ODD_TWIDDLE_PASS(double, 13)
-PELX_MRX_ODD_TWIDDLE_PASS(float, 13)
-#undef PELX_MRX_ODD_TWIDDLE_PASS
-#endif
 
 // The generic-radix kernels (radix r, its MrxTrigTable from the plan),
 // MrxGenericFirstPass, MrxGenericTwiddlePass, MrxGenericSplitFirstPass and
@@ -284,6 +280,18 @@ inline void mrx_require_counts([[maybe_unused]] int32_t r, [[maybe_unused]] int3
   if (l < 1 || ngroups < 1) {
     svc_fprintf(stderr, "pelx: first pass of radix %d called with %d butterflies per group and %d groups\n",
                 r, l, ngroups);
+    svc_terminate(1);
+  }
+#endif
+}
+
+// The drivers never pass a twiddle pass a negative block count: with checks
+// compiled in (NDEBUG not defined) a pass of radix r given one says so and
+// ends the process.
+inline void mrx_require_block_count([[maybe_unused]] int r, [[maybe_unused]] int32_t count) {
+#ifndef NDEBUG
+  if (count < 0) {
+    svc_fprintf(stderr, "pelx: twiddle pass of radix %d called with %d blocks\n", r, count);
     svc_terminate(1);
   }
 #endif

@@ -162,11 +162,10 @@ void twiddle_pass(int32_t r, int sign, const T* in, T* out, int32_t m, int32_t c
   T roots[2 * kMaxOwnRadix], buf[8 * kMaxOwnRadix];
   own_roots(r, roots);
   const int64_t width = mrx_layout_width<T>(m);
-  // Count 0: one block, written interleaved (the complex drivers' last pass);
-  // the AVX-512 radix-2 kernel covers one block whatever the count.
+  // Count 0: one block, written interleaved (the complex drivers' last pass).
   const bool blocked_level = MrxPrec<T>::kWidth > 1;
   const bool converting = blocked_level && count == 0;
-  const int64_t blocks = converting || (!blocked_level && r == 2) ? 1 : count;
+  const int64_t blocks = converting ? 1 : count;
   const MrxTwiddleForm form = mrx_twiddle_form<T>(r, m, false);
   for (int64_t b = 0; b < blocks; ++b) {
     const int64_t off = 2 * b * r * m;
@@ -259,27 +258,7 @@ template struct MrxFirstPass<double, 16>;
 template struct MrxFirstPass<float, 16>;
 #endif
 
-template struct MrxTwiddlePass<double, 2>;
-template struct MrxTwiddlePass<float, 2>;
 #if PELX_LEVEL >= 6
-template struct MrxTwiddlePass<double, 3>;
-template struct MrxTwiddlePass<float, 3>;
-template struct MrxTwiddlePass<double, 4>;
-template struct MrxTwiddlePass<float, 4>;
-template struct MrxTwiddlePass<double, 5>;
-template struct MrxTwiddlePass<float, 5>;
-template struct MrxTwiddlePass<double, 7>;
-template struct MrxTwiddlePass<float, 7>;
-#endif
-#if PELX_LEVEL >= 6
-template struct MrxTwiddlePass<double, 11>;
-template struct MrxTwiddlePass<float, 11>;
-template struct MrxTwiddlePass<double, 13>;
-template struct MrxTwiddlePass<float, 13>;
-template struct MrxTwiddlePass<double, 6>;
-template struct MrxTwiddlePass<float, 6>;
-template struct MrxTwiddlePass<double, 8>;
-template struct MrxTwiddlePass<float, 8>;
 template struct MrxTwiddlePass<double, 9>;
 template struct MrxTwiddlePass<float, 9>;
 template struct MrxTwiddlePass<double, 10>;

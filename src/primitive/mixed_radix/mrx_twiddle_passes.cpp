@@ -1,6 +1,8 @@
-// The twiddle passes of radices 3, 4, 5, 7, 11 and 13 at the 128/256-bit levels,
-// forward and backward, in both precisions: one frame around the
-// butterflies of mrx_butterflies.h.
+// The twiddle passes of radices 2, 3, 4, 5, 7, 11 and 13 at the 128/256-bit
+// levels, forward and backward, in both precisions: one frame around the
+// butterflies of mrx_butterflies.h. The plans of these levels never make a
+// radix-2 stage; its pass keeps the contract for the drivers' switch, on the
+// split path (m a multiple of the block width).
 //
 // A pass covers blocks of R*m values; position j of a block has its legs
 // x_k at j + k*m, multiplies legs 1 .. R-1 by the stage's twiddles and
@@ -221,10 +223,11 @@ PELX_MRX_INLINE Cx<T, W> load_twiddles(const T* p, int64_t next) {
   }
 }
 
-// x times the twiddle w (forward) or its conjugate (backward).
-template <bool Bwd, class T, int W>
+// x times the twiddle w (forward) or its conjugate (backward); radix 2
+// rounds every product at every level.
+template <int R, bool Bwd, class T, int W>
 PELX_MRX_INLINE Cx<T, W> twiddle(Cx<T, W> x, Cx<T, W> w) {
-  if constexpr (kFused) {
+  if constexpr (kFused && R != 2) {
     if constexpr (Bwd) {
       return {fmadd(x.re, w.re, x.im * w.im), fmsub(x.im, w.re, x.re * w.im)};
     } else {
@@ -265,7 +268,7 @@ PELX_MRX_INLINE void step(const T* in, T* out, int64_t m2, const TwWalk<T>& tw) 
   for (int k = 0; k < R; ++k) x[k] = load_leg<T, W, N, In>(in + k * m2);
   if constexpr (Twiddled) {
     for (int k = 1; k < R; ++k) {
-      x[k] = twiddle<Bwd>(x[k], load_twiddles<T, W, N, Rec>(tw.at + (k - 1) * tw.leg, tw.next));
+      x[k] = twiddle<R, Bwd>(x[k], load_twiddles<T, W, N, Rec>(tw.at + (k - 1) * tw.leg, tw.next));
     }
   }
   MrxButterfly<R, F, MrxVariant::Plain, Bwd>::run(x, y);
@@ -356,20 +359,9 @@ template <int R, bool Bwd>
   if (j < m) step<R, T, Bwd, 4, 2, I, I, TwRecord::Pair, F, true>(in + 2 * j, out + 2 * j, m2, tw);
 }
 
-// The drivers never pass a negative count: with checks compiled in (NDEBUG
-// not defined) a pass given one says so and ends the process.
-inline void require_count([[maybe_unused]] int R, [[maybe_unused]] int32_t count) {
-#ifndef NDEBUG
-  if (count < 0) {
-    svc_fprintf(stderr, "pelx: twiddle pass of radix %d called with %d blocks\n", R, count);
-    svc_terminate(1);
-  }
-#endif
-}
-
 template <int R, class T, bool Bwd>
 void twiddle_pass(const T* in, T* out, int32_t m32, int32_t count, const T* table) {
-  require_count(R, count);
+  mrx_require_block_count(R, count);
   const int64_t m = m32, block = 2 * R * m;
   if (m % MrxPrec<T>::kWidth == 0) {
     if (count == 0) {
@@ -401,6 +393,8 @@ void twiddle_pass(const T* in, T* out, int32_t m32, int32_t count, const T* tabl
     twiddle_pass<R, T, true>(in, out, m, count, twiddles);                                           \
   }
 
+PELX_MRX_TWIDDLE_PASS(double, 2)
+PELX_MRX_TWIDDLE_PASS(float, 2)
 PELX_MRX_TWIDDLE_PASS(double, 3)
 PELX_MRX_TWIDDLE_PASS(float, 3)
 PELX_MRX_TWIDDLE_PASS(double, 4)

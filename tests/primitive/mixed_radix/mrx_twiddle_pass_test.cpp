@@ -1,16 +1,16 @@
-// White-box tests of the mixed-radix twiddle passes of radices 3, 4, 5, 7,
-// 11 and 13 at every level, called directly: every output against a
-// long-double evaluation of the pass formula with the twiddle table the
-// level's plan builder makes, over radix, precision, direction, leg
-// distance, block count (the converting count 0 included), in place or out
-// of place and alignment, with canaries around the blocks; the identities
-// the passes keep bit for bit (count blocks = count one-block calls, in
-// place = out of place, count 0 = count 1 then interleaving, backward of the
+// White-box tests of the mixed-radix twiddle passes of radices 2, 3, 4, 5,
+// 7, 11 and 13 at the 128/256-bit levels (radix 2 on the split legs alone),
+// called directly: every output against a long-double evaluation of the
+// pass formula with the twiddle table the level's plan builder makes, over
+// radix, precision, direction, leg distance, block count (the converting
+// count 0 included, a negative count writing nothing), in place or out of
+// place and alignment, with canaries around the blocks; the identities the
+// passes keep bit for bit (count blocks = count one-block calls, in place =
+// out of place, count 0 = count 1 then interleaving, backward of the
 // conjugate = conjugate of forward, the never-read position-0 slot of odd
-// legs and the never-used lanes of the AVX-512 levels' last twiddle group,
-// the SSE copies alike and the AVX copy like them where its arithmetic is
-// theirs, the two AVX-512 levels alike); the exact constants that impulses
-// give; and the worked plans through the drivers, interleaved and split.
+// legs and the read one of even legs, the SSE copies alike and the AVX copy
+// like them where its arithmetic is theirs); the stored constants that
+// impulses give exactly; and the worked plans through the drivers.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "src/primitive/mixed_radix/level_api.h"
+#include "tests/primitive/mixed_radix/mrx_twiddle_test_levels.h"
 #include "tests/primitive/prim_test_support.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/level_fixture.h"
@@ -32,62 +32,27 @@
 namespace pelx {
 namespace {
 
-constexpr int kRadices[] = {3, 4, 5, 7, 11, 13};
-constexpr int kNumRadices = 6;
+constexpr int kRadices[] = {3, 4, 5, 7, 2, 11, 13};
+constexpr int kNumRadices = 7;
 
 template <class T>
-using PassFn = void (*)(const T*, T*, int32_t, int32_t, const T*);
+using PassFn = test::MrxPassFn<T>;
 template <class T>
-using Spec = std::conditional_t<sizeof(T) == 8, PrimDftSpec, PrimDftSpecS>;
+using Spec = test::MrxSpec<T>;
+using Level = test::MrxTwiddleLevel<kNumRadices>;
 
-template <class T>
-struct Kernels {
-  PassFn<T> fwd[kNumRadices], bwd[kNumRadices];
-  int32_t (*init)(Spec<T>*, int32_t, const T*, int32_t);
-  T* (*roots)(int32_t);
-  test::ComplexFront<T> front;
-};
-
-struct Level : test::LevelCore {
-  Kernels<double> d;
-  Kernels<float> s;
-  void (*free)(void*);
-  template <class T>
-  const Kernels<T>& k() const {
-    if constexpr (sizeof(T) == 8) {
-      return d;
-    } else {
-      return s;
-    }
-  }
-};
-
-#define PELX_TP_DIR(code, T, dir)                                                \
+#define PELX_TP_PASSES(code, T, dir)                                             \
   {                                                                              \
     l##code::MrxTwiddlePass<T, 3>::dir, l##code::MrxTwiddlePass<T, 4>::dir,      \
         l##code::MrxTwiddlePass<T, 5>::dir, l##code::MrxTwiddlePass<T, 7>::dir,  \
-        l##code::MrxTwiddlePass<T, 11>::dir, l##code::MrxTwiddlePass<T, 13>::dir \
+        l##code::MrxTwiddlePass<T, 2>::dir, l##code::MrxTwiddlePass<T, 11>::dir, \
+        l##code::MrxTwiddlePass<T, 13>::dir                                      \
   }
-#define PELX_TP_KERNELS(code, T, sfx)                                                          \
-  {                                                                                            \
-    PELX_TP_DIR(code, T, fwd), PELX_TP_DIR(code, T, bwd),                                      \
-        static_cast<int32_t (*)(Spec<T>*, int32_t, const T*, int32_t)>(l##code::prim_mr_init), \
-        l##code::prim_make_twiddles<T>, PELX_TEST_COMPLEX_FRONT(code, sfx)                     \
-  }
-#define PELX_TEST_LEVEL(code)                                                                      \
-  Level {                                                                                          \
-    PELX_TEST_LEVEL_CORE(code), PELX_TP_KERNELS(code, double, d), PELX_TP_KERNELS(code, float, s), \
-        l##code::prim_free                                                                         \
-  }
-const Level kLevels[] = {PELX_TEST_LEVEL(0), PELX_TEST_LEVEL(2), PELX_TEST_LEVEL(3), PELX_TEST_LEVEL(4),
-                         PELX_TEST_LEVEL(5), PELX_TEST_LEVEL(6), PELX_TEST_LEVEL(7)};
+const Level kLevels[] = {PELX_MRX_TWIDDLE_LEVEL(0, PELX_TP_PASSES), PELX_MRX_TWIDDLE_LEVEL(2, PELX_TP_PASSES),
+                         PELX_MRX_TWIDDLE_LEVEL(3, PELX_TP_PASSES), PELX_MRX_TWIDDLE_LEVEL(4, PELX_TP_PASSES),
+                         PELX_MRX_TWIDDLE_LEVEL(5, PELX_TP_PASSES)};
 const Level& kSse2 = kLevels[0];
-const Level& kManyCore = kLevels[5];
-#undef PELX_TEST_LEVEL
-#undef PELX_TP_KERNELS
-#undef PELX_TP_DIR
-
-void PrintTo(const Level& level, std::ostream* os) { *os << "level " << level.code; }
+#undef PELX_TP_PASSES
 
 int radix_index(int r) {
   int i = 0;
@@ -96,23 +61,23 @@ int radix_index(int r) {
 }
 
 // The block width of the work array for leg distance m (2 doubles, 4
-// floats, or 1: interleaved; always 1 at the AVX-512 levels).
+// floats, or 1: interleaved).
 template <class T>
-int64_t width_of(int level, int64_t m) {
+int64_t width_of(int64_t m) {
   const int64_t b = sizeof(T) == 8 ? 2 : 4;
-  return level < 6 && m % b == 0 ? b : 1;
+  return m % b == 0 ? b : 1;
 }
-
-// Columns per twiddle group at the AVX-512 levels.
-template <class T>
-constexpr int64_t kGroupColumns = sizeof(T) == 8 ? 4 : 8;
 
 // Position, in elements, of the real part of complex element e of an array
 // of block width b; the imaginary part is b further.
 int64_t re_at(int64_t e, int64_t b) { return 2 * b * (e / b) + e % b; }
 
-// The leg distances of the table: every path and tail of the small legs,
-// and a large odd and even one.
+// Whether the table covers radix r at leg distance m: radix 2 only where
+// the legs are split (the contract of its pass; no plan makes the stage).
+bool has_pass(int r, int32_t m, size_t bytes) { return r != 2 || m % (bytes == 8 ? 2 : 4) == 0; }
+
+// The leg distances of the table: every path and tail of the small legs
+// (m = 1 has no plan and reads no table) and a large odd and even one.
 constexpr int32_t kLegs[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 63, 70};
 
 // The prime factors of m, ascending.
@@ -129,25 +94,17 @@ std::vector<int32_t> factors(int32_t m) {
 
 // A plan built by the level's builder with a stage of radix r and leg
 // distance m: stage 0 of (r, factors of m) for the odd radices, stage 2 of
-// (3, 3, 4, factors of m) for radix 4 (the builder moves a leading even
-// radix into the first pass).
-// With m = 1 there is no plan: the 128/256-bit passes read no table then
-// (they get none), the AVX-512 passes read one group whose column-0 lanes
-// hold 1 and whose other lanes 0.
+// (3, 3, 4, factors of m) for radix 4 and stage 1 of (3, 2, factors of m)
+// for radix 2 (the builder moves a leading even radix into the first pass).
 template <class T>
 class StagePlan {
  public:
   StagePlan(const Level& l, int r, int32_t m) : l_(l) {
     std::memset(static_cast<void*>(&spec_), 0, sizeof spec_);
-    if (m == 1) {
-      if (l.code >= 6) {
-        own_.assign(static_cast<size_t>(2 * kGroupColumns<T> * (r - 1)), T(0));
-        for (int k = 0; k < r - 1; ++k) own_[2 * kGroupColumns<T> * k] = 1;
-        table_ = own_.data();
-      }
-      return;
-    }
-    std::vector<int32_t> list = r == 4 ? std::vector<int32_t>{3, 3, 4} : std::vector<int32_t>{r};
+    if (m == 1) return;
+    std::vector<int32_t> list = r == 4   ? std::vector<int32_t>{3, 3, 4}
+                                : r == 2 ? std::vector<int32_t>{3, 2}
+                                         : std::vector<int32_t>{r};
     const int stage = static_cast<int>(list.size()) - 1;
     for (int32_t f : factors(m)) list.push_back(f);
     if (list.size() == static_cast<size_t>(stage) + 1) list.push_back(1);
@@ -172,16 +129,10 @@ class StagePlan {
     l_.free(spec_.perm);
   }
   const T* table() const { return table_; }
-  // Elements of the table the pass reads.
-  int64_t size(int level, int r, int64_t m) const {
-    if (level < 6) return 2 * r * m;
-    return 2 * kGroupColumns<T> * (r - 1) * ((m + kGroupColumns<T> - 1) / kGroupColumns<T>);
-  }
 
  private:
   const Level& l_;
   Spec<T> spec_;
-  std::vector<T> own_;
   const T* table_ = nullptr;
 };
 
@@ -191,10 +142,6 @@ class StagePlan {
 template <class T>
 int64_t table_pos(int level, int64_t r, int64_t m, int64_t j, int64_t k, int64_t* im_step) {
   *im_step = 1;
-  if (level >= 6) {
-    constexpr int64_t v = kGroupColumns<T>;
-    return 2 * ((j / v) * v * (r - 1) + v * (k - 1) + j % v);
-  }
   if (sizeof(T) == 8) {
     if (m % 2 == 0) {
       *im_step = 2;
@@ -246,7 +193,6 @@ constexpr int64_t kGuard = 32;
 // of T off the 64-byte boundaries when misaligned.
 template <class T>
 struct Call {
-  int level;
   int r;
   int32_t m, count;
   bool in_place, misaligned;
@@ -256,8 +202,8 @@ struct Call {
   T* out = nullptr;
   std::vector<T> input;  // the input as it was
 
-  Call(int lv, int radix, int32_t legs, int32_t cnt, bool place, bool mis, uint64_t seed)
-      : level(lv), r(radix), m(legs), count(cnt), in_place(place), misaligned(mis) {
+  Call(int radix, int32_t legs, int32_t cnt, bool place, bool mis, uint64_t seed)
+      : r(radix), m(legs), count(cnt), in_place(place), misaligned(mis) {
     blocks = count == 0 ? 1 : count;
     len = blocks * r * m;
     const int64_t shift = misaligned ? 1 : 0;
@@ -279,11 +225,11 @@ struct Call {
   void run(PassFn<T> fn, const T* table) { fn(in, out, m, count, table); }
   // Input element e in its layout, and output element e in the output's.
   std::complex<T> x(int64_t e) const {
-    const int64_t b = width_of<T>(level, m);
+    const int64_t b = width_of<T>(m);
     return {input[re_at(e, b)], input[re_at(e, b) + b]};
   }
   std::complex<T> y(int64_t e) const {
-    const int64_t b = count == 0 ? 1 : width_of<T>(level, m);
+    const int64_t b = count == 0 ? 1 : width_of<T>(m);
     return {out[re_at(e, b)], out[re_at(e, b) + b]};
   }
   std::vector<T> written() const { return std::vector<T>(out, out + 2 * len); }
@@ -305,11 +251,10 @@ std::string describe(int r, bool forward, int32_t m, int32_t count, bool in_plac
          (misaligned ? " misaligned" : " aligned");
 }
 
-// The counts a leg distance takes: 0 only where the work array is split
-// (the AVX-512 levels write nothing for it).
+// The counts a leg distance takes: 0 only where the work array is split.
 template <class T>
-std::vector<int32_t> counts_for(int level, int32_t m) {
-  if (width_of<T>(level, m) > 1) return {0, 1, 3};
+std::vector<int32_t> counts_for(int32_t m) {
+  if (width_of<T>(m) > 1) return {0, 1, 3};
   return {1, 3};
 }
 
@@ -324,13 +269,14 @@ void expect_matches_formula(const Level& lv) {
   const double eps = sizeof(T) == 8 ? 0x1p-53 : 0x1p-24;
   for (int r : kRadices) {
     for (int32_t m : kLegs) {
+      if (!has_pass(r, m, sizeof(T))) continue;
       StagePlan<T> plan(lv, r, m);
       for (bool forward : {true, false}) {
-        for (int32_t count : counts_for<T>(lv.code, m)) {
+        for (int32_t count : counts_for<T>(m)) {
           for (bool in_place : {false, true}) {
             for (bool misaligned : {false, true}) {
               SCOPED_TRACE(describe(r, forward, m, count, in_place, misaligned));
-              Call<T> c(lv.code, r, m, count, in_place, misaligned, 1000 * r + 10 * m + count);
+              Call<T> c(r, m, count, in_place, misaligned, 1000 * r + 10 * m + count);
               const auto& k = lv.k<T>();
               c.run(forward ? k.fwd[radix_index(r)] : k.bwd[radix_index(r)], plan.table());
               EXPECT_TRUE(c.canaries_kept());
@@ -344,8 +290,7 @@ void expect_matches_formula(const Level& lv) {
                   for (int64_t q = 0; q < r; ++q) {
                     const std::complex<T> xv = c.x(b * r * m + q * m + j);
                     test::cld v(xv.real(), xv.imag());
-                    // Position 0's twiddles are 1 (and not stored for odd m).
-                    if (q > 0 && j > 0) {
+                    if (q > 0 && (j > 0 || m % 2 == 0)) {
                       const std::complex<T> w = table_value(plan.table(), lv.code, r, m, j, q);
                       v *= forward ? test::cld(w.real(), w.imag()) : test::cld(w.real(), -w.imag());
                     }
@@ -380,76 +325,52 @@ TEST_P(TwiddlePassAtLevel, EveryOutputMatchesThePassFormula) {
 
 // Bit identities of one level: three blocks equal three one-block calls,
 // in place equals out of place and alignment changes nothing, count 0 is
-// count 1 written interleaved (and writes nothing at the AVX-512 levels),
-// the backward pass of the conjugate input is the conjugate of the forward
-// pass (but for output 0 of the AVX-512 radix-11 passes, which the two
-// directions sum in opposite orders), and NaN in the never-read position-0
-// slot of an odd leg distance, or in the never-used lanes of the AVX-512
-// levels' last twiddle group, changes nothing.
+// count 1 written interleaved, the backward pass of the conjugate input is
+// the conjugate of the forward pass, and NaN in the never-read position-0
+// slot of an odd leg distance changes nothing.
 template <class T>
 void expect_identities(const Level& lv) {
   for (int r : kRadices) {
     const int ri = radix_index(r);
     const auto& k = lv.k<T>();
     for (int32_t m : kLegs) {
+      if (!has_pass(r, m, sizeof(T))) continue;
       StagePlan<T> plan(lv, r, m);
       const int64_t block = 2 * int64_t{r} * m;
       for (bool forward : {true, false}) {
         SCOPED_TRACE(describe(r, forward, m, 3, false, false));
         const PassFn<T> fn = forward ? k.fwd[ri] : k.bwd[ri];
-        Call<T> three(lv.code, r, m, 3, false, false, 77 * m + r);
+        Call<T> three(r, m, 3, false, false, 77 * m + r);
         three.run(fn, plan.table());
-        Call<T> ones(lv.code, r, m, 3, true, true, 77 * m + r),
-            placed(lv.code, r, m, 3, true, false, 77 * m + r);
+        Call<T> ones(r, m, 3, true, true, 77 * m + r), placed(r, m, 3, true, false, 77 * m + r);
         for (int64_t b = 0; b < 3; ++b) fn(ones.in + b * block, ones.in + b * block, m, 1, plan.table());
         placed.run(fn, plan.table());
         EXPECT_EQ(three.written(), ones.written());
         EXPECT_EQ(three.written(), placed.written());
-        if (width_of<T>(lv.code, m) > 1) {
+        if (width_of<T>(m) > 1) {
           // Count 0 gives count 1's values, interleaved.
-          Call<T> last(lv.code, r, m, 0, false, true, 77 * m + r);
+          Call<T> last(r, m, 0, false, true, 77 * m + r);
           last.run(fn, plan.table());
           for (int64_t e = 0; e < int64_t{r} * m; ++e) {
             const std::complex<T> a = last.y(e), b = three.y(e);
             EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "element " << e;
           }
-        } else if (lv.code >= 6) {
-          Call<T> none(lv.code, r, m, 0, false, false, 77 * m + r);
-          none.run(fn, plan.table());
-          EXPECT_EQ(none.written(), std::vector<T>(2 * none.len, static_cast<T>(kCanary)));
         }
         // Backward of the conjugate, conjugated, is forward.
-        Call<T> conj(lv.code, r, m, 3, false, false, 77 * m + r);
-        const int64_t b = width_of<T>(lv.code, m);
+        Call<T> conj(r, m, 3, false, false, 77 * m + r);
+        const int64_t b = width_of<T>(m);
         for (int64_t e = 0; e < conj.len; ++e) conj.in[re_at(e, b) + b] = -conj.in[re_at(e, b) + b];
         conj.run(forward ? k.bwd[ri] : k.fwd[ri], plan.table());
-        const bool skip_output0 = lv.code >= 6 && r == 11;
         bool mirrored = true;
         for (int64_t e = 0; e < conj.len; ++e) {
-          if (skip_output0 && e % (int64_t{r} * m) < m) continue;
           const std::complex<T> a = std::conj(conj.y(e)), c = three.y(e);
           mirrored = mirrored && std::memcmp(&a, &c, sizeof a) == 0;
         }
         EXPECT_TRUE(mirrored);
-        // Table entries the pass must not use: the position-0 slot of odd
-        // legs, the lanes past position m - 1 of the last AVX-512 group.
-        const int64_t end = (m + kGroupColumns<T> - 1) / kGroupColumns<T> * kGroupColumns<T>;
-        const bool unused_slot = lv.code < 6 ? m % 2 == 1 && m > 1 : end > m;
-        if (unused_slot) {
-          std::vector<T> table(plan.table(), plan.table() + plan.size(lv.code, r, m));
-          constexpr T kNaN = std::numeric_limits<T>::quiet_NaN();
-          if (lv.code < 6) {
-            for (int q = 0; q < 2 * (r - 1); ++q) table[q] = kNaN;
-          } else {
-            for (int64_t j = m; j < end; ++j) {
-              for (int64_t q = 1; q < r; ++q) {
-                int64_t im_step = 1;
-                const int64_t at = table_pos<T>(lv.code, r, m, j, q, &im_step);
-                table[at] = table[at + im_step] = kNaN;
-              }
-            }
-          }
-          Call<T> nan(lv.code, r, m, 3, false, false, 77 * m + r);
+        if (m % 2 == 1 && m > 1) {
+          std::vector<T> table(plan.table(), plan.table() + 2 * r * m);
+          for (int q = 0; q < 2 * (r - 1); ++q) table[q] = std::numeric_limits<T>::quiet_NaN();
+          Call<T> nan(r, m, 3, false, false, 77 * m + r);
           nan.run(fn, table.data());
           EXPECT_EQ(nan.written(), three.written());
         }
@@ -469,13 +390,14 @@ TEST_P(TwiddlePassAtLevel, ImpulsesGiveTheRoots) {
   const Level& lv = GetParam();
   for (int r : kRadices) {
     for (int32_t m : {2, 3, 8}) {
+      if (!has_pass(r, m, sizeof(double))) continue;
       StagePlan<double> plan(lv, r, m);
       for (bool forward : {true, false}) {
         for (int leg : {0, 1}) {
           SCOPED_TRACE(describe(r, forward, m, 1, false, false) + " leg " + std::to_string(leg));
-          Call<double> c(lv.code, r, m, 1, false, false, 1);
+          Call<double> c(r, m, 1, false, false, 1);
           for (auto& v : c.input) v = 0;
-          c.input[re_at(int64_t{leg} * m, width_of<double>(lv.code, m))] = 1;
+          c.input[re_at(int64_t{leg} * m, width_of<double>(m))] = 1;
           std::memcpy(c.in, c.input.data(), c.input.size() * sizeof(double));
           c.run(forward ? lv.d.fwd[radix_index(r)] : lv.d.bwd[radix_index(r)], plan.table());
           for (int q = 0; q < r; ++q) {
@@ -519,7 +441,7 @@ void expect_stored_constants(const Level& lv) {
     for (bool forward : {true, false}) {
       for (int leg = 1; leg < r; ++leg) {
         SCOPED_TRACE(describe(r, forward, 1, 1, false, false) + " leg " + std::to_string(leg));
-        Call<T> c(lv.code, r, 1, 1, false, false, 1);
+        Call<T> c(r, 1, 1, false, false, 1);
         for (auto& v : c.input) v = 0;
         c.input[2 * leg] = 1;
         std::memcpy(c.in, c.input.data(), c.input.size() * sizeof(T));
@@ -550,15 +472,16 @@ template <class T>
 void expect_column0_read_for_even_legs(const Level& lv) {
   for (int r : kRadices) {
     for (int32_t m : {2, 4, 6, 3, 5}) {
+      if (!has_pass(r, m, sizeof(T))) continue;
       StagePlan<T> plan(lv, r, m);
-      std::vector<T> table(plan.table(), plan.table() + plan.size(lv.code, r, m));
+      std::vector<T> table(plan.table(), plan.table() + 2 * r * m);
       for (int64_t q = 1; q < r; ++q) {
         int64_t im_step = 1;
         table[table_pos<T>(lv.code, r, m, 0, q, &im_step)] = 2;
       }
       SCOPED_TRACE(describe(r, true, m, 1, false, false));
       const PassFn<T> fn = lv.k<T>().fwd[radix_index(r)];
-      Call<T> plain(lv.code, r, m, 1, false, false, m), changed(lv.code, r, m, 1, false, false, m);
+      Call<T> plain(r, m, 1, false, false, m), changed(r, m, 1, false, false, m);
       plain.run(fn, plan.table());
       changed.run(fn, m % 2 == 0 ? table.data() : plan.table());
       bool same = true;
@@ -568,24 +491,15 @@ void expect_column0_read_for_even_legs(const Level& lv) {
   }
 }
 
-// The 128/256-bit levels (the AVX-512 butterflies use other constants, and
-// the AVX-512 passes read every column's twiddles).
-class TwiddlePassNarrow : public test::LevelContextTest<Level> {};
-
-TEST_P(TwiddlePassNarrow, ImpulsesGiveTheStoredConstants) {
+TEST_P(TwiddlePassAtLevel, ImpulsesGiveTheStoredConstants) {
   expect_stored_constants<double>(GetParam());
   expect_stored_constants<float>(GetParam());
 }
 
-TEST_P(TwiddlePassNarrow, ColumnZeroEntriesMatterForEvenLegsOnly) {
+TEST_P(TwiddlePassAtLevel, ColumnZeroEntriesMatterForEvenLegsOnly) {
   expect_column0_read_for_even_legs<double>(GetParam());
   expect_column0_read_for_even_legs<float>(GetParam());
 }
-
-INSTANTIATE_TEST_SUITE_P(Levels, TwiddlePassNarrow,
-                         ::testing::ValuesIn(test::levels_where(kLevels,
-                                                                [](const Level& l) { return l.code < 6; })),
-                         test::level_param_name<Level>);
 
 #ifdef NDEBUG
 // Without checks a negative count writes nothing.
@@ -593,9 +507,10 @@ template <class T>
 void expect_negative_count_writes_nothing(const Level& lv) {
   for (int r : kRadices) {
     for (int32_t m : {1, 2, 4, 5}) {
+      if (!has_pass(r, m, sizeof(T))) continue;
       StagePlan<T> plan(lv, r, m);
       SCOPED_TRACE(describe(r, true, m, -1, false, false));
-      Call<T> c(lv.code, r, m, 1, false, false, 3);
+      Call<T> c(r, m, 1, false, false, 3);
       c.count = -1;
       c.run(lv.k<T>().fwd[radix_index(r)], plan.table());
       c.count = 1;
@@ -610,83 +525,43 @@ TEST_P(TwiddlePassAtLevel, NegativeCountWritesNothing) {
 }
 #endif
 
-// The worked plans through the drivers, interleaved and split, forward and
-// backward, in and out of place: lengths with radix-3, 4, 5 and 7 stages
-// (45, 30, 24, 120, and 70 in single precision: a radix-5 stage with m = 2
-// on the interleaved path) and with radix-11 and 13 stages in every position
-// and storage.
-template <class T>
-void expect_worked_plans(const Level& lv, std::vector<int32_t> lengths) {
-  const auto& f = lv.k<T>().front;
-  for (int32_t n : lengths) {
-    const test::ReferenceCase<T> ref = test::reference_case<T>(n, 31 + n);
-    for (bool split : {false, true}) {
-      void* spec = nullptr;
-      ASSERT_EQ((split ? f.init_split : f.init_c)(&spec, n, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
-      int32_t size = 0;
-      ASSERT_EQ((split ? f.size_split : f.size_c)(spec, &size), PRIM_STATUS_OK);
-      std::vector<unsigned char> work(static_cast<size_t>(size) + 64);
-      for (bool forward : {true, false}) {
-        for (bool in_place : {false, true}) {
-          SCOPED_TRACE("n " + std::to_string(n) + (split ? " split" : " interleaved") +
-                       (forward ? " forward" : " backward") + (in_place ? " in place" : " out of place"));
-          const auto y = test::transform(
-              ref.x, split, in_place,
-              [&](const T* src, T* dst) {
-                EXPECT_EQ((forward ? f.c_fwd : f.c_bwd)(src, dst, spec, work.data()), PRIM_STATUS_OK);
-              },
-              [&](const T* re, const T* im, T* out_re, T* out_im) {
-                EXPECT_EQ((forward ? f.split_fwd : f.split_bwd)(re, im, out_re, out_im, spec, work.data()),
-                          PRIM_STATUS_OK);
-              });
-          EXPECT_LT(test::rel_l2_error(y.data(), (forward ? ref.fwd : ref.bwd).data(), ref.x.size()),
-                    test::error_bound(n, sizeof(T) == 4));
-        }
-      }
-      EXPECT_EQ((split ? f.free_split : f.free_c)(spec), PRIM_STATUS_OK);
-    }
-  }
-}
-
-// 22 .. 2288: radix 11 and 13 as middle and last passes, counts 0 and 1,
-// odd and even legs, 2197 = 13^3 and 1716, 2288 beyond the iterative limit.
-const std::vector<int32_t> kOddRadixLengths = {22,  26,  44,   52,   143,  169,  221, 286,
-                                               338, 484, 1001, 1248, 1716, 2197, 2288};
-
+// The worked plans through the drivers: 45, 30, 24 and 120 in both
+// precisions and 70 in single precision (a radix-5 stage with m = 2 on the
+// interleaved path), forward and backward, in and out of place; 18 and 36,
+// the lengths whose AVX-512 plans end with radix 2 and 6; and the lengths
+// with radix-11 and 13 passes in every position.
 TEST_P(TwiddlePassAtLevel, WorkedPlansThroughTheDrivers) {
-  std::vector<int32_t> d = {45, 30, 24, 120}, s = {45, 30, 24, 120, 70};
-  d.insert(d.end(), kOddRadixLengths.begin(), kOddRadixLengths.end());
-  s.insert(s.end(), kOddRadixLengths.begin(), kOddRadixLengths.end());
-  expect_worked_plans<double>(GetParam(), d);
-  expect_worked_plans<float>(GetParam(), s);
+  test::expect_mixed_radix_lengths(GetParam().d.front, {45, 30, 24, 120, 18, 36});
+  test::expect_mixed_radix_lengths(GetParam().s.front, {45, 30, 24, 120, 70, 18, 36});
+  test::expect_mixed_radix_lengths(GetParam().d.front, test::kMrxOddRadixLengths);
+  test::expect_mixed_radix_lengths(GetParam().s.front, test::kMrxOddRadixLengths);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, TwiddlePassAtLevel, ::testing::ValuesIn(kLevels),
                          test::level_param_name<Level>);
 
 // The SSSE3 and SSE4.2 copies give the SSE2 copy's bits; so does the AVX
-// copy for radices 3, 4, 7, 11 and 13, and for radix 5 on the split paths
-// (its interleaved paths group the radix-5 sums in another order).
+// copy for radices 3, 4 and 7, and for radix 5 on the split paths (its
+// interleaved paths group the radix-5 sums in another order).
 class TwiddlePassLikeSse2 : public test::LevelContextTest<Level> {};
 
 template <class T>
 void expect_like_sse2(const Level& lv) {
   for (int r : kRadices) {
     for (int32_t m : kLegs) {
-      if (lv.code == 4 && r == 5 && width_of<T>(lv.code, m) == 1) continue;
+      if (lv.code == 4 && r == 5 && width_of<T>(m) == 1) continue;
+      if (!has_pass(r, m, sizeof(T))) continue;
       StagePlan<T> plan(lv, r, m);
       // The SSE levels' layout of the same twiddles: the odd double forms of
       // radices 3 and 5 differ from the AVX level's.
       const std::vector<T> sse2_table = relaid(plan.table(), lv.code, kSse2.code, r, m);
-      for (int32_t count : counts_for<T>(lv.code, m)) {
+      for (int32_t count : counts_for<T>(m)) {
         for (bool forward : {true, false}) {
           SCOPED_TRACE(describe(r, forward, m, count, false, false));
-          Call<T> mine(lv.code, r, m, count, false, false, 5 * m + r),
-              sse2(kSse2.code, r, m, count, false, false, 5 * m + r);
+          Call<T> mine(r, m, count, false, false, 5 * m + r), sse2(r, m, count, false, false, 5 * m + r);
           const int ri = radix_index(r);
           mine.run(forward ? lv.k<T>().fwd[ri] : lv.k<T>().bwd[ri], plan.table());
-          sse2.run(forward ? kSse2.k<T>().fwd[ri] : kSse2.k<T>().bwd[ri],
-                   m == 1 ? nullptr : sse2_table.data());
+          sse2.run(forward ? kSse2.k<T>().fwd[ri] : kSse2.k<T>().bwd[ri], sse2_table.data());
           EXPECT_EQ(mine.written(), sse2.written());
         }
       }
@@ -704,42 +579,6 @@ INSTANTIATE_TEST_SUITE_P(Levels, TwiddlePassLikeSse2,
                              kLevels, [](const Level& l) { return l.code >= 2 && l.code <= 4; })),
                          test::level_param_name<Level>);
 
-// The server AVX-512 copy gives the many-core copy's bits (a host that runs
-// the one runs the other).
-class TwiddlePassLikeManyCore : public test::LevelContextTest<Level> {};
-
-template <class T>
-void expect_like_many_core(const Level& lv) {
-  for (int r : kRadices) {
-    for (int32_t m : kLegs) {
-      StagePlan<T> plan(lv, r, m);
-      for (int32_t count : {1, 3}) {
-        for (bool forward : {true, false}) {
-          for (bool misaligned : {false, true}) {
-            SCOPED_TRACE(describe(r, forward, m, count, false, misaligned));
-            Call<T> mine(lv.code, r, m, count, false, misaligned, 9 * m + r),
-                other(kManyCore.code, r, m, count, false, misaligned, 9 * m + r);
-            const int ri = radix_index(r);
-            mine.run(forward ? lv.k<T>().fwd[ri] : lv.k<T>().bwd[ri], plan.table());
-            other.run(forward ? kManyCore.k<T>().fwd[ri] : kManyCore.k<T>().bwd[ri], plan.table());
-            EXPECT_EQ(mine.written(), other.written());
-          }
-        }
-      }
-    }
-  }
-}
-
-TEST_P(TwiddlePassLikeManyCore, SameBitsAsTheManyCoreCopy) {
-  expect_like_many_core<double>(GetParam());
-  expect_like_many_core<float>(GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Levels, TwiddlePassLikeManyCore,
-                         ::testing::ValuesIn(test::levels_where(kLevels,
-                                                                [](const Level& l) { return l.code == 7; })),
-                         test::level_param_name<Level>);
-
 #ifndef NDEBUG
 // Builds with checks: a negative block count (no driver passes one) ends the
 // process with a message.
@@ -749,11 +588,9 @@ TEST_P(TwiddlePassChecksDeathTest, NegativeCountEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const Level& lv = GetParam();
   std::vector<double> data(64, 1.0), table(64, 1.0);
-  if (lv.code < 6) {
-    EXPECT_DEATH(lv.d.fwd[2](data.data(), data.data(), 4, -1, table.data()),
-                 "twiddle pass of radix 5 called with -1 blocks");
-  }
-  EXPECT_DEATH(lv.d.fwd[4](data.data(), data.data(), 1, -1, table.data()),
+  EXPECT_DEATH(lv.d.fwd[2](data.data(), data.data(), 4, -1, table.data()),
+               "twiddle pass of radix 5 called with -1 blocks");
+  EXPECT_DEATH(lv.d.fwd[5](data.data(), data.data(), 1, -1, table.data()),
                "twiddle pass of radix 11 called with -1 blocks");
 }
 

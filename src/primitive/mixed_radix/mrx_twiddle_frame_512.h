@@ -1,0 +1,189 @@
+// The frame of the twiddle passes of the AVX-512 levels (per-level header,
+// levels 6 and 7): everything a radix-R pass does around its butterfly.
+//
+// Contract (MrxTwiddlePassFnT): count blocks of R*m interleaved complex
+// values at in, block b at element b*R*m; position j of a block has its
+// legs x_k at j + k*m (k = 0 .. R-1). The pass multiplies legs 1 .. R-1 by
+// the twiddles w(j, k) of the table (forward) or by their conjugates
+// (backward) and writes the R-point DFT of the legs to the same places of
+// out, which is in itself or an array that does not overlap it. m and count
+// are taken as unsigned; m = 0 or count = 0 touches nothing.
+//
+// Table (the plan's FourColumn / EightColumn form): groups of V = 4 (double)
+// or 8 (single) positions; group g is R-1 vectors of 64 bytes, vector k-1
+// holding w(j, k) for the group's positions in order, {re, im} each. The
+// last group is read whole; its lanes past position m-1 (zero in the plan's
+// tables) only reach lanes that are never stored.
+//
+// Steps: one 512-bit vector per leg, V positions. The aligned path (m a
+// multiple of V, in and out 64-byte aligned) runs whole groups with aligned
+// moves; the general path runs the whole groups with unaligned moves and
+// then one masked step over the last m mod V positions, whose loads and
+// stores touch no element past position m-1 of a leg (the lanes they leave
+// out are zero). With count = 1 the groups are the only loop; otherwise the
+// groups are the outer loop and the blocks the inner one, each group's
+// twiddles loaded and split once (into their real parts and their imaginary
+// parts, each duplicated into both lanes of a value) for every block. Both
+// paths and both loop orders run the same operations on every position, and
+// every step loads all R legs before it stores any, so the results do not
+// depend on path, alignment, count or placement.
+//
+// Twiddle product: the rounded product of the duplicated imaginary parts
+// with the swapped value, (Im w Im x, Im w Re x), then one alternating fused
+// step: (Re w Re x - ., Re w Im x + .) forward, (+, -) backward.
+//
+// Using it: a pass of radix R is
+//   mrx_twiddle_pass_512<R, Bfly, Bwd>(in, out, m, count, twiddles);
+// with Bfly a type whose static member template
+//   template <class T, class Z> static void run(const Z* a, Z* y);
+// writes the R-point DFT of the twiddled legs a[0 .. R-1] into y[0 .. R-1],
+// with Z = CPacked<T, 2V> (src/simd/complex_vec.h: +, -, add_rot, sub_rot,
+// and mrx_bf's scale, fma_scale, fnma_scale, fms_scale). The backward
+// butterfly takes the backward twiddled legs. MrxFusedButterfly<R, Bwd>
+// (mrx_butterflies.h) are such butterflies.
+#pragma once
+
+#include <stdint.h>
+
+#include "src/level/level.h"
+#include "src/primitive/mixed_radix/mrx_kernels.h"
+#include "src/simd/complex_vec.h"
+#include "src/simd/mask.h"
+#include "src/simd/shuffle.h"
+#include "src/simd/vec.h"
+
+#if PELX_LEVEL >= 6
+
+namespace pelx::PELX_LEVEL_NS {
+
+namespace mrx512 {
+
+// One 512-bit register of T: V = kValues<T> complex values.
+template <class T>
+using Vz = V<T, 64 / static_cast<int>(sizeof(T))>;
+template <class T>
+using Z = CPacked<T, Vz<T>::lanes>;
+template <class T>
+inline constexpr int kValues = Vz<T>::lanes / 2;
+
+// A vector of twiddles split for the products: real parts and imaginary
+// parts, each in both lanes of its value.
+template <class T>
+struct Twiddle {
+  Vz<T> re, im;
+};
+
+[[gnu::always_inline]] inline bool aligned64(const void* p) {
+  return (reinterpret_cast<uintptr_t>(p) & 63) == 0;
+}
+
+template <class T>
+[[gnu::always_inline]] inline Twiddle<T> split(const T* p) {
+  const Vz<T> w = Vz<T>::load(p);
+  return {dup_even(w), dup_odd(w)};
+}
+
+// x w forward, x conj(w) backward.
+template <bool Bwd, class T>
+[[gnu::always_inline]] inline Z<T> twiddle(Z<T> x, const Twiddle<T>& w) {
+  const Vz<T> p = w.im * swap_pairs(x.v);
+  return {Bwd ? fmsubadd(w.re, x.v, p) : fmaddsub(w.re, x.v, p)};
+}
+
+// How a step moves its legs: whole vectors aligned or not, or the first
+// `lanes` lanes only.
+enum class Move { Aligned, Unaligned, Masked };
+
+template <Move M, class T>
+[[gnu::always_inline]] inline Z<T> load(const T* p, int lanes) {
+  if constexpr (M == Move::Aligned) {
+    return {Vz<T>::load_aligned(p)};
+  } else if constexpr (M == Move::Unaligned) {
+    return {Vz<T>::load(p)};
+  } else {
+    return {load_first<Vz<T>>(p, lanes)};
+  }
+}
+template <Move M, class T>
+[[gnu::always_inline]] inline void store(Z<T> y, T* p, int lanes) {
+  if constexpr (M == Move::Aligned) {
+    y.v.store_aligned(p);
+  } else if constexpr (M == Move::Unaligned) {
+    y.v.store(p);
+  } else {
+    store_first(y.v, p, lanes);
+  }
+}
+
+// One step: the R legs of V positions from in to out (m2 = 2m elements
+// from leg to leg), with the group's split twiddles.
+template <int R, class Bfly, bool Bwd, Move M, class T>
+[[gnu::always_inline]] inline void step(const T* in, T* out, int64_t m2, const Twiddle<T>* w, int lanes) {
+  Z<T> a[R], y[R];
+  a[0] = load<M>(in, lanes);
+  for (int k = 1; k < R; ++k) a[k] = twiddle<Bwd>(load<M>(in + k * m2, lanes), w[k - 1]);
+  Bfly::template run<T>(a, y);
+  for (int q = 0; q < R; ++q) store<M>(y[q], out + q * m2, lanes);
+}
+
+// Groups [0, groups) of `count` blocks (count >= 1), then, when `lanes` is
+// not 0, the masked step of the last group in every block.
+template <int R, class Bfly, bool Bwd, Move M, class T>
+[[gnu::always_inline]] inline void groups(const T* in, T* out, int64_t m, int64_t count, const T* table,
+                                          int64_t whole, int lanes) {
+  constexpr int64_t kV = kValues<T>, kGroup = 2 * kV * (R - 1);
+  const int64_t m2 = 2 * m, block = R * m2;
+  Twiddle<T> w[R - 1];
+  auto load_group = [&](int64_t g) {
+    for (int k = 0; k < R - 1; ++k) w[k] = split(table + g * kGroup + 2 * kV * k);
+  };
+  if (count == 1) {
+    for (int64_t g = 0; g < whole; ++g) {
+      load_group(g);
+      step<R, Bfly, Bwd, M>(in + 2 * kV * g, out + 2 * kV * g, m2, w, 0);
+    }
+    if (lanes != 0) {
+      load_group(whole);
+      step<R, Bfly, Bwd, Move::Masked>(in + 2 * kV * whole, out + 2 * kV * whole, m2, w, lanes);
+    }
+    return;
+  }
+  for (int64_t g = 0; g < whole; ++g) {
+    load_group(g);
+    for (int64_t b = 0; b < count; ++b) {
+      const int64_t at = b * block + 2 * kV * g;
+      step<R, Bfly, Bwd, M>(in + at, out + at, m2, w, 0);
+    }
+  }
+  if (lanes != 0) {
+    load_group(whole);
+    for (int64_t b = 0; b < count; ++b) {
+      const int64_t at = b * block + 2 * kV * whole;
+      step<R, Bfly, Bwd, Move::Masked>(in + at, out + at, m2, w, lanes);
+    }
+  }
+}
+
+}  // namespace mrx512
+
+// The pass of radix R over the butterfly Bfly (see the top of this file).
+template <int R, class Bfly, bool Bwd, class T>
+[[gnu::flatten]] void mrx_twiddle_pass_512(const T* in, T* out, int32_t m32, int32_t count32,
+                                           const T* table) {
+  using namespace mrx512;
+  mrx_require_block_count(R, count32);
+  const int64_t m = static_cast<uint32_t>(m32), count = static_cast<uint32_t>(count32);
+  if (m == 0 || count == 0) return;
+  constexpr int64_t kV = kValues<T>;
+  const int64_t whole = m / kV;
+  const int rem = static_cast<int>(m % kV);
+  if (rem == 0 && aligned64(in) && aligned64(out)) {
+    groups<R, Bfly, Bwd, Move::Aligned>(in, out, m, count, table, whole, 0);
+  } else {
+    groups<R, Bfly, Bwd, Move::Unaligned>(in, out, m, count, table, whole, 2 * rem);
+  }
+}
+
+}  // namespace pelx::PELX_LEVEL_NS
+
+#endif  // PELX_LEVEL >= 6

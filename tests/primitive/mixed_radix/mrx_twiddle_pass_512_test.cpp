@@ -1,0 +1,480 @@
+// White-box tests of the twiddle passes of radices 2 to 8, 11 and 13 at the
+// AVX-512 levels, called directly: every output against a long-double evaluation of
+// the pass formula with the table the level's plan builder makes, over
+// radix, precision, direction, leg distance (below, at and above the vector
+// width, with and without a masked step), block count, alignment and
+// placement, with canaries around the blocks and the last legs against a
+// guard page; the identities the passes keep (aligned path = general path,
+// count 3 = three count-1 calls, in place = out of place, level 6 = level 7,
+// backward of the conjugate = conjugate of forward but for output 0 of
+// radix 11, which the two directions sum in opposite orders, radix 8 backward =
+// forward over the conjugated table with outputs q and 8 - q exchanged, NaN
+// in the table lanes past the last leg changing nothing); worked values; and
+// the lengths whose AVX-512 plans reach these passes, through the drivers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/primitive/mixed_radix/mrx_twiddle_test_levels.h"
+#include "tests/primitive/prim_test_support.h"
+#include "tests/support/guarded_buffer.h"
+#include "tests/support/level_fixture.h"
+#include "tests/support/reference_dft.h"
+
+namespace pelx {
+namespace {
+
+constexpr int kRadices[] = {2, 3, 4, 5, 6, 7, 8, 11, 13};
+constexpr int kNumRadices = 9;
+
+template <class T>
+using PassFn = test::MrxPassFn<T>;
+template <class T>
+using Spec = test::MrxSpec<T>;
+using Level = test::MrxTwiddleLevel<kNumRadices>;
+
+#define PELX_TP_PASSES(code, T, dir)                                             \
+  {                                                                              \
+    l##code::MrxTwiddlePass<T, 2>::dir, l##code::MrxTwiddlePass<T, 3>::dir,      \
+        l##code::MrxTwiddlePass<T, 4>::dir, l##code::MrxTwiddlePass<T, 5>::dir,  \
+        l##code::MrxTwiddlePass<T, 6>::dir, l##code::MrxTwiddlePass<T, 7>::dir,  \
+        l##code::MrxTwiddlePass<T, 8>::dir, l##code::MrxTwiddlePass<T, 11>::dir, \
+        l##code::MrxTwiddlePass<T, 13>::dir                                      \
+  }
+const Level kLevels[] = {PELX_MRX_TWIDDLE_LEVEL(6, PELX_TP_PASSES),
+                         PELX_MRX_TWIDDLE_LEVEL(7, PELX_TP_PASSES)};
+#undef PELX_TP_PASSES
+
+// The pass of radix r in one direction.
+template <class T>
+PassFn<T> pass_of(const test::MrxTwiddleKernels<T, kNumRadices>& k, int r, bool forward) {
+  const int i = r <= 8 ? r - 2 : r == 11 ? 7 : 8;
+  return forward ? k.fwd[i] : k.bwd[i];
+}
+
+// Complex values per 512-bit vector.
+template <class T>
+constexpr int64_t kV = 64 / (2 * sizeof(T));
+
+// The leg distances: every one below the width, the width and one past it,
+// and the ones the plans and edge cases name.
+template <class T>
+std::vector<int32_t> legs() {
+  std::vector<int32_t> m;
+  for (int32_t j = 1; j <= kV<T> + 1; ++j) m.push_back(j);
+  for (int32_t j : {7, 12, 13, 17, 19})
+    if (std::find(m.begin(), m.end(), j) == m.end()) m.push_back(j);
+  return m;
+}
+
+// Elements of T the pass reads from a table: ceil(m/V) whole groups.
+template <class T>
+int64_t table_elements(int r, int64_t m) {
+  return (m + kV<T> - 1) / kV<T> * 2 * kV<T> * (r - 1);
+}
+
+// Where w(j, k) is: group j / V, vector k - 1, lane j % V.
+template <class T>
+int64_t table_at(int r, int64_t j, int64_t k) {
+  return 2 * ((j / kV<T>)*kV<T> * (r - 1) + kV<T> * (k - 1) + j % kV<T>);
+}
+
+// A plan built by the level's builder whose stage 0 has radix r and leg
+// distance m (the AVX-512 builders keep the order they are given): its
+// table, copied so that tests may change it.
+template <class T>
+std::vector<T> plan_table(const Level& l, int r, int32_t m) {
+  Spec<T> spec;
+  std::memset(static_cast<void*>(&spec), 0, sizeof spec);
+  std::vector<int32_t> list{r};
+  int32_t rest = m;
+  for (int32_t p = 2; rest > 1; ++p) {
+    while (rest % p == 0) {
+      list.push_back(p);
+      rest /= p;
+    }
+  }
+  if (list.size() == 1) list.push_back(1);
+  int32_t n = 1;
+  for (size_t i = 0; i < list.size(); ++i) {
+    spec.stages[i].radix = list[i];
+    n *= list[i];
+  }
+  spec.length = n;
+  spec.mr_flag = 1;
+  spec.deepest_stage = static_cast<int32_t>(list.size()) - 2;
+  T* roots = l.k<T>().roots(n);
+  EXPECT_EQ(l.k<T>().init(&spec, n, roots, n), 0);
+  l.free(roots);
+  EXPECT_EQ(spec.stages[0].radix, r);
+  EXPECT_EQ(spec.stages[0].sub_length, m);
+  const T* tw = static_cast<const T*>(spec.stages[0].twiddles);
+  std::vector<T> table(tw, tw + table_elements<T>(r, m));
+  for (auto& st : spec.stages) l.free(st.twiddles);
+  l.free(spec.perm);
+  return table;
+}
+
+constexpr double kCanary = -4321.25;
+constexpr int64_t kGuard = 16;  // canary elements of T on each side
+
+// One call: count blocks of random values (one block's worth when count is
+// 0), an output of canaries or the input itself, the data 64-byte aligned
+// or one complex value past the boundary.
+template <class T>
+struct Blocks {
+  int r;
+  int32_t m, count;
+  bool in_place;
+  int64_t len;  // elements of T in the blocks
+  std::unique_ptr<T, decltype(&std::free)> a{nullptr, &std::free}, b{nullptr, &std::free};
+  T* in = nullptr;
+  T* out = nullptr;
+  std::vector<T> input;
+
+  Blocks(int radix, int32_t legs, int32_t cnt, bool place, bool off, uint64_t seed)
+      : r(radix), m(legs), count(cnt), in_place(place) {
+    len = 2 * std::max<int64_t>(count, 1) * r * m;
+    const int64_t shift = off ? 2 : 0;
+    const size_t n = static_cast<size_t>((len + 2 * kGuard + 2 + 15) / 16 * 16 + 16);
+    a.reset(static_cast<T*>(std::aligned_alloc(64, n * sizeof(T))));
+    b.reset(static_cast<T*>(std::aligned_alloc(64, n * sizeof(T))));
+    std::fill(a.get(), a.get() + n, static_cast<T>(kCanary));
+    std::fill(b.get(), b.get() + n, static_cast<T>(kCanary));
+    in = a.get() + kGuard + shift;
+    out = in_place ? in : b.get() + kGuard + shift;
+    const auto x = test::random_complex(static_cast<size_t>(len / 2), seed);
+    for (int64_t e = 0; e < len / 2; ++e) {
+      in[2 * e] = static_cast<T>(x[e].real());
+      in[2 * e + 1] = static_cast<T>(x[e].imag());
+    }
+    input.assign(in, in + len);
+  }
+  void run(PassFn<T> fn, const T* table) { fn(in, out, m, count, table); }
+  std::vector<T> result() const { return std::vector<T>(out, out + len); }
+  bool canaries_kept() const {
+    for (const T* p : {in, out}) {
+      for (int64_t u = 1; u <= kGuard; ++u)
+        if (p[-u] != static_cast<T>(kCanary)) return false;
+      for (int64_t u = 0; u < kGuard; ++u)
+        if (p[len + u] != static_cast<T>(kCanary)) return false;
+    }
+    return true;
+  }
+};
+
+std::string describe(int r, bool forward, int32_t m, int32_t count, bool in_place, bool off) {
+  return "radix " + std::to_string(r) + (forward ? " forward" : " backward") + " m " + std::to_string(m) +
+         " count " + std::to_string(count) + (in_place ? " in place" : " out of place") +
+         (off ? " one value off" : " aligned");
+}
+
+// The largest error of the pass outputs against the formula in long double
+// with the table's twiddles, relative to the size of the twiddled legs.
+template <class T>
+double worst_error(const Blocks<T>& c, const std::vector<T>& table, bool forward) {
+  const int r = c.r;
+  const int64_t m = c.m;
+  const long double sign = forward ? -1 : 1;
+  double worst = 0;
+  for (int64_t b = 0; b < c.count; ++b) {
+    for (int64_t j = 0; j < m; ++j) {
+      std::vector<test::cld> t(r);
+      long double size = 0;
+      for (int k = 0; k < r; ++k) {
+        const int64_t e = 2 * (b * r * m + k * m + j);
+        test::cld v(c.input[e], c.input[e + 1]);
+        if (k > 0) {
+          const int64_t w = table_at<T>(r, j, k);
+          v *= test::cld(table[w], forward ? table[w + 1] : -table[w + 1]);
+        }
+        t[k] = v;
+        size += std::norm(v);
+      }
+      for (int q = 0; q < r; ++q) {
+        test::cld want = 0;
+        for (int k = 0; k < r; ++k) {
+          const long double a = 6.283185307179586476925286766559L * ((q * k) % r) / r;
+          want += test::cld(std::cos(a), sign * std::sin(a)) * t[k];
+        }
+        const int64_t e = 2 * (b * r * m + q * m + j);
+        const long double err = std::abs(test::cld(c.out[e], c.out[e + 1]) - want);
+        worst = std::max(worst, static_cast<double>(err / std::sqrt(size * r)));
+      }
+    }
+  }
+  return worst;
+}
+
+class TwiddlePass512 : public test::LevelContextTest<Level> {};
+
+// The table of cases: every output within a few roundings of the formula,
+// nothing written outside the blocks, out of place the input kept, count 0
+// writing nothing.
+template <class T>
+void expect_formula(const Level& lv) {
+  const double eps = sizeof(T) == 8 ? 0x1p-53 : 0x1p-24;
+  for (int r : kRadices) {
+    for (int32_t m : legs<T>()) {
+      const std::vector<T> table = plan_table<T>(lv, r, m);
+      for (bool forward : {true, false}) {
+        for (int32_t count : {0, 1, 3}) {
+          for (bool in_place : {false, true}) {
+            for (bool off : {false, true}) {
+              SCOPED_TRACE(describe(r, forward, m, count, in_place, off));
+              Blocks<T> c(r, m, count, in_place, off, 1000 * r + 10 * m + count);
+              const std::vector<T> before = c.result();
+              c.run(pass_of(lv.k<T>(), r, forward), table.data());
+              EXPECT_TRUE(c.canaries_kept());
+              if (!in_place) {
+                EXPECT_EQ(std::vector<T>(c.in, c.in + c.len), c.input);
+              }
+              if (count == 0) {
+                EXPECT_EQ(c.result(), before);
+                continue;
+              }
+              EXPECT_LT(worst_error(c, table, forward), 8 * eps * std::log2(2.0 * r));
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_P(TwiddlePass512, EveryOutputMatchesThePassFormula) {
+  expect_formula<double>(GetParam());
+  expect_formula<float>(GetParam());
+}
+
+// Bit identities of one level.
+template <class T>
+void expect_identities(const Level& lv) {
+  for (int r : kRadices) {
+    for (int32_t m : legs<T>()) {
+      const std::vector<T> table = plan_table<T>(lv, r, m);
+      const int64_t block = 2 * int64_t{r} * m;
+      for (bool forward : {true, false}) {
+        SCOPED_TRACE(describe(r, forward, m, 3, false, false));
+        const PassFn<T> fn = pass_of(lv.k<T>(), r, forward);
+        const uint64_t seed = 77 * m + r;
+        Blocks<T> three(r, m, 3, false, false, seed);
+        three.run(fn, table.data());
+        // Three one-block calls, in place and one value off.
+        Blocks<T> ones(r, m, 3, true, true, seed);
+        for (int64_t b = 0; b < 3; ++b) fn(ones.in + b * block, ones.in + b * block, m, 1, table.data());
+        EXPECT_EQ(std::memcmp(three.out, ones.out, three.len * sizeof(T)), 0);
+        // In place, aligned (the aligned path where m is a multiple of V).
+        Blocks<T> placed(r, m, 3, true, false, seed);
+        placed.run(fn, table.data());
+        EXPECT_EQ(std::memcmp(three.out, placed.out, three.len * sizeof(T)), 0);
+        // NaN in the lanes of the last group past leg m - 1.
+        std::vector<T> nan_table = table;
+        for (int64_t j = m; j % kV<T> != 0; ++j) {
+          for (int k = 1; k < r; ++k) {
+            nan_table[table_at<T>(r, j, k)] = std::numeric_limits<T>::quiet_NaN();
+            nan_table[table_at<T>(r, j, k) + 1] = std::numeric_limits<T>::quiet_NaN();
+          }
+        }
+        Blocks<T> nan(r, m, 3, false, true, seed);
+        nan.run(fn, nan_table.data());
+        EXPECT_EQ(std::memcmp(three.out, nan.out, three.len * sizeof(T)), 0);
+        // The other direction on the conjugate input gives the conjugate.
+        Blocks<T> conj(r, m, 3, false, false, seed);
+        for (int64_t e = 1; e < conj.len; e += 2) conj.in[e] = -conj.in[e];
+        conj.run(pass_of(lv.k<T>(), r, !forward), table.data());
+        std::vector<T> mirrored = conj.result(), expected = three.result();
+        for (int64_t e = 1; e < conj.len; e += 2) mirrored[e] = -mirrored[e];
+        if (r == 11) {
+          for (int64_t b = 0; b < 3; ++b) {
+            std::copy(expected.begin() + b * block, expected.begin() + b * block + 2 * m,
+                      mirrored.begin() + b * block);
+          }
+        }
+        EXPECT_EQ(mirrored, expected);  // values: +0 and -0 alike
+        if (r == 8 && !forward) {
+          // Backward = forward over the conjugated table, outputs q and 8 - q
+          // exchanged.
+          std::vector<T> conj_table = table;
+          for (size_t e = 1; e < conj_table.size(); e += 2) conj_table[e] = -conj_table[e];
+          Blocks<T> fwd(r, m, 3, false, false, seed);
+          fwd.run(pass_of(lv.k<T>(), 8, true), conj_table.data());
+          std::vector<T> swapped = fwd.result();
+          for (int64_t b = 0; b < 3; ++b) {
+            for (int q = 1; q < 4; ++q) {
+              T* lo = swapped.data() + b * block + 2 * q * m;
+              T* hi = swapped.data() + b * block + 2 * (8 - q) * m;
+              std::swap_ranges(lo, lo + 2 * m, hi);
+            }
+          }
+          EXPECT_EQ(swapped, three.result());
+        }
+      }
+    }
+  }
+}
+
+TEST_P(TwiddlePass512, Identities) {
+  expect_identities<double>(GetParam());
+  expect_identities<float>(GetParam());
+}
+
+// The masked step's loads and stores end at the last leg: with the blocks
+// right against a guard page (in place, any alignment), nothing faults and
+// nothing around them changes.
+template <class T>
+void expect_no_touch_past_the_end(const Level& lv) {
+  for (int r : kRadices) {
+    for (int32_t m : legs<T>()) {
+      if (m % kV<T> == 0) continue;
+      const std::vector<T> table = plan_table<T>(lv, r, m);
+      for (int32_t count : {1, 3}) {
+        SCOPED_TRACE(describe(r, true, m, count, true, true));
+        const size_t len = static_cast<size_t>(2 * count * r * m);
+        test::GuardedBuffer<T> data(len, sizeof(T));
+        Blocks<T> ref(r, m, count, false, false, 5 * m + r);
+        std::copy(ref.in, ref.in + len, data.data());
+        ref.run(pass_of(lv.k<T>(), r, true), table.data());
+        pass_of(lv.k<T>(), r, true)(data.data(), data.data(), m, count, table.data());
+        EXPECT_TRUE(data.canaries_intact());
+        EXPECT_EQ(std::memcmp(data.data(), ref.out, len * sizeof(T)), 0);
+      }
+    }
+  }
+}
+
+TEST_P(TwiddlePass512, NothingPastTheLastLegIsTouched) {
+  expect_no_touch_past_the_end<double>(GetParam());
+  expect_no_touch_past_the_end<float>(GetParam());
+}
+
+// Worked values with a table of ones (position 0 of a plan's table): an
+// impulse in leg 1 gives the roots of the direction, leg 0 alone gives ones;
+// radix 6 maps constant legs to (6, 0, ...) and alternating ones to leg 3
+// alone, exactly.
+TEST_P(TwiddlePass512, WorkedValues) {
+  const Level& lv = GetParam();
+  using C = std::complex<double>;
+  for (int r : kRadices) {
+    const std::vector<double> table = plan_table<double>(lv, r, 1);
+    for (bool forward : {true, false}) {
+      for (int leg : {0, 1}) {
+        SCOPED_TRACE(describe(r, forward, 1, 1, false, false) + " leg " + std::to_string(leg));
+        std::vector<C> x(r, C(0, 0)), y(r);
+        x[leg] = 1;
+        pass_of(lv.d, r, forward)(reinterpret_cast<double*>(x.data()), reinterpret_cast<double*>(y.data()), 1,
+                                  1, table.data());
+        for (int q = 0; q < r; ++q) {
+          const long double a = 6.283185307179586476925286766559L * q / r;
+          const C want = leg == 0 ? C(1, 0)
+                                  : C(static_cast<double>(std::cos(a)),
+                                      static_cast<double>((forward ? -1 : 1) * std::sin(a)));
+          if (leg == 0) {
+            EXPECT_EQ(y[q], want) << q;
+          } else {
+            EXPECT_NEAR(y[q].real(), want.real(), 1e-15) << q;
+            EXPECT_NEAR(y[q].imag(), want.imag(), 1e-15) << q;
+          }
+        }
+      }
+    }
+  }
+  const std::vector<double> table = plan_table<double>(lv, 6, 1);
+  for (bool forward : {true, false}) {
+    std::vector<C> ones(6, C(1, 0)), alt(6), y(6);
+    for (int q = 0; q < 6; ++q) alt[q] = C(q % 2 == 0 ? 1 : -1, 0);
+    pass_of(lv.d, 6, forward)(reinterpret_cast<double*>(ones.data()), reinterpret_cast<double*>(y.data()), 1,
+                              1, table.data());
+    for (int q = 0; q < 6; ++q) EXPECT_EQ(y[q], C(q == 0 ? 6 : 0, 0)) << q;
+    pass_of(lv.d, 6, forward)(reinterpret_cast<double*>(alt.data()), reinterpret_cast<double*>(y.data()), 1,
+                              1, table.data());
+    for (int q = 0; q < 6; ++q) EXPECT_EQ(y[q], C(q == 3 ? 6 : 0, 0)) << q;
+  }
+}
+
+// The stage 0 (last pass) of some worked plans, and the lengths through the
+// drivers: 18 (radix 2, m = 9), 36 (radix 6), 42, 500, 28 and 68 (radix 4,
+// m = 7 and 17), 384 and 456 (radix 8 inner), 640 and 1920 (radix 8 last).
+template <class T>
+void expect_lengths(const Level& lv) {
+  const auto& f = lv.k<T>().front;
+  const struct {
+    int32_t n, radix, m;
+  } last[] = {{18, 2, 9}, {36, 6, 6}, {28, 4, 7}, {68, 4, 17}, {640, 8, 80}, {1920, 8, 240}};
+  for (const auto& c : last) {
+    void* spec = nullptr;
+    ASSERT_EQ(f.init_c(&spec, c.n, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
+    const auto& stage = static_cast<const Spec<T>*>(spec)->stages[0];
+    EXPECT_EQ(stage.radix, c.radix) << c.n;
+    EXPECT_EQ(stage.sub_length, c.m) << c.n;
+    EXPECT_EQ(f.free_c(spec), PRIM_STATUS_OK);
+  }
+  test::expect_mixed_radix_lengths(f, {18, 36, 42, 500, 28, 68, 384, 456, 640, 1920});
+  test::expect_mixed_radix_lengths(f, test::kMrxOddRadixLengths);
+}
+
+TEST_P(TwiddlePass512, LengthsThroughTheDrivers) {
+  expect_lengths<double>(GetParam());
+  expect_lengths<float>(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, TwiddlePass512, ::testing::ValuesIn(kLevels), test::level_param_name<Level>);
+
+// The many-core and server copies give the same bits.
+template <class T>
+void expect_levels_alike() {
+  for (int r : kRadices) {
+    for (int32_t m : legs<T>()) {
+      const std::vector<T> table = plan_table<T>(kLevels[1], r, m);
+      for (bool forward : {true, false}) {
+        SCOPED_TRACE(describe(r, forward, m, 3, false, true));
+        Blocks<T> six(r, m, 3, false, true, 3 * m + r), seven(r, m, 3, false, true, 3 * m + r);
+        six.run(pass_of(kLevels[0].k<T>(), r, forward), table.data());
+        seven.run(pass_of(kLevels[1].k<T>(), r, forward), table.data());
+        EXPECT_EQ(std::memcmp(six.out, seven.out, six.len * sizeof(T)), 0);
+      }
+    }
+  }
+}
+
+TEST(TwiddlePass512Levels, ManyCoreGivesTheServerBits) {
+  for (const Level& lv : kLevels) {
+    if (!test::host_supports_level(lv.code)) GTEST_SKIP() << "host cannot run level " << lv.code;
+  }
+  // The tables come from the server level's plan builder.
+  const Level& server = kLevels[1];
+  ASSERT_EQ(server.acquire(server.context, kSvcCtxHeap, nullptr, nullptr), kSvcCtxOk);
+  expect_levels_alike<double>();
+  expect_levels_alike<float>();
+  server.release();
+}
+
+#ifndef NDEBUG
+// Builds with checks: a negative block count ends the process with a
+// message.
+class TwiddlePass512ChecksDeathTest : public TwiddlePass512 {};
+
+TEST_P(TwiddlePass512ChecksDeathTest, NegativeCountEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::vector<double> data(64, 1.0), table(64, 1.0);
+  EXPECT_DEATH(pass_of(GetParam().d, 8, true)(data.data(), data.data(), 4, -1, table.data()),
+               "twiddle pass of radix 8 called with -1 blocks");
+  EXPECT_DEATH(pass_of(GetParam().d, 13, true)(data.data(), data.data(), 1, -1, table.data()),
+               "twiddle pass of radix 13 called with -1 blocks");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, TwiddlePass512ChecksDeathTest, ::testing::ValuesIn(kLevels),
+                         test::level_param_name<Level>);
+#endif
+
+}  // namespace
+}  // namespace pelx

@@ -1,0 +1,74 @@
+// The level table of the twiddle-pass tests: per level and precision the
+// passes of the radices a test covers (forward and backward, in the test's
+// order), the level's plan builder and master table for the stage tables,
+// and its complex front for transforms through the drivers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <type_traits>
+#include <vector>
+
+#include "src/primitive/mixed_radix/level_api.h"
+#include "tests/primitive/prim_test_support.h"
+
+namespace pelx::test {
+
+template <class T>
+using MrxPassFn = void (*)(const T*, T*, int32_t, int32_t, const T*);
+template <class T>
+using MrxSpec = std::conditional_t<sizeof(T) == 8, PrimDftSpec, PrimDftSpecS>;
+
+template <class T, int N>
+struct MrxTwiddleKernels {
+  MrxPassFn<T> fwd[N], bwd[N];
+  int32_t (*init)(MrxSpec<T>*, int32_t, const T*, int32_t);
+  T* (*roots)(int32_t);
+  ComplexFront<T> front;
+};
+
+template <int N>
+struct MrxTwiddleLevel : LevelCore {
+  MrxTwiddleKernels<double, N> d;
+  MrxTwiddleKernels<float, N> s;
+  void (*free)(void*);
+  template <class T>
+  const MrxTwiddleKernels<T, N>& k() const {
+    if constexpr (sizeof(T) == 8) {
+      return d;
+    } else {
+      return s;
+    }
+  }
+};
+
+template <int N>
+void PrintTo(const MrxTwiddleLevel<N>& level, std::ostream* os) {
+  *os << "level " << level.code;
+}
+
+// Lengths whose plans have radix-11 and radix-13 passes in every position
+// (middle and last, counts 0 and 1, odd and even legs, iterative and depth
+// first): 22 .. 2288.
+inline const std::vector<int32_t> kMrxOddRadixLengths = {22,  26,  44,   52,   143,  169,  221, 286,
+                                                         338, 484, 1001, 1248, 1716, 2197, 2288};
+
+}  // namespace pelx::test
+
+// The braced initialiser of a level's entry; PASSES(code, T, dir) is the
+// braced list of the level's passes MrxTwiddlePass<T, R>::dir in the test's
+// order of radices.
+#define PELX_MRX_TWIDDLE_KERNELS(code, T, sfx, PASSES)                                   \
+  {                                                                                      \
+    PASSES(code, T, fwd), PASSES(code, T, bwd),                                          \
+        static_cast<int32_t (*)(::pelx::test::MrxSpec<T>*, int32_t, const T*, int32_t)>( \
+            l##code::prim_mr_init),                                                      \
+        l##code::prim_make_twiddles<T>, PELX_TEST_COMPLEX_FRONT(code, sfx)               \
+  }
+#define PELX_MRX_TWIDDLE_LEVEL(code, PASSES)                                       \
+  {                                                                                \
+    PELX_TEST_LEVEL_CORE(code), PELX_MRX_TWIDDLE_KERNELS(code, double, d, PASSES), \
+        PELX_MRX_TWIDDLE_KERNELS(code, float, s, PASSES), l##code::prim_free       \
+  }
