@@ -13,6 +13,7 @@
 // impulses give exactly; and the worked plans through the drivers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -23,9 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/primitive/mixed_radix/mrx_odd_constants.h"
 #include "tests/primitive/mixed_radix/mrx_twiddle_test_levels.h"
 #include "tests/primitive/prim_test_support.h"
 #include "tests/support/error_metric.h"
+#include "tests/support/guarded_buffer.h"
 #include "tests/support/level_fixture.h"
 #include "tests/support/reference_dft.h"
 
@@ -415,25 +418,9 @@ TEST_P(TwiddlePassAtLevel, ImpulsesGiveTheRoots) {
   }
 }
 
-// The cosines and sines the 128/256-bit radix-11 and radix-13 passes store:
-// cos and sin of 2 pi r / R, r = 1 .. (R-1)/2 (several doubles are the
-// double cos and sin of the rounded angle, not the nearest doubles).
-constexpr double kCos11[] = {0.8412535328311812, 0.41541501300188644, -0.142314838273285, -0.654860733945285,
-                             -0.9594929736144974};
-constexpr double kSin11[] = {0.5406408174555976, 0.9096319953545183, 0.9898214418809328, 0.7557495743542583,
-                             0.28173255684142967};
-constexpr double kCos13[] = {0.8854560256532099,   0.5680647467311559,  0.120536680255323,
-                             -0.35460488704253545, -0.7485107481711012, -0.970941817426052};
-constexpr double kSin13[] = {0.4647231720437685, 0.8229838658936564, 0.992708874098054,
-                             0.9350162426854148, 0.6631226582407952, 0.23931566428755768};
-constexpr float kCos11f[] = {0.8412535f, 0.41541502f, -0.14231484f, -0.65486073f, -0.959493f};
-constexpr float kSin11f[] = {0.54064083f, 0.90963197f, 0.98982143f, 0.7557496f, 0.28173256f};
-constexpr float kCos13f[] = {0.885456f, 0.56806475f, 0.12053668f, -0.3546049f, -0.7485108f, -0.97094184f};
-constexpr float kSin13f[] = {0.46472317f, 0.82298386f, 0.99270886f, 0.9350162f, 0.66312265f, 0.23931566f};
-
-// At the 128/256-bit levels, m = 1 (no table: none is read): an impulse at
-// leg k gives y(0) = 1 and y(q) = (C, -S) forward, (C, S) backward, C and S
-// the stored cosine and sine of 2 pi q k / R exactly.
+// m = 1 (no table: none is read): an impulse at leg k gives y(0) = 1 and
+// y(q) = (C, -S) forward, (C, S) backward, C and S the stored cosine and
+// sine of 2 pi q k / R (mrx_odd_constants.h) exactly.
 template <class T>
 void expect_stored_constants(const Level& lv) {
   for (int r : {11, 13}) {
@@ -451,14 +438,8 @@ void expect_stored_constants(const Level& lv) {
         for (int q = 1; q < r; ++q) {
           const int at = q * leg % r, idx = (at <= n ? at : r - at) - 1;
           const T sin_sign = at <= n ? 1 : -1;
-          T cs, sn;
-          if constexpr (sizeof(T) == 8) {
-            cs = r == 11 ? kCos11[idx] : kCos13[idx];
-            sn = r == 11 ? kSin11[idx] : kSin13[idx];
-          } else {
-            cs = r == 11 ? kCos11f[idx] : kCos13f[idx];
-            sn = r == 11 ? kSin11f[idx] : kSin13f[idx];
-          }
+          const T cs = static_cast<T>(r == 11 ? test::kMrxCos11[idx] : test::kMrxCos13[idx]);
+          const T sn = static_cast<T>(r == 11 ? test::kMrxSin11[idx] : test::kMrxSin13[idx]);
           EXPECT_EQ(c.y(q), std::complex<T>(cs, (forward ? -1 : 1) * sin_sign * sn)) << "output " << q;
         }
       }
@@ -494,6 +475,42 @@ void expect_column0_read_for_even_legs(const Level& lv) {
 TEST_P(TwiddlePassAtLevel, ImpulsesGiveTheStoredConstants) {
   expect_stored_constants<double>(GetParam());
   expect_stored_constants<float>(GetParam());
+}
+
+// Guard pages: the blocks (in place, and out of place into a second
+// buffer) and the twiddle table each end right against a page no access may
+// touch, at any alignment of an element: nothing faults, nothing around them
+// changes, and the values are those of an ordinary call.
+template <class T>
+void expect_guarded(const Level& lv) {
+  for (int r : kRadices) {
+    for (int32_t m : kLegs) {
+      if (!has_pass(r, m, sizeof(T))) continue;
+      StagePlan<T> plan(lv, r, m);
+      const PassFn<T> fn = lv.k<T>().fwd[radix_index(r)];
+      test::GuardedBuffer<T> table(m == 1 ? 0 : static_cast<size_t>(2 * r * m), sizeof(T));
+      if (m > 1) std::copy(plan.table(), plan.table() + 2 * r * m, table.data());
+      const T* tw = m == 1 ? nullptr : table.data();
+      for (int32_t count : counts_for<T>(m)) {
+        SCOPED_TRACE(describe(r, true, m, count, true, true));
+        Call<T> ref(r, m, count, false, false, 5 * m + r);
+        ref.run(fn, plan.table());
+        const size_t len = static_cast<size_t>(2 * ref.len);
+        test::GuardedBuffer<T> data(len, sizeof(T)), out(len, sizeof(T));
+        std::copy(ref.input.begin(), ref.input.end(), data.data());
+        fn(data.data(), out.data(), m, count, tw);
+        fn(data.data(), data.data(), m, count, tw);
+        EXPECT_TRUE(data.canaries_intact() && out.canaries_intact() && table.canaries_intact());
+        EXPECT_EQ(std::vector<T>(data.begin(), data.end()), ref.written());
+        EXPECT_EQ(std::vector<T>(out.begin(), out.end()), ref.written());
+      }
+    }
+  }
+}
+
+TEST_P(TwiddlePassAtLevel, NothingPastTheBlocksOrTheTableIsTouched) {
+  expect_guarded<double>(GetParam());
+  expect_guarded<float>(GetParam());
 }
 
 TEST_P(TwiddlePassAtLevel, ColumnZeroEntriesMatterForEvenLegsOnly) {
