@@ -329,14 +329,17 @@ TEST_P(TwiddlePass512, Identities) {
 }
 
 // The masked step's loads and stores end at the last leg: with the blocks
-// right against a guard page (in place, any alignment), nothing faults and
-// nothing around them changes.
+// right against a guard page (in place, any alignment), and the table against
+// another, nothing faults and nothing around them changes.
 template <class T>
 void expect_no_touch_past_the_end(const Level& lv) {
   for (int r : kRadices) {
     for (int32_t m : legs<T>()) {
       if (m % kV<T> == 0) continue;
       const std::vector<T> table = plan_table<T>(lv, r, m);
+      // The table too ends against a guard page: its last group is read whole.
+      test::GuardedBuffer<T> guarded_table(table.size(), sizeof(T));
+      std::copy(table.begin(), table.end(), guarded_table.data());
       for (int32_t count : {1, 3}) {
         SCOPED_TRACE(describe(r, true, m, count, true, true));
         const size_t len = static_cast<size_t>(2 * count * r * m);
@@ -344,8 +347,8 @@ void expect_no_touch_past_the_end(const Level& lv) {
         Blocks<T> ref(r, m, count, false, false, 5 * m + r);
         std::copy(ref.in, ref.in + len, data.data());
         ref.run(pass_of(lv.k<T>(), r, true), table.data());
-        pass_of(lv.k<T>(), r, true)(data.data(), data.data(), m, count, table.data());
-        EXPECT_TRUE(data.canaries_intact());
+        pass_of(lv.k<T>(), r, true)(data.data(), data.data(), m, count, guarded_table.data());
+        EXPECT_TRUE(data.canaries_intact() && guarded_table.canaries_intact());
         EXPECT_EQ(std::memcmp(data.data(), ref.out, len * sizeof(T)), 0);
       }
     }
