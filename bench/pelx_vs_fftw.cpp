@@ -188,6 +188,10 @@ std::vector<Shape> all_shapes() {
   // 17^3 takes the generic-radix passes.
   for (int32_t n : {100, 1000, 1155, 4913, 65537, 100000, 1000003}) sizes.push_back(n);
   std::sort(sizes.begin(), sizes.end());
+  // Mixed-radix lengths with radix-11 and radix-13 passes (complex only).
+  std::vector<int32_t> complex_sizes = sizes;
+  for (int32_t n : {1001, 1716, 2288}) complex_sizes.push_back(n);
+  std::sort(complex_sizes.begin(), complex_sizes.end());
   // Odd real lengths: powers of three, 17 * 19 * 23, powers of 5, 7, 11 and
   // 13 and products of small odd primes.
   std::vector<int32_t> real_sizes = sizes;
@@ -198,7 +202,7 @@ std::vector<Shape> all_shapes() {
   std::vector<Shape> shapes;
   for (bool single : {false, true})
     for (bool in_place : {true, false})
-      for (int32_t n : sizes) shapes.push_back({Kind::kComplex, single, in_place, {n}});
+      for (int32_t n : complex_sizes) shapes.push_back({Kind::kComplex, single, in_place, {n}});
   for (bool single : {false, true})
     for (int32_t n : real_sizes) shapes.push_back({Kind::kReal, single, false, {n}});
   shapes.push_back({Kind::kComplex, false, true, {256, 256}});

@@ -563,11 +563,14 @@ struct MrxOddButterfly {
   template <class T, int W>
   static void run(const Cx<T, W>* x, Cx<T, W>* y) {
     using namespace mrx_bf;
+    // Every loop unrolls whole, so each term's constant and sign is known
+    // when the code is generated.
     using Tm = MrxOddTerms<R>;
     constexpr int n = Tm::n;
     const T* cs = mrx_odd_cos<R, T>();
     const T* sn = mrx_odd_sin<R, T>();
     Cx<T, W> a[n + 1], e[n + 1];
+#pragma GCC unroll 8
     for (int k = 1; k <= n; ++k) {
       a[k] = x[k] + x[R - k];
       e[k] = swap(x[k] - x[R - k]);
@@ -581,24 +584,30 @@ struct MrxOddButterfly {
       y[0] = ((x[0] + a[6]) + (a[5] + a[4])) + ((a[3] + a[1]) + a[2]);
     } else {
       Cx<T, W> s0 = a[1];
+#pragma GCC unroll 8
       for (int k = 2; k <= n; ++k) s0 = s0 + a[k];
       y[0] = s0 + x[0];
     }
+#pragma GCC unroll 8
     for (int q = 1; q <= n; ++q) {
       Cx<T, W> E, D;
       if constexpr (F != MrxForm::Avx2) {
         E = scale(cosv(q, 1), a[1]);
+#pragma GCC unroll 8
         for (int k = 2; k <= n; ++k) E = E + scale(cosv(q, k), a[k]);
         E = E + x[0];
         D = pair(sn[Tm::index(q, 1) - 1], e[1]);
+#pragma GCC unroll 8
         for (int k = 2; k <= n; ++k) {
           const Cx<T, W> p = pair(sn[Tm::index(q, k) - 1], e[k]);
           D = Tm::plus(q, k) ? D + p : D - p;
         }
       } else if constexpr (R == 11) {
         E = x[0];
+#pragma GCC unroll 8
         for (int k = 5; k >= 1; --k) E = fma_scale(cosv(q, k), a[k], E);
         D = pair(sgn(q, 2), e[2]);
+#pragma GCC unroll 8
         for (int k : kTail11) D = fma_pair(sgn(q, k), e[k], D);
       } else {
         Cx<T, W> u = scale(cosv(q, 5), a[5]);
@@ -609,6 +618,7 @@ struct MrxOddButterfly {
         v = fma_scale(cosv(q, 2), a[2], v);
         E = u + v;
         D = pair(sgn(q, 2), e[2]);
+#pragma GCC unroll 8
         for (int k : kTail13) D = fma_pair(sgn(q, k), e[k], D);
       }
       y[q] = Bwd ? E - D : E + D;

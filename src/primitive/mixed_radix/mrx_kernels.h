@@ -210,9 +210,9 @@ using MrxGenericSplitLastPassFn = MrxGenericSplitLastPassFnT<double>;
 // MrxTwiddlePass<T, R> (declared there too): the twiddle passes, count
 // blocks of R*m values. MrxSplitFirstPass<T, R> (there too): the split-storage
 // first passes (mrx_split_first_passes.cpp).
-// At the 128/256-bit levels the passes of radices 2, 3, 4, 5 and 7 are
-// vector kernels of their own (mrx_twiddle_passes.cpp), at the AVX-512
-// levels those of radices 2 to 8 (mrx_twiddle_passes_512.cpp).
+// At the 128/256-bit levels the passes of radices 2, 3, 4, 5, 7, 11 and 13
+// are vector kernels of their own (mrx_twiddle_passes.cpp), at the AVX-512
+// levels those of radices 2 to 8, 11 and 13 (mrx_twiddle_passes_512.cpp).
 #define PELX_MRX_VECTOR_TWIDDLE_PASS(T, R)                                                          \
   template <>                                                                                       \
   void MrxTwiddlePass<T, R>::fwd(const T* in, T* out, int32_t m, int32_t count, const T* twiddles); \
@@ -228,6 +228,10 @@ PELX_MRX_VECTOR_TWIDDLE_PASS(double, 5)
 PELX_MRX_VECTOR_TWIDDLE_PASS(float, 5)
 PELX_MRX_VECTOR_TWIDDLE_PASS(double, 7)
 PELX_MRX_VECTOR_TWIDDLE_PASS(float, 7)
+PELX_MRX_VECTOR_TWIDDLE_PASS(double, 11)
+PELX_MRX_VECTOR_TWIDDLE_PASS(float, 11)
+PELX_MRX_VECTOR_TWIDDLE_PASS(double, 13)
+PELX_MRX_VECTOR_TWIDDLE_PASS(float, 13)
 #if PELX_LEVEL >= 6
 PELX_MRX_VECTOR_TWIDDLE_PASS(double, 6)
 PELX_MRX_VECTOR_TWIDDLE_PASS(float, 6)

@@ -207,10 +207,6 @@ void MrxSplitLastPass<T, R>::bwd(const T* in, T* re_out, T* im_out, int32_t m, c
 
 // The radices with dedicated kernels at this level, in both precisions (the
 // drivers' own_* functions pick the same ones).
-template struct MrxTwiddlePass<double, 11>;
-template struct MrxTwiddlePass<float, 11>;
-template struct MrxTwiddlePass<double, 13>;
-template struct MrxTwiddlePass<float, 13>;
 #if PELX_LEVEL >= 6
 template struct MrxTwiddlePass<double, 9>;
 template struct MrxTwiddlePass<float, 9>;

@@ -1,5 +1,5 @@
-// The twiddle passes of radices 2, 3, 4, 5 and 7 at the 128/256-bit levels,
-// forward and backward, in both precisions: one frame around the
+// The twiddle passes of radices 2, 3, 4, 5, 7, 11 and 13 at the 128/256-bit
+// levels, forward and backward, in both precisions: one frame around the
 // butterflies of mrx_butterflies.h. The plans of these levels never make a
 // radix-2 stage; its pass keeps the contract for the drivers' switch, on the
 // split path (m a multiple of the block width).
@@ -403,6 +403,10 @@ PELX_MRX_TWIDDLE_PASS(double, 5)
 PELX_MRX_TWIDDLE_PASS(float, 5)
 PELX_MRX_TWIDDLE_PASS(double, 7)
 PELX_MRX_TWIDDLE_PASS(float, 7)
+PELX_MRX_TWIDDLE_PASS(double, 11)
+PELX_MRX_TWIDDLE_PASS(float, 11)
+PELX_MRX_TWIDDLE_PASS(double, 13)
+PELX_MRX_TWIDDLE_PASS(float, 13)
 
 #undef PELX_MRX_TWIDDLE_PASS
 #undef PELX_MRX_INLINE

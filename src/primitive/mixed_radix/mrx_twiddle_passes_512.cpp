@@ -1,12 +1,13 @@
-// The twiddle passes of radices 2 to 8 at the AVX-512 levels, forward and
-// backward, in both precisions: the 512-bit frame (mrx_twiddle_frame_512.h)
-// around the fused butterflies of mrx_butterflies.h. Radix 2 honours count
-// like the others, although the plans give it only to the last pass, and
-// takes two groups of positions a loop iteration (its step is short); the
-// others one.
+// The twiddle passes of radices 2 to 8, 11 and 13 at the AVX-512 levels,
+// forward and backward, in both precisions: the 512-bit frame
+// (mrx_twiddle_frame_512.h) around the fused butterflies of
+// mrx_butterflies.h and, for radices 11 and 13, mrx_butterflies_512.h. Radix
+// 2 honours count like the others, although the plans give it only to the
+// last pass.
 #include <stdint.h>
 
 #include "src/primitive/mixed_radix/mrx_butterflies.h"
+#include "src/primitive/mixed_radix/mrx_butterflies_512.h"
 #include "src/primitive/mixed_radix/mrx_kernels.h"
 #include "src/primitive/mixed_radix/mrx_twiddle_frame_512.h"
 
@@ -39,6 +40,10 @@ PELX_MRX_TWIDDLE_PASS(double, 7)
 PELX_MRX_TWIDDLE_PASS(float, 7)
 PELX_MRX_TWIDDLE_PASS(double, 8)
 PELX_MRX_TWIDDLE_PASS(float, 8)
+PELX_MRX_TWIDDLE_PASS(double, 11)
+PELX_MRX_TWIDDLE_PASS(float, 11)
+PELX_MRX_TWIDDLE_PASS(double, 13)
+PELX_MRX_TWIDDLE_PASS(float, 13)
 
 #undef PELX_MRX_TWIDDLE_PASS
 

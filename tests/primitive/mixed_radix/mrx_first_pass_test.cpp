@@ -22,6 +22,7 @@
 #include "src/primitive/mixed_radix/level_api.h"
 #include "tests/primitive/mixed_radix/first_pass_checks.h"
 #include "tests/primitive/mixed_radix/first_pass_kernels.h"
+#include "tests/primitive/mixed_radix/mrx_odd_constants.h"
 #include "tests/primitive/prim_test_support.h"
 #include "tests/support/level_fixture.h"
 #include "tests/support/reference_dft.h"
@@ -308,14 +309,7 @@ TEST_P(FirstPassAtLevel, ImpulsesGiveTheStoredConstants) {
   const Level& lv = GetParam();
   const double c5[] = {0.30901699437494745, -0.8090169943749473},
                s5[] = {0.9510565162951535, 0.5877852522924732};
-  const double c11[] = {0.8412535328311812, 0.41541501300188644, -0.142314838273285, -0.654860733945285,
-                        -0.9594929736144974};
-  const double s11[] = {0.5406408174555976, 0.9096319953545183, 0.9898214418809328, 0.7557495743542583,
-                        0.28173255684142967};
-  const double c13[] = {0.8854560256532099,   0.5680647467311559,  0.120536680255323,
-                        -0.35460488704253545, -0.7485107481711012, -0.970941817426052};
-  const double s13[] = {0.4647231720437685, 0.8229838658936564, 0.992708874098054,
-                        0.9350162426854148, 0.6631226582407952, 0.23931566428755768};
+  const double *c11 = test::kMrxCos11, *s11 = test::kMrxSin11, *c13 = test::kMrxCos13, *s13 = test::kMrxSin13;
   expect_impulses<double>(lv, c5, s5, c11, s11, c13, s13, 0.8660254037844386);
   float c5f[2], s5f[2], c11f[5], s11f[5], c13f[6], s13f[6];
   for (int i = 0; i < 2; ++i) c5f[i] = static_cast<float>(c5[i]), s5f[i] = static_cast<float>(s5[i]);

@@ -1,12 +1,13 @@
-// White-box tests of the twiddle passes of radices 2 to 8 at the AVX-512
-// levels, called directly: every output against a long-double evaluation of
+// White-box tests of the twiddle passes of radices 2 to 8, 11 and 13 at the
+// AVX-512 levels, called directly: every output against a long-double evaluation of
 // the pass formula with the table the level's plan builder makes, over
 // radix, precision, direction, leg distance (below, at and above the vector
 // width, with and without a masked step), block count, alignment and
 // placement, with canaries around the blocks and the last legs against a
 // guard page; the identities the passes keep (aligned path = general path,
 // count 3 = three count-1 calls, in place = out of place, level 6 = level 7,
-// backward of the conjugate = conjugate of forward, radix 8 backward =
+// backward of the conjugate = conjugate of forward but for output 0 of
+// radix 11, which the two directions sum in opposite orders, radix 8 backward =
 // forward over the conjugated table with outputs q and 8 - q exchanged, NaN
 // in the table lanes past the last leg changing nothing); worked values; and
 // the lengths whose AVX-512 plans reach these passes, through the drivers.
@@ -32,17 +33,18 @@
 namespace pelx {
 namespace {
 
-constexpr int kRadices[] = {2, 3, 4, 5, 6, 7, 8};
-constexpr int kNumRadices = 7;
+constexpr int kRadices[] = {2, 3, 4, 5, 6, 7, 8, 11, 13};
+constexpr int kNumRadices = 9;
 
 using Level = test::MrxTwiddleLevel<kNumRadices>;
 
-#define PELX_TP_PASSES(code, T, dir)                                            \
-  {                                                                             \
-    l##code::MrxTwiddlePass<T, 2>::dir, l##code::MrxTwiddlePass<T, 3>::dir,     \
-        l##code::MrxTwiddlePass<T, 4>::dir, l##code::MrxTwiddlePass<T, 5>::dir, \
-        l##code::MrxTwiddlePass<T, 6>::dir, l##code::MrxTwiddlePass<T, 7>::dir, \
-        l##code::MrxTwiddlePass<T, 8>::dir                                      \
+#define PELX_TP_PASSES(code, T, dir)                                             \
+  {                                                                              \
+    l##code::MrxTwiddlePass<T, 2>::dir, l##code::MrxTwiddlePass<T, 3>::dir,      \
+        l##code::MrxTwiddlePass<T, 4>::dir, l##code::MrxTwiddlePass<T, 5>::dir,  \
+        l##code::MrxTwiddlePass<T, 6>::dir, l##code::MrxTwiddlePass<T, 7>::dir,  \
+        l##code::MrxTwiddlePass<T, 8>::dir, l##code::MrxTwiddlePass<T, 11>::dir, \
+        l##code::MrxTwiddlePass<T, 13>::dir                                      \
   }
 const Level kLevels[] = {PELX_MRX_TWIDDLE_LEVEL(6, PELX_TP_PASSES),
                          PELX_MRX_TWIDDLE_LEVEL(7, PELX_TP_PASSES)};
@@ -51,7 +53,8 @@ const Level kLevels[] = {PELX_MRX_TWIDDLE_LEVEL(6, PELX_TP_PASSES),
 // The pass of radix r in one direction.
 template <class T>
 test::MrxPassFn<T> pass_of(const test::MrxTwiddleKernels<T, kNumRadices>& k, int r, bool forward) {
-  return forward ? k.fwd[r - 2] : k.bwd[r - 2];
+  const int i = r <= 8 ? r - 2 : r == 11 ? 7 : 8;
+  return forward ? k.fwd[i] : k.bwd[i];
 }
 
 // Complex values per 512-bit vector.
@@ -263,9 +266,15 @@ void expect_identities(const Level& lv) {
         Blocks<T> conj(r, m, 3, false, false, seed);
         for (int64_t e = 1; e < conj.len; e += 2) conj.in[e] = -conj.in[e];
         conj.run(pass_of(lv.k<T>(), r, !forward), table.data());
-        std::vector<T> mirrored = conj.result();
+        std::vector<T> mirrored = conj.result(), expected = three.result();
         for (int64_t e = 1; e < conj.len; e += 2) mirrored[e] = -mirrored[e];
-        EXPECT_EQ(mirrored, three.result());  // values: +0 and -0 alike
+        if (r == 11) {
+          for (int64_t b = 0; b < 3; ++b) {
+            std::copy(expected.begin() + b * block, expected.begin() + b * block + 2 * m,
+                      mirrored.begin() + b * block);
+          }
+        }
+        EXPECT_EQ(mirrored, expected);  // values: +0 and -0 alike
         if (r == 8 && !forward) {
           // Backward = forward over the conjugated table, outputs q and 8 - q
           // exchanged.
@@ -294,14 +303,17 @@ TEST_P(TwiddlePass512, Identities) {
 }
 
 // The masked step's loads and stores end at the last leg: with the blocks
-// right against a guard page (in place, any alignment), nothing faults and
-// nothing around them changes.
+// right against a guard page (in place, any alignment), and the table against
+// another, nothing faults and nothing around them changes.
 template <class T>
 void expect_no_touch_past_the_end(const Level& lv) {
   for (int r : kRadices) {
     for (int32_t m : legs<T>()) {
       if (m % kV<T> == 0) continue;
       const std::vector<T> table = plan_table<T>(lv, r, m);
+      // The table too ends against a guard page: its last group is read whole.
+      test::GuardedBuffer<T> guarded_table(table.size(), sizeof(T));
+      std::copy(table.begin(), table.end(), guarded_table.data());
       for (int32_t count : {1, 3}) {
         SCOPED_TRACE(describe(r, true, m, count, true, true));
         const size_t len = static_cast<size_t>(2 * count * r * m);
@@ -309,8 +321,8 @@ void expect_no_touch_past_the_end(const Level& lv) {
         Blocks<T> ref(r, m, count, false, false, 5 * m + r);
         std::copy(ref.in, ref.in + len, data.data());
         ref.run(pass_of(lv.k<T>(), r, true), table.data());
-        pass_of(lv.k<T>(), r, true)(data.data(), data.data(), m, count, table.data());
-        EXPECT_TRUE(data.canaries_intact());
+        pass_of(lv.k<T>(), r, true)(data.data(), data.data(), m, count, guarded_table.data());
+        EXPECT_TRUE(data.canaries_intact() && guarded_table.canaries_intact());
         EXPECT_EQ(std::memcmp(data.data(), ref.out, len * sizeof(T)), 0);
       }
     }
@@ -339,8 +351,10 @@ TEST_P(TwiddlePass512, WorkedValues) {
         pass_of(lv.d, r, forward)(reinterpret_cast<double*>(x.data()), reinterpret_cast<double*>(y.data()), 1,
                                   1, table.data());
         for (int q = 0; q < r; ++q) {
-          const double a = 6.283185307179586 * q / r;
-          const C want = leg == 0 ? C(1, 0) : C(std::cos(a), (forward ? -1 : 1) * std::sin(a));
+          const long double a = 6.283185307179586476925286766559L * q / r;
+          const C want = leg == 0 ? C(1, 0)
+                                  : C(static_cast<double>(std::cos(a)),
+                                      static_cast<double>((forward ? -1 : 1) * std::sin(a)));
           if (leg == 0) {
             EXPECT_EQ(y[q], want) << q;
           } else {
@@ -382,6 +396,7 @@ void expect_lengths(const Level& lv) {
     EXPECT_EQ(f.free_c(spec), PRIM_STATUS_OK);
   }
   test::expect_mixed_radix_lengths(f, {18, 36, 42, 500, 28, 68, 384, 456, 640, 1920});
+  test::expect_mixed_radix_lengths(f, test::kMrxOddRadixLengths);
 }
 
 TEST_P(TwiddlePass512, LengthsThroughTheDrivers) {
@@ -430,6 +445,8 @@ TEST_P(TwiddlePass512ChecksDeathTest, NegativeCountEndsTheProcess) {
   std::vector<double> data(64, 1.0), table(64, 1.0);
   EXPECT_DEATH(pass_of(GetParam().d, 8, true)(data.data(), data.data(), 4, -1, table.data()),
                "twiddle pass of radix 8 called with -1 blocks");
+  EXPECT_DEATH(pass_of(GetParam().d, 13, true)(data.data(), data.data(), 1, -1, table.data()),
+               "twiddle pass of radix 13 called with -1 blocks");
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, TwiddlePass512ChecksDeathTest, ::testing::ValuesIn(kLevels),

@@ -1,16 +1,19 @@
-// White-box tests of the mixed-radix twiddle passes of radices 2, 3, 4, 5
-// and 7 at the 128/256-bit levels (radix 2 on the split legs alone), called directly: every output against a
-// long-double evaluation of the pass formula with the twiddle table the
-// level's plan builder makes, over radix, precision, direction, leg
-// distance, block count (the converting count 0 included), in place or out
-// of place and alignment, with canaries around the blocks; the identities
-// the passes keep bit for bit (count blocks = count one-block calls, in
-// place = out of place, count 0 = count 1 then interleaving, backward of the
+// White-box tests of the mixed-radix twiddle passes of radices 2, 3, 4, 5,
+// 7, 11 and 13 at the 128/256-bit levels (radix 2 on the split legs alone),
+// called directly: every output against a long-double evaluation of the
+// pass formula with the twiddle table the level's plan builder makes, over
+// radix, precision, direction, leg distance, block count (the converting
+// count 0 included, a negative count writing nothing), in place or out of
+// place and alignment, with canaries around the blocks; the identities the
+// passes keep bit for bit (count blocks = count one-block calls, in place =
+// out of place, count 0 = count 1 then interleaving, backward of the
 // conjugate = conjugate of forward, the never-read position-0 slot of odd
-// legs, the SSE copies alike and the AVX copy like them where its
-// arithmetic is theirs); and the worked plans through the drivers.
+// legs and the read one of even legs, the SSE copies alike and the AVX copy
+// like them where its arithmetic is theirs); the stored constants that
+// impulses give exactly; and the worked plans through the drivers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -21,17 +24,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/primitive/mixed_radix/mrx_odd_constants.h"
 #include "tests/primitive/mixed_radix/mrx_twiddle_test_levels.h"
 #include "tests/primitive/prim_test_support.h"
 #include "tests/support/error_metric.h"
+#include "tests/support/guarded_buffer.h"
 #include "tests/support/level_fixture.h"
 #include "tests/support/reference_dft.h"
 
 namespace pelx {
 namespace {
 
-constexpr int kRadices[] = {3, 4, 5, 7, 2};
-constexpr int kNumRadices = 5;
+constexpr int kRadices[] = {3, 4, 5, 7, 2, 11, 13};
+constexpr int kNumRadices = 7;
 
 template <class T>
 using PassFn = test::MrxPassFn<T>;
@@ -39,11 +44,12 @@ template <class T>
 using Spec = test::MrxSpec<T>;
 using Level = test::MrxTwiddleLevel<kNumRadices>;
 
-#define PELX_TP_PASSES(code, T, dir)                                            \
-  {                                                                             \
-    l##code::MrxTwiddlePass<T, 3>::dir, l##code::MrxTwiddlePass<T, 4>::dir,     \
-        l##code::MrxTwiddlePass<T, 5>::dir, l##code::MrxTwiddlePass<T, 7>::dir, \
-        l##code::MrxTwiddlePass<T, 2>::dir                                      \
+#define PELX_TP_PASSES(code, T, dir)                                             \
+  {                                                                              \
+    l##code::MrxTwiddlePass<T, 3>::dir, l##code::MrxTwiddlePass<T, 4>::dir,      \
+        l##code::MrxTwiddlePass<T, 5>::dir, l##code::MrxTwiddlePass<T, 7>::dir,  \
+        l##code::MrxTwiddlePass<T, 2>::dir, l##code::MrxTwiddlePass<T, 11>::dir, \
+        l##code::MrxTwiddlePass<T, 13>::dir                                      \
   }
 const Level kLevels[] = {PELX_MRX_TWIDDLE_LEVEL(0, PELX_TP_PASSES), PELX_MRX_TWIDDLE_LEVEL(2, PELX_TP_PASSES),
                          PELX_MRX_TWIDDLE_LEVEL(3, PELX_TP_PASSES), PELX_MRX_TWIDDLE_LEVEL(4, PELX_TP_PASSES),
@@ -73,9 +79,9 @@ int64_t re_at(int64_t e, int64_t b) { return 2 * b * (e / b) + e % b; }
 // the legs are split (the contract of its pass; no plan makes the stage).
 bool has_pass(int r, int32_t m, size_t bytes) { return r != 2 || m % (bytes == 8 ? 2 : 4) == 0; }
 
-// The leg distances of the table: the smallest legs plans give and a large
-// odd and even one.
-constexpr int32_t kLegs[] = {2, 3, 4, 5, 6, 8, 12, 63, 70};
+// The leg distances of the table: every path and tail of the small legs
+// (m = 1 has no plan and reads no table) and a large odd and even one.
+constexpr int32_t kLegs[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 63, 70};
 
 // A plan built by the level's builder with a stage of radix r and leg
 // distance m: stage 0 of (r, factors of m) for the odd radices, stage 2 of
@@ -322,7 +328,7 @@ void expect_identities(const Level& lv) {
           mirrored = mirrored && std::memcmp(&a, &c, sizeof a) == 0;
         }
         EXPECT_TRUE(mirrored);
-        if (m % 2 == 1) {
+        if (m % 2 == 1 && m > 1) {
           std::vector<T> table(plan.table(), plan.table() + 2 * r * m);
           for (int q = 0; q < 2 * (r - 1); ++q) table[q] = std::numeric_limits<T>::quiet_NaN();
           Call<T> nan(r, m, 3, false, false, 77 * m + r);
@@ -356,10 +362,11 @@ TEST_P(TwiddlePassAtLevel, ImpulsesGiveTheRoots) {
           std::memcpy(c.in, c.input.data(), c.input.size() * sizeof(double));
           c.run(forward ? lv.d.fwd[radix_index(r)] : lv.d.bwd[radix_index(r)], plan.table());
           for (int q = 0; q < r; ++q) {
-            const double a = 6.283185307179586 * q / r;
+            const long double a = 6.283185307179586476925286766559L * q / r;
             const std::complex<double> want =
                 leg == 0 ? std::complex<double>(1, 0)
-                         : std::complex<double>(std::cos(a), (forward ? -1 : 1) * std::sin(a));
+                         : std::complex<double>(static_cast<double>(std::cos(a)),
+                                                static_cast<double>((forward ? -1 : 1) * std::sin(a)));
             EXPECT_NEAR(c.y(int64_t{q} * m).real(), want.real(), 1e-15) << q;
             EXPECT_NEAR(c.y(int64_t{q} * m).imag(), want.imag(), 1e-15) << q;
           }
@@ -369,13 +376,140 @@ TEST_P(TwiddlePassAtLevel, ImpulsesGiveTheRoots) {
   }
 }
 
+// m = 1 (no table: none is read): an impulse at leg k gives y(0) = 1 and
+// y(q) = (C, -S) forward, (C, S) backward, C and S the stored cosine and
+// sine of 2 pi q k / R (mrx_odd_constants.h) exactly.
+template <class T>
+void expect_stored_constants(const Level& lv) {
+  for (int r : {11, 13}) {
+    const int n = (r - 1) / 2;
+    for (bool forward : {true, false}) {
+      for (int leg = 1; leg < r; ++leg) {
+        SCOPED_TRACE(describe(r, forward, 1, 1, false, false) + " leg " + std::to_string(leg));
+        Call<T> c(r, 1, 1, false, false, 1);
+        for (auto& v : c.input) v = 0;
+        c.input[2 * leg] = 1;
+        std::memcpy(c.in, c.input.data(), c.input.size() * sizeof(T));
+        const int ri = radix_index(r);
+        c.run(forward ? lv.k<T>().fwd[ri] : lv.k<T>().bwd[ri], nullptr);
+        EXPECT_EQ(c.y(0), std::complex<T>(1, 0));
+        for (int q = 1; q < r; ++q) {
+          const int at = q * leg % r, idx = (at <= n ? at : r - at) - 1;
+          const T sin_sign = at <= n ? 1 : -1;
+          const T cs = static_cast<T>(r == 11 ? test::kMrxCos11[idx] : test::kMrxCos13[idx]);
+          const T sn = static_cast<T>(r == 11 ? test::kMrxSin11[idx] : test::kMrxSin13[idx]);
+          EXPECT_EQ(c.y(q), std::complex<T>(cs, (forward ? -1 : 1) * sin_sign * sn)) << "output " << q;
+        }
+      }
+    }
+  }
+}
+
+// At the 128/256-bit levels the entries of column 0 are read for even m (a
+// value other than 1 changes that column) and never for odd m.
+template <class T>
+void expect_column0_read_for_even_legs(const Level& lv) {
+  for (int r : kRadices) {
+    for (int32_t m : {2, 4, 6, 3, 5}) {
+      if (!has_pass(r, m, sizeof(T))) continue;
+      StagePlan<T> plan(lv, r, m);
+      std::vector<T> table(plan.table(), plan.table() + 2 * r * m);
+      for (int64_t q = 1; q < r; ++q) {
+        int64_t im_step = 1;
+        table[table_pos<T>(lv.code, r, m, 0, q, &im_step)] = 2;
+      }
+      SCOPED_TRACE(describe(r, true, m, 1, false, false));
+      const PassFn<T> fn = lv.k<T>().fwd[radix_index(r)];
+      Call<T> plain(r, m, 1, false, false, m), changed(r, m, 1, false, false, m);
+      plain.run(fn, plan.table());
+      changed.run(fn, m % 2 == 0 ? table.data() : plan.table());
+      bool same = true;
+      for (int64_t q = 0; q < r; ++q) same = same && plain.y(q * m) == changed.y(q * m);
+      EXPECT_EQ(same, m % 2 == 1);
+    }
+  }
+}
+
+TEST_P(TwiddlePassAtLevel, ImpulsesGiveTheStoredConstants) {
+  expect_stored_constants<double>(GetParam());
+  expect_stored_constants<float>(GetParam());
+}
+
+// Guard pages: the blocks (in place, and out of place into a second
+// buffer) and the twiddle table each end right against a page no access may
+// touch, at any alignment of an element: nothing faults, nothing around them
+// changes, and the values are those of an ordinary call.
+template <class T>
+void expect_guarded(const Level& lv) {
+  for (int r : kRadices) {
+    for (int32_t m : kLegs) {
+      if (!has_pass(r, m, sizeof(T))) continue;
+      StagePlan<T> plan(lv, r, m);
+      const PassFn<T> fn = lv.k<T>().fwd[radix_index(r)];
+      test::GuardedBuffer<T> table(m == 1 ? 0 : static_cast<size_t>(2 * r * m), sizeof(T));
+      if (m > 1) std::copy(plan.table(), plan.table() + 2 * r * m, table.data());
+      const T* tw = m == 1 ? nullptr : table.data();
+      for (int32_t count : counts_for<T>(m)) {
+        SCOPED_TRACE(describe(r, true, m, count, true, true));
+        Call<T> ref(r, m, count, false, false, 5 * m + r);
+        ref.run(fn, plan.table());
+        const size_t len = static_cast<size_t>(2 * ref.len);
+        test::GuardedBuffer<T> data(len, sizeof(T)), out(len, sizeof(T));
+        std::copy(ref.input.begin(), ref.input.end(), data.data());
+        fn(data.data(), out.data(), m, count, tw);
+        fn(data.data(), data.data(), m, count, tw);
+        EXPECT_TRUE(data.canaries_intact() && out.canaries_intact() && table.canaries_intact());
+        EXPECT_EQ(std::vector<T>(data.begin(), data.end()), ref.written());
+        EXPECT_EQ(std::vector<T>(out.begin(), out.end()), ref.written());
+      }
+    }
+  }
+}
+
+TEST_P(TwiddlePassAtLevel, NothingPastTheBlocksOrTheTableIsTouched) {
+  expect_guarded<double>(GetParam());
+  expect_guarded<float>(GetParam());
+}
+
+TEST_P(TwiddlePassAtLevel, ColumnZeroEntriesMatterForEvenLegsOnly) {
+  expect_column0_read_for_even_legs<double>(GetParam());
+  expect_column0_read_for_even_legs<float>(GetParam());
+}
+
+#ifdef NDEBUG
+// Without checks a negative count writes nothing.
+template <class T>
+void expect_negative_count_writes_nothing(const Level& lv) {
+  for (int r : kRadices) {
+    for (int32_t m : {1, 2, 4, 5}) {
+      if (!has_pass(r, m, sizeof(T))) continue;
+      StagePlan<T> plan(lv, r, m);
+      SCOPED_TRACE(describe(r, true, m, -1, false, false));
+      Call<T> c(r, m, 1, false, false, 3);
+      c.count = -1;
+      c.run(lv.k<T>().fwd[radix_index(r)], plan.table());
+      c.count = 1;
+      EXPECT_EQ(c.written(), std::vector<T>(2 * c.len, static_cast<T>(kCanary)));
+    }
+  }
+}
+
+TEST_P(TwiddlePassAtLevel, NegativeCountWritesNothing) {
+  expect_negative_count_writes_nothing<double>(GetParam());
+  expect_negative_count_writes_nothing<float>(GetParam());
+}
+#endif
+
 // The worked plans through the drivers: 45, 30, 24 and 120 in both
 // precisions and 70 in single precision (a radix-5 stage with m = 2 on the
-// interleaved path), forward and backward, in and out of place; and 18 and
-// 36, the lengths whose AVX-512 plans end with radix 2 and 6.
+// interleaved path), forward and backward, in and out of place; 18 and 36,
+// the lengths whose AVX-512 plans end with radix 2 and 6; and the lengths
+// with radix-11 and 13 passes in every position.
 TEST_P(TwiddlePassAtLevel, WorkedPlansThroughTheDrivers) {
   test::expect_mixed_radix_lengths(GetParam().d.front, {45, 30, 24, 120, 18, 36});
   test::expect_mixed_radix_lengths(GetParam().s.front, {45, 30, 24, 120, 70, 18, 36});
+  test::expect_mixed_radix_lengths(GetParam().d.front, test::kMrxOddRadixLengths);
+  test::expect_mixed_radix_lengths(GetParam().s.front, test::kMrxOddRadixLengths);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, TwiddlePassAtLevel, ::testing::ValuesIn(kLevels),
@@ -433,6 +567,8 @@ TEST_P(TwiddlePassChecksDeathTest, NegativeCountEndsTheProcess) {
   std::vector<double> data(64, 1.0), table(64, 1.0);
   EXPECT_DEATH(lv.d.fwd[2](data.data(), data.data(), 4, -1, table.data()),
                "twiddle pass of radix 5 called with -1 blocks");
+  EXPECT_DEATH(lv.d.fwd[5](data.data(), data.data(), 1, -1, table.data()),
+               "twiddle pass of radix 11 called with -1 blocks");
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, TwiddlePassChecksDeathTest, ::testing::ValuesIn(kLevels),

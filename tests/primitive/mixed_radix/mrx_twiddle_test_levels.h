@@ -105,6 +105,11 @@ class MrxStagePlan {
   MrxSpec<T> spec_;
   const T* table_ = nullptr;
 };
+// Lengths whose plans have radix-11 and radix-13 passes in every position
+// (middle and last, counts 0 and 1, odd and even legs, iterative and depth
+// first): 22 .. 2288.
+inline const std::vector<int32_t> kMrxOddRadixLengths = {22,  26,  44,   52,   143,  169,  221, 286,
+                                                         338, 484, 1001, 1248, 1716, 2197, 2288};
 
 }  // namespace pelx::test
 
