@@ -19,6 +19,8 @@
 
 #include <stdint.h>
 
+#include <utility>
+
 #include "src/level/level.h"
 #include "src/simd/vec.h"
 
@@ -543,22 +545,22 @@ inline void mrx_real_twiddle_gen_bwd(const T* in, T* out, int32_t r, int32_t kk,
   }
 }
 
-// ---- radix-3 twiddle passes on the row layout ----
-//
-// Row k of the table: W(k, 1), W(k, 2) as (cos, -sin) pairs, four values at
-// twiddles + 4k. Blocks of 3K values; the same rows serve every block. W
-// columns k .. k+W-1 per vector step (lane i column k + i) while W remain,
-// then one at a time.
+// ---- strided lanes ----
 
-// Lane i of the result is p[i * step].
+// Lane i of the result is p[i * step]. All lanes in one initialiser: the
+// compiler builds the vector in registers (filling a zeroed vector lane by
+// lane went through the stack, and its wide reload waited on the narrow
+// stores).
+template <class T, int W, int... I>
+inline V<T, W> mrx_lanes_of(const T* p, int64_t step, std::integer_sequence<int, I...>) {
+  return V<T, W>{typename V<T, W>::native{p[I * step]...}};
+}
 template <class T, int W>
 inline V<T, W> mrx_lanes(const T* p, int64_t step) {
   if constexpr (W == 1) {
     return V<T, 1>{*p};
   } else {
-    typename V<T, W>::native v{};
-    for (int i = 0; i < W; ++i) v[i] = p[i * step];
-    return V<T, W>{v};
+    return mrx_lanes_of<T, W>(p, step, std::make_integer_sequence<int, W>{});
   }
 }
 template <class T, int W>
@@ -567,86 +569,6 @@ inline void mrx_put_lanes(V<T, W> x, T* p, int64_t step) {
     *p = x.v;
   } else {
     for (int i = 0; i < W; ++i) p[i * step] = x.v[i];
-  }
-}
-
-template <class T, int W>
-inline void mrx_real_r3_columns_fwd(const T* in, T* out, int64_t K, int64_t k, const T* tw) {
-  using Vt = V<T, W>;
-  const Vt c = splat<Vt>(MrxRealR3::c), ns = splat<Vt>(MrxRealR3::ns);
-  const T* w = tw + 4 * k;
-  const Vt w1r = mrx_lanes<T, W>(w, 4), w1i = mrx_lanes<T, W>(w + 1, 4);
-  const Vt w2r = mrx_lanes<T, W>(w + 2, 4), w2i = mrx_lanes<T, W>(w + 3, 4);
-  const Vt ar = mrx_lanes<T, W>(in + 2 * k - 1, 2), ai = mrx_lanes<T, W>(in + 2 * k, 2);
-  const Vt qr = mrx_lanes<T, W>(in + K + 2 * k - 1, 2), qi = mrx_lanes<T, W>(in + K + 2 * k, 2);
-  const Vt sr = mrx_lanes<T, W>(in + 2 * K + 2 * k - 1, 2), si = mrx_lanes<T, W>(in + 2 * K + 2 * k, 2);
-  const Vt br = msub(qr, w1r, qi * w1i), bi = mac(qr, w1i, qi * w1r);
-  const Vt cr = msub(sr, w2r, si * w2i), ci = mac(sr, w2i, si * w2r);
-  const Vt tr = br + cr, ti = bi + ci;
-  const Vt hr = mac(c, tr, ar), hi = mac(c, ti, ai);
-  const Vt di = ns * (bi - ci), dr = ns * (br - cr);
-  mrx_put_lanes<T, W>(tr + ar, out + 2 * k - 1, 2);
-  mrx_put_lanes<T, W>(ti + ai, out + 2 * k, 2);
-  mrx_put_lanes<T, W>(hr - di, out + 2 * K + 2 * k - 1, 2);
-  mrx_put_lanes<T, W>(hi + dr, out + 2 * K + 2 * k, 2);
-  mrx_put_lanes<T, W>(hr + di, out + 2 * K - 2 * k - 1, -2);
-  mrx_put_lanes<T, W>(dr - hi, out + 2 * K - 2 * k, -2);
-}
-
-template <class T, int W>
-inline void mrx_real_r3_columns_bwd(const T* in, T* out, int64_t K, int64_t k, const T* tw) {
-  using Vt = V<T, W>;
-  const Vt c = splat<Vt>(MrxRealR3::c), ns = splat<Vt>(MrxRealR3::ns);
-  const T* w = tw + 4 * k;
-  const Vt w1r = mrx_lanes<T, W>(w, 4), w1i = mrx_lanes<T, W>(w + 1, 4);
-  const Vt w2r = mrx_lanes<T, W>(w + 2, 4), w2i = mrx_lanes<T, W>(w + 3, 4);
-  const Vt ar = mrx_lanes<T, W>(in + 2 * k - 1, 2), ai = mrx_lanes<T, W>(in + 2 * k, 2);
-  const Vt br = mrx_lanes<T, W>(in + 2 * K + 2 * k - 1, 2), bi = mrx_lanes<T, W>(in + 2 * K + 2 * k, 2);
-  const Vt cr = mrx_lanes<T, W>(in + 2 * K - 2 * k - 1, -2), ci = mrx_lanes<T, W>(in + 2 * K - 2 * k, -2);
-  const Vt sr = br + cr, si = bi - ci;
-  mrx_put_lanes<T, W>(ar + sr, out + 2 * k - 1, 2);
-  mrx_put_lanes<T, W>(ai + si, out + 2 * k, 2);
-  const Vt p = mac(c, sr, ar), q = mac(c, si, ai);
-  const Vt dr = ns * (br - cr), di = ns * (bi + ci);
-  const Vt z1r = p + di, z1i = q - dr, z2r = p - di, z2i = q + dr;
-  mrx_put_lanes<T, W>(mac(z1r, w1r, z1i * w1i), out + K + 2 * k - 1, 2);
-  mrx_put_lanes<T, W>(msub(z1i, w1r, z1r * w1i), out + K + 2 * k, 2);
-  mrx_put_lanes<T, W>(mac(z2r, w2r, z2i * w2i), out + 2 * K + 2 * k - 1, 2);
-  mrx_put_lanes<T, W>(msub(z2i, w2r, z2r * w2i), out + 2 * K + 2 * k, 2);
-}
-
-template <class T, int W>
-inline void mrx_real_twiddle_r3_row_fwd(const T* in, T* out, int32_t kk, int32_t blocks, const T* tw) {
-  using S = V<T, 1>;
-  const int64_t K = kk, h = (K - 1) / 2;
-  const S c = splat<S>(MrxRealR3::c), ns = splat<S>(MrxRealR3::ns);
-  for (int32_t blk = 0; blk < blocks; ++blk, in += 3 * K, out += 3 * K) {
-    const S p0{in[0]}, q0{in[K]}, s0{in[2 * K]};
-    const S a = q0 + s0;
-    out[0] = (p0 + a).v;
-    out[2 * K - 1] = mac(c, a, p0).v;
-    out[2 * K] = (ns * (q0 - s0)).v;
-    int64_t k = 1;
-    for (; k + W - 1 <= h; k += W) mrx_real_r3_columns_fwd<T, W>(in, out, K, k, tw);
-    for (; k <= h; ++k) mrx_real_r3_columns_fwd<T, 1>(in, out, K, k, tw);
-  }
-}
-
-template <class T, int W>
-inline void mrx_real_twiddle_r3_row_bwd(const T* in, T* out, int32_t kk, int32_t blocks, const T* tw) {
-  using S = V<T, 1>;
-  const int64_t K = kk, h = (K - 1) / 2;
-  const S c = splat<S>(MrxRealR3::c), ns = splat<S>(MrxRealR3::ns), two{T(2)};
-  for (int32_t blk = 0; blk < blocks; ++blk, in += 3 * K, out += 3 * K) {
-    const S z0{in[0]};
-    const S a = two * S{in[2 * K - 1]};
-    const S t = mac(c, a, z0), u = ns * (two * S{in[2 * K]});
-    out[0] = (z0 + a).v;
-    out[K] = (t + u).v;
-    out[2 * K] = (t - u).v;
-    int64_t k = 1;
-    for (; k + W - 1 <= h; k += W) mrx_real_r3_columns_bwd<T, W>(in, out, K, k, tw);
-    for (; k <= h; ++k) mrx_real_r3_columns_bwd<T, 1>(in, out, K, k, tw);
   }
 }
 

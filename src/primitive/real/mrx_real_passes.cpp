@@ -4,9 +4,13 @@
 // twiddle passes on the row-layout table of the 128-bit and 256-bit levels.
 #include <stdint.h>
 
+#include <type_traits>
+
 #include "src/primitive/prim_spec.h"
 #include "src/primitive/real/level_api.h"
 #include "src/primitive/real/mrx_real_kernels.h"
+#include "src/primitive/real/mrx_real_odd_twiddle.h"
+#include "src/simd/shuffle.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -42,12 +46,177 @@ constexpr int last_width() {
     return first_width<T, F>();
   }
 }
-// Columns per vector step of the row-layout radix-3 twiddle passes: their
-// lanes are filled one value at a time, which pays up to four lanes.
-template <class T>
-inline constexpr int kR3Width = sizeof(T) == 4 || kVectorBytes < 32 ? 16 / static_cast<int>(sizeof(T)) : 4;
-
 }  // namespace
+
+// ---- radix-3 twiddle passes on the row layout ----
+
+// Columns per vector step: one full register.
+template <class T>
+inline constexpr int kRowWidth = kVectorBytes / static_cast<int>(sizeof(T));
+//
+// Row k of the table: W(k, 1), W(k, 2) as (cos, -sin) pairs, four values at
+// twiddles + 4k. Blocks of 3K values; the same rows serve every block.
+//
+// A step takes W consecutive columns k .. k+W-1 (lane i column k +
+// odd_lane_col(i)): their (Re, Im) pairs are loaded as two vectors and split
+// per 128-bit block, the W twiddle rows loaded whole and transposed, and the
+// results joined and stored the same way; the bins that run backwards (K - k
+// and down) are loaded and stored as whole vectors with their pairs in
+// reverse order. Each lane computes its column as the one-column step does,
+// so the widths change no value.
+
+// The (Re, Im) pairs of x in reverse order.
+template <class T, int W>
+inline V<T, W> mrx_reverse_pairs(V<T, W> x) {
+  static_assert(sizeof(T) * W <= 32, "128- and 256-bit vectors");
+  if constexpr (W == 1 || (sizeof(T) == 8 && W == 2)) {
+    return x;
+  } else if constexpr (sizeof(T) == 8) {
+    return swap_halves(x);
+  } else {
+    // A pair of floats moves as one double.
+    using D = V<double, W / 2>;
+    const D d{(typename D::native)x.v};
+    const D r = W == 4 ? swap_pairs(d) : swap_pairs(swap_halves(d));
+    return V<T, W>{(typename V<T, W>::native)r.v};
+  }
+}
+// The (Re, Im) pairs of the columns k + W - 1 down to k at p (p[0] = Re of
+// column k + W - 1), lanes in the order odd_load_pairs gives columns k ..
+// k + W - 1; the store is its inverse.
+template <class T, int W>
+inline void mrx_load_pairs_rev(const T* p, V<T, W>* re, V<T, W>* im) {
+  if constexpr (W == 1) {
+    odd_load_pairs<T, 1>(p, re, im);
+  } else {
+    const V<T, W> a = mrx_reverse_pairs(V<T, W>::load(p + W)), b = mrx_reverse_pairs(V<T, W>::load(p));
+    *re = pick_even(a, b);
+    *im = pick_odd(a, b);
+  }
+}
+template <class T, int W>
+inline void mrx_store_pairs_rev(V<T, W> re, V<T, W> im, T* p) {
+  if constexpr (W == 1) {
+    odd_store_pairs<T, 1>(re, im, p);
+  } else {
+    mrx_reverse_pairs(unpack_lo(re, im)).store(p + W);
+    mrx_reverse_pairs(unpack_hi(re, im)).store(p);
+  }
+}
+
+// W(k, 1) and W(k, 2) of the columns of a step from the row of its first
+// column, lanes in the step's order. Eight single columns span eight rows of
+// four values: rows 2j, 2j + 1 are loaded as one vector, its halves regrouped
+// so that block 0 holds the rows of columns 0, 1, 4, 5 and block 1 those of
+// 2, 3, 6, 7, and each block transposed.
+template <class T, int W>
+inline void mrx_r3_twiddles(const T* w, V<T, W>* wr, V<T, W>* wi) {
+  if constexpr (sizeof(T) == 4 && W == 8) {
+    using Vt = V<T, W>;
+    const Vt l0 = Vt::load(w), l1 = Vt::load(w + 8), l2 = Vt::load(w + 16), l3 = Vt::load(w + 24);
+    const Vt a = lower_halves(l0, l1), b = upper_halves(l0, l1);
+    const Vt c = lower_halves(l2, l3), d = upper_halves(l2, l3);
+    const Vt u0 = unpack_lo(a, b), u1 = unpack_lo(c, d), u2 = unpack_hi(a, b), u3 = unpack_hi(c, d);
+    wr[1] = unpack_lo_pairs(u0, u1);
+    wi[1] = unpack_hi_pairs(u0, u1);
+    wr[2] = unpack_lo_pairs(u2, u3);
+    wi[2] = unpack_hi_pairs(u2, u3);
+  } else {
+    odd_twiddles<3, T, W>(w, wr, wi);
+  }
+}
+
+template <class T, int W>
+inline void mrx_real_r3_columns_fwd(const T* in, T* out, int64_t K, int64_t k, const T* tw) {
+  using Vt = V<T, W>;
+  const Vt c = splat<Vt>(MrxRealR3::c), ns = splat<Vt>(MrxRealR3::ns);
+  Vt ar, ai, qr, qi, sr, si, wr[3], wi[3];
+  odd_load_pairs<T, W>(in + 2 * k - 1, &ar, &ai);
+  odd_load_pairs<T, W>(in + K + 2 * k - 1, &qr, &qi);
+  odd_load_pairs<T, W>(in + 2 * K + 2 * k - 1, &sr, &si);
+  mrx_r3_twiddles<T, W>(tw + 4 * k, wr, wi);
+  const Vt br = msub(qr, wr[1], qi * wi[1]), bi = mac(qr, wi[1], qi * wr[1]);
+  const Vt cr = msub(sr, wr[2], si * wi[2]), ci = mac(sr, wi[2], si * wr[2]);
+  const Vt tr = br + cr, ti = bi + ci;
+  const Vt hr = mac(c, tr, ar), hi = mac(c, ti, ai);
+  const Vt di = ns * (bi - ci), dr = ns * (br - cr);
+  odd_store_pairs<T, W>(tr + ar, ti + ai, out + 2 * k - 1);
+  odd_store_pairs<T, W>(hr - di, hi + dr, out + 2 * K + 2 * k - 1);
+  mrx_store_pairs_rev<T, W>(hr + di, dr - hi, out + 2 * K - 2 * (k + W - 1) - 1);
+}
+
+template <class T, int W>
+inline void mrx_real_r3_columns_bwd(const T* in, T* out, int64_t K, int64_t k, const T* tw) {
+  using Vt = V<T, W>;
+  const Vt c = splat<Vt>(MrxRealR3::c), ns = splat<Vt>(MrxRealR3::ns);
+  Vt ar, ai, br, bi, cr, ci, wr[3], wi[3];
+  odd_load_pairs<T, W>(in + 2 * k - 1, &ar, &ai);
+  odd_load_pairs<T, W>(in + 2 * K + 2 * k - 1, &br, &bi);
+  mrx_load_pairs_rev<T, W>(in + 2 * K - 2 * (k + W - 1) - 1, &cr, &ci);
+  mrx_r3_twiddles<T, W>(tw + 4 * k, wr, wi);
+  const Vt sr = br + cr, si = bi - ci;
+  odd_store_pairs<T, W>(ar + sr, ai + si, out + 2 * k - 1);
+  const Vt p = mac(c, sr, ar), q = mac(c, si, ai);
+  const Vt dr = ns * (br - cr), di = ns * (bi + ci);
+  const Vt z1r = p + di, z1i = q - dr, z2r = p - di, z2i = q + dr;
+  odd_store_pairs<T, W>(mac(z1r, wr[1], z1i * wi[1]), msub(z1i, wr[1], z1r * wi[1]), out + K + 2 * k - 1);
+  odd_store_pairs<T, W>(mac(z2r, wr[2], z2i * wi[2]), msub(z2i, wr[2], z2r * wi[2]), out + 2 * K + 2 * k - 1);
+}
+
+// Columns 1 .. h of a block: steps of W columns, the last one moved back to
+// end at column h (it recomputes columns of the step before it, writing the
+// same values: the pass never runs in place); fewer than W columns take the
+// narrower steps, down to one column at a time.
+template <class T, int W, class Step>
+inline void mrx_r3_column_steps(int64_t h, Step step) {
+  if constexpr (W > 1) {
+    if (h >= W) {
+      int64_t k = 1;
+      for (; k + W - 1 <= h; k += W) step(std::integral_constant<int, W>{}, k);
+      if (k <= h) step(std::integral_constant<int, W>{}, h - W + 1);
+      return;
+    }
+    constexpr int kHalf = sizeof(T) * W / 2 >= 16 ? W / 2 : 1;
+    mrx_r3_column_steps<T, kHalf>(h, step);
+  } else {
+    for (int64_t k = 1; k <= h; ++k) step(std::integral_constant<int, 1>{}, k);
+  }
+}
+
+template <class T, int W>
+inline void mrx_real_twiddle_r3_row_fwd(const T* in, T* out, int32_t kk, int32_t blocks, const T* tw) {
+  using S = V<T, 1>;
+  const int64_t K = kk, h = (K - 1) / 2;
+  const S c = splat<S>(MrxRealR3::c), ns = splat<S>(MrxRealR3::ns);
+  for (int32_t blk = 0; blk < blocks; ++blk, in += 3 * K, out += 3 * K) {
+    const S p0{in[0]}, q0{in[K]}, s0{in[2 * K]};
+    const S a = q0 + s0;
+    out[0] = (p0 + a).v;
+    out[2 * K - 1] = mac(c, a, p0).v;
+    out[2 * K] = (ns * (q0 - s0)).v;
+    mrx_r3_column_steps<T, W>(h, [&](auto width, int64_t k) {
+      mrx_real_r3_columns_fwd<T, decltype(width)::value>(in, out, K, k, tw);
+    });
+  }
+}
+
+template <class T, int W>
+inline void mrx_real_twiddle_r3_row_bwd(const T* in, T* out, int32_t kk, int32_t blocks, const T* tw) {
+  using S = V<T, 1>;
+  const int64_t K = kk, h = (K - 1) / 2;
+  const S c = splat<S>(MrxRealR3::c), ns = splat<S>(MrxRealR3::ns), two{T(2)};
+  for (int32_t blk = 0; blk < blocks; ++blk, in += 3 * K, out += 3 * K) {
+    const S z0{in[0]};
+    const S a = two * S{in[2 * K - 1]};
+    const S t = mac(c, a, z0), u = ns * (two * S{in[2 * K]});
+    out[0] = (z0 + a).v;
+    out[K] = (t + u).v;
+    out[2 * K] = (t - u).v;
+    mrx_r3_column_steps<T, W>(h, [&](auto width, int64_t k) {
+      mrx_real_r3_columns_bwd<T, decltype(width)::value>(in, out, K, k, tw);
+    });
+  }
+}
 
 #define PELX_REAL_MRX_PASSES(T)                                                                             \
   void mrx_real_first_pass_r3_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups,          \
@@ -105,10 +274,10 @@ PELX_REAL_MRX_PASSES(float)
 #if PELX_LEVEL < 6
 #define PELX_REAL_MRX_R3_ROW(T)                                                                          \
   void mrx_real_twiddle_pass_r3_fwd(const T* in, T* out, int32_t k, int32_t blocks, const T* twiddles) { \
-    mrx_real_twiddle_r3_row_fwd<T, kR3Width<T>>(in, out, k, blocks, twiddles);                           \
+    mrx_real_twiddle_r3_row_fwd<T, kRowWidth<T>>(in, out, k, blocks, twiddles);                          \
   }                                                                                                      \
   void mrx_real_twiddle_pass_r3_bwd(const T* in, T* out, int32_t k, int32_t blocks, const T* twiddles) { \
-    mrx_real_twiddle_r3_row_bwd<T, kR3Width<T>>(in, out, k, blocks, twiddles);                           \
+    mrx_real_twiddle_r3_row_bwd<T, kRowWidth<T>>(in, out, k, blocks, twiddles);                          \
   }
 PELX_REAL_MRX_R3_ROW(double)
 PELX_REAL_MRX_R3_ROW(float)
