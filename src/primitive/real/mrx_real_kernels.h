@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "src/level/level.h"
+#include "src/simd/stream.h"
 #include "src/simd/vec.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -217,7 +218,39 @@ struct MrxRealBfly<7> {
   }
 };
 
+// ---- strided lanes ----
+
+// Lane i of the result is p[i * step]. All lanes in one initialiser: the
+// compiler builds the vector in registers (filling a zeroed vector lane by
+// lane went through the stack, and its wide reload waited on the narrow
+// stores).
+template <class T, int W, int... I>
+inline V<T, W> mrx_lanes_of(const T* p, int64_t step, std::integer_sequence<int, I...>) {
+  return V<T, W>{typename V<T, W>::native{p[I * step]...}};
+}
+template <class T, int W>
+inline V<T, W> mrx_lanes(const T* p, int64_t step) {
+  if constexpr (W == 1) {
+    return V<T, 1>{*p};
+  } else {
+    return mrx_lanes_of<T, W>(p, step, std::make_integer_sequence<int, W>{});
+  }
+}
+template <class T, int W>
+inline void mrx_put_lanes(V<T, W> x, T* p, int64_t step) {
+  if constexpr (W == 1) {
+    *p = x.v;
+  } else {
+    for (int i = 0; i < W; ++i) p[i * step] = x.v[i];
+  }
+}
+
 // ---- first and last passes of a fixed radix F ----
+
+// Strides, in bytes, from which the first passes prefetch, and how many
+// groups ahead.
+inline constexpr int64_t kMrxFarStride = 4096;
+inline constexpr int32_t kFirstAhead = 4;
 //
 // Groups in order, butterflies in order inside a group; W butterflies of a
 // group per step (lane i holds butterfly b + i, its inputs L apart), the
@@ -229,22 +262,26 @@ inline void mrx_real_first_pass_fixed(const T* src, int32_t stride, T* out, int3
                                       const int32_t* perm) {
   using B = MrxRealBfly<F>;
   const int64_t l = stride, s = int64_t{r} * stride;
+  // Inputs a page or more apart defeat the hardware prefetchers (and each
+  // touches a line of its own): the group kFirstAhead places ahead is
+  // fetched while this one computes.
+  const bool ahead = l * static_cast<int64_t>(sizeof(T)) >= kMrxFarStride;
   for (int32_t g = 0; g < groups; ++g) {
+    if (ahead && g + kFirstAhead < groups) {
+      const T* next = src + perm[g + kFirstAhead];
+      for (int64_t b = 0; b < r; ++b) {
+        for (int t = 0; t < F; ++t) prefetch_once(next + b * l + t * s);
+      }
+    }
     const T* base = src + perm[g];
     T* o = out + int64_t{g} * r * F;
     int64_t b = 0;
     if constexpr (W > 1) {
       for (; b + W <= r; b += W) {
         V<T, W> x[F], y[F];
-        for (int t = 0; t < F; ++t) {
-          typename V<T, W>::native v{};
-          for (int i = 0; i < W; ++i) v[i] = base[(b + i) * l + t * s];
-          x[t] = V<T, W>{v};
-        }
+        for (int t = 0; t < F; ++t) x[t] = mrx_lanes<T, W>(base + b * l + t * s, l);
         B::fwd(x, y);
-        for (int t = 0; t < F; ++t) {
-          for (int i = 0; i < W; ++i) o[(b + i) * F + t] = y[t][i];
-        }
+        for (int t = 0; t < F; ++t) mrx_put_lanes<T, W>(y[t], o + b * F + t, F);
       }
     }
     for (; b < r; ++b) {
@@ -268,15 +305,9 @@ inline void mrx_real_last_pass_fixed(const T* in, int32_t stride, T* out, int32_
     if constexpr (W > 1) {
       for (; k + W <= r; k += W) {
         V<T, W> x[F], y[F];
-        for (int t = 0; t < F; ++t) {
-          typename V<T, W>::native v{};
-          for (int i = 0; i < W; ++i) v[i] = x_in[(k + i) * F + t];
-          x[t] = V<T, W>{v};
-        }
+        for (int t = 0; t < F; ++t) x[t] = mrx_lanes<T, W>(x_in + k * F + t, F);
         B::bwd(x, y);
-        for (int q = 0; q < F; ++q) {
-          for (int i = 0; i < W; ++i) base[(k + i) * l + q * s] = y[q][i];
-        }
+        for (int q = 0; q < F; ++q) mrx_put_lanes<T, W>(y[q], base + k * l + q * s, l);
       }
     }
     for (; k < r; ++k) {
@@ -542,33 +573,6 @@ inline void mrx_real_twiddle_gen_bwd(const T* in, T* out, int32_t r, int32_t kk,
       o2[0] = mac(br, w2r, bi * w2i).v;
       o2[1] = msub(bi, w2r, br * w2i).v;
     }
-  }
-}
-
-// ---- strided lanes ----
-
-// Lane i of the result is p[i * step]. All lanes in one initialiser: the
-// compiler builds the vector in registers (filling a zeroed vector lane by
-// lane went through the stack, and its wide reload waited on the narrow
-// stores).
-template <class T, int W, int... I>
-inline V<T, W> mrx_lanes_of(const T* p, int64_t step, std::integer_sequence<int, I...>) {
-  return V<T, W>{typename V<T, W>::native{p[I * step]...}};
-}
-template <class T, int W>
-inline V<T, W> mrx_lanes(const T* p, int64_t step) {
-  if constexpr (W == 1) {
-    return V<T, 1>{*p};
-  } else {
-    return mrx_lanes_of<T, W>(p, step, std::make_integer_sequence<int, W>{});
-  }
-}
-template <class T, int W>
-inline void mrx_put_lanes(V<T, W> x, T* p, int64_t step) {
-  if constexpr (W == 1) {
-    *p = x.v;
-  } else {
-    for (int i = 0; i < W; ++i) p[i * step] = x.v[i];
   }
 }
 
