@@ -46,6 +46,17 @@ constexpr int last_width() {
     return first_width<T, F>();
   }
 }
+// Items per vector step of the generic passes: one full register below the
+// AVX-512 levels, one at a time at those.
+template <class T>
+inline constexpr int kGenWidth = PELX_LEVEL < 6 ? kVectorBytes / static_cast<int>(sizeof(T)) : 1;
+
+// The generic twiddle table: rows of R pairs W(k, 0 .. R - 1).
+struct RowLayout {
+  int64_t r;
+  int64_t operator()(int64_t row, int64_t s) const { return 2 * (row * r + s); }
+};
+
 }  // namespace
 
 // ---- radix-3 twiddle passes on the row layout ----
@@ -64,45 +75,6 @@ inline constexpr int kRowWidth = kVectorBytes / static_cast<int>(sizeof(T));
 // and down) are loaded and stored as whole vectors with their pairs in
 // reverse order. Each lane computes its column as the one-column step does,
 // so the widths change no value.
-
-// The (Re, Im) pairs of x in reverse order.
-template <class T, int W>
-inline V<T, W> mrx_reverse_pairs(V<T, W> x) {
-  static_assert(sizeof(T) * W <= 32, "128- and 256-bit vectors");
-  if constexpr (W == 1 || (sizeof(T) == 8 && W == 2)) {
-    return x;
-  } else if constexpr (sizeof(T) == 8) {
-    return swap_halves(x);
-  } else {
-    // A pair of floats moves as one double.
-    using D = V<double, W / 2>;
-    const D d{(typename D::native)x.v};
-    const D r = W == 4 ? swap_pairs(d) : swap_pairs(swap_halves(d));
-    return V<T, W>{(typename V<T, W>::native)r.v};
-  }
-}
-// The (Re, Im) pairs of the columns k + W - 1 down to k at p (p[0] = Re of
-// column k + W - 1), lanes in the order odd_load_pairs gives columns k ..
-// k + W - 1; the store is its inverse.
-template <class T, int W>
-inline void mrx_load_pairs_rev(const T* p, V<T, W>* re, V<T, W>* im) {
-  if constexpr (W == 1) {
-    odd_load_pairs<T, 1>(p, re, im);
-  } else {
-    const V<T, W> a = mrx_reverse_pairs(V<T, W>::load(p + W)), b = mrx_reverse_pairs(V<T, W>::load(p));
-    *re = pick_even(a, b);
-    *im = pick_odd(a, b);
-  }
-}
-template <class T, int W>
-inline void mrx_store_pairs_rev(V<T, W> re, V<T, W> im, T* p) {
-  if constexpr (W == 1) {
-    odd_store_pairs<T, 1>(re, im, p);
-  } else {
-    mrx_reverse_pairs(unpack_lo(re, im)).store(p + W);
-    mrx_reverse_pairs(unpack_hi(re, im)).store(p);
-  }
-}
 
 // W(k, 1) and W(k, 2) of the columns of a step from the row of its first
 // column, lanes in the step's order. Eight single columns span eight rows of
@@ -131,17 +103,17 @@ inline void mrx_real_r3_columns_fwd(const T* in, T* out, int64_t K, int64_t k, c
   using Vt = V<T, W>;
   const Vt c = splat<Vt>(MrxRealR3::c), ns = splat<Vt>(MrxRealR3::ns);
   Vt ar, ai, qr, qi, sr, si, wr[3], wi[3];
-  odd_load_pairs<T, W>(in + 2 * k - 1, &ar, &ai);
-  odd_load_pairs<T, W>(in + K + 2 * k - 1, &qr, &qi);
-  odd_load_pairs<T, W>(in + 2 * K + 2 * k - 1, &sr, &si);
+  mrx_load_pairs<T, W>(in + 2 * k - 1, &ar, &ai);
+  mrx_load_pairs<T, W>(in + K + 2 * k - 1, &qr, &qi);
+  mrx_load_pairs<T, W>(in + 2 * K + 2 * k - 1, &sr, &si);
   mrx_r3_twiddles<T, W>(tw + 4 * k, wr, wi);
   const Vt br = msub(qr, wr[1], qi * wi[1]), bi = mac(qr, wi[1], qi * wr[1]);
   const Vt cr = msub(sr, wr[2], si * wi[2]), ci = mac(sr, wi[2], si * wr[2]);
   const Vt tr = br + cr, ti = bi + ci;
   const Vt hr = mac(c, tr, ar), hi = mac(c, ti, ai);
   const Vt di = ns * (bi - ci), dr = ns * (br - cr);
-  odd_store_pairs<T, W>(tr + ar, ti + ai, out + 2 * k - 1);
-  odd_store_pairs<T, W>(hr - di, hi + dr, out + 2 * K + 2 * k - 1);
+  mrx_store_pairs<T, W>(tr + ar, ti + ai, out + 2 * k - 1);
+  mrx_store_pairs<T, W>(hr - di, hi + dr, out + 2 * K + 2 * k - 1);
   mrx_store_pairs_rev<T, W>(hr + di, dr - hi, out + 2 * K - 2 * (k + W - 1) - 1);
 }
 
@@ -150,37 +122,17 @@ inline void mrx_real_r3_columns_bwd(const T* in, T* out, int64_t K, int64_t k, c
   using Vt = V<T, W>;
   const Vt c = splat<Vt>(MrxRealR3::c), ns = splat<Vt>(MrxRealR3::ns);
   Vt ar, ai, br, bi, cr, ci, wr[3], wi[3];
-  odd_load_pairs<T, W>(in + 2 * k - 1, &ar, &ai);
-  odd_load_pairs<T, W>(in + 2 * K + 2 * k - 1, &br, &bi);
+  mrx_load_pairs<T, W>(in + 2 * k - 1, &ar, &ai);
+  mrx_load_pairs<T, W>(in + 2 * K + 2 * k - 1, &br, &bi);
   mrx_load_pairs_rev<T, W>(in + 2 * K - 2 * (k + W - 1) - 1, &cr, &ci);
   mrx_r3_twiddles<T, W>(tw + 4 * k, wr, wi);
   const Vt sr = br + cr, si = bi - ci;
-  odd_store_pairs<T, W>(ar + sr, ai + si, out + 2 * k - 1);
+  mrx_store_pairs<T, W>(ar + sr, ai + si, out + 2 * k - 1);
   const Vt p = mac(c, sr, ar), q = mac(c, si, ai);
   const Vt dr = ns * (br - cr), di = ns * (bi + ci);
   const Vt z1r = p + di, z1i = q - dr, z2r = p - di, z2i = q + dr;
-  odd_store_pairs<T, W>(mac(z1r, wr[1], z1i * wi[1]), msub(z1i, wr[1], z1r * wi[1]), out + K + 2 * k - 1);
-  odd_store_pairs<T, W>(mac(z2r, wr[2], z2i * wi[2]), msub(z2i, wr[2], z2r * wi[2]), out + 2 * K + 2 * k - 1);
-}
-
-// Columns 1 .. h of a block: steps of W columns, the last one moved back to
-// end at column h (it recomputes columns of the step before it, writing the
-// same values: the pass never runs in place); fewer than W columns take the
-// narrower steps, down to one column at a time.
-template <class T, int W, class Step>
-inline void mrx_r3_column_steps(int64_t h, Step step) {
-  if constexpr (W > 1) {
-    if (h >= W) {
-      int64_t k = 1;
-      for (; k + W - 1 <= h; k += W) step(std::integral_constant<int, W>{}, k);
-      if (k <= h) step(std::integral_constant<int, W>{}, h - W + 1);
-      return;
-    }
-    constexpr int kHalf = sizeof(T) * W / 2 >= 16 ? W / 2 : 1;
-    mrx_r3_column_steps<T, kHalf>(h, step);
-  } else {
-    for (int64_t k = 1; k <= h; ++k) step(std::integral_constant<int, 1>{}, k);
-  }
+  mrx_store_pairs<T, W>(mac(z1r, wr[1], z1i * wi[1]), msub(z1i, wr[1], z1r * wi[1]), out + K + 2 * k - 1);
+  mrx_store_pairs<T, W>(mac(z2r, wr[2], z2i * wi[2]), msub(z2i, wr[2], z2r * wi[2]), out + 2 * K + 2 * k - 1);
 }
 
 template <class T, int W>
@@ -194,7 +146,7 @@ inline void mrx_real_twiddle_r3_row_fwd(const T* in, T* out, int32_t kk, int32_t
     out[0] = (p0 + a).v;
     out[2 * K - 1] = mac(c, a, p0).v;
     out[2 * K] = (ns * (q0 - s0)).v;
-    mrx_r3_column_steps<T, W>(h, [&](auto width, int64_t k) {
+    mrx_steps<T, W>(1, h + 1, [&](auto width, int64_t k) {
       mrx_real_r3_columns_fwd<T, decltype(width)::value>(in, out, K, k, tw);
     });
   }
@@ -212,56 +164,56 @@ inline void mrx_real_twiddle_r3_row_bwd(const T* in, T* out, int32_t kk, int32_t
     out[0] = (z0 + a).v;
     out[K] = (t + u).v;
     out[2 * K] = (t - u).v;
-    mrx_r3_column_steps<T, W>(h, [&](auto width, int64_t k) {
+    mrx_steps<T, W>(1, h + 1, [&](auto width, int64_t k) {
       mrx_real_r3_columns_bwd<T, decltype(width)::value>(in, out, K, k, tw);
     });
   }
 }
 
-#define PELX_REAL_MRX_PASSES(T)                                                                             \
-  void mrx_real_first_pass_r3_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups,          \
-                                  const int32_t* perm) {                                                    \
-    mrx_real_first_pass_fixed<3, T, first_width<T, 3>()>(src, stride, out, r, groups, perm);                \
-  }                                                                                                         \
-  void mrx_real_first_pass_r5_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups,          \
-                                  const int32_t* perm) {                                                    \
-    mrx_real_first_pass_fixed<5, T, first_width<T, 5>()>(src, stride, out, r, groups, perm);                \
-  }                                                                                                         \
-  void mrx_real_first_pass_r7_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups,          \
-                                  const int32_t* perm) {                                                    \
-    mrx_real_first_pass_fixed<7, T, first_width<T, 7>()>(src, stride, out, r, groups, perm);                \
-  }                                                                                                         \
-  void mrx_real_last_pass_r3_bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t groups,            \
-                                 const int32_t* perm) {                                                     \
-    mrx_real_last_pass_fixed<3, T, last_width<T, 3>()>(in, stride, out, r, groups, perm);                   \
-  }                                                                                                         \
-  void mrx_real_last_pass_r5_bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t groups,            \
-                                 const int32_t* perm) {                                                     \
-    mrx_real_last_pass_fixed<5, T, last_width<T, 5>()>(in, stride, out, r, groups, perm);                   \
-  }                                                                                                         \
-  void mrx_real_last_pass_r7_bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t groups,            \
-                                 const int32_t* perm) {                                                     \
-    mrx_real_last_pass_fixed<7, T, last_width<T, 7>()>(in, stride, out, r, groups, perm);                   \
-  }                                                                                                         \
-  void mrx_real_first_pass_generic_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups,     \
-                                       const int32_t* perm, int32_t f, const void* trig, T* scratch) {      \
-    mrx_real_first_pass_gen<T>(src, stride, out, r, groups, perm, f, static_cast<const T*>(trig), scratch); \
-  }                                                                                                         \
-  void mrx_real_last_pass_generic_bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t groups,       \
-                                      const int32_t* perm, int32_t f, const void* trig, T* scratch) {       \
-    mrx_real_last_pass_gen<T>(in, stride, out, r, groups, perm, f, static_cast<const T*>(trig), scratch);   \
-  }                                                                                                         \
-  void mrx_real_twiddle_pass_generic_fwd(const T* in, T* out, int32_t r, int32_t k, const void* trig,       \
-                                         const T* twiddles, T* scratch) {                                   \
-    mrx_real_twiddle_gen_fwd<T>(                                                                            \
-        in, out, r, k, static_cast<const T*>(trig), twiddles,                                               \
-        [r](int64_t row, int64_t s) { return 2 * (row * r + s); }, scratch);                                \
-  }                                                                                                         \
-  void mrx_real_twiddle_pass_generic_bwd(const T* in, T* out, int32_t r, int32_t k, const void* trig,       \
-                                         const T* twiddles, T* scratch) {                                   \
-    mrx_real_twiddle_gen_bwd<T>(                                                                            \
-        in, out, r, k, static_cast<const T*>(trig), twiddles,                                               \
-        [r](int64_t row, int64_t s) { return 2 * (row * r + s); }, scratch);                                \
+#define PELX_REAL_MRX_PASSES(T)                                                                         \
+  void mrx_real_first_pass_r3_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups,      \
+                                  const int32_t* perm) {                                                \
+    mrx_real_first_pass_fixed<3, T, first_width<T, 3>()>(src, stride, out, r, groups, perm);            \
+  }                                                                                                     \
+  void mrx_real_first_pass_r5_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups,      \
+                                  const int32_t* perm) {                                                \
+    mrx_real_first_pass_fixed<5, T, first_width<T, 5>()>(src, stride, out, r, groups, perm);            \
+  }                                                                                                     \
+  void mrx_real_first_pass_r7_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups,      \
+                                  const int32_t* perm) {                                                \
+    mrx_real_first_pass_fixed<7, T, first_width<T, 7>()>(src, stride, out, r, groups, perm);            \
+  }                                                                                                     \
+  void mrx_real_last_pass_r3_bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t groups,        \
+                                 const int32_t* perm) {                                                 \
+    mrx_real_last_pass_fixed<3, T, last_width<T, 3>()>(in, stride, out, r, groups, perm);               \
+  }                                                                                                     \
+  void mrx_real_last_pass_r5_bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t groups,        \
+                                 const int32_t* perm) {                                                 \
+    mrx_real_last_pass_fixed<5, T, last_width<T, 5>()>(in, stride, out, r, groups, perm);               \
+  }                                                                                                     \
+  void mrx_real_last_pass_r7_bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t groups,        \
+                                 const int32_t* perm) {                                                 \
+    mrx_real_last_pass_fixed<7, T, last_width<T, 7>()>(in, stride, out, r, groups, perm);               \
+  }                                                                                                     \
+  void mrx_real_first_pass_generic_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups, \
+                                       const int32_t* perm, int32_t f, const void* trig, T*) {          \
+    mrx_real_first_pass_gen<T, kGenWidth<T>>(src, stride, out, r, groups, perm, f,                      \
+                                             static_cast<const T*>(trig));                              \
+  }                                                                                                     \
+  void mrx_real_last_pass_generic_bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t groups,   \
+                                      const int32_t* perm, int32_t f, const void* trig, T*) {           \
+    mrx_real_last_pass_gen<T, kGenWidth<T>>(in, stride, out, r, groups, perm, f,                        \
+                                            static_cast<const T*>(trig));                               \
+  }                                                                                                     \
+  void mrx_real_twiddle_pass_generic_fwd(const T* in, T* out, int32_t r, int32_t k, const void* trig,   \
+                                         const T* twiddles, T*) {                                       \
+    mrx_real_twiddle_gen_fwd<T, RowLayout, kGenWidth<T>>(in, out, r, k, static_cast<const T*>(trig),    \
+                                                         twiddles, RowLayout{r});                       \
+  }                                                                                                     \
+  void mrx_real_twiddle_pass_generic_bwd(const T* in, T* out, int32_t r, int32_t k, const void* trig,   \
+                                         const T* twiddles, T*) {                                       \
+    mrx_real_twiddle_gen_bwd<T, RowLayout, kGenWidth<T>>(in, out, r, k, static_cast<const T*>(trig),    \
+                                                         twiddles, RowLayout{r});                       \
   }
 
 PELX_REAL_MRX_PASSES(double)
