@@ -627,16 +627,6 @@ inline void mrx_gen_columns_fwd(const T* in, T* out, int32_t r, int64_t K, int64
   }
 }
 
-template <class T, class Tw, int W = 1>
-inline void mrx_real_twiddle_gen_fwd(const T* in, T* out, int32_t r, int32_t kk, const T* roots, const T* tw,
-                                     Tw pos) {
-  const int64_t K = kk;
-  mrx_gen_column0_fwd<T>(in, out, r, K, roots);
-  mrx_steps<T, W>(1, (K + 1) / 2, [&](auto width, int64_t k) {
-    mrx_gen_columns_fwd<T, decltype(width)::value>(in, out, r, K, k, roots, tw, pos);
-  });
-}
-
 template <class T>
 inline void mrx_gen_column0_bwd(const T* in, T* out, int32_t r, int64_t K, const T* roots) {
   using S = V<T, 1>;
@@ -696,14 +686,33 @@ inline void mrx_gen_columns_bwd(const T* in, T* out, int32_t r, int64_t K, int64
   }
 }
 
+// One block: column 0, then the columns 1 .. (K - 1) / 2 in steps of W.
+template <bool Fwd, class T, class Tw, int W>
+inline void mrx_real_twiddle_gen(const T* in, T* out, int32_t r, int32_t kk, const T* roots, const T* tw,
+                                 Tw pos) {
+  const int64_t K = kk;
+  if constexpr (Fwd) {
+    mrx_gen_column0_fwd<T>(in, out, r, K, roots);
+  } else {
+    mrx_gen_column0_bwd<T>(in, out, r, K, roots);
+  }
+  mrx_steps<T, W>(1, (K + 1) / 2, [&](auto width, int64_t k) {
+    if constexpr (Fwd) {
+      mrx_gen_columns_fwd<T, decltype(width)::value>(in, out, r, K, k, roots, tw, pos);
+    } else {
+      mrx_gen_columns_bwd<T, decltype(width)::value>(in, out, r, K, k, roots, tw, pos);
+    }
+  });
+}
+template <class T, class Tw, int W = 1>
+inline void mrx_real_twiddle_gen_fwd(const T* in, T* out, int32_t r, int32_t kk, const T* roots, const T* tw,
+                                     Tw pos) {
+  mrx_real_twiddle_gen<true, T, Tw, W>(in, out, r, kk, roots, tw, pos);
+}
 template <class T, class Tw, int W = 1>
 inline void mrx_real_twiddle_gen_bwd(const T* in, T* out, int32_t r, int32_t kk, const T* roots, const T* tw,
                                      Tw pos) {
-  const int64_t K = kk;
-  mrx_gen_column0_bwd<T>(in, out, r, K, roots);
-  mrx_steps<T, W>(1, (K + 1) / 2, [&](auto width, int64_t k) {
-    mrx_gen_columns_bwd<T, decltype(width)::value>(in, out, r, K, k, roots, tw, pos);
-  });
+  mrx_real_twiddle_gen<false, T, Tw, W>(in, out, r, kk, roots, tw, pos);
 }
 
 }  // namespace pelx::PELX_LEVEL_NS
