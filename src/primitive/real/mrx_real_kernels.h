@@ -324,10 +324,11 @@ inline void mrx_real_last_pass_fixed(const T* in, int32_t stride, T* out, int32_
 // ---- pairs of W columns ----
 //
 // A step of W columns keeps the real and the imaginary parts of its complex
-// values in two vectors; pairs i and W/2 + i of the step share a 128-bit
-// block (lane i of the real vector holds pair odd_lane_col(i) ... the
-// per-block split of the two vectors that hold pairs 0 .. W/2 - 1 and W/2 ..
-// W - 1). The store is the exact inverse.
+// values in two vectors: the two vectors that hold the (Re, Im) pairs 0 ..
+// W/2 - 1 and W/2 .. W - 1 are split per 128-bit block, so each block of the
+// results holds columns of both (at 256 bits, double: columns 0, 2 | 1, 3;
+// single: 0, 1, 4, 5 | 2, 3, 6, 7). Every load of a step gives the same lane
+// order, and each store is the exact inverse of its load.
 
 // The pairs (p[0], p[1]), (p[2], p[3]), ... of W consecutive columns.
 template <class T, int W>

@@ -60,21 +60,21 @@ struct RowLayout {
 }  // namespace
 
 // ---- radix-3 twiddle passes on the row layout ----
-
-// Columns per vector step: one full register.
-template <class T>
-inline constexpr int kRowWidth = kVectorBytes / static_cast<int>(sizeof(T));
 //
 // Row k of the table: W(k, 1), W(k, 2) as (cos, -sin) pairs, four values at
 // twiddles + 4k. Blocks of 3K values; the same rows serve every block.
 //
-// A step takes W consecutive columns k .. k+W-1 (lane i column k +
-// odd_lane_col(i)): their (Re, Im) pairs are loaded as two vectors and split
-// per 128-bit block, the W twiddle rows loaded whole and transposed, and the
-// results joined and stored the same way; the bins that run backwards (K - k
-// and down) are loaded and stored as whole vectors with their pairs in
-// reverse order. Each lane computes its column as the one-column step does,
-// so the widths change no value.
+// A step takes W consecutive columns k .. k+W-1, lanes as mrx_load_pairs
+// gives them (lane i column k + odd_lane_col(i)): their (Re, Im) pairs are
+// loaded as two vectors and split per 128-bit block, the W twiddle rows
+// loaded whole and transposed, and the results joined and stored the same
+// way; the bins that run backwards (K - k and down) are loaded and stored as
+// whole vectors with their pairs in reverse order. Each lane computes its
+// column as the one-column step does, so the widths change no value.
+
+// Columns per vector step: one full register.
+template <class T>
+inline constexpr int kRowWidth = kVectorBytes / static_cast<int>(sizeof(T));
 
 // W(k, 1) and W(k, 2) of the columns of a step from the row of its first
 // column, lanes in the step's order. Eight single columns span eight rows of
