@@ -46,6 +46,27 @@ void* plan(int real_input, int single, int rank, const int* n, int batch, void* 
   return p;
 }
 
+void* plan_split(int single, int n, void* in_re, void* in_im, void* out_re, void* out_im, unsigned flags) {
+  Plan* p = new (std::nothrow) Plan{single != 0};
+  if (p == nullptr) return nullptr;
+  if (single) {
+    const fftwf_iodim dim = {n, 1, 1};
+    p->splan =
+        fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, static_cast<float*>(in_re), static_cast<float*>(in_im),
+                                  static_cast<float*>(out_re), static_cast<float*>(out_im), flags);
+  } else {
+    const fftw_iodim dim = {n, 1, 1};
+    p->dplan = fftw_plan_guru_split_dft(1, &dim, 0, nullptr, static_cast<double*>(in_re),
+                                        static_cast<double*>(in_im), static_cast<double*>(out_re),
+                                        static_cast<double*>(out_im), flags);
+  }
+  if (p->dplan == nullptr && p->splan == nullptr) {
+    delete p;
+    return nullptr;
+  }
+  return p;
+}
+
 void execute(void* handle) {
   const Plan* p = static_cast<const Plan*>(handle);
   if (p->single)
@@ -62,7 +83,7 @@ void destroy(void* handle) {
   delete p;
 }
 
-const PelxFftwPeer kPeer = {fftw_version, fftwf_version, plan, execute, destroy};
+const PelxFftwPeer kPeer = {fftw_version, fftwf_version, plan, execute, destroy, plan_split};
 
 }  // namespace
 

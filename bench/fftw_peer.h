@@ -18,6 +18,11 @@ struct PelxFftwPeer {
                 int odist, unsigned flags);
   void (*execute)(void* plan);
   void (*destroy)(void* plan);
+  // Plans a forward complex transform of length n held as separate real and
+  // imaginary arrays (FFTW's split-array guru interface). NULL when FFTW
+  // makes no plan.
+  void* (*plan_split)(int single, int n, void* in_re, void* in_im, void* out_re, void* out_im,
+                      unsigned flags);
 };
 
 // The entry a peer module exports.

@@ -134,6 +134,7 @@ struct Shape {
   bool in_place;
   std::vector<int32_t> lengths;  // C order
   int32_t batch = 1;
+  bool split = false;  // complex data as separate real and imaginary arrays (rank 1)
 
   int64_t points() const {
     int64_t p = batch;
@@ -158,6 +159,7 @@ struct Shape {
   std::string name() const {
     std::string s = kind == Kind::kComplex ? "c2c" : "r2c";
     s += single ? ".single" : ".double";
+    if (split) s += ".split";
     s += in_place ? ".inplace" : ".outofplace";
     if (lengths.size() > 1) {
       s += '.';
@@ -176,7 +178,7 @@ struct Shape {
   }
   bool operator==(const Shape& o) const {
     return kind == o.kind && single == o.single && in_place == o.in_place && lengths == o.lengths &&
-           batch == o.batch;
+           batch == o.batch && split == o.split;
   }
 };
 
@@ -186,9 +188,11 @@ std::vector<Shape> all_shapes() {
   // 17^3 takes the generic-radix passes.
   for (int32_t n : {100, 1000, 1155, 4913, 65537, 100000, 1000003}) sizes.push_back(n);
   std::sort(sizes.begin(), sizes.end());
-  // Odd real lengths: powers of three and 17 * 19 * 23.
+  // Odd real lengths: powers of three, 17 * 19 * 23, powers of 5, 7, 11 and
+  // 13 and products of small odd primes.
   std::vector<int32_t> real_sizes = sizes;
-  for (int32_t n : {2187, 7429, 59049, 1594323}) real_sizes.push_back(n);
+  for (int32_t n : {2187, 7429, 59049, 1594323, 15625, 16807, 33075, 14641, 28561, 15015})
+    real_sizes.push_back(n);
   std::sort(real_sizes.begin(), real_sizes.end());
 
   std::vector<Shape> shapes;
@@ -201,6 +205,9 @@ std::vector<Shape> all_shapes() {
   shapes.push_back({Kind::kComplex, false, true, {1024, 1024}});
   shapes.push_back({Kind::kComplex, false, true, {64, 64, 64}});
   shapes.push_back({Kind::kComplex, false, true, {64}, 1000});
+  // Split storage: the mixed-radix lengths, out of place.
+  for (bool single : {false, true})
+    for (int32_t n : {1000, 1001, 1155}) shapes.push_back({Kind::kComplex, single, false, {n}, 1, true});
   return shapes;
 }
 
@@ -248,6 +255,13 @@ std::vector<Peer> g_peers;  // the peers of this run, in display order
 class FftwPlan {
  public:
   FftwPlan(const PelxFftwPeer& api, const Shape& s, void* in, void* out, unsigned flags) : api_(api) {
+    if (s.split) {
+      // Real parts in the first half of each buffer, imaginary parts in the second.
+      const int64_t half = s.points() * static_cast<int64_t>(s.real_bytes());
+      plan_ = api_.plan_split(s.single, s.lengths[0], in, static_cast<char*>(in) + half, out,
+                              static_cast<char*>(out) + half, flags);
+      return;
+    }
     const std::vector<int> n(s.lengths.begin(), s.lengths.end());
     const int idist = static_cast<int>(s.points() / s.batch);
     const int odist = static_cast<int>(s.out_elements() / s.batch);
@@ -319,6 +333,7 @@ struct PelxPlan {
   std::string error;
 
   explicit PelxPlan(const Shape& s) {
+    if (s.split) half_bytes = s.points() * static_cast<int64_t>(s.real_bytes());
     const int32_t precision = s.single ? PELX_PREC_SINGLE : PELX_PREC_DOUBLE;
     const int32_t domain = s.kind == Kind::kComplex ? PELX_DOMAIN_COMPLEX : PELX_DOMAIN_REAL;
     const int32_t rank = static_cast<int32_t>(s.lengths.size());
@@ -331,6 +346,7 @@ struct PelxPlan {
     }
     if (!set(PELX_CFG_PLACEMENT, s.in_place ? PELX_PLACE_INPLACE : PELX_PLACE_OUTOFPLACE, "PLACEMENT"))
       return;
+    if (s.split && !set(PELX_CFG_COMPLEX_LAYOUT, PELX_LAYOUT_SPLIT, "COMPLEX_LAYOUT")) return;
     if (s.kind == Kind::kReal && !set(PELX_CFG_CONJ_LAYOUT, PELX_LAYOUT_INTERLEAVED, "CONJ_LAYOUT")) return;
     if (s.batch > 1) {
       if (!set(PELX_CFG_BATCH, s.batch, "BATCH")) return;
@@ -353,9 +369,17 @@ struct PelxPlan {
       error = status_text((std::string("PelxSetValue(") + what + ")").c_str(), status);
     return status == PELX_STATUS_OK;
   }
+  // Split data: each buffer holds the real parts, then the imaginary parts.
   int32_t forward(void* in, void* out) const {
+    if (half_bytes > 0) {
+      char* const in_im = static_cast<char*>(in) + half_bytes;
+      return out == nullptr ? PelxComputeForward(handle, in, static_cast<void*>(in_im))
+                            : PelxComputeForward(handle, in, static_cast<void*>(in_im), out,
+                                                 static_cast<void*>(static_cast<char*>(out) + half_bytes));
+    }
     return out == nullptr ? PelxComputeForward(handle, in) : PelxComputeForward(handle, in, out);
   }
+  int64_t half_bytes = 0;  // split data: bytes of the real parts
 };
 
 // Relative L2 distance between two arrays of complex numbers.

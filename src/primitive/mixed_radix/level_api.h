@@ -40,6 +40,13 @@
       static void bwd(const T* in, int32_t stride, T* out, int32_t l, int32_t ngroups, const int32_t* perm); \
     };                                                                                                       \
     template <class T, int R>                                                                                \
+    struct MrxSplitFirstPass {                                                                               \
+      static void fwd(const T* re_in, const T* im_in, int32_t stride, T* out, int32_t l, int32_t ngroups,    \
+                      const int32_t* perm);                                                                  \
+      static void bwd(const T* re_in, const T* im_in, int32_t stride, T* out, int32_t l, int32_t ngroups,    \
+                      const int32_t* perm);                                                                  \
+    };                                                                                                       \
+    template <class T, int R>                                                                                \
     struct MrxTwiddlePass {                                                                                  \
       static void fwd(const T* in, T* out, int32_t m, int32_t count, const T* twiddles);                     \
       static void bwd(const T* in, T* out, int32_t m, int32_t count, const T* twiddles);                     \

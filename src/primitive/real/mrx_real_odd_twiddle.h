@@ -1,6 +1,7 @@
-// Dedicated real twiddle pass of odd radix R (5 and 7 here; one template over
-// the precision, the vector type V<T, W> and the level's rounding policy,
-// holding R's constant rows).
+// Dedicated real twiddle pass of odd radix R (5, 7, 11 and 13; one template
+// over the precision, the vector type V<T, W> and the level's rounding
+// policy, holding R's constant rows: those of 11 and 13 come with their
+// butterflies, mrx_real_r11_r13.h).
 //
 // A forward pass merges, in each block, R packed spectra of length K (leg s
 // at s*K, the spectrum of the decimated samples x(s + R t)) into the packed
@@ -34,7 +35,13 @@
 #include "src/level/level.h"
 #include "src/primitive/real/mrx_real_kernels.h"
 #include "src/simd/shuffle.h"
+#include "src/simd/slots.h"
 #include "src/simd/vec.h"
+
+// The loops over legs, pairs, lanes and slices of a butterfly or a column
+// step run unrolled, so every coefficient is a constant and every value stays
+// in a register.
+#define PELX_ODD_UNROLL _Pragma("GCC unroll 16")
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -93,6 +100,7 @@ template <int R, class Vt>
 inline Vt mrx_odd_cos_from_x0(int q, Vt x0, const Vt* a) {
   using C = MrxOddCoef<R, typename Vt::value_type>;
   Vt acc = x0;
+  PELX_ODD_UNROLL
   for (int p = 1; p <= C::h; ++p) acc = mac(splat<Vt>(C::c(q, p)), a[p], acc);
   return acc;
 }
@@ -102,6 +110,7 @@ inline Vt mrx_odd_cos_col(int q, Vt x0, const Vt* a) {
   using C = MrxOddCoef<R, typename Vt::value_type>;
   if constexpr (kOddX0Last) {
     Vt acc = splat<Vt>(C::c(q, 1)) * a[1];
+    PELX_ODD_UNROLL
     for (int p = 2; p <= C::h; ++p) acc = acc + splat<Vt>(C::c(q, p)) * a[p];
     return acc + x0;
   } else {
@@ -113,6 +122,7 @@ template <int R, class Vt>
 inline Vt mrx_odd_nsin(int q, const Vt* d) {
   using C = MrxOddCoef<R, typename Vt::value_type>;
   Vt acc = splat<Vt>(C::ns(q, 1)) * d[1];
+  PELX_ODD_UNROLL
   for (int p = 2; p <= C::h; ++p) acc = mac(splat<Vt>(C::ns(q, p)), d[p], acc);
   return acc;
 }
@@ -123,10 +133,12 @@ inline Vt mrx_odd_sum(Vt x0, const Vt* a, bool x0_last) {
   constexpr int h = (R - 1) / 2;
   if (x0_last) {
     Vt acc = a[1];
+    PELX_ODD_UNROLL
     for (int p = 2; p <= h; ++p) acc = acc + a[p];
     return acc + x0;
   }
   Vt acc = x0;
+  PELX_ODD_UNROLL
   for (int p = 1; p <= h; ++p) acc = acc + a[p];
   return acc;
 }
@@ -135,10 +147,11 @@ inline Vt mrx_odd_sum(Vt x0, const Vt* a, bool x0_last) {
 //
 // The 2W interleaved values (Re, Im) of columns k .. k + W - 1 are loaded as
 // two vectors and split per 128-bit block into real and imaginary parts, so
-// lane i holds column k + kOddCol(i) (the identity at 128 bits); the twiddles
-// and the descending bins, read and written one value at a time, follow the
-// same lane order, and the per-block interleave is the exact inverse of the
-// split.
+// lane i holds column k + odd_lane_col(i) (the identity at 128 bits); the
+// twiddles follow the same lane order, and the per-block interleave is the
+// exact inverse of the split. The descending bins (column k + c at bin
+// qK - k - c) lie in memory as the same pairs in reverse order: whole
+// vectors turned round slot by slot.
 template <class T, int W>
 constexpr int odd_lane_col(int i) {
   constexpr int bl = 16 / static_cast<int>(sizeof(T));  // lanes per 128-bit block
@@ -147,25 +160,6 @@ constexpr int odd_lane_col(int i) {
   } else {
     const int block = i / bl, j = i % bl;
     return j < bl / 2 ? block * bl / 2 + j : W / 2 + block * bl / 2 + (j - bl / 2);
-  }
-}
-// Lane i of the result is p[odd_lane_col(i) * step].
-template <class T, int W>
-inline V<T, W> odd_lanes(const T* p, int64_t step) {
-  if constexpr (W == 1) {
-    return V<T, 1>{*p};
-  } else {
-    typename V<T, W>::native v{};
-    for (int i = 0; i < W; ++i) v[i] = p[odd_lane_col<T, W>(i) * step];
-    return V<T, W>{v};
-  }
-}
-template <class T, int W>
-inline void odd_put_lanes(V<T, W> x, T* p, int64_t step) {
-  if constexpr (W == 1) {
-    *p = x.v;
-  } else {
-    for (int i = 0; i < W; ++i) p[odd_lane_col<T, W>(i) * step] = x.v[i];
   }
 }
 // The (Re, Im) pairs of W consecutive columns at p (p[0] = Re of the first).
@@ -190,6 +184,29 @@ inline void odd_store_pairs(V<T, W> re, V<T, W> im, T* p) {
     unpack_hi(re, im).store(p + W);
   }
 }
+// The same for W descending bins: p is the pair of the step's first column,
+// the pair of column k + c lies at p - 2c.
+template <class T, int W>
+inline void odd_load_pairs_desc(const T* p, V<T, W>* re, V<T, W>* im) {
+  if constexpr (W == 1) {
+    odd_load_pairs<T, 1>(p, re, im);
+  } else {
+    const T* base = p - 2 * (W - 1);
+    const V<T, W> a = reverse_slots(V<T, W>::load(base + W)), b = reverse_slots(V<T, W>::load(base));
+    *re = pick_even(a, b);
+    *im = pick_odd(a, b);
+  }
+}
+template <class T, int W>
+inline void odd_store_pairs_desc(V<T, W> re, V<T, W> im, T* p) {
+  if constexpr (W == 1) {
+    odd_store_pairs<T, 1>(re, im, p);
+  } else {
+    T* base = p - 2 * (W - 1);
+    reverse_slots(unpack_hi(re, im)).store(base);
+    reverse_slots(unpack_lo(re, im)).store(base + W);
+  }
+}
 
 // The twiddles W(k, s), s = 1..R-1, of the columns of a step from the row
 // of its first column: real parts in wr[s], imaginary parts in wi[s], lanes
@@ -200,17 +217,21 @@ template <int R, class T, int W>
 inline void odd_twiddles(const T* w, V<T, W>* wr, V<T, W>* wi) {
   constexpr int row = 2 * (R - 1);
   if constexpr (W == 1) {
+    PELX_ODD_UNROLL
     for (int s = 1; s < R; ++s) {
       wr[s] = V<T, 1>{w[2 * (s - 1)]};
       wi[s] = V<T, 1>{w[2 * (s - 1) + 1]};
     }
   } else {
     static_assert(row >= W, "a row holds at least one slice");
+    PELX_ODD_UNROLL
     for (int b = 0; b * W < row; ++b) {
       const int off = (b + 1) * W <= row ? b * W : row - W;
       V<T, W> r[W];
+      PELX_ODD_UNROLL
       for (int i = 0; i < W; ++i) r[i] = V<T, W>::load(w + row * odd_lane_col<T, W>(i) + off);
       transpose(r);
+      PELX_ODD_UNROLL
       for (int v = off; v < off + W; ++v) {
         if (v % 2 == 0) {
           wr[v / 2 + 1] = r[v - off];
@@ -230,12 +251,14 @@ inline void mrx_odd_column0_fwd(const T* in, T* out, int64_t K) {
   constexpr int h = (R - 1) / 2;
   const S x0{in[0]};
   S a[h + 1], d[h + 1];
+  PELX_ODD_UNROLL
   for (int p = 1; p <= h; ++p) {
     const S u{in[p * K]}, v{in[(R - p) * K]};
     a[p] = u + v;
     d[p] = u - v;
   }
   out[0] = mrx_odd_sum<R>(x0, a, false).v;
+  PELX_ODD_UNROLL
   for (int q = 1; q <= h; ++q) {
     out[2 * q * K - 1] = mrx_odd_cos_from_x0<R>(q, x0, a).v;
     out[2 * q * K] = mrx_odd_nsin<R>(q, d).v;
@@ -253,6 +276,7 @@ inline void mrx_odd_columns_fwd(const T* in, T* out, int64_t K, int64_t k, const
   odd_load_pairs<T, W>(in + 2 * k - 1, &x0r, &x0i);
   Vt yr[R], yi[R], wr[R], wi[R];
   odd_twiddles<R, T, W>(w, wr, wi);
+  PELX_ODD_UNROLL
   for (int s = 1; s < R; ++s) {
     Vt xr, xi;
     odd_load_pairs<T, W>(in + s * K + 2 * k - 1, &xr, &xi);
@@ -260,6 +284,7 @@ inline void mrx_odd_columns_fwd(const T* in, T* out, int64_t K, int64_t k, const
     yi[s] = mac(wr[s], xi, wi[s] * xr);
   }
   Vt sr[h + 1], si[h + 1], dr[h + 1], di[h + 1];
+  PELX_ODD_UNROLL
   for (int p = 1; p <= h; ++p) {
     sr[p] = yr[p] + yr[R - p];
     si[p] = yi[p] + yi[R - p];
@@ -268,6 +293,7 @@ inline void mrx_odd_columns_fwd(const T* in, T* out, int64_t K, int64_t k, const
   }
   odd_store_pairs<T, W>(mrx_odd_sum<R>(x0r, sr, kOddX0Last), mrx_odd_sum<R>(x0i, si, kOddX0Last),
                         out + 2 * k - 1);
+  PELX_ODD_UNROLL
   for (int q = 1; q <= h; ++q) {
     const Vt cr = mrx_odd_cos_col<R>(q, x0r, sr), ci = mrx_odd_cos_col<R>(q, x0i, si);
     const Vt er = mrx_odd_nsin<R>(q, dr), ei = mrx_odd_nsin<R>(q, di);
@@ -275,8 +301,7 @@ inline void mrx_odd_columns_fwd(const T* in, T* out, int64_t K, int64_t k, const
     // sine sum, er and ei its negation).
     const int64_t hi = q * K + k, lo = q * K - k;
     odd_store_pairs<T, W>(cr - ei, ci + er, out + 2 * hi - 1);
-    odd_put_lanes<T, W>(cr + ei, out + 2 * lo - 1, -2);
-    odd_put_lanes<T, W>(er - ci, out + 2 * lo, -2);
+    odd_store_pairs_desc<T, W>(cr + ei, er - ci, out + 2 * lo - 1);
   }
 }
 
@@ -288,11 +313,13 @@ inline void mrx_odd_column0_bwd(const T* in, T* out, int64_t K) {
   constexpr int h = (R - 1) / 2;
   const S two{T(2)}, x0{in[0]};
   S a[h + 1], b[h + 1];
+  PELX_ODD_UNROLL
   for (int q = 1; q <= h; ++q) {
     a[q] = two * S{in[2 * q * K - 1]};
     b[q] = two * S{in[2 * q * K]};
   }
   out[0] = mrx_odd_sum<R>(x0, a, false).v;
+  PELX_ODD_UNROLL
   for (int s = 1; s <= h; ++s) {
     const S p = mrx_odd_cos_from_x0<R>(s, x0, a), nq = mrx_odd_nsin<R>(s, b);
     out[s * K] = (p + nq).v;
@@ -310,11 +337,12 @@ inline void mrx_odd_columns_bwd(const T* in, T* out, int64_t K, int64_t k, const
   odd_load_pairs<T, W>(in + 2 * k - 1, &z0r, &z0i);
   odd_twiddles<R, T, W>(w, wr, wi);
   Vt sr[h + 1], si[h + 1], dr[h + 1], di[h + 1];
+  PELX_ODD_UNROLL
   for (int q = 1; q <= h; ++q) {
     const int64_t hi = q * K + k, lo = q * K - k;
-    Vt ur, ui;
+    Vt ur, ui, vr, vi;
     odd_load_pairs<T, W>(in + 2 * hi - 1, &ur, &ui);
-    const Vt vr = odd_lanes<T, W>(in + 2 * lo - 1, -2), vi = odd_lanes<T, W>(in + 2 * lo, -2);
+    odd_load_pairs_desc<T, W>(in + 2 * lo - 1, &vr, &vi);
     sr[q] = ur + vr;
     si[q] = ui - vi;
     dr[q] = ur - vr;
@@ -322,12 +350,14 @@ inline void mrx_odd_columns_bwd(const T* in, T* out, int64_t K, int64_t k, const
   }
   odd_store_pairs<T, W>(mrx_odd_sum<R>(z0r, sr, kOddX0Last), mrx_odd_sum<R>(z0i, si, kOddX0Last),
                         out + 2 * k - 1);
+  PELX_ODD_UNROLL
   for (int s = 1; s <= h; ++s) {
     const Vt cr = mrx_odd_cos_col<R>(s, z0r, sr), ci = mrx_odd_cos_col<R>(s, z0i, si);
     const Vt er = mrx_odd_nsin<R>(s, dr), ei = mrx_odd_nsin<R>(s, di);
     // u_s = C + i E and u_(R-s) = C - i E, then times conj(W(k, s)).
     const Vt ur[2] = {cr + ei, cr - ei}, ui[2] = {ci - er, ci + er};
     const int legs[2] = {s, R - s};
+    PELX_ODD_UNROLL
     for (int t = 0; t < 2; ++t) {
       const int leg = legs[t];
       odd_store_pairs<T, W>(mac(wr[leg], ur[t], wi[leg] * ui[t]), msub(wr[leg], ui[t], wi[leg] * ur[t]),
@@ -338,38 +368,55 @@ inline void mrx_odd_columns_bwd(const T* in, T* out, int64_t K, int64_t k, const
 
 // ---- the passes ----
 //
-// Column 0, then the columns 1 .. G*floor(h/G) in steps of W (G a multiple
-// of W), then steps of W2 while they fit (W2 = 1: none), then one at a time.
+// The columns 1 .. h of a block: steps of W, then steps of W2 while they fit
+// (W2 < W; 1: none), then one at a time. cols(std::integral_constant<int,
+// width>, k) runs the step of the columns k .. k + width - 1; every lane
+// computes its column the same way, so the split changes no value.
+template <int W, int W2, class Cols>
+inline void mrx_odd_column_steps(int64_t h, const Cols& cols) {
+  int64_t k = 1;
+  if constexpr (W > 1) {
+    for (; k + W - 1 <= h; k += W) cols(std::integral_constant<int, W>{}, k);
+  }
+  if constexpr (W2 > 1 && W2 < W) {
+    for (; k + W2 - 1 <= h; k += W2) cols(std::integral_constant<int, W2>{}, k);
+  }
+  for (; k <= h; ++k) cols(std::integral_constant<int, 1>{}, k);
+}
 
-template <int R, class T, int W, int G, int W2, bool Fwd>
+// Column 0, then the columns 1 .. h in the steps above.
+template <int R, class T, int W, int W2, bool Fwd>
 inline void mrx_real_odd_twiddle(const T* in, T* out, int32_t kk, int32_t blocks, const T* tw) {
-  static_assert(G % W == 0, "a group is whole steps");
   const int64_t K = kk, h = (K - 1) / 2, size = int64_t{R} * kk;
   for (int32_t b = 0; b < blocks; ++b, in += size, out += size) {
-    const auto cols = [&](auto width, int64_t k) {
+    if constexpr (Fwd) {
+      mrx_odd_column0_fwd<R, T>(in, out, K);
+    } else {
+      mrx_odd_column0_bwd<R, T>(in, out, K);
+    }
+    mrx_odd_column_steps<W, W2>(h, [&](auto width, int64_t k) {
       constexpr int Wc = decltype(width)::value;
       if constexpr (Fwd) {
         mrx_odd_columns_fwd<R, T, Wc>(in, out, K, k, tw);
       } else {
         mrx_odd_columns_bwd<R, T, Wc>(in, out, K, k, tw);
       }
-    };
-    if constexpr (Fwd) {
-      mrx_odd_column0_fwd<R, T>(in, out, K);
-    } else {
-      mrx_odd_column0_bwd<R, T>(in, out, K);
-    }
-    int64_t k = 1;
-    if constexpr (G > 1) {
-      for (; k + G - 1 <= h; k += G) {
-        for (int i = 0; i < G; i += W) cols(std::integral_constant<int, W>{}, k + i);
-      }
-    }
-    if constexpr (W2 > 1) {
-      for (; k + W2 - 1 <= h; k += W2) cols(std::integral_constant<int, W2>{}, k);
-    }
-    for (; k <= h; ++k) cols(std::integral_constant<int, 1>{}, k);
+    });
   }
+}
+
+// Columns per step at this level: the SSE levels two double or four single
+// columns, AVX and AVX2 four double or eight single ones and then a 128-bit
+// step (two or four) for the columns left, the AVX-512 levels one at a time.
+template <class T>
+struct MrxOddSteps {
+  static constexpr int w128 = 16 / static_cast<int>(sizeof(T));
+  static constexpr int w = PELX_LEVEL >= 6 ? 1 : PELX_LEVEL <= 3 ? w128 : 2 * w128;
+  static constexpr int w2 = PELX_LEVEL == 4 || PELX_LEVEL == 5 ? w128 : 1;
+};
+template <int R, class T, bool Fwd>
+inline void mrx_real_odd_twiddle_pass(const T* in, T* out, int32_t kk, int32_t blocks, const T* tw) {
+  mrx_real_odd_twiddle<R, T, MrxOddSteps<T>::w, MrxOddSteps<T>::w2, Fwd>(in, out, kk, blocks, tw);
 }
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -12,11 +12,11 @@ namespace pelx::PELX_LEVEL_NS {
 
 namespace {
 
-// Butterflies (first and last passes) or columns (twiddle passes) per vector
-// step: the AVX-512 levels run these passes one at a time; double takes two
-// per step at the 128-bit levels and four at the 256-bit ones; single takes
-// four at the 128-bit levels (first passes only from SSE4.2) and eight at the
-// 256-bit ones (the AVX2 radix-11 first pass four).
+// Butterflies per vector step of the first passes: the AVX-512 levels run
+// them one at a time; double takes two per step at the 128-bit levels and
+// four at the 256-bit ones; single takes four at SSE4.2 (one at SSE2 and
+// SSSE3) and eight at the 256-bit ones (the AVX2 radix-11 first pass four).
+// The last passes take the twiddle passes' column steps (MrxOddSteps).
 template <class T, int F>
 constexpr int r1113_first_width() {
   if constexpr (sizeof(T) == 8) {
@@ -31,19 +31,6 @@ constexpr int r1113_first_width() {
     return 1;
   }
 }
-template <class T>
-constexpr int r1113_width() {
-  if constexpr (sizeof(T) == 8) {
-    if (PELX_LEVEL <= 3) return 2;
-    if (PELX_LEVEL <= 5) return 4;
-    return 1;
-  } else {
-    if (PELX_LEVEL <= 3) return 4;
-    if (PELX_LEVEL <= 5) return 8;
-    return 1;
-  }
-}
-
 }  // namespace
 
 #define PELX_REAL_MRX_R1113(T, R)                                                                      \
@@ -53,13 +40,13 @@ constexpr int r1113_width() {
   }                                                                                                    \
   void mrx_real_last_pass_r##R##_bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t groups,   \
                                      const int32_t* perm) {                                            \
-    mrx_real_last_pass_fixed<R, T, r1113_width<T>()>(in, stride, out, r, groups, perm);                \
+    mrx_real_last_pass_fixed<R, T, MrxOddSteps<T>::w>(in, stride, out, r, groups, perm);               \
   }                                                                                                    \
   void mrx_real_twiddle_pass_r##R##_fwd(const T* in, T* out, int32_t k, int32_t blocks, const T* tw) { \
-    mrx_real_twiddle_odd_fwd<MrxRealR##R, T, r1113_width<T>()>(in, out, k, blocks, tw);                \
+    mrx_real_odd_twiddle_pass<R, T, true>(in, out, k, blocks, tw);                                     \
   }                                                                                                    \
   void mrx_real_twiddle_pass_r##R##_bwd(const T* in, T* out, int32_t k, int32_t blocks, const T* tw) { \
-    mrx_real_twiddle_odd_bwd<MrxRealR##R, T, r1113_width<T>()>(in, out, k, blocks, tw);                \
+    mrx_real_odd_twiddle_pass<R, T, false>(in, out, k, blocks, tw);                                    \
   }
 PELX_REAL_MRX_R1113(double, 11)
 PELX_REAL_MRX_R1113(double, 13)

@@ -1,7 +1,7 @@
 // The radix-11 and radix-13 passes of the real-data mixed-radix engine (one
-// copy per level): the butterflies the shared first and last pass templates
-// run, and the twiddle passes on the row-layout table (row k holds W(k, s),
-// s = 1..R-1, as (cos, -sin) pairs at twiddles + 2 (R - 1) k).
+// copy per level): the held constants, the butterflies the shared first and
+// last pass templates run, both on the sums of the dedicated odd-radix twiddle
+// pass (mrx_real_odd_twiddle.h), which the twiddle passes instantiate.
 //
 // Coefficients: the output q of a butterfly weighs the pair k with
 // C(kq) = cos(2 pi kq/R) and N(kq) = -sin(2 pi kq/R), both folded from the
@@ -10,12 +10,15 @@
 // increasing k and the first term last (every product rounded, so the three
 // give the same bits), the other levels start from the first term and chain
 // multiply-adds (fused where the level fuses); sine sums start from their
-// first product.
+// first product; the butterflies' plain sums add the first term last.
 #pragma once
 
 #include <stdint.h>
 
+#include <array>
+
 #include "src/primitive/real/mrx_real_kernels.h"
+#include "src/primitive/real/mrx_real_odd_twiddle.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -55,82 +58,65 @@ struct MrxRealR13 {
                                   0.23931566428755768};
 };
 
-// C(m) and N(m) of the exponent m, folded into 1..h.
+// The constant rows of the odd-radix sums (mrx_real_odd_twiddle.h): cosines
+// as held, sines negated, the single values the held doubles rounded to
+// float. C(kq) and N(kq) fold into them.
 template <class K>
-constexpr double mrx_fold_cos(int m) {
-  const int e = m % K::r;
-  return K::c[e <= K::r / 2 ? e : K::r - e];
-}
-template <class K>
-constexpr double mrx_fold_nsin(int m) {
-  const int e = m % K::r;
-  return e <= K::r / 2 ? -K::s[e] : K::s[K::r - e];
-}
-
-inline constexpr bool kOddX0Last = PELX_LEVEL <= 3;
-
-// The cosine sum x0 + sum_k C(kq) a[k] and the sine sum sum_k N(kq) d[k]
-// (k = 1..h, a and d indexed from 1).
-template <class K, class Vt>
-inline Vt mrx_cos_dot(Vt x0, int q, const Vt* a) {
-  constexpr int h = K::r / 2;
-  if constexpr (kOddX0Last) {
-    Vt acc = splat<Vt>(mrx_fold_cos<K>(q)) * a[1];
-    for (int k = 2; k <= h; ++k) acc = acc + splat<Vt>(mrx_fold_cos<K>(k * q)) * a[k];
-    return acc + x0;
-  } else {
-    Vt acc = x0;
-    for (int k = 1; k <= h; ++k) acc = mac(splat<Vt>(mrx_fold_cos<K>(k * q)), a[k], acc);
-    return acc;
+struct MrxOddRowsOf {
+  static constexpr int h = K::r / 2;
+  template <class T, bool Sine>
+  static constexpr std::array<T, h> rows() {
+    std::array<T, h> a{};
+    for (int e = 1; e <= h; ++e) a[e - 1] = static_cast<T>(Sine ? -K::s[e] : K::c[e]);
+    return a;
   }
-}
-template <class K, class Vt>
-inline Vt mrx_sin_dot(int q, const Vt* d) {
-  constexpr int h = K::r / 2;
-  Vt acc = splat<Vt>(mrx_fold_nsin<K>(q)) * d[1];
-  for (int k = 2; k <= h; ++k) acc = mac(splat<Vt>(mrx_fold_nsin<K>(k * q)), d[k], acc);
-  return acc;
-}
-// ((a1 + a2) + ... + ah) + x0.
-template <class K, class Vt>
-inline Vt mrx_pair_total(Vt x0, const Vt* a) {
-  Vt acc = a[1];
-  for (int k = 2; k <= K::r / 2; ++k) acc = acc + a[k];
-  return acc + x0;
-}
+  static constexpr std::array<double, h> cos_d = rows<double, false>();
+  static constexpr std::array<double, h> nsin_d = rows<double, true>();
+  static constexpr std::array<float, h> cos_s = rows<float, false>();
+  static constexpr std::array<float, h> nsin_s = rows<float, true>();
+};
+template <>
+struct MrxOddRadixRows<11> : MrxOddRowsOf<MrxRealR11> {};
+template <>
+struct MrxOddRadixRows<13> : MrxOddRowsOf<MrxRealR13> {};
 
-// Forward: R real samples x to the packed spectrum y.
-template <class K, class Vt>
+// Forward: R real samples x to the packed spectrum y. The plain sum is
+// ((a1 + a2) + ... + ah) + x0 at every level.
+template <int R, class Vt>
 inline void mrx_real_bfly_odd_fwd(const Vt* x, Vt* y) {
-  constexpr int r = K::r, h = r / 2;
+  constexpr int h = R / 2;
   Vt a[h + 1], d[h + 1];
+  PELX_ODD_UNROLL
   for (int k = 1; k <= h; ++k) {
-    a[k] = x[k] + x[r - k];
-    d[k] = x[k] - x[r - k];
+    a[k] = x[k] + x[R - k];
+    d[k] = x[k] - x[R - k];
   }
-  y[0] = mrx_pair_total<K>(x[0], a);
+  y[0] = mrx_odd_sum<R>(x[0], a, true);
+  PELX_ODD_UNROLL
   for (int q = 1; q <= h; ++q) {
-    y[2 * q - 1] = mrx_cos_dot<K>(x[0], q, a);
-    y[2 * q] = mrx_sin_dot<K>(q, d);
+    y[2 * q - 1] = mrx_odd_cos_col<R>(q, x[0], a);
+    y[2 * q] = mrx_odd_nsin<R>(q, d);
   }
 }
 
 // Backward: the packed spectrum x to R samples y (the pairs doubled, X0
 // single).
-template <class K, class Vt>
+template <int R, class Vt>
 inline void mrx_real_bfly_odd_bwd(const Vt* x, Vt* y) {
-  constexpr int r = K::r, h = r / 2;
+  constexpr int h = R / 2;
   const Vt two = splat<Vt>(2.0);
   Vt a[h + 1], b[h + 1];
+  PELX_ODD_UNROLL
   for (int q = 1; q <= h; ++q) {
     a[q] = two * x[2 * q - 1];
     b[q] = two * x[2 * q];
   }
-  y[0] = mrx_pair_total<K>(x[0], a);
+  y[0] = mrx_odd_sum<R>(x[0], a, true);
+  PELX_ODD_UNROLL
   for (int k = 1; k <= h; ++k) {
-    const Vt rho = mrx_cos_dot<K>(x[0], k, a), sigma = mrx_sin_dot<K>(k, b);
+    const Vt rho = mrx_odd_cos_col<R>(k, x[0], a), sigma = mrx_odd_nsin<R>(k, b);
     y[k] = rho + sigma;
-    y[r - k] = rho - sigma;
+    y[R - k] = rho - sigma;
   }
 }
 
@@ -138,139 +124,23 @@ template <>
 struct MrxRealBfly<11> {
   template <class Vt>
   static void fwd(const Vt* x, Vt* y) {
-    mrx_real_bfly_odd_fwd<MrxRealR11>(x, y);
+    mrx_real_bfly_odd_fwd<11>(x, y);
   }
   template <class Vt>
   static void bwd(const Vt* x, Vt* y) {
-    mrx_real_bfly_odd_bwd<MrxRealR11>(x, y);
+    mrx_real_bfly_odd_bwd<11>(x, y);
   }
 };
 template <>
 struct MrxRealBfly<13> {
   template <class Vt>
   static void fwd(const Vt* x, Vt* y) {
-    mrx_real_bfly_odd_fwd<MrxRealR13>(x, y);
+    mrx_real_bfly_odd_fwd<13>(x, y);
   }
   template <class Vt>
   static void bwd(const Vt* x, Vt* y) {
-    mrx_real_bfly_odd_bwd<MrxRealR13>(x, y);
+    mrx_real_bfly_odd_bwd<13>(x, y);
   }
 };
-
-// ---- twiddle passes ----
-//
-// Columns k .. k+W-1 of one block per step, lane i on column k + i: the bins
-// that advance with k are two values apart, their mirrors run backwards.
-
-template <class K, class T, int W>
-inline void mrx_real_odd_columns_fwd(const T* in, T* out, int64_t kk, int64_t k, const T* tw) {
-  using Vt = V<T, W>;
-  constexpr int r = K::r, h = r / 2;
-  constexpr int64_t row = 2 * (r - 1);
-  const Vt z0r = mrx_lanes<T, W>(in + 2 * k - 1, 2), z0i = mrx_lanes<T, W>(in + 2 * k, 2);
-  Vt zr[r], zi[r];
-  for (int s = 1; s < r; ++s) {
-    const T* w = tw + row * k + 2 * (s - 1);
-    const Vt wr = mrx_lanes<T, W>(w, row), wi = mrx_lanes<T, W>(w + 1, row);
-    const Vt ur = mrx_lanes<T, W>(in + s * kk + 2 * k - 1, 2), ui = mrx_lanes<T, W>(in + s * kk + 2 * k, 2);
-    zr[s] = msub(ur, wr, ui * wi);
-    zi[s] = mac(ur, wi, ui * wr);
-  }
-  Vt rs[h + 1], rd[h + 1], is[h + 1], id[h + 1];
-  for (int s = 1; s <= h; ++s) {
-    rs[s] = zr[s] + zr[r - s];
-    rd[s] = zr[s] - zr[r - s];
-    is[s] = zi[s] + zi[r - s];
-    id[s] = zi[s] - zi[r - s];
-  }
-  mrx_put_lanes<T, W>(mrx_pair_total<K>(z0r, rs), out + 2 * k - 1, 2);
-  mrx_put_lanes<T, W>(mrx_pair_total<K>(z0i, is), out + 2 * k, 2);
-  for (int q = 1; q <= h; ++q) {
-    const Vt al = mrx_cos_dot<K>(z0r, q, rs), be = mrx_sin_dot<K>(q, id);
-    const Vt ga = mrx_cos_dot<K>(z0i, q, is), de = mrx_sin_dot<K>(q, rd);
-    const int64_t hi = q * kk + k, lo = q * kk - k;
-    mrx_put_lanes<T, W>(al - be, out + 2 * hi - 1, 2);
-    mrx_put_lanes<T, W>(ga + de, out + 2 * hi, 2);
-    mrx_put_lanes<T, W>(al + be, out + 2 * lo - 1, -2);
-    mrx_put_lanes<T, W>(de - ga, out + 2 * lo, -2);
-  }
-}
-
-template <class K, class T, int W>
-inline void mrx_real_odd_columns_bwd(const T* in, T* out, int64_t kk, int64_t k, const T* tw) {
-  using Vt = V<T, W>;
-  constexpr int r = K::r, h = r / 2;
-  constexpr int64_t row = 2 * (r - 1);
-  const Vt z0r = mrx_lanes<T, W>(in + 2 * k - 1, 2), z0i = mrx_lanes<T, W>(in + 2 * k, 2);
-  Vt rs[h + 1], rd[h + 1], is[h + 1], id[h + 1];
-  for (int q = 1; q <= h; ++q) {
-    const int64_t hi = q * kk + k, lo = q * kk - k;
-    const Vt ur = mrx_lanes<T, W>(in + 2 * hi - 1, 2), ui = mrx_lanes<T, W>(in + 2 * hi, 2);
-    const Vt vr = mrx_lanes<T, W>(in + 2 * lo - 1, -2), vi = mrx_lanes<T, W>(in + 2 * lo, -2);
-    rs[q] = ur + vr;
-    is[q] = ui - vi;
-    rd[q] = ur - vr;
-    id[q] = ui + vi;
-  }
-  mrx_put_lanes<T, W>(mrx_pair_total<K>(z0r, rs), out + 2 * k - 1, 2);
-  mrx_put_lanes<T, W>(mrx_pair_total<K>(z0i, is), out + 2 * k, 2);
-  for (int s = 1; s <= h; ++s) {
-    const Vt al = mrx_cos_dot<K>(z0r, s, rs), be = mrx_sin_dot<K>(s, id);
-    const Vt ga = mrx_cos_dot<K>(z0i, s, is), de = mrx_sin_dot<K>(s, rd);
-    const Vt yr[2] = {al + be, al - be}, yi[2] = {ga - de, ga + de};
-    const int leg[2] = {s, r - s};
-    for (int t = 0; t < 2; ++t) {
-      const T* w = tw + row * k + 2 * (leg[t] - 1);
-      const Vt wr = mrx_lanes<T, W>(w, row), wi = mrx_lanes<T, W>(w + 1, row);
-      T* o = out + leg[t] * kk + 2 * k;
-      mrx_put_lanes<T, W>(mac(yr[t], wr, yi[t] * wi), o - 1, 2);
-      mrx_put_lanes<T, W>(msub(yi[t], wr, yr[t] * wi), o, 2);
-    }
-  }
-}
-
-template <class K, class T, int W>
-inline void mrx_real_twiddle_odd_fwd(const T* in, T* out, int32_t k32, int32_t blocks, const T* tw) {
-  using S = V<T, 1>;
-  constexpr int r = K::r, h = r / 2;
-  const int64_t kk = k32, cols = (kk - 1) / 2;
-  for (int32_t blk = 0; blk < blocks; ++blk, in += r * kk, out += r * kk) {
-    S x[r], y[r];
-    for (int s = 0; s < r; ++s) x[s] = S{in[s * kk]};
-    mrx_real_bfly_odd_fwd<K>(x, y);
-    out[0] = y[0].v;
-    for (int q = 1; q <= h; ++q) {
-      out[2 * q * kk - 1] = y[2 * q - 1].v;
-      out[2 * q * kk] = y[2 * q].v;
-    }
-    int64_t k = 1;
-    if constexpr (W > 1) {
-      for (; k + W - 1 <= cols; k += W) mrx_real_odd_columns_fwd<K, T, W>(in, out, kk, k, tw);
-    }
-    for (; k <= cols; ++k) mrx_real_odd_columns_fwd<K, T, 1>(in, out, kk, k, tw);
-  }
-}
-
-template <class K, class T, int W>
-inline void mrx_real_twiddle_odd_bwd(const T* in, T* out, int32_t k32, int32_t blocks, const T* tw) {
-  using S = V<T, 1>;
-  constexpr int r = K::r, h = r / 2;
-  const int64_t kk = k32, cols = (kk - 1) / 2;
-  for (int32_t blk = 0; blk < blocks; ++blk, in += r * kk, out += r * kk) {
-    S x[r], y[r];
-    x[0] = S{in[0]};
-    for (int q = 1; q <= h; ++q) {
-      x[2 * q - 1] = S{in[2 * q * kk - 1]};
-      x[2 * q] = S{in[2 * q * kk]};
-    }
-    mrx_real_bfly_odd_bwd<K>(x, y);
-    for (int s = 0; s < r; ++s) out[s * kk] = y[s].v;
-    int64_t k = 1;
-    if constexpr (W > 1) {
-      for (; k + W - 1 <= cols; k += W) mrx_real_odd_columns_bwd<K, T, W>(in, out, kk, k, tw);
-    }
-    for (; k <= cols; ++k) mrx_real_odd_columns_bwd<K, T, 1>(in, out, kk, k, tw);
-  }
-}
 
 }  // namespace pelx::PELX_LEVEL_NS

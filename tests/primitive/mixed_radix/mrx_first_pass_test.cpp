@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "src/primitive/mixed_radix/level_api.h"
+#include "tests/primitive/mixed_radix/first_pass_checks.h"
+#include "tests/primitive/mixed_radix/first_pass_kernels.h"
 #include "tests/primitive/prim_test_support.h"
 #include "tests/support/level_fixture.h"
 #include "tests/support/reference_dft.h"
@@ -31,25 +33,8 @@ constexpr int kRadices[] = {2, 3, 4, 5, 6, 7, 8, 11, 13, 16};
 constexpr int kNumRadices = 10;
 
 template <class T>
-using FirstFn = void (*)(const T*, int32_t, T*, int32_t, int32_t, const int32_t*);
-
-template <class T>
-struct Kernels {
-  FirstFn<T> fwd[kNumRadices], bwd[kNumRadices];
-};
-
-struct Level : test::LevelCore {
-  Kernels<double> d;
-  Kernels<float> s;
-  template <class T>
-  const Kernels<T>& kernels() const {
-    if constexpr (sizeof(T) == 8) {
-      return d;
-    } else {
-      return s;
-    }
-  }
-};
+using FirstFn = test::FirstPassFn<T>;
+using Level = test::FirstPassLevel<kNumRadices>;
 
 #define PELX_FP_DIR(code, T, dir)                                                                         \
   {                                                                                                       \
@@ -59,19 +44,12 @@ struct Level : test::LevelCore {
         l##code::MrxFirstPass<T, 11>::dir, l##code::MrxFirstPass<T, 13>::dir,                             \
         l##code::MrxFirstPass<T, 16>::dir                                                                 \
   }
-#define PELX_TEST_LEVEL(code)                                                                       \
-  Level {                                                                                           \
-    PELX_TEST_LEVEL_CORE(code), {PELX_FP_DIR(code, double, fwd), PELX_FP_DIR(code, double, bwd)}, { \
-      PELX_FP_DIR(code, float, fwd), PELX_FP_DIR(code, float, bwd)                                  \
-    }                                                                                               \
-  }
+#define PELX_TEST_LEVEL(code) Level PELX_TEST_FIRST_PASS_LEVEL(code, PELX_FP_DIR)
 const Level kLevels[] = {PELX_TEST_LEVEL(0), PELX_TEST_LEVEL(2), PELX_TEST_LEVEL(3), PELX_TEST_LEVEL(4),
                          PELX_TEST_LEVEL(5)};
 const Level& kSse2 = kLevels[0];
 #undef PELX_TEST_LEVEL
 #undef PELX_FP_DIR
-
-void PrintTo(const Level& level, std::ostream* os) { *os << "level " << level.code; }
 
 // The work-array block width of a first pass of radix r.
 template <class T>
@@ -83,8 +61,7 @@ int64_t block_width(int r) {
 // Element e of a work array in the order of radix r.
 template <class T>
 std::complex<T> element(const T* work, int r, int64_t e) {
-  const int64_t b = block_width<T>(r), re = 2 * b * (e / b) + e % b;
-  return {work[re], work[re + b]};
+  return test::work_element(work, block_width<T>(r), e);
 }
 
 // One call's shape.
@@ -182,23 +159,9 @@ void expect_matches_reference(const Level& lv) {
         Call<T> c(r, sh, 100 * r + sh.l);
         c.run(forward ? lv.kernels<T>().fwd[ri] : lv.kernels<T>().bwd[ri]);
         EXPECT_TRUE(c.canaries_kept());
-        double worst = 0;
-        for (int32_t g = 0; g < sh.ngroups; ++g) {
-          for (int32_t i = 0; i < sh.l; ++i) {
-            std::vector<test::cld> x(r), y(r);
-            long double norm = 0;
-            for (int k = 0; k < r; ++k) {
-              x[k] = test::cld(c.leg(g, i, k).real(), c.leg(g, i, k).imag());
-              norm += std::norm(x[k]);
-            }
-            test::reference_dft_1d(r, x.data(), y.data(), forward ? -1 : 1);
-            for (int k = 0; k < r; ++k) {
-              const std::complex<T> got = element(c.out, r, (static_cast<int64_t>(g) * sh.l + i) * r + k);
-              const long double err = std::abs(test::cld(got.real(), got.imag()) - y[k]);
-              worst = std::max(worst, static_cast<double>(err / std::sqrt(norm * r)));
-            }
-          }
-        }
+        const double worst =
+            test::worst_butterfly_error<T>(r, forward, sh.ngroups, sh.l, c.out, block_width<T>(r),
+                                           [&](int32_t g, int32_t i, int k) { return c.leg(g, i, k); });
         EXPECT_LT(worst, 8 * eps * std::log2(2.0 * r));
       }
     }
@@ -226,14 +189,7 @@ void expect_bit_identities(const Level& lv) {
       moved.run(lv.kernels<T>().fwd[ri]);
       EXPECT_EQ(f.written(), moved.written());
       if (lv.code == 5 && r == 16) continue;
-      bool mirrored = true;
-      for (int64_t run = 0; run < f.out_len; run += r) {
-        for (int k = 0; k < r; ++k) {
-          const auto fk = element(f.out, r, run + (r - k) % r), bk = element(b.out, r, run + k);
-          mirrored = mirrored && std::memcmp(&fk, &bk, sizeof fk) == 0;
-        }
-      }
-      EXPECT_TRUE(mirrored);
+      EXPECT_TRUE(test::mirrored(f.out, b.out, f.out_len, r, block_width<T>(r)));
     }
   }
 }

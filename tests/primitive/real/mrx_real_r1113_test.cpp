@@ -226,10 +226,12 @@ void expect_twiddle(const RadixPasses<T>& p, int32_t r, int32_t k, int32_t count
   EXPECT_LT(test::rel_l2_error(back.data(), want.data(), n), 2 * bound);
 }
 
+// Leg lengths across the column steps of every level (K 25 and 27: an AVX
+// single pass ends on a step of four, then none or one column alone).
 template <class T>
 void expect_twiddle(const Engine<T>& e) {
   for (const int32_t r : {11, 13}) {
-    for (const int32_t k : {1, 3, 5, 7, 9, 11, 15, 17, 21, 35}) {
+    for (const int32_t k : {1, 3, 5, 7, 9, 11, 15, 17, 21, 25, 27, 35}) {
       for (const int32_t count : {-1, 0, 1, 3}) expect_twiddle<T>(e.radix(r), r, k, count);
     }
   }

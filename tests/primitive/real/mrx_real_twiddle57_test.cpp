@@ -204,14 +204,15 @@ void expect_pass(const Passes<T>& p, int32_t r, int32_t m, int32_t count) {
 class Twiddle57AtLevel : public test::LevelContextTest<Level> {};
 
 // Leg lengths across every column-step boundary of every level (pairs at
-// SSE double, fours at SSE single and AVX double, eights at AVX single and
-// radix-5 AVX double forward, masked-free scalar at AVX-512), block counts
-// -1 and 0 (nothing written), 1 and 3.
+// SSE double, fours at SSE single and AVX double, eights at AVX single, each
+// AVX full step followed by a 128-bit step for the columns left, scalar at
+// AVX-512; 25 and 27 end on eights and fours of AVX single), block counts -1
+// and 0 (nothing written), 1 and 3.
 template <class T>
 void expect_table(const Level& l) {
   for (const int32_t r : {5, 7}) {
     if (!l.has(r)) continue;
-    for (const int32_t m : {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 35}) {
+    for (const int32_t m : {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 25, 27, 35}) {
       for (const int32_t count : {-1, 0, 1, 3}) expect_pass<T>(passes<T>(l), r, m, count);
     }
   }
