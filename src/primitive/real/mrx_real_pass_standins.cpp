@@ -9,7 +9,7 @@
 
 #include "src/primitive/prim_spec.h"
 #include "src/primitive/real/level_api.h"
-#include "src/primitive/real/mrx_real_kernels.h"
+#include "src/primitive/real/mrx_real_generic.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

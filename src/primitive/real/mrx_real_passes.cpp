@@ -8,6 +8,7 @@
 
 #include "src/primitive/prim_spec.h"
 #include "src/primitive/real/level_api.h"
+#include "src/primitive/real/mrx_real_generic.h"
 #include "src/primitive/real/mrx_real_kernels.h"
 #include "src/primitive/real/mrx_real_odd_twiddle.h"
 #include "src/simd/shuffle.h"
@@ -64,7 +65,7 @@ struct RowLayout {
 // Row k of the table: W(k, 1), W(k, 2) as (cos, -sin) pairs, four values at
 // twiddles + 4k. Blocks of 3K values; the same rows serve every block.
 //
-// A step takes W consecutive columns k .. k+W-1, lanes as mrx_load_pairs
+// A step takes W consecutive columns k .. k+W-1, lanes as odd_load_pairs
 // gives them (lane i column k + odd_lane_col(i)): their (Re, Im) pairs are
 // loaded as two vectors and split per 128-bit block, the W twiddle rows
 // loaded whole and transposed, and the results joined and stored the same
@@ -103,18 +104,18 @@ inline void mrx_real_r3_columns_fwd(const T* in, T* out, int64_t K, int64_t k, c
   using Vt = V<T, W>;
   const Vt c = splat<Vt>(MrxRealR3::c), ns = splat<Vt>(MrxRealR3::ns);
   Vt ar, ai, qr, qi, sr, si, wr[3], wi[3];
-  mrx_load_pairs<T, W>(in + 2 * k - 1, &ar, &ai);
-  mrx_load_pairs<T, W>(in + K + 2 * k - 1, &qr, &qi);
-  mrx_load_pairs<T, W>(in + 2 * K + 2 * k - 1, &sr, &si);
+  odd_load_pairs<T, W>(in + 2 * k - 1, &ar, &ai);
+  odd_load_pairs<T, W>(in + K + 2 * k - 1, &qr, &qi);
+  odd_load_pairs<T, W>(in + 2 * K + 2 * k - 1, &sr, &si);
   mrx_r3_twiddles<T, W>(tw + 4 * k, wr, wi);
   const Vt br = msub(qr, wr[1], qi * wi[1]), bi = mac(qr, wi[1], qi * wr[1]);
   const Vt cr = msub(sr, wr[2], si * wi[2]), ci = mac(sr, wi[2], si * wr[2]);
   const Vt tr = br + cr, ti = bi + ci;
   const Vt hr = mac(c, tr, ar), hi = mac(c, ti, ai);
   const Vt di = ns * (bi - ci), dr = ns * (br - cr);
-  mrx_store_pairs<T, W>(tr + ar, ti + ai, out + 2 * k - 1);
-  mrx_store_pairs<T, W>(hr - di, hi + dr, out + 2 * K + 2 * k - 1);
-  mrx_store_pairs_rev<T, W>(hr + di, dr - hi, out + 2 * K - 2 * (k + W - 1) - 1);
+  odd_store_pairs<T, W>(tr + ar, ti + ai, out + 2 * k - 1);
+  odd_store_pairs<T, W>(hr - di, hi + dr, out + 2 * K + 2 * k - 1);
+  odd_store_pairs_desc<T, W>(hr + di, dr - hi, out + 2 * K - 2 * k - 1);
 }
 
 template <class T, int W>
@@ -122,17 +123,17 @@ inline void mrx_real_r3_columns_bwd(const T* in, T* out, int64_t K, int64_t k, c
   using Vt = V<T, W>;
   const Vt c = splat<Vt>(MrxRealR3::c), ns = splat<Vt>(MrxRealR3::ns);
   Vt ar, ai, br, bi, cr, ci, wr[3], wi[3];
-  mrx_load_pairs<T, W>(in + 2 * k - 1, &ar, &ai);
-  mrx_load_pairs<T, W>(in + 2 * K + 2 * k - 1, &br, &bi);
-  mrx_load_pairs_rev<T, W>(in + 2 * K - 2 * (k + W - 1) - 1, &cr, &ci);
+  odd_load_pairs<T, W>(in + 2 * k - 1, &ar, &ai);
+  odd_load_pairs<T, W>(in + 2 * K + 2 * k - 1, &br, &bi);
+  odd_load_pairs_desc<T, W>(in + 2 * K - 2 * k - 1, &cr, &ci);
   mrx_r3_twiddles<T, W>(tw + 4 * k, wr, wi);
   const Vt sr = br + cr, si = bi - ci;
-  mrx_store_pairs<T, W>(ar + sr, ai + si, out + 2 * k - 1);
+  odd_store_pairs<T, W>(ar + sr, ai + si, out + 2 * k - 1);
   const Vt p = mac(c, sr, ar), q = mac(c, si, ai);
   const Vt dr = ns * (br - cr), di = ns * (bi + ci);
   const Vt z1r = p + di, z1i = q - dr, z2r = p - di, z2i = q + dr;
-  mrx_store_pairs<T, W>(mac(z1r, wr[1], z1i * wi[1]), msub(z1i, wr[1], z1r * wi[1]), out + K + 2 * k - 1);
-  mrx_store_pairs<T, W>(mac(z2r, wr[2], z2i * wi[2]), msub(z2i, wr[2], z2r * wi[2]), out + 2 * K + 2 * k - 1);
+  odd_store_pairs<T, W>(mac(z1r, wr[1], z1i * wi[1]), msub(z1i, wr[1], z1r * wi[1]), out + K + 2 * k - 1);
+  odd_store_pairs<T, W>(mac(z2r, wr[2], z2i * wi[2]), msub(z2i, wr[2], z2r * wi[2]), out + 2 * K + 2 * k - 1);
 }
 
 template <class T, int W>
