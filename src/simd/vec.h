@@ -18,6 +18,8 @@
 
 #include <immintrin.h>
 
+#include <utility>
+
 #include "src/level/level.h"
 
 #ifndef PELX_EMULATED_512
@@ -69,10 +71,16 @@ struct V {
     if constexpr (W == 1) {
       return V{x};
     } else {
-      native r;
-      for (int i = 0; i < W; ++i) r[i] = x;  // lane by lane: keeps the sign of -0.0
-      return V{r};
+      // Every lane named in one initialiser: keeps the sign of -0.0, and the
+      // compiler emits one broadcast (a lane-by-lane fill of single lanes
+      // went through the stack).
+      return broadcast_lanes(x, std::make_integer_sequence<int, W>{});
     }
+  }
+
+  template <int... I>
+  static V broadcast_lanes(T x, std::integer_sequence<int, I...>) {
+    return V{native{((void)I, x)...}};
   }
 
   // p needs only element alignment.

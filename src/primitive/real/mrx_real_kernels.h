@@ -19,7 +19,10 @@
 
 #include <stdint.h>
 
+#include <utility>
+
 #include "src/level/level.h"
+#include "src/simd/stream.h"
 #include "src/simd/vec.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -215,7 +218,39 @@ struct MrxRealBfly<7> {
   }
 };
 
+// ---- strided lanes ----
+
+// Lane i of the result is p[i * step]. All lanes in one initialiser: the
+// compiler builds the vector in registers (filling a zeroed vector lane by
+// lane went through the stack, and its wide reload waited on the narrow
+// stores).
+template <class T, int W, int... I>
+inline V<T, W> mrx_lanes_of(const T* p, int64_t step, std::integer_sequence<int, I...>) {
+  return V<T, W>{typename V<T, W>::native{p[I * step]...}};
+}
+template <class T, int W>
+inline V<T, W> mrx_lanes(const T* p, int64_t step) {
+  if constexpr (W == 1) {
+    return V<T, 1>{*p};
+  } else {
+    return mrx_lanes_of<T, W>(p, step, std::make_integer_sequence<int, W>{});
+  }
+}
+template <class T, int W>
+inline void mrx_put_lanes(V<T, W> x, T* p, int64_t step) {
+  if constexpr (W == 1) {
+    *p = x.v;
+  } else {
+    for (int i = 0; i < W; ++i) p[i * step] = x.v[i];
+  }
+}
+
 // ---- first and last passes of a fixed radix F ----
+
+// Strides, in bytes, from which the first passes prefetch, and how many
+// groups ahead.
+inline constexpr int64_t kMrxFarStride = 4096;
+inline constexpr int32_t kFirstAhead = 4;
 //
 // Groups in order, butterflies in order inside a group; W butterflies of a
 // group per step (lane i holds butterfly b + i, its inputs L apart), the
@@ -227,22 +262,26 @@ inline void mrx_real_first_pass_fixed(const T* src, int32_t stride, T* out, int3
                                       const int32_t* perm) {
   using B = MrxRealBfly<F>;
   const int64_t l = stride, s = int64_t{r} * stride;
+  // Inputs a page or more apart defeat the hardware prefetchers (and each
+  // touches a line of its own): the group kFirstAhead places ahead is
+  // fetched while this one computes.
+  const bool ahead = l * static_cast<int64_t>(sizeof(T)) >= kMrxFarStride;
   for (int32_t g = 0; g < groups; ++g) {
+    if (ahead && g + kFirstAhead < groups) {
+      const T* next = src + perm[g + kFirstAhead];
+      for (int64_t b = 0; b < r; ++b) {
+        for (int t = 0; t < F; ++t) prefetch_once(next + b * l + t * s);
+      }
+    }
     const T* base = src + perm[g];
     T* o = out + int64_t{g} * r * F;
     int64_t b = 0;
     if constexpr (W > 1) {
       for (; b + W <= r; b += W) {
         V<T, W> x[F], y[F];
-        for (int t = 0; t < F; ++t) {
-          typename V<T, W>::native v{};
-          for (int i = 0; i < W; ++i) v[i] = base[(b + i) * l + t * s];
-          x[t] = V<T, W>{v};
-        }
+        for (int t = 0; t < F; ++t) x[t] = mrx_lanes<T, W>(base + b * l + t * s, l);
         B::fwd(x, y);
-        for (int t = 0; t < F; ++t) {
-          for (int i = 0; i < W; ++i) o[(b + i) * F + t] = y[t][i];
-        }
+        for (int t = 0; t < F; ++t) mrx_put_lanes<T, W>(y[t], o + b * F + t, F);
       }
     }
     for (; b < r; ++b) {
@@ -266,15 +305,9 @@ inline void mrx_real_last_pass_fixed(const T* in, int32_t stride, T* out, int32_
     if constexpr (W > 1) {
       for (; k + W <= r; k += W) {
         V<T, W> x[F], y[F];
-        for (int t = 0; t < F; ++t) {
-          typename V<T, W>::native v{};
-          for (int i = 0; i < W; ++i) v[i] = x_in[(k + i) * F + t];
-          x[t] = V<T, W>{v};
-        }
+        for (int t = 0; t < F; ++t) x[t] = mrx_lanes<T, W>(x_in + k * F + t, F);
         B::bwd(x, y);
-        for (int q = 0; q < F; ++q) {
-          for (int i = 0; i < W; ++i) base[(k + i) * l + q * s] = y[q][i];
-        }
+        for (int q = 0; q < F; ++q) mrx_put_lanes<T, W>(y[q], base + k * l + q * s, l);
       }
     }
     for (; k < r; ++k) {
@@ -283,370 +316,6 @@ inline void mrx_real_last_pass_fixed(const T* in, int32_t stride, T* out, int32_
       B::bwd(x, y);
       for (int q = 0; q < F; ++q) base[k * l + q * s] = y[q].v;
     }
-  }
-}
-
-// ---- the sums of the generic passes ----
-//
-// Pair sums: re = x0 + sum c(e_j) u[2(j-1)], im = sum s'(e_j) u[2(j-1)+1] for
-// j = 1..h, e_j = j q mod r stepped by addition. Quad sums, with the four
-// values u[4(j-1) ..] of each j: x0r + sum c u0, x0i + sum c u1, sum s' u2,
-// sum s' u3. Each sum runs in increasing j. Below the AVX-512 levels the
-// double-precision copies keep two of the sums in the lanes of one 128-bit
-// vector (the pair sums start from (x0, 0)); the others start each s' sum
-// from its first product.
-
-template <class T>
-inline constexpr bool kPairLanes = sizeof(T) == 8 && PELX_LEVEL < 6;
-
-template <class T>
-inline void mrx_pair_sums(const T* roots, const T* u, int32_t h, int32_t q, int32_t r, T x0, T* re, T* im) {
-  int32_t e = q;
-  if constexpr (kPairLanes<T>) {
-    using P = V<T, 2>;
-    P acc{typename P::native{x0, T(0)}};
-    for (int32_t j = 0; j < h; ++j) {
-      acc = mac(P::load(roots + 2 * e), P::load(u + 2 * j), acc);
-      e += q;
-      if (e >= r) e -= r;
-    }
-    *re = acc[0];
-    *im = acc[1];
-  } else {
-    using S = V<T, 1>;
-    S a{x0}, b{T(0)};
-    for (int32_t j = 0; j < h; ++j) {
-      a = mac(S{roots[2 * e]}, S{u[2 * j]}, a);
-      b = j == 0 ? S{roots[2 * e + 1]} * S{u[1]} : mac(S{roots[2 * e + 1]}, S{u[2 * j + 1]}, b);
-      e += q;
-      if (e >= r) e -= r;
-    }
-    *re = a.v;
-    *im = b.v;
-  }
-}
-
-template <class T>
-inline void mrx_quad_sums(const T* roots, const T* u, int32_t h, int32_t q, int32_t r, T x0r, T x0i, T* out) {
-  int32_t e = q;
-  if constexpr (kPairLanes<T>) {
-    using P = V<T, 2>;
-    P cs{typename P::native{x0r, x0i}};
-    P ss = P::broadcast(roots[2 * e + 1]) * P::load(u + 2);
-    cs = mac(P::broadcast(roots[2 * e]), P::load(u), cs);
-    for (int32_t j = 1; j < h; ++j) {
-      e += q;
-      if (e >= r) e -= r;
-      cs = mac(P::broadcast(roots[2 * e]), P::load(u + 4 * j), cs);
-      ss = mac(P::broadcast(roots[2 * e + 1]), P::load(u + 4 * j + 2), ss);
-    }
-    out[0] = cs[0];
-    out[1] = cs[1];
-    out[2] = ss[0];
-    out[3] = ss[1];
-  } else {
-    using S = V<T, 1>;
-    S a{x0r}, b{x0i}, c = S::zero(), d = S::zero();
-    for (int32_t j = 0; j < h; ++j) {
-      const S ce{roots[2 * e]}, se{roots[2 * e + 1]};
-      const T* w = u + 4 * j;
-      a = mac(ce, S{w[0]}, a);
-      b = mac(ce, S{w[1]}, b);
-      c = j == 0 ? se * S{w[2]} : mac(se, S{w[2]}, c);
-      d = j == 0 ? se * S{w[3]} : mac(se, S{w[3]}, d);
-      e += q;
-      if (e >= r) e -= r;
-    }
-    out[0] = a.v;
-    out[1] = b.v;
-    out[2] = c.v;
-    out[3] = d.v;
-  }
-}
-
-// ---- generic first and last passes (any odd radix F >= 3) ----
-//
-// trig holds F pairs (cos(2 pi e/F), -sin(2 pi e/F)); scratch F - 1 values.
-// The root exponent is stepped by addition with one conditional subtraction.
-
-template <class T>
-inline void mrx_real_first_pass_gen(const T* src, int32_t stride, T* out, int32_t r, int32_t groups,
-                                    const int32_t* perm, int32_t f, const T* trig, T* scratch) {
-  using S = V<T, 1>;
-  const int64_t l = stride, s = int64_t{r} * stride;
-  const int32_t h = (f - 1) / 2;
-  for (int32_t g = 0; g < groups; ++g) {
-    const T* base = src + perm[g];
-    T* o = out + int64_t{g} * r * f;
-    for (int64_t b = 0; b < r; ++b, o += f) {
-      const T* x = base + b * l;
-      const S x0{x[0]};
-      S sum = x0;
-      for (int32_t i = 1; i <= h; ++i) {
-        const S xi{x[i * s]}, xf{x[(f - i) * s]};
-        const S a = xi + xf;
-        scratch[2 * (i - 1)] = a.v;
-        scratch[2 * (i - 1) + 1] = (xi - xf).v;
-        sum = sum + a;
-      }
-      o[0] = sum.v;
-      for (int32_t k = 1; k <= h; ++k) mrx_pair_sums(trig, scratch, h, k, f, x0.v, o + 2 * k - 1, o + 2 * k);
-    }
-  }
-}
-
-template <class T>
-inline void mrx_real_last_pass_gen(const T* in, int32_t stride, T* out, int32_t r, int32_t groups,
-                                   const int32_t* perm, int32_t f, const T* trig, T* scratch) {
-  using S = V<T, 1>;
-  const int64_t l = stride, s = int64_t{r} * stride;
-  const int32_t h = (f - 1) / 2;
-  const S two = S{T(2)};
-  for (int32_t g = 0; g < groups; ++g) {
-    T* base = out + perm[g];
-    const T* x = in + int64_t{g} * r * f;
-    for (int64_t k = 0; k < r; ++k, x += f) {
-      T* y = base + k * l;
-      const S x0{x[0]};
-      S sum = x0;
-      for (int32_t j = 1; j <= h; ++j) {
-        const S a = two * S{x[2 * j - 1]};
-        scratch[2 * (j - 1)] = a.v;
-        scratch[2 * (j - 1) + 1] = (two * S{x[2 * j]}).v;
-        sum = sum + a;
-      }
-      y[0] = sum.v;
-      for (int32_t m = 1; m <= h; ++m) {
-        T c, v;
-        mrx_pair_sums(trig, scratch, h, m, f, x0.v, &c, &v);
-        y[m * s] = (S{c} + S{v}).v;
-        y[(f - m) * s] = (S{c} - S{v}).v;
-      }
-    }
-  }
-}
-
-// ---- generic twiddle passes (any odd radix R >= 3), one block per call ----
-//
-// Roots: c(e), s'(e) at roots[2e], roots[2e + 1]. Tw: the position, in
-// elements, of the pair W(k, s) = exp(-2 pi i s k / (R K)) (cos, -sin) in
-// the twiddle table, whatever its layout. scratch: 2 (R - 1) values.
-
-template <class T, class Tw>
-inline void mrx_real_twiddle_gen_fwd(const T* in, T* out, int32_t r, int32_t kk, const T* roots, const T* tw,
-                                     Tw pos, T* scratch) {
-  using S = V<T, 1>;
-  const int32_t h = (r - 1) / 2;
-  const int64_t K = kk;
-  // Column 0: the real first values of the legs.
-  {
-    const S x0{in[0]};
-    S sum = x0;
-    for (int32_t s = 1; s <= h; ++s) {
-      const S u{in[s * K]}, v{in[(r - s) * K]};
-      const S a = u + v;
-      scratch[2 * (s - 1)] = a.v;
-      scratch[2 * (s - 1) + 1] = (u - v).v;
-      sum = sum + a;
-    }
-    out[0] = sum.v;
-    for (int32_t q = 1; q <= h; ++q)
-      mrx_pair_sums(roots, scratch, h, q, r, x0.v, out + 2 * q * K - 1, out + 2 * q * K);
-  }
-  for (int64_t k = 1; 2 * k < K; ++k) {
-    const S x0r{in[2 * k - 1]}, x0i{in[2 * k]};
-    S sr = x0r, si = x0i;
-    for (int32_t s = 1; s <= h; ++s) {
-      const int64_t p1 = pos(k, s), p2 = pos(k, r - s);
-      const S ar{in[s * K + 2 * k - 1]}, ai{in[s * K + 2 * k]};
-      const S br{in[(r - s) * K + 2 * k - 1]}, bi{in[(r - s) * K + 2 * k]};
-      const S w1r{tw[p1]}, w1i{tw[p1 + 1]}, w2r{tw[p2]}, w2i{tw[p2 + 1]};
-      const S y1r = msub(ar, w1r, ai * w1i), y1i = mac(ai, w1r, ar * w1i);
-      const S y2r = msub(br, w2r, bi * w2i), y2i = mac(bi, w2r, br * w2i);
-      const S pr = y1r + y2r, pi = y1i + y2i;
-      scratch[4 * (s - 1)] = pr.v;
-      scratch[4 * (s - 1) + 1] = pi.v;
-      scratch[4 * (s - 1) + 2] = (y1r - y2r).v;
-      scratch[4 * (s - 1) + 3] = (y1i - y2i).v;
-      sr = sr + pr;
-      si = si + pi;
-    }
-    out[2 * k - 1] = sr.v;
-    out[2 * k] = si.v;
-    for (int32_t q = 1; q <= h; ++q) {
-      T sums[4];
-      mrx_quad_sums(roots, scratch, h, q, r, x0r.v, x0i.v, sums);
-      const S a{sums[0]}, b{sums[1]}, d{sums[2]}, c{sums[3]};
-      const int64_t hi = q * K + k, lo = q * K - k;
-      out[2 * hi - 1] = (a - c).v;
-      out[2 * hi] = (b + d).v;
-      out[2 * lo - 1] = (a + c).v;
-      out[2 * lo] = (d - b).v;
-    }
-  }
-}
-
-template <class T, class Tw>
-inline void mrx_real_twiddle_gen_bwd(const T* in, T* out, int32_t r, int32_t kk, const T* roots, const T* tw,
-                                     Tw pos, T* scratch) {
-  using S = V<T, 1>;
-  const int32_t h = (r - 1) / 2;
-  const int64_t K = kk;
-  const S two{T(2)};
-  {
-    const S x0{in[0]};
-    S sum = x0;
-    for (int32_t s = 1; s <= h; ++s) {
-      const S a = two * S{in[2 * s * K - 1]};
-      scratch[2 * (s - 1)] = a.v;
-      scratch[2 * (s - 1) + 1] = (two * S{in[2 * s * K]}).v;
-      sum = sum + a;
-    }
-    out[0] = sum.v;
-    for (int32_t q = 1; q <= h; ++q) {
-      T a, b;
-      mrx_pair_sums(roots, scratch, h, q, r, x0.v, &a, &b);
-      out[q * K] = (S{a} + S{b}).v;
-      out[(r - q) * K] = (S{a} - S{b}).v;
-    }
-  }
-  for (int64_t k = 1; 2 * k < K; ++k) {
-    const S zr{in[2 * k - 1]}, zi{in[2 * k]};
-    S sr = zr, si = zi;
-    for (int32_t s = 1; s <= h; ++s) {
-      const int64_t ia = s * K + k, ib = s * K - k;
-      const S ar{in[2 * ia - 1]}, ai{in[2 * ia]}, br{in[2 * ib - 1]}, bi{in[2 * ib]};
-      const S u0 = ar + br, u1 = ai - bi;
-      scratch[4 * (s - 1)] = u0.v;
-      scratch[4 * (s - 1) + 1] = u1.v;
-      scratch[4 * (s - 1) + 2] = (ar - br).v;
-      scratch[4 * (s - 1) + 3] = (ai + bi).v;
-      sr = sr + u0;
-      si = si + u1;
-    }
-    out[2 * k - 1] = sr.v;
-    out[2 * k] = si.v;
-    for (int32_t q = 1; q <= h; ++q) {
-      T sums[4];
-      mrx_quad_sums(roots, scratch, h, q, r, zr.v, zi.v, sums);
-      const S pr{sums[0]}, pi{sums[1]}, uu{sums[2]}, vv{sums[3]};
-      const int64_t p1 = pos(k, q), p2 = pos(k, r - q);
-      const S w1r{tw[p1]}, w1i{tw[p1 + 1]}, w2r{tw[p2]}, w2i{tw[p2 + 1]};
-      const S ar = pr + vv, ai = pi - uu, br = pr - vv, bi = pi + uu;
-      T* o1 = out + q * K + 2 * k - 1;
-      T* o2 = out + (r - q) * K + 2 * k - 1;
-      o1[0] = mac(ar, w1r, ai * w1i).v;
-      o1[1] = msub(ai, w1r, ar * w1i).v;
-      o2[0] = mac(br, w2r, bi * w2i).v;
-      o2[1] = msub(bi, w2r, br * w2i).v;
-    }
-  }
-}
-
-// ---- radix-3 twiddle passes on the row layout ----
-//
-// Row k of the table: W(k, 1), W(k, 2) as (cos, -sin) pairs, four values at
-// twiddles + 4k. Blocks of 3K values; the same rows serve every block. W
-// columns k .. k+W-1 per vector step (lane i column k + i) while W remain,
-// then one at a time.
-
-// Lane i of the result is p[i * step].
-template <class T, int W>
-inline V<T, W> mrx_lanes(const T* p, int64_t step) {
-  if constexpr (W == 1) {
-    return V<T, 1>{*p};
-  } else {
-    typename V<T, W>::native v{};
-    for (int i = 0; i < W; ++i) v[i] = p[i * step];
-    return V<T, W>{v};
-  }
-}
-template <class T, int W>
-inline void mrx_put_lanes(V<T, W> x, T* p, int64_t step) {
-  if constexpr (W == 1) {
-    *p = x.v;
-  } else {
-    for (int i = 0; i < W; ++i) p[i * step] = x.v[i];
-  }
-}
-
-template <class T, int W>
-inline void mrx_real_r3_columns_fwd(const T* in, T* out, int64_t K, int64_t k, const T* tw) {
-  using Vt = V<T, W>;
-  const Vt c = splat<Vt>(MrxRealR3::c), ns = splat<Vt>(MrxRealR3::ns);
-  const T* w = tw + 4 * k;
-  const Vt w1r = mrx_lanes<T, W>(w, 4), w1i = mrx_lanes<T, W>(w + 1, 4);
-  const Vt w2r = mrx_lanes<T, W>(w + 2, 4), w2i = mrx_lanes<T, W>(w + 3, 4);
-  const Vt ar = mrx_lanes<T, W>(in + 2 * k - 1, 2), ai = mrx_lanes<T, W>(in + 2 * k, 2);
-  const Vt qr = mrx_lanes<T, W>(in + K + 2 * k - 1, 2), qi = mrx_lanes<T, W>(in + K + 2 * k, 2);
-  const Vt sr = mrx_lanes<T, W>(in + 2 * K + 2 * k - 1, 2), si = mrx_lanes<T, W>(in + 2 * K + 2 * k, 2);
-  const Vt br = msub(qr, w1r, qi * w1i), bi = mac(qr, w1i, qi * w1r);
-  const Vt cr = msub(sr, w2r, si * w2i), ci = mac(sr, w2i, si * w2r);
-  const Vt tr = br + cr, ti = bi + ci;
-  const Vt hr = mac(c, tr, ar), hi = mac(c, ti, ai);
-  const Vt di = ns * (bi - ci), dr = ns * (br - cr);
-  mrx_put_lanes<T, W>(tr + ar, out + 2 * k - 1, 2);
-  mrx_put_lanes<T, W>(ti + ai, out + 2 * k, 2);
-  mrx_put_lanes<T, W>(hr - di, out + 2 * K + 2 * k - 1, 2);
-  mrx_put_lanes<T, W>(hi + dr, out + 2 * K + 2 * k, 2);
-  mrx_put_lanes<T, W>(hr + di, out + 2 * K - 2 * k - 1, -2);
-  mrx_put_lanes<T, W>(dr - hi, out + 2 * K - 2 * k, -2);
-}
-
-template <class T, int W>
-inline void mrx_real_r3_columns_bwd(const T* in, T* out, int64_t K, int64_t k, const T* tw) {
-  using Vt = V<T, W>;
-  const Vt c = splat<Vt>(MrxRealR3::c), ns = splat<Vt>(MrxRealR3::ns);
-  const T* w = tw + 4 * k;
-  const Vt w1r = mrx_lanes<T, W>(w, 4), w1i = mrx_lanes<T, W>(w + 1, 4);
-  const Vt w2r = mrx_lanes<T, W>(w + 2, 4), w2i = mrx_lanes<T, W>(w + 3, 4);
-  const Vt ar = mrx_lanes<T, W>(in + 2 * k - 1, 2), ai = mrx_lanes<T, W>(in + 2 * k, 2);
-  const Vt br = mrx_lanes<T, W>(in + 2 * K + 2 * k - 1, 2), bi = mrx_lanes<T, W>(in + 2 * K + 2 * k, 2);
-  const Vt cr = mrx_lanes<T, W>(in + 2 * K - 2 * k - 1, -2), ci = mrx_lanes<T, W>(in + 2 * K - 2 * k, -2);
-  const Vt sr = br + cr, si = bi - ci;
-  mrx_put_lanes<T, W>(ar + sr, out + 2 * k - 1, 2);
-  mrx_put_lanes<T, W>(ai + si, out + 2 * k, 2);
-  const Vt p = mac(c, sr, ar), q = mac(c, si, ai);
-  const Vt dr = ns * (br - cr), di = ns * (bi + ci);
-  const Vt z1r = p + di, z1i = q - dr, z2r = p - di, z2i = q + dr;
-  mrx_put_lanes<T, W>(mac(z1r, w1r, z1i * w1i), out + K + 2 * k - 1, 2);
-  mrx_put_lanes<T, W>(msub(z1i, w1r, z1r * w1i), out + K + 2 * k, 2);
-  mrx_put_lanes<T, W>(mac(z2r, w2r, z2i * w2i), out + 2 * K + 2 * k - 1, 2);
-  mrx_put_lanes<T, W>(msub(z2i, w2r, z2r * w2i), out + 2 * K + 2 * k, 2);
-}
-
-template <class T, int W>
-inline void mrx_real_twiddle_r3_row_fwd(const T* in, T* out, int32_t kk, int32_t blocks, const T* tw) {
-  using S = V<T, 1>;
-  const int64_t K = kk, h = (K - 1) / 2;
-  const S c = splat<S>(MrxRealR3::c), ns = splat<S>(MrxRealR3::ns);
-  for (int32_t blk = 0; blk < blocks; ++blk, in += 3 * K, out += 3 * K) {
-    const S p0{in[0]}, q0{in[K]}, s0{in[2 * K]};
-    const S a = q0 + s0;
-    out[0] = (p0 + a).v;
-    out[2 * K - 1] = mac(c, a, p0).v;
-    out[2 * K] = (ns * (q0 - s0)).v;
-    int64_t k = 1;
-    for (; k + W - 1 <= h; k += W) mrx_real_r3_columns_fwd<T, W>(in, out, K, k, tw);
-    for (; k <= h; ++k) mrx_real_r3_columns_fwd<T, 1>(in, out, K, k, tw);
-  }
-}
-
-template <class T, int W>
-inline void mrx_real_twiddle_r3_row_bwd(const T* in, T* out, int32_t kk, int32_t blocks, const T* tw) {
-  using S = V<T, 1>;
-  const int64_t K = kk, h = (K - 1) / 2;
-  const S c = splat<S>(MrxRealR3::c), ns = splat<S>(MrxRealR3::ns), two{T(2)};
-  for (int32_t blk = 0; blk < blocks; ++blk, in += 3 * K, out += 3 * K) {
-    const S z0{in[0]};
-    const S a = two * S{in[2 * K - 1]};
-    const S t = mac(c, a, z0), u = ns * (two * S{in[2 * K]});
-    out[0] = (z0 + a).v;
-    out[K] = (t + u).v;
-    out[2 * K] = (t - u).v;
-    int64_t k = 1;
-    for (; k + W - 1 <= h; k += W) mrx_real_r3_columns_bwd<T, W>(in, out, K, k, tw);
-    for (; k <= h; ++k) mrx_real_r3_columns_bwd<T, 1>(in, out, K, k, tw);
   }
 }
 

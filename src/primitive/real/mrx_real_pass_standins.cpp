@@ -9,7 +9,7 @@
 
 #include "src/primitive/prim_spec.h"
 #include "src/primitive/real/level_api.h"
-#include "src/primitive/real/mrx_real_kernels.h"
+#include "src/primitive/real/mrx_real_generic.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -39,21 +39,21 @@ struct GroupedLayout {  // PELX_STANDIN
 template <class T, class Layout>
 void twiddle_fwd(const T* in, T* out, int32_t r, int32_t k, int32_t blocks, const T* tw,
                  Layout pos) {  // PELX_STANDIN
-  T roots[2 * kMaxStandinRadix], scratch[2 * (kMaxStandinRadix - 1)];
+  T roots[2 * kMaxStandinRadix];
   standin_roots(r, roots);
   const int64_t block = int64_t{r} * k;
   for (int32_t b = 0; b < blocks; ++b) {
-    mrx_real_twiddle_gen_fwd<T>(in + b * block, out + b * block, r, k, roots, tw, pos, scratch);
+    mrx_real_twiddle_gen_fwd<T>(in + b * block, out + b * block, r, k, roots, tw, pos);
   }
 }
 template <class T, class Layout>
 void twiddle_bwd(const T* in, T* out, int32_t r, int32_t k, int32_t blocks, const T* tw,
                  Layout pos) {  // PELX_STANDIN
-  T roots[2 * kMaxStandinRadix], scratch[2 * (kMaxStandinRadix - 1)];
+  T roots[2 * kMaxStandinRadix];
   standin_roots(r, roots);
   const int64_t block = int64_t{r} * k;
   for (int32_t b = 0; b < blocks; ++b) {
-    mrx_real_twiddle_gen_bwd<T>(in + b * block, out + b * block, r, k, roots, tw, pos, scratch);
+    mrx_real_twiddle_gen_bwd<T>(in + b * block, out + b * block, r, k, roots, tw, pos);
   }
 }
 

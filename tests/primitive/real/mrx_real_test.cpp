@@ -278,7 +278,9 @@ std::vector<T> twiddle_rows(int32_t r, int32_t k, int32_t s0) {
 
 template <class T>
 void expect_generic_twiddle(const RealEngine<T>& e) {
-  for (const auto& [r, k] : {std::pair{17, 1}, {19, 1}, {17, 5}, {19, 3}}) {
+  // Columns 2, 1, 4, 8 and 9: narrow steps, one full step of four or eight,
+  // and full steps followed by one moved back over the last columns.
+  for (const auto& [r, k] : {std::pair{17, 1}, {19, 1}, {17, 5}, {19, 3}, {17, 9}, {17, 17}, {19, 19}}) {
     const std::vector<T> trig = roots_of<T>(r), tw = twiddle_rows<T>(r, k, 0);
     std::vector<T> scratch(2 * static_cast<size_t>(r - 1));
     expect_twiddle_block<T>(
@@ -298,10 +300,11 @@ TEST_P(MrxRealAtLevel, GenericTwiddlePass) {
 }
 
 // Radix-3 twiddle passes of the row layout (the 128-bit and 256-bit levels),
-// two blocks per call.
+// two blocks per call: 1 to 13 columns, so one at a time, narrow steps,
+// whole steps of four (double) or eight (single) and a last step moved back.
 template <class T>
 void expect_r3_twiddle(const RealEngine<T>& e) {
-  for (const int32_t k : {3, 9, 11, 19}) {
+  for (const int32_t k : {3, 7, 9, 11, 17, 19, 27}) {
     const std::vector<T> tw = twiddle_rows<T>(3, k, 1);
     const size_t p = 3 * static_cast<size_t>(k);
     expect_twiddle_block<T>(
@@ -324,19 +327,21 @@ TEST_P(MrxRealRowLevel, Radix3TwiddlePass) {
   expect_r3_twiddle(GetParam().s);
 }
 
-// Generic last pass: one group of two butterflies at stride 1 against the
-// backward DFT of each block (y_q = X0 + 2 sum Re/Im terms).
+// Generic last pass: one group of R butterflies at stride 1 against the
+// backward DFT of each block (y_q = X0 + 2 sum Re/Im terms); R = 2 and 11
+// (one narrow step; whole steps and one moved back).
 template <class T>
-void expect_generic_last(const RealEngine<T>& e) {
+void expect_generic_last(const RealEngine<T>& e, int32_t r) {
   for (const int32_t f : {17, 19, 43, 89}) {
+    const size_t size = static_cast<size_t>(r) * f;
     const std::vector<T> trig = roots_of<T>(f);
-    const std::vector<long double> xl = test::random_real(2 * static_cast<size_t>(f), f);
-    std::vector<T> in(xl.begin(), xl.end()), out(2 * static_cast<size_t>(f), T(7));
+    const std::vector<long double> xl = test::random_real(size, f);
+    std::vector<T> in(xl.begin(), xl.end()), out(size, T(7));
     std::vector<T> scratch(static_cast<size_t>(f - 1));
     const int32_t perm[1] = {0};
-    e.last_gen(in.data(), 1, out.data(), 2, 1, perm, f, trig.data(), scratch.data());
+    e.last_gen(in.data(), 1, out.data(), r, 1, perm, f, trig.data(), scratch.data());
     std::vector<long double> want(out.size());
-    for (int32_t b = 0; b < 2; ++b) {
+    for (int32_t b = 0; b < r; ++b) {
       for (int32_t q = 0; q < f; ++q) {
         long double y = in[static_cast<size_t>(b) * f];
         for (int32_t j = 1; 2 * j < f; ++j) {
@@ -344,18 +349,20 @@ void expect_generic_last(const RealEngine<T>& e) {
           y += 2 * in[static_cast<size_t>(b) * f + 2 * j - 1] * std::cos(a) -
                2 * in[static_cast<size_t>(b) * f + 2 * j] * std::sin(a);
         }
-        want[b + 2 * static_cast<size_t>(q)] = y;  // butterfly b, value q at b + q*R*L
+        want[b + static_cast<size_t>(r) * q] = y;  // butterfly b, value q at b + q*R*L
       }
     }
     EXPECT_LT(test::rel_l2_error(out.data(), want.data(), out.size()),
               test::error_bound(f, sizeof(T) == 4, 8.0))
-        << f;
+        << f << " " << r;
   }
 }
 
 TEST_P(MrxRealAtLevel, GenericLastPass) {
-  expect_generic_last(GetParam().d);
-  expect_generic_last(GetParam().s);
+  for (const int32_t r : {2, 11}) {
+    expect_generic_last(GetParam().d, r);
+    expect_generic_last(GetParam().s, r);
+  }
 }
 
 // n = 105 (radices 3, 5, last-pass radix 7; stride 3, groups at 0, 1, 2):
