@@ -305,6 +305,19 @@ PELX_SIMD_INLINE void interleave(V<T, W> a, V<T, W> b, V<T, W>* out) {
   }
 }
 
+// Transpose of the 4 x 4 matrix of the 128-bit blocks of four 512-bit
+// vectors: block j of x[m] becomes block m of x[j].
+template <class T, int W>
+PELX_SIMD_INLINE void transpose_blocks(V<T, W>* x) {
+  static_assert(simd_detail::kBytes<T, W> == 64, "blocks of 512-bit vectors");
+  const V<T, W> e01 = pick_even_blocks(x[0], x[1]), e23 = pick_even_blocks(x[2], x[3]);
+  const V<T, W> o01 = pick_odd_blocks(x[0], x[1]), o23 = pick_odd_blocks(x[2], x[3]);
+  x[0] = pick_even_blocks(e01, e23);
+  x[1] = pick_even_blocks(o01, o23);
+  x[2] = pick_odd_blocks(e01, e23);
+  x[3] = pick_odd_blocks(o01, o23);
+}
+
 // Transpose of a W x W matrix held as W row vectors: r[i][s] -> r[s][i].
 // First the 2 x 2 (doubles) or 4 x 4 (floats) sub-matrices inside each
 // 128-bit block, then the matrix of blocks.
@@ -341,13 +354,10 @@ PELX_SIMD_INLINE void transpose(V<T, W>* r) {
       r[q] = lower_halves(t[q], t[kBlock + q]);
       r[kBlock + q] = upper_halves(t[q], t[kBlock + q]);
     } else {
-      const Vt x0 = t[q], x1 = t[kBlock + q], x2 = t[2 * kBlock + q], x3 = t[3 * kBlock + q];
-      const Vt e01 = pick_even_blocks(x0, x1), e23 = pick_even_blocks(x2, x3);
-      const Vt o01 = pick_odd_blocks(x0, x1), o23 = pick_odd_blocks(x2, x3);
-      r[q] = pick_even_blocks(e01, e23);
-      r[kBlock + q] = pick_even_blocks(o01, o23);
-      r[2 * kBlock + q] = pick_odd_blocks(e01, e23);
-      r[3 * kBlock + q] = pick_odd_blocks(o01, o23);
+      Vt x[4] = {t[q], t[kBlock + q], t[2 * kBlock + q], t[3 * kBlock + q]};
+      transpose_blocks(x);
+      PELX_SIMD_UNROLL
+      for (int j = 0; j < 4; ++j) r[j * kBlock + q] = x[j];
     }
   }
 }

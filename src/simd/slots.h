@@ -58,4 +58,16 @@ template <class T, int W>
   }
 }
 
+// The W complex values held in a (the first W/2) and b (the rest) as their
+// real parts (the even lanes) and their imaginary parts (the odd lanes): the
+// inverse of shuffle.h's interleave.
+template <class T, int W>
+[[gnu::always_inline]] inline void deinterleave(V<T, W> a, V<T, W> b, V<T, W>* re, V<T, W>* im) {
+  [&]<int... L>(std::integer_sequence<int, L...>) {
+    *re = permute2<(2 * L)...>(a, b);
+    *im = permute2<(2 * L + 1)...>(a, b);
+  }
+  (std::make_integer_sequence<int, W>{});
+}
+
 }  // namespace pelx::PELX_LEVEL_NS

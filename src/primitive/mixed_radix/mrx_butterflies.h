@@ -6,7 +6,9 @@
 //
 // Each radix has the operation order of its level's form: MrxForm::Sse
 // (generic SSE2, SSSE3, SSE4.2) and MrxForm::Avx multiply and then add, each
-// product rounded on its own; MrxForm::Avx2 fuses exactly where noted. The
+// product rounded on its own; MrxForm::Avx2 fuses exactly where noted, and
+// MrxForm::Avx512, the form of the AVX-512 first passes, fuses in its own
+// orders (radix 5 shares the AVX2 one). The
 // order of every sum and the grouping of every chain decide the bits, so
 // the code keeps them as written even where a shorter order exists. A factor
 // +i or -i is an exchange of the real and imaginary parts and one negation,
@@ -26,9 +28,10 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-enum class MrxForm { Sse, Avx, Avx2 };
+enum class MrxForm { Sse, Avx, Avx2, Avx512 };
 
-// The butterfly form of this level (the AVX-512 levels use none of these).
+// The butterfly form of this level's 128/256-bit kernels (the AVX-512 first
+// passes name MrxForm::Avx512).
 inline constexpr MrxForm kMrxForm = PELX_LEVEL <= 3   ? MrxForm::Sse
                                     : PELX_LEVEL == 4 ? MrxForm::Avx
                                                       : MrxForm::Avx2;
@@ -129,6 +132,35 @@ struct K<double> {
   static constexpr double c7[3] = {0.6234898018587336, -0.22252093395631434, -0.900968867902419};
   static constexpr double s7[3] = {0.7818314824680298, 0.9749279121818236, 0.43388373911755823};
   static constexpr double h = 0.7071067811865476;  // sqrt(2)/2
+  // Radix 7, fused chains: cos(pi/7), cos(2pi/7)/cos(pi/7), -cos(4pi/7)/cos(2pi/7);
+  // sin(4pi/7), sin(2pi/7)/sin(4pi/7), sin(6pi/7)/sin(2pi/7).
+  static constexpr double k7[3] = {0.90096886790241903, 0.69202147163009586, 0.35689586789220945};
+  static constexpr double q7[3] = {0.97492791218182362, 0.80193773580483829, 0.55495813208737121};
+  static constexpr double t8 = 0.41421356237309503;  // tan(pi/8), correctly rounded
+  // Radix 9, the 3 x 3 chains (k9c[1] and k9c[13] an ulp below the rounded values), 2/3.
+  static constexpr double k9c[16] = {
+      0.5862568277145445, 0.34729635533386066, 0.9076037345479523, 0.9396926207859084,
+      0.4396926207859084, 0.42027662546120614, 0.8263518223330697, 0.8793852415718167,
+      0.984807753012208,  0.1527036446661393,  0.2036048595548524, 0.9689087958742366,
+      0.7266815969056775, 0.8981975702225737,  0.6736481776669303, 0.8528685319524432};
+  static constexpr double two_thirds = 0.6666666666666666;
+  // Radix 11, the ratio chains: C1 = cos(pi/11), C_j = cos(j pi/11) / cos((j-1) pi/11);
+  // S1 = sin(5pi/11), S_j = sin((6-j) pi/11) / sin((7-j) pi/11), S6 = sin(pi/11) /
+  // sin(3pi/11) (S4 an ulp below the rounded value).
+  static constexpr double c11r[5] = {0.9594929736144974, 0.8767688310025893, 0.7784344533346518,
+                                     0.6343562706824245, 0.3425847256816375};
+  static constexpr double s11r[6] = {0.9898214418809327, 0.9189859472289947, 0.8308300260037729,
+                                     0.7153703234534297, 0.5211085581132027, 0.3727855977717922};
+  // Radix 13, the factored correlations: 1/12, KC1 .. KC10 with 2 KC8 after KC8,
+  // KS1 .. KS9 (KC2, KS1 and KS6 an ulp below the rounded values).
+  static constexpr double twelfth = 0.08333333333333333;
+  static constexpr double kc13[11] = {0.6865583707817543, 0.5149187780863157, 0.30147926004770986,
+                                      0.2261094450357824, 0.7693388175729806, 0.8595425350987749,
+                                      0.5817047785105157, 0.2517685164318833, 0.5035370328637666,
+                                      0.3004626062886658, 0.5165207806234897};
+  static constexpr double ks13[9] = {0.3027756377319946, 0.03863295464434817, 0.6122646503767566,
+                                     0.853480001859824,  0.9578059925946651,  0.522026385161275,
+                                     0.6004772719326653, 0.9041762219908482,  0.5751407294740031};
   static constexpr double c8 = 0.92387953251128674, s8 = 0.38268343236508978;
   static constexpr double c11[5] = {0.8412535328311812, 0.41541501300188644, -0.142314838273285,
                                     -0.654860733945285, -0.9594929736144974};
@@ -147,6 +179,23 @@ struct K<float> {
   static constexpr float c7[3] = {0.623489797f, -0.222520933f, -0.90096885f};
   static constexpr float s7[3] = {0.781831503f, 0.974927902f, 0.433883727f};
   static constexpr float h = 0.707106769f;
+  static constexpr float k7[3] = {0.90096885f, 0.6920215f, 0.35689586f};
+  static constexpr float q7[3] = {0.9749279f, 0.80193776f, 0.5549581f};
+  static constexpr float t8 = 0.414213568f;
+  static constexpr float k9c[16] = {0.586256802f, 0.347296357f, 0.907603741f, 0.939692616f,
+                                    0.439692616f, 0.420276612f, 0.826351821f, 0.879385233f,
+                                    0.98480773f,  0.152703643f, 0.203604862f, 0.968908787f,
+                                    0.72668159f,  0.898197591f, 0.673648179f, 0.852868557f};
+  static constexpr float two_thirds = 0.666666687f;
+  static constexpr float c11r[5] = {0.959493f, 0.8767688f, 0.77843446f, 0.63435626f, 0.34258473f};
+  static constexpr float s11r[6] = {0.98982143f, 0.91898596f, 0.83083004f,
+                                    0.7153703f,  0.52110857f, 0.3727856f};
+  static constexpr float twelfth = 0.083333336f;
+  static constexpr float kc13[11] = {0.68655837f, 0.5149188f,  0.30147925f, 0.22610945f,
+                                     0.76933885f, 0.85954255f, 0.5817048f,  0.25176853f,
+                                     0.50353706f, 0.3004626f,  0.5165208f};
+  static constexpr float ks13[9] = {0.30277565f, 0.038632955f, 0.61226463f, 0.85348f,  0.957806f,
+                                    0.52202636f, 0.6004773f,   0.90417624f, 0.5751407f};
   static constexpr float c8 = 0.923879504f, s8 = 0.382683426f;
   static constexpr float c11[5] = {0.8412535f, 0.41541502f, -0.14231484f, -0.65486073f, -0.959493f};
   static constexpr float s11[5] = {0.54064083f, 0.90963197f, 0.98982143f, 0.7557496f, 0.28173256f};
@@ -199,7 +248,15 @@ struct MrxButterfly<3, F, Var, Bwd> {
     constexpr T c = K<T>::c3;
     const Cx<T, W> s = x[1] + x[2], d = x[1] - x[2];
     y[0] = x[0] + s;
-    if constexpr (F == MrxForm::Sse) {
+    if constexpr (F == MrxForm::Avx512) {
+      // t = -c * d rounded, a = x0 - s/2 fused, then u = i * t exactly as
+      // (0 - Im t, Re t).
+      const Cx<T, W> t = scale(-c, d);
+      const Cx<T, W> a = fma_scale(T(-0.5), s, x[0]);
+      const Cx<T, W> u = {Vt<T, W>::zero() - t.im, t.re};
+      y[1] = Bwd ? a - u : a + u;
+      y[2] = Bwd ? a + u : a - u;
+    } else if constexpr (F == MrxForm::Sse) {
       const Cx<T, W> a = x[0] + scale(T(-0.5), s);
       const Cx<T, W> t = scale(-c, d);
       const Cx<T, W> g = {t.im, -t.re};  // i * c * d
@@ -283,6 +340,10 @@ struct MrxButterfly<6, F, Var, Bwd> {
   }
   template <class T, int W>
   static void run(const Cx<T, W>* x, Cx<T, W>* y) {
+    if constexpr (F == MrxForm::Avx512) {
+      run512(x, y);
+      return;
+    }
     Cx<T, W> e[3], o[3];
     three(x[0], x[2] + x[4], x[2] - x[4], e);
     three(x[3], x[1] + x[5], x[5] - x[1], o);
@@ -292,6 +353,28 @@ struct MrxButterfly<6, F, Var, Bwd> {
     y[1] = e[1] - o[1];
     y[2] = e[2] + o[2];
     y[5] = e[2] - o[2];
+  }
+  // AVX-512: the 2-point step on legs three apart first (the middle
+  // difference x4 - x1), then the 3-point DFTs of the sums and of the
+  // differences, each with h * t fused into its subtraction; backward only
+  // reverses the differences that feed the sine products.
+  template <class T, int W>
+  static void run512(const Cx<T, W>* x, Cx<T, W>* y) {
+    using namespace mrx_bf;
+    constexpr T c = K<T>::c3;
+    const Cx<T, W> s0 = x[0] + x[3], d0 = x[0] - x[3], s1 = x[1] + x[4], d1 = x[4] - x[1];
+    const Cx<T, W> s2 = x[2] + x[5], d2 = x[2] - x[5];
+    const Cx<T, W> t = s1 + s2, u = d1 + d2;
+    y[0] = s0 + t;
+    const Cx<T, W> b = fnma_scale(T(0.5), t, s0);
+    const Cx<T, W> e = scale(c, Bwd ? s2 - s1 : s1 - s2);
+    y[2] = add_rot<true>(b, e);  // b - i e
+    y[4] = sub_rot<true>(b, e);  // b + i e
+    y[3] = d0 + u;
+    const Cx<T, W> a = fnma_scale(T(0.5), u, d0);
+    const Cx<T, W> f = scale(c, Bwd ? d2 - d1 : d1 - d2);
+    y[5] = add_rot<true>(a, f);
+    y[1] = sub_rot<true>(a, f);
   }
 };
 
@@ -303,6 +386,28 @@ struct MrxButterfly<7, F, Var, Bwd> {
     constexpr T c1 = K<T>::c7[0], c2 = K<T>::c7[1], c3 = K<T>::c7[2];
     constexpr T s1 = K<T>::s7[0], s2 = K<T>::s7[1], s3 = K<T>::s7[2];
     const Cx<T, W> m1 = x[1] + x[6], m2 = x[2] + x[5], m3 = x[3] + x[4];
+    if constexpr (F == MrxForm::Avx512) {
+      // Nested fused chains over the ratio constants: t_k = x0 + sum of
+      // cos(2 pi j k / 7) m_j, w_k = sum of sin(2 pi j k / 7) d_j, then
+      // y_k = t_k + i w_k and y_(7-k) = t_k - i w_k; backward reverses the
+      // differences d_j.
+      constexpr T k1 = K<T>::k7[0], k2 = K<T>::k7[1], k3 = K<T>::k7[2];
+      constexpr T q1 = K<T>::q7[0], q2 = K<T>::q7[1], q3 = K<T>::q7[2];
+      const Cx<T, W> d1 = Bwd ? x[1] - x[6] : x[6] - x[1], d2 = Bwd ? x[2] - x[5] : x[5] - x[2],
+                     d3 = Bwd ? x[3] - x[4] : x[4] - x[3];
+      y[0] = x[0] + (m1 + (m2 + m3));
+      const Cx<T, W> t[3] = {fnma_scale(k1, fnma_scale(k2, fnma_scale(k3, m2, m1), m3), x[0]),
+                             fnma_scale(k1, fnma_scale(k2, fnma_scale(k3, m1, m3), m2), x[0]),
+                             fnma_scale(k1, fnma_scale(k2, fnma_scale(k3, m3, m2), m1), x[0])};
+      const Cx<T, W> w[3] = {scale(q1, fma_scale(q2, fma_scale(q3, d3, d1), d2)),
+                             scale(q1, fnma_scale(q2, fma_scale(q3, d2, d3), d1)),
+                             scale(q1, fnma_scale(q2, fnma_scale(q3, d1, d2), d3))};
+      for (int k = 1; k <= 3; ++k) {
+        y[k] = sub_rot<true>(t[k - 1], w[k - 1]);
+        y[7 - k] = add_rot<true>(t[k - 1], w[k - 1]);
+      }
+      return;
+    }
     const Cx<T, W> e1 = swap(x[1] - x[6]), e2 = swap(x[2] - x[5]), e3 = swap(x[3] - x[4]);
     Cx<T, W> t[3], u[3];
     if constexpr (F == MrxForm::Avx2) {
@@ -338,7 +443,28 @@ struct MrxButterfly<8, F, Var, Bwd> {
   static void run(const Cx<T, W>* x, Cx<T, W>* y) {
     using namespace mrx_bf;
     constexpr T h = K<T>::h;
-    if constexpr (Var == MrxVariant::Direct) {
+    if constexpr (F == MrxForm::Avx512) {
+      // A span-4 radix-2 step, then two 4-point halves; the odd half's
+      // twiddles are four fused products by h.
+      Cx<T, W> a[4], b[4];
+      for (int k = 0; k < 4; ++k) {
+        a[k] = x[k] + x[k + 4];
+        b[k] = x[k] - x[k + 4];
+      }
+      const Cx<T, W> e0 = a[0] + a[2], e1 = a[0] - a[2], e2 = a[1] + a[3], e3 = a[1] - a[3];
+      y[0] = e0 + e2;
+      y[4] = e0 - e2;
+      const Cx<T, W> p = b[1] - b[3], q = b[1] + b[3];
+      const Cx<T, W> up = fma_scale(h, p, b[0]), um = fnma_scale(h, p, b[0]);
+      const Cx<T, W> vp = fma_scale(h, q, b[2]), vm = fnma_scale(h, q, b[2]);
+      // add_rot<!Bwd>(u, v): u - i v forward, u + i v backward.
+      y[2] = add_rot<!Bwd>(e1, e3);
+      y[6] = sub_rot<!Bwd>(e1, e3);
+      y[1] = add_rot<!Bwd>(up, vp);
+      y[7] = sub_rot<!Bwd>(up, vp);
+      y[3] = sub_rot<!Bwd>(um, vm);
+      y[5] = add_rot<!Bwd>(um, vm);
+    } else if constexpr (Var == MrxVariant::Direct) {
       const Cx<T, W> a04 = x[0] + x[4], s04 = x[0] - x[4], a26 = x[2] + x[6], d62 = x[6] - x[2];
       const Cx<T, W> a15 = x[1] + x[5], a37 = x[3] + x[7];
       const Cx<T, W> m = scale(h, x[7] - x[3]);
@@ -514,7 +640,44 @@ struct MrxButterfly<16, F, Var, Bwd> {
       s[k] = x[k] + x[k + 8];
       d[k] = x[k] - x[k + 8];
     }
-    if constexpr (Var == MrxVariant::SineCosine) {
+    if constexpr (F == MrxForm::Avx512) {
+      // Tangent form: the odd outputs' rotations W^1 = c8 (1 - i t8),
+      // W^2 = r2 (1 - i), W^3 = c8 (t8 - i), every product by t8, r2 or c8
+      // fused into the sum that takes it, c8 last.
+      constexpr T t8 = K<T>::t8;
+      const Cx<T, W> a04 = s[0] + s[4], a26 = s[2] + s[6], a15 = s[1] + s[5], a37 = s[3] + s[7];
+      y[0] = (a04 + a26) + (a15 + a37);
+      y[8] = (a04 + a26) - (a15 + a37);
+      const Cx<T, W> p4 = a04 - a26, q4 = a37 - a15;
+      y[4] = pi(p4, q4);
+      y[12] = mi(p4, q4);
+      const Cx<T, W> s15 = s[1] - s[5], s73 = s[7] - s[3], s04 = s[0] - s[4], s62 = s[6] - s[2];
+      const Cx<T, W> u = s15 + s73, v = s73 - s15;
+      const Cx<T, W> ea = fnma_scale(r2, u, s04), eb = fma_scale(r2, u, s04);
+      const Cx<T, W> fa = fma_scale(r2, v, s62), fb = fnma_scale(r2, v, s62);
+      y[2] = pi(eb, fa);
+      y[14] = mi(eb, fa);
+      y[6] = mi(ea, fb);
+      y[10] = pi(ea, fb);
+      const Cx<T, W> a1 = fma_scale(t8, d[1], d[5]), a2 = fnma_scale(t8, d[5], d[1]);
+      const Cx<T, W> b1 = fma_scale(t8, d[7], d[3]), b2 = fms_scale(t8, d[3], d[7]);
+      const Cx<T, W> c1 = a2 + b2, c2 = b2 - a2, c3 = a1 + b1, c4 = a1 - b1;
+      const Cx<T, W> d26m = d[2] - d[6], d26p = d[2] + d[6];
+      const Cx<T, W> e0 = fma_scale(r2, d26m, d[0]), e2 = fnma_scale(r2, d26m, d[0]);
+      const Cx<T, W> e1 = fma_scale(r2, d26p, d[4]), e3 = fnma_scale(r2, d26p, d[4]);
+      const Cx<T, W> g0p = fma_scale(c8, c1, e0), g0m = fnma_scale(c8, c1, e0);
+      const Cx<T, W> g1p = fma_scale(c8, c3, e1), g1m = fnma_scale(c8, c3, e1);
+      const Cx<T, W> g2p = fma_scale(c8, c4, e2), g2m = fnma_scale(c8, c4, e2);
+      const Cx<T, W> g3p = fma_scale(c8, c2, e3), g3m = fnma_scale(c8, c2, e3);
+      y[1] = mi(g0p, g1p);
+      y[15] = pi(g0p, g1p);
+      y[7] = pi(g0m, g1m);
+      y[9] = mi(g0m, g1m);
+      y[3] = pi(g2p, g3p);
+      y[13] = mi(g2p, g3p);
+      y[5] = mi(g2m, g3m);
+      y[11] = pi(g2m, g3m);
+    } else if constexpr (Var == MrxVariant::SineCosine) {
       const Cx<T, W> a04 = s[0] + s[4], a26 = s[2] + s[6], a15 = s[1] + s[5], a37 = s[3] + s[7];
       y[0] = (a04 + a26) + (a15 + a37);
       y[8] = (a04 + a26) - (a15 + a37);
@@ -595,6 +758,285 @@ struct MrxButterfly<16, F, Var, Bwd> {
         y[q + 4] = mi(B, D);
         y[q + 12] = pi(B, D);
       }
+    }
+  }
+};
+
+// ---- the AVX-512 first passes' own radices ----
+//
+// In these forms P + i Q and P - i Q are one addition per part on Q's
+// exchanged parts (add_rot, sub_rot); backward reverses every +-i.
+
+// 9 = 3 x 3: three column DFTs, then outputs 0, 3, 6 as a 3-point DFT and
+// the other six through fused chains over the kappa constants, the column
+// twiddles folded in.
+template <MrxForm F, MrxVariant Var, bool Bwd>
+struct MrxButterfly<9, F, Var, Bwd> {
+  static_assert(F == MrxForm::Avx512, "radix 9 has the AVX-512 form only");
+  template <class T, int W>
+  static void run(const Cx<T, W>* x, Cx<T, W>* y) {
+    using namespace mrx_bf;
+    const T* k = K<T>::k9c;
+    constexpr T s3 = K<T>::c3, half = T(0.5);
+    Cx<T, W> A[3], B[3];
+    for (int r = 0; r < 3; ++r) {
+      const Cx<T, W> sr = x[r + 3] + x[r + 6];
+      A[r] = x[r] + sr;
+      B[r] = fnma_scale(half, sr, x[r]);
+    }
+    const Cx<T, W> d0 = x[6] - x[3], d1 = x[4] - x[7], d2 = x[8] - x[5];
+    const Cx<T, W> e = A[1] + A[2], f = A[2] - A[1];
+    y[0] = A[0] + e;
+    const Cx<T, W> t = fnma_scale(half, e, A[0]), u = scale(s3, f);
+    y[3] = sub_rot<!Bwd>(t, u);
+    y[6] = add_rot<!Bwd>(t, u);
+    const Cx<T, W> p2 =
+        fnma_scale(k[3], fnma_scale(k[2], fnma_scale(k[1], fnma_scale(k[0], B[1], d2), d1), B[2]), B[0]);
+    const Cx<T, W> q2 = scale(
+        k[8], fma_scale(k[7], d0, fnma_scale(k[6], fnma_scale(k[5], fnma_scale(k[4], d1, B[2]), d2), B[1])));
+    const Cx<T, W> w1 = fnma_scale(k[9], d2, B[2]), w2 = fma_scale(k[10], B[2], d2);
+    const Cx<T, W> w3 = fma_scale(k[11], B[1], d1), w4 = fnma_scale(k[12], d1, B[1]);
+    const Cx<T, W> w5 = fma_scale(k[13], w4, w2), w6 = fnma_scale(k[13], w4, w2);
+    const Cx<T, W> w7 = fma_scale(k[14], w3, w1), w8 = fnma_scale(k[14], w3, w1);
+    const Cx<T, W> p1 = fma_scale(k[15], w5, B[0]);
+    const Cx<T, W> q1 = scale(k[8], fnma_scale(k[7], d0, w7));
+    const Cx<T, W> p4 = fma_scale(k[15], fnma_scale(half, w5, w8), B[0]);
+    const Cx<T, W> q4 = scale(s3, fma_scale(k[15], fma_scale(K<T>::two_thirds, w7, w6), d0));
+    y[1] = add_rot<!Bwd>(p1, q1);
+    y[8] = sub_rot<!Bwd>(p1, q1);
+    y[2] = add_rot<!Bwd>(p2, q2);
+    y[7] = sub_rot<!Bwd>(p2, q2);
+    y[4] = sub_rot<!Bwd>(p4, q4);
+    y[5] = add_rot<!Bwd>(p4, q4);
+  }
+};
+
+// 11: cosine and sine chains over ratio constants, from the smallest
+// coefficient to the largest, closed by C1 (fused) and S1 (a product);
+// backward reverses the differences and adds y0 in the other order.
+template <MrxVariant Var, bool Bwd>
+struct MrxButterfly<11, MrxForm::Avx512, Var, Bwd> {
+  template <class T, int W>
+  static void run(const Cx<T, W>* x, Cx<T, W>* y) {
+    using namespace mrx_bf;
+    const T* C = K<T>::c11r;
+    const T* S = K<T>::s11r;
+    Cx<T, W> a[6], d[6];
+    for (int k = 1; k <= 5; ++k) {
+      a[k] = x[k] + x[11 - k];
+      d[k] = Bwd ? x[k] - x[11 - k] : x[11 - k] - x[k];
+    }
+    if constexpr (Bwd) {
+      y[0] = ((((x[0] + a[1]) + a[2]) + a[3]) + a[4]) + a[5];
+    } else {
+      y[0] = ((((a[4] + a[5]) + a[3]) + a[2]) + a[1]) + x[0];
+    }
+    // Cosine orders p1 .. p5 of outputs 1 .. 5.
+    constexpr int kOrder[5][5] = {
+        {5, 1, 4, 2, 3}, {3, 5, 2, 1, 4}, {2, 4, 5, 3, 1}, {4, 3, 1, 5, 2}, {1, 2, 3, 4, 5}};
+    Cx<T, W> e[6];
+    for (int q = 1; q <= 5; ++q) {
+      const int* p = kOrder[q - 1];
+      Cx<T, W> t = fnma_scale(C[4], a[p[4]], a[p[3]]);
+      t = fnma_scale(C[3], t, a[p[2]]);
+      t = fnma_scale(C[2], t, a[p[1]]);
+      t = fnma_scale(C[1], t, a[p[0]]);
+      e[q] = fnma_scale(C[0], t, x[0]);
+    }
+    const Cx<T, W> u1 = scale(
+        S[0],
+        fma_scale(S[1], fma_scale(S[2], fma_scale(S[3], fma_scale(S[4], d[5], d[1]), d[4]), d[2]), d[3]));
+    const Cx<T, W> u2 = scale(
+        S[0],
+        fnma_scale(S[1], fma_scale(S[2], fnma_scale(S[3], fma_scale(S[4], d[3], d[5]), d[2]), d[1]), d[4]));
+    const Cx<T, W> u3 = scale(
+        S[0],
+        fnma_scale(S[1], fnma_scale(S[2], fma_scale(S[3], fnma_scale(S[4], d[2], d[4]), d[5]), d[3]), d[1]));
+    const Cx<T, W> u4 = scale(
+        S[0],
+        fma_scale(S[1], fnma_scale(S[2], fma_scale(S[5], d[4], fma_scale(S[3], d[3], d[1])), d[5]), d[2]));
+    const Cx<T, W> u5 = scale(
+        S[0],
+        fnma_scale(S[1], fnma_scale(S[2], fnma_scale(S[3], fnma_scale(S[4], d[1], d[2]), d[3]), d[4]), d[5]));
+    // y_q = E_q + i U_q for q = 1, 3, 5 and E_q - i U_q for q = 2, 4.
+    y[1] = sub_rot<true>(e[1], u1);
+    y[10] = add_rot<true>(e[1], u1);
+    y[2] = add_rot<true>(e[2], u2);
+    y[9] = sub_rot<true>(e[2], u2);
+    y[3] = sub_rot<true>(e[3], u3);
+    y[8] = add_rot<true>(e[3], u3);
+    y[4] = add_rot<true>(e[4], u4);
+    y[7] = sub_rot<true>(e[4], u4);
+    y[5] = sub_rot<true>(e[5], u5);
+    y[6] = add_rot<true>(e[5], u5);
+  }
+};
+
+// 12 = 3 x 4, prime factor: four 3-point DFTs over (x[3m], x[3m+4],
+// x[3m+8]) (indices mod 12), consumed as S, M and d by three 4-point DFTs;
+// no twiddles between the stages.
+template <MrxForm F, MrxVariant Var, bool Bwd>
+struct MrxButterfly<12, F, Var, Bwd> {
+  static_assert(F == MrxForm::Avx512, "radix 12 has the AVX-512 form only");
+  template <class T, int W>
+  static void run(const Cx<T, W>* x, Cx<T, W>* y) {
+    using namespace mrx_bf;
+    constexpr T s = K<T>::c3;
+    Cx<T, W> S[4], M[4], d[4];
+    for (int m = 0; m < 4; ++m) {
+      const Cx<T, W> c = x[3 * m], a = x[(3 * m + 4) % 12], b = x[(3 * m + 8) % 12];
+      const Cx<T, W> t = a + b;
+      S[m] = c + t;
+      M[m] = fnma_scale(T(0.5), t, c);
+      d[m] = b - a;
+    }
+    const Cx<T, W> s02 = S[0] + S[2], s13 = S[1] + S[3], t02 = S[0] - S[2], t13 = S[1] - S[3];
+    y[0] = s02 + s13;
+    y[6] = s02 - s13;
+    y[9] = add_rot<!Bwd>(t02, t13);
+    y[3] = sub_rot<!Bwd>(t02, t13);
+    const Cx<T, W> m02 = M[0] + M[2], m13 = M[1] + M[3];
+    const Cx<T, W> A = m02 + m13, B = m02 - m13;
+    const Cx<T, W> d02 = d[0] + d[2], d13 = d[1] + d[3];
+    const Cx<T, W> u = scale(s, d02 + d13), v = scale(s, d13 - d02);
+    const Cx<T, W> n02 = M[0] - M[2], n13 = M[1] - M[3], e13 = d[1] - d[3], e02 = d[0] - d[2];
+    const Cx<T, W> pp = fma_scale(s, e13, n02), pm = fnma_scale(s, e13, n02);
+    const Cx<T, W> qp = fma_scale(s, e02, n13), qm = fnma_scale(s, e02, n13);
+    y[4] = sub_rot<!Bwd>(A, u);
+    y[8] = add_rot<!Bwd>(A, u);
+    y[10] = add_rot<!Bwd>(B, v);
+    y[2] = sub_rot<!Bwd>(B, v);
+    y[1] = add_rot<!Bwd>(pp, qm);
+    y[11] = sub_rot<!Bwd>(pp, qm);
+    y[7] = sub_rot<!Bwd>(pm, qp);
+    y[5] = add_rot<!Bwd>(pm, qp);
+  }
+};
+
+// 13: two real correlations of length 6 (the Rader form split by the
+// generator 2), each through a 6-point transform of three-point steps,
+// multiplied by the transforms of the cosine and sine kernels in factored
+// fused form.
+template <MrxVariant Var, bool Bwd>
+struct MrxButterfly<13, MrxForm::Avx512, Var, Bwd> {
+  template <class T, int W>
+  static void run(const Cx<T, W>* x, Cx<T, W>* y) {
+    using namespace mrx_bf;
+    constexpr T half = T(0.5), r = K<T>::c3;
+    const T* kc = K<T>::kc13;  // KC1 .. KC8, 2 KC8, KC9, KC10
+    const T* ks = K<T>::ks13;
+    const Cx<T, W> p1 = x[8] + x[5], m1 = x[8] - x[5], p2 = x[9] + x[3], m2 = x[9] - x[3];
+    const Cx<T, W> p3 = x[10] + x[4], m3 = x[10] - x[4], p4 = x[11] + x[6], m4 = x[11] - x[6];
+    const Cx<T, W> p5 = x[7] + x[2], m5 = x[7] - x[2];
+    const Cx<T, W> e1 = fnma_scale(half, p2, x[1]), f1 = x[1] + p2;
+    const Cx<T, W> e2 = fms_scale(half, p3, x[12]), f2 = x[12] + p3;
+    const Cx<T, W> g1 = p4 + p5, g2 = p4 - p5, g3 = m4 - m5, g4 = m4 + m5;
+    const Cx<T, W> h1 = f1 - f2, h2 = f2 + f1;
+    const Cx<T, W> h3 = fnma_scale(half, g4, m1), h4 = m1 + g4;
+    const Cx<T, W> h5 = fnma_scale(half, g1, p1), h6 = p1 + g1;
+    const Cx<T, W> tt = h2 + h6, rr = h2 - h6;
+    const Cx<T, W> j1 = m3 - m2, j2 = m3 + m2;
+    const Cx<T, W> k1 = fma_scale(r, j2, h3), k2 = fnma_scale(r, j2, h3);
+    const Cx<T, W> l1 = e1 - e2, l2 = e1 + e2, l3 = h5 + l1, l4 = l1 - h5;
+    const Cx<T, W> j3 = g3 + j1, j4 = j1 - g3;
+    const Cx<T, W> k3 = fma_scale(r, g2, l2), k4 = fnma_scale(r, g2, l2);
+    y[0] = x[0] + tt;
+    // Cosine branch.
+    const Cx<T, W> c1 = fma_scale(kc[0], l4, j4), c2 = fnma_scale(kc[1], j4, l4);
+    const Cx<T, W> c3 = fnma_scale(K<T>::twelfth, tt, x[0]);
+    const Cx<T, W> c4 = fma_scale(kc[2], l3, j3), c5 = fnma_scale(kc[3], j3, l3);
+    const Cx<T, W> c6 = fma_scale(kc[4], c1, c5), c7 = fnma_scale(kc[4], c1, c5);
+    const Cx<T, W> c8 = fnma_scale(kc[5], c2, rr), c9 = fma_scale(kc[6], rr, c2);
+    const Cx<T, W> c10 = fma_scale(kc[8], c4, c3), c11 = fnma_scale(kc[7], c4, c3);
+    const Cx<T, W> c12 = fma_scale(kc[9], c8, c11), c13 = fnma_scale(kc[9], c8, c11);
+    Cx<T, W> e[7];
+    e[1] = fma_scale(kc[10], c9, c10);
+    e[5] = fnma_scale(kc[10], c9, c10);
+    e[2] = fma_scale(kc[8], c6, c13);
+    e[6] = fnma_scale(kc[8], c6, c13);
+    e[3] = fma_scale(kc[8], c7, c12);
+    e[4] = fnma_scale(kc[8], c7, c12);
+    // Sine branch: u[1] and u[3] are -S_1 and -S_3, the others +S_q.
+    const Cx<T, W> s1 = fma_scale(ks[0], h4, h1), s2 = fnma_scale(ks[0], h1, h4);
+    const Cx<T, W> s3 = fma_scale(ks[1], k3, k1), s4 = fnma_scale(ks[1], k1, k3);
+    const Cx<T, W> s5 = fnma_scale(ks[2], k2, k4), s6 = fma_scale(ks[2], k4, k2);
+    const Cx<T, W> s7 = fnma_scale(ks[3], s6, s3), s8 = fma_scale(ks[3], s6, s3);
+    const Cx<T, W> s9 = fnma_scale(ks[3], s5, s4), s10 = fma_scale(ks[3], s5, s4);
+    const Cx<T, W> s11 = fma_scale(ks[4], s2, s7), s12 = fnma_scale(ks[5], s7, s2);
+    const Cx<T, W> s13 = fnma_scale(ks[5], s9, s1), s14 = fma_scale(ks[4], s1, s9);
+    Cx<T, W> u[7];
+    u[1] = scale(ks[6], s11);
+    u[5] = scale(ks[6], s14);
+    const Cx<T, W> s15 = fnma_scale(ks[7], s8, s13), s16 = fma_scale(ks[7], s8, s13);
+    const Cx<T, W> s17 = fma_scale(ks[7], s10, s12), s18 = fnma_scale(ks[7], s10, s12);
+    u[6] = scale(ks[8], s15);
+    u[2] = scale(ks[8], s16);
+    u[4] = scale(ks[8], s17);
+    u[3] = scale(ks[8], s18);
+    for (int q = 1; q <= 6; ++q) {
+      // Forward: y_q = E_q - i U_q for q = 2, 4, 5, 6, E_q + i U_q for q = 1, 3.
+      const bool minus = (q == 1 || q == 3) == Bwd;
+      y[q] = minus ? add_rot<true>(e[q], u[q]) : sub_rot<true>(e[q], u[q]);
+      y[13 - q] = minus ? sub_rot<true>(e[q], u[q]) : add_rot<true>(e[q], u[q]);
+    }
+  }
+};
+
+// 14 = 2 x 7, prime factor: seven 2-point DFTs on (x[2n], x[2n+7]) (indices
+// mod 14), then 7-point DFTs of the sums and of the differences with fused
+// cosine chains and sine sums; no twiddles between the stages.
+template <MrxForm F, MrxVariant Var, bool Bwd>
+struct MrxButterfly<14, F, Var, Bwd> {
+  static_assert(F == MrxForm::Avx512, "radix 14 has the AVX-512 form only");
+  // The cosine halves R1 .. R3 and Y0 of the 7 values v.
+  template <class T, int W>
+  static void cosines(const Cx<T, W>* v, Cx<T, W>* y0, Cx<T, W>* rr) {
+    using namespace mrx_bf;
+    constexpr T c1 = K<T>::c7[0], c2 = -K<T>::c7[1], c3 = -K<T>::c7[2];
+    const Cx<T, W> a1 = v[1] + v[6], a2 = v[2] + v[5], a3 = v[3] + v[4];
+    *y0 = v[0] + (a1 + (a2 + a3));
+    rr[0] = fma_scale(c1, a1, fnma_scale(c3, a3, fnma_scale(c2, a2, v[0])));
+    rr[1] = fma_scale(c1, a3, fnma_scale(c3, a2, fnma_scale(c2, a1, v[0])));
+    rr[2] = fma_scale(c1, a2, fnma_scale(c2, a3, fnma_scale(c3, a1, v[0])));
+  }
+  // Y_m = R_m + i P_m and Y_(7-m) = R_m - i P_m forward (reversed backward).
+  template <class T, int W>
+  static void combine(Cx<T, W> y0, const Cx<T, W>* rr, const Cx<T, W>* pp, Cx<T, W>* out) {
+    out[0] = y0;
+    for (int m = 1; m <= 3; ++m) {
+      out[m] = sub_rot<!Bwd>(rr[m - 1], pp[m - 1]);
+      out[7 - m] = add_rot<!Bwd>(rr[m - 1], pp[m - 1]);
+    }
+  }
+  template <class T, int W>
+  static void run(const Cx<T, W>* x, Cx<T, W>* y) {
+    using namespace mrx_bf;
+    constexpr T s1 = K<T>::s7[0], s2 = K<T>::s7[1], s3 = K<T>::s7[2];
+    Cx<T, W> u[7], v[7];
+    for (int n = 0; n < 7; ++n) {
+      u[n] = x[2 * n % 14] + x[(2 * n + 7) % 14];
+      v[n] = x[2 * n % 14] - x[(2 * n + 7) % 14];
+    }
+    Cx<T, W> uy0, vy0, ur[3], vr[3], up[3], vp[3], U[7], Vv[7];
+    cosines(u, &uy0, ur);
+    cosines(v, &vy0, vr);
+    {
+      const Cx<T, W> d1 = v[6] - v[1], d2 = v[5] - v[2], d3 = v[4] - v[3];
+      vp[0] = fma_scale(s1, d1, fma_scale(s2, d2, scale(s3, d3)));
+      vp[1] = fnma_scale(s1, d3, fnma_scale(s3, d2, scale(s2, d1)));
+      vp[2] = fma_scale(s3, d1, fnma_scale(s1, d2, scale(s2, d3)));
+    }
+    {
+      const Cx<T, W> d1 = u[6] - u[1], d2 = u[2] - u[5], d3 = u[3] - u[4];
+      up[0] = fnma_scale(s3, d3, fnma_scale(s2, d2, scale(s1, d1)));
+      up[1] = fma_scale(s2, d1, fma_scale(s3, d2, scale(s1, d3)));
+      up[2] = fma_scale(s3, d1, fnma_scale(s2, d3, scale(s1, d2)));
+    }
+    combine(uy0, ur, up, U);
+    combine(vy0, vr, vp, Vv);
+    for (int j = 0; j < 7; ++j) {
+      y[8 * j % 14] = U[j];
+      y[(7 + 8 * j) % 14] = Vv[j];
     }
   }
 };

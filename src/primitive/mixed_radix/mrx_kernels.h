@@ -234,6 +234,41 @@ PELX_MRX_VECTOR_TWIDDLE_PASS(double, 8)
 PELX_MRX_VECTOR_TWIDDLE_PASS(float, 8)
 #endif
 #undef PELX_MRX_VECTOR_TWIDDLE_PASS
+// At the AVX-512 levels every dedicated first pass (radices 3, 5, 6, 7, 8, 9,
+// 11, 12, 13, 14 and 16) is a vector kernel of its own
+// (mrx_first_passes_512.cpp).
+#if PELX_LEVEL >= 6
+#define PELX_MRX_VECTOR_FIRST_PASS(T, R)                                                        \
+  template <>                                                                                   \
+  void MrxFirstPass<T, R>::fwd(const T* in, int32_t stride, T* out, int32_t l, int32_t ngroups, \
+                               const int32_t* perm);                                            \
+  template <>                                                                                   \
+  void MrxFirstPass<T, R>::bwd(const T* in, int32_t stride, T* out, int32_t l, int32_t ngroups, \
+                               const int32_t* perm);
+PELX_MRX_VECTOR_FIRST_PASS(double, 3)
+PELX_MRX_VECTOR_FIRST_PASS(float, 3)
+PELX_MRX_VECTOR_FIRST_PASS(double, 5)
+PELX_MRX_VECTOR_FIRST_PASS(float, 5)
+PELX_MRX_VECTOR_FIRST_PASS(double, 6)
+PELX_MRX_VECTOR_FIRST_PASS(float, 6)
+PELX_MRX_VECTOR_FIRST_PASS(double, 7)
+PELX_MRX_VECTOR_FIRST_PASS(float, 7)
+PELX_MRX_VECTOR_FIRST_PASS(double, 8)
+PELX_MRX_VECTOR_FIRST_PASS(float, 8)
+PELX_MRX_VECTOR_FIRST_PASS(double, 9)
+PELX_MRX_VECTOR_FIRST_PASS(float, 9)
+PELX_MRX_VECTOR_FIRST_PASS(double, 11)
+PELX_MRX_VECTOR_FIRST_PASS(float, 11)
+PELX_MRX_VECTOR_FIRST_PASS(double, 12)
+PELX_MRX_VECTOR_FIRST_PASS(float, 12)
+PELX_MRX_VECTOR_FIRST_PASS(double, 13)
+PELX_MRX_VECTOR_FIRST_PASS(float, 13)
+PELX_MRX_VECTOR_FIRST_PASS(double, 14)
+PELX_MRX_VECTOR_FIRST_PASS(float, 14)
+PELX_MRX_VECTOR_FIRST_PASS(double, 16)
+PELX_MRX_VECTOR_FIRST_PASS(float, 16)
+#undef PELX_MRX_VECTOR_FIRST_PASS
+#endif
 template <class T, int R>
 struct MrxSplitFirstPass {
   static void fwd(const T* re_in, const T* im_in, int32_t stride, T* out, int32_t l, int32_t ngroups,

@@ -1,5 +1,5 @@
 // Scalar stand-ins (one copy per level) for the pass kernels of the
-// mixed-radix engine: first passes (AVX-512 levels), twiddle passes, split first and last
+// mixed-radix engine: twiddle passes, split first and last
 // passes of the dedicated radices, in both precisions. Each keeps its kernel's
 // argument order, the work-array order of the level and precision (blocks of
 // two values in double and of four in single precision wherever the radix or
@@ -187,21 +187,6 @@ void split_last_pass(int32_t r, int sign, const T* in, T* re_out, T* im_out, int
 
 // ---- dedicated kernels ----
 
-// The AVX-512 levels' first passes (the other levels have theirs in
-// mrx_first_passes.cpp).
-#if PELX_LEVEL >= 6
-template <class T, int R>
-void MrxFirstPass<T, R>::fwd(const T* in, int32_t stride, T* out, int32_t l, int32_t ngroups,
-                             const int32_t* perm) {  // PELX_STANDIN
-  first_pass<T>(R, -1, Source<T>{in, in + 1, 2}, stride, out, l, ngroups, perm);
-}
-template <class T, int R>
-void MrxFirstPass<T, R>::bwd(const T* in, int32_t stride, T* out, int32_t l, int32_t ngroups,
-                             const int32_t* perm) {  // PELX_STANDIN
-  first_pass<T>(R, 1, Source<T>{in, in + 1, 2}, stride, out, l, ngroups, perm);
-}
-#endif
-
 template <class T, int R>
 void MrxTwiddlePass<T, R>::fwd(const T* in, T* out, int32_t m, int32_t count, const T* tw) {  // PELX_STANDIN
   twiddle_pass<T>(R, -1, in, out, m, count, tw);
@@ -233,31 +218,6 @@ void MrxSplitLastPass<T, R>::bwd(const T* in, T* re_out, T* im_out, int32_t m, c
 
 // The radices with dedicated kernels at this level, in both precisions (the
 // drivers' own_* functions pick the same ones).
-#if PELX_LEVEL >= 6
-template struct MrxFirstPass<double, 3>;
-template struct MrxFirstPass<float, 3>;
-template struct MrxFirstPass<double, 5>;
-template struct MrxFirstPass<float, 5>;
-template struct MrxFirstPass<double, 6>;
-template struct MrxFirstPass<float, 6>;
-template struct MrxFirstPass<double, 7>;
-template struct MrxFirstPass<float, 7>;
-template struct MrxFirstPass<double, 8>;
-template struct MrxFirstPass<float, 8>;
-template struct MrxFirstPass<double, 9>;
-template struct MrxFirstPass<float, 9>;
-template struct MrxFirstPass<double, 11>;
-template struct MrxFirstPass<float, 11>;
-template struct MrxFirstPass<double, 12>;
-template struct MrxFirstPass<float, 12>;
-template struct MrxFirstPass<double, 13>;
-template struct MrxFirstPass<float, 13>;
-template struct MrxFirstPass<double, 14>;
-template struct MrxFirstPass<float, 14>;
-template struct MrxFirstPass<double, 16>;
-template struct MrxFirstPass<float, 16>;
-#endif
-
 template struct MrxTwiddlePass<double, 11>;
 template struct MrxTwiddlePass<float, 11>;
 template struct MrxTwiddlePass<double, 13>;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "src/primitive/mixed_radix/level_api.h"
+#include "tests/primitive/mixed_radix/first_pass_kernels.h"
 #include "tests/primitive/prim_test_support.h"
 #include "tests/support/level_fixture.h"
 #include "tests/support/reference_dft.h"
@@ -31,25 +32,8 @@ constexpr int kRadices[] = {2, 3, 4, 5, 6, 7, 8, 11, 13, 16};
 constexpr int kNumRadices = 10;
 
 template <class T>
-using FirstFn = void (*)(const T*, int32_t, T*, int32_t, int32_t, const int32_t*);
-
-template <class T>
-struct Kernels {
-  FirstFn<T> fwd[kNumRadices], bwd[kNumRadices];
-};
-
-struct Level : test::LevelCore {
-  Kernels<double> d;
-  Kernels<float> s;
-  template <class T>
-  const Kernels<T>& kernels() const {
-    if constexpr (sizeof(T) == 8) {
-      return d;
-    } else {
-      return s;
-    }
-  }
-};
+using FirstFn = test::FirstPassFn<T>;
+using Level = test::FirstPassLevel<kNumRadices>;
 
 #define PELX_FP_DIR(code, T, dir)                                                                         \
   {                                                                                                       \
@@ -59,19 +43,12 @@ struct Level : test::LevelCore {
         l##code::MrxFirstPass<T, 11>::dir, l##code::MrxFirstPass<T, 13>::dir,                             \
         l##code::MrxFirstPass<T, 16>::dir                                                                 \
   }
-#define PELX_TEST_LEVEL(code)                                                                       \
-  Level {                                                                                           \
-    PELX_TEST_LEVEL_CORE(code), {PELX_FP_DIR(code, double, fwd), PELX_FP_DIR(code, double, bwd)}, { \
-      PELX_FP_DIR(code, float, fwd), PELX_FP_DIR(code, float, bwd)                                  \
-    }                                                                                               \
-  }
+#define PELX_TEST_LEVEL(code) Level PELX_TEST_FIRST_PASS_LEVEL(code, PELX_FP_DIR)
 const Level kLevels[] = {PELX_TEST_LEVEL(0), PELX_TEST_LEVEL(2), PELX_TEST_LEVEL(3), PELX_TEST_LEVEL(4),
                          PELX_TEST_LEVEL(5)};
 const Level& kSse2 = kLevels[0];
 #undef PELX_TEST_LEVEL
 #undef PELX_FP_DIR
-
-void PrintTo(const Level& level, std::ostream* os) { *os << "level " << level.code; }
 
 // The work-array block width of a first pass of radix r.
 template <class T>

@@ -305,7 +305,10 @@ TEST_P(MrxAtLevel, TwiddleTablesHaveTheirKernelsForm) {
 const int32_t kLengths[] = {34, 51, 66, 96, 120, 143, 289, 298, 385, 500, 504, 646, 1000, 1001, 1155, 2000,
                             2025, 2500, 3125, 3468, 4000, 7387, 100000,
                             // One length per first-pass radix: 2, 3, 4, 5, 6, 7, 8, 11, 13, 16.
-                            70, 27, 60, 45, 30, 49, 40, 121, 169, 48};
+                            70, 27, 60, 45, 30, 49, 40, 121, 169, 48,
+                            // The AVX-512 first passes of radices 3, 5, 6, 7, 8 and 16,
+                            // then of 9, 11, 12, 13 and 14.
+                            18, 36, 28, 24, 80, 63, 108, 168, 98, 210, 2916};
 
 TEST_P(MrxAtLevel, EveryRouteMatchesTheReference) {
   const Level& l = GetParam();
@@ -648,7 +651,18 @@ TEST_P(MrxSingleAtLevel, EveryRouteMatchesTheReference) {
                {40, {}},
                {121, {}},
                {169, {}},
-               {48, {}}};
+               {48, {}},
+               // The AVX-512 first passes of radices 3, 5, 6, 7, 8 and 16,
+               // then of 9, 11, 12, 13 and 14.
+               {36, {}},
+               {28, {}},
+               {24, {}},
+               {80, {}},
+               {63, {}},
+               {66, {}},
+               {108, {}},
+               {168, {}},
+               {98, {}}};
   for (const auto& cs : cases) {
     const int32_t n = cs.n;
     const test::ReferenceCase<float> ref = test::reference_case<float>(n, 11 + n);
