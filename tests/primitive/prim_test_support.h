@@ -327,9 +327,10 @@ std::vector<std::complex<T>> transform(const std::vector<std::complex<T>>& x, bo
 
 // Complex transforms of the given lengths through one precision's front,
 // interleaved and split, each one a mixed-radix plan: forward and backward,
-// in and out of place, against the reference.
+// in and out of place, against the reference (error bound factor c).
 template <class T>
-void expect_mixed_radix_lengths(const ComplexFront<T>& f, std::initializer_list<int32_t> lengths) {
+void expect_mixed_radix_lengths(const ComplexFront<T>& f, std::initializer_list<int32_t> lengths,
+                                double c = 5.0) {
   using Spec = std::conditional_t<sizeof(T) == 8, PrimDftSpec, PrimDftSpecS>;
   for (int32_t n : lengths) {
     const ReferenceCase<T> ref = reference_case<T>(n, 31 + n);
@@ -354,7 +355,7 @@ void expect_mixed_radix_lengths(const ComplexFront<T>& f, std::initializer_list<
                           PRIM_STATUS_OK);
               });
           EXPECT_LT(rel_l2_error(y.data(), (forward ? ref.fwd : ref.bwd).data(), ref.x.size()),
-                    error_bound(n, sizeof(T) == 4));
+                    error_bound(n, sizeof(T) == 4, c));
         }
       }
       EXPECT_EQ((split ? f.free_split : f.free_c)(spec), PRIM_STATUS_OK);

@@ -222,20 +222,6 @@ template struct MrxTwiddlePass<double, 11>;
 template struct MrxTwiddlePass<float, 11>;
 template struct MrxTwiddlePass<double, 13>;
 template struct MrxTwiddlePass<float, 13>;
-#if PELX_LEVEL >= 6
-template struct MrxTwiddlePass<double, 9>;
-template struct MrxTwiddlePass<float, 9>;
-template struct MrxTwiddlePass<double, 10>;
-template struct MrxTwiddlePass<float, 10>;
-template struct MrxTwiddlePass<double, 12>;
-template struct MrxTwiddlePass<float, 12>;
-template struct MrxTwiddlePass<double, 14>;
-template struct MrxTwiddlePass<float, 14>;
-template struct MrxTwiddlePass<double, 15>;
-template struct MrxTwiddlePass<float, 15>;
-template struct MrxTwiddlePass<double, 16>;
-template struct MrxTwiddlePass<float, 16>;
-#endif
 
 template struct MrxSplitFirstPass<double, 3>;
 template struct MrxSplitFirstPass<float, 3>;
