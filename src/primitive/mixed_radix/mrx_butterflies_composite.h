@@ -1,5 +1,5 @@
-// The butterflies of the AVX-512 twiddle passes of radices 10, 14 and 15,
-// and the 4 x 4 form of radix 16 (per-level header): the R-point DFT of the
+// The butterflies of the AVX-512 twiddle passes of radices 10, 14 and 15
+// (per-level header): the R-point DFT of the
 // twiddled legs a[0 .. R-1] into y[0 .. R-1], in natural order, on either
 // complex form (CVec or CPacked: every step acts on both parts alike, so
 // both give the same bits). The passes of radices 9, 12 and 16 share the
@@ -191,70 +191,6 @@ struct MrxTwiddleButterfly15 {
     y[8] = add_rot<!Bwd>(b2m, n2p);
     y[2] = sub_rot<!Bwd>(b2p, n2m);
     y[13] = add_rot<!Bwd>(b2p, n2m);
-  }
-};
-
-// 16 = 4 x 4 with internal twiddles (the many-core level's single-precision
-// pass): 4-point DFTs of the legs (n, n + 4, n + 8, n + 12) give per row n
-// P = a - c, Q = b - d and the sums Y0 = (a + c) + (b + d), Y2 = (a + c) -
-// (b + d); every value below is a pair (U, V) standing for U - i V forward,
-// with real coefficients only, and the outputs are X_q = U - i V and
-// X_(16-q) = U + i V. The internal factors take fused steps with t =
-// tan(pi/8) (rows 1 and 3), r = sqrt(2)/2 (row 2 of column 1, rows 1 and 3
-// of column 2) and c = cos(pi/8), applied last to the column-1 sums of rows
-// 1 and 3; column 1 gives outputs 1, 5, 9 = mirror of 7 and 13 = mirror of
-// 3, so column 3 is never formed. Every operation here is one of the
-// tangent form's (MrxButterfly<16, Avx512>::tangent), so the two give the
-// same bits.
-template <bool Bwd>
-struct MrxTwiddleButterfly16x4 {
-  template <class T, class Z>
-  static void run(const Z* a, Z* y) {
-    using namespace mrx_bf;
-    constexpr T t = K<T>::t8, r = K<T>::h, c = K<T>::c8;
-    Z P[4], Q[4], Y0[4], Y2[4];
-#pragma GCC unroll 4
-    for (int n = 0; n < 4; ++n) {
-      const Z sac = a[n] + a[n + 8], sbd = a[n + 4] + a[n + 12];
-      P[n] = a[n] - a[n + 8];
-      Q[n] = a[n + 4] - a[n + 12];
-      Y0[n] = sac + sbd;
-      Y2[n] = sac - sbd;
-    }
-    // Column 0: outputs 0, 8 and the pair 4, 12.
-    const Z e02 = Y0[0] + Y0[2], e13 = Y0[1] + Y0[3];
-    y[0] = e02 + e13;
-    y[8] = e02 - e13;
-    const Z u4 = Y0[0] - Y0[2], v4 = Y0[1] - Y0[3];
-    y[4] = add_rot<!Bwd>(u4, v4);
-    y[12] = sub_rot<!Bwd>(u4, v4);
-    // Column 2: the pairs 2, 14 and 6, 10.
-    const Z e = Y2[1] - Y2[3], f = Y2[1] + Y2[3];
-    const Z u2 = fma_scale(r, e, Y2[0]), v2 = fma_scale(r, f, Y2[2]);
-    const Z u6 = fnma_scale(r, e, Y2[0]), v6 = fms_scale(r, f, Y2[2]);
-    y[2] = add_rot<!Bwd>(u2, v2);
-    y[14] = sub_rot<!Bwd>(u2, v2);
-    y[6] = add_rot<!Bwd>(u6, v6);
-    y[10] = sub_rot<!Bwd>(u6, v6);
-    // Column 1: the pairs 1, 15; 9, 7; 5, 11; 13, 3.
-    const Z r1a = fnma_scale(t, Q[1], P[1]), r1b = fma_scale(t, P[1], Q[1]);
-    const Z r3a = fms_scale(t, P[3], Q[3]), r3b = fma_scale(t, Q[3], P[3]);
-    const Z d2 = P[2] - Q[2], s2 = P[2] + Q[2];
-    const Z up = fma_scale(r, d2, P[0]), vp = fma_scale(r, s2, Q[0]);
-    const Z um = fnma_scale(r, d2, P[0]), vm = fnma_scale(r, s2, Q[0]);
-    const Z au = r1a + r3a, bu = r1b + r3b, ad = r1a - r3a, bd = r1b - r3b;
-    const Z u1 = fma_scale(c, au, up), v1 = fma_scale(c, bu, vp);
-    const Z u9 = fnma_scale(c, au, up), v9 = fnma_scale(c, bu, vp);
-    const Z u5 = fnma_scale(c, bd, um), v5 = fma_scale(c, ad, vm);
-    const Z u13 = fma_scale(c, bd, um), v13 = fnma_scale(c, ad, vm);
-    y[1] = add_rot<!Bwd>(u1, v1);
-    y[15] = sub_rot<!Bwd>(u1, v1);
-    y[9] = add_rot<!Bwd>(u9, v9);
-    y[7] = sub_rot<!Bwd>(u9, v9);
-    y[5] = add_rot<!Bwd>(u5, v5);
-    y[11] = sub_rot<!Bwd>(u5, v5);
-    y[13] = add_rot<!Bwd>(u13, v13);
-    y[3] = sub_rot<!Bwd>(u13, v13);
   }
 };
 

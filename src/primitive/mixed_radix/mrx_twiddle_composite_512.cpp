@@ -2,11 +2,8 @@
 // the AVX-512 levels, forward and backward, in both precisions: the 512-bit
 // frame (mrx_twiddle_frame_512.h) around one butterfly per radix. Radices 9,
 // 12 and 16 share the butterflies of the AVX-512 first passes
-// (mrx_butterflies.h); 10, 14, 15 and the 4 x 4 radix 16 of the many-core
-// level's single-precision pass are in mrx_butterflies_composite.h.
+// (mrx_butterflies.h); 10, 14 and 15 are in mrx_butterflies_composite.h.
 #include <stdint.h>
-
-#include <type_traits>
 
 #include "src/primitive/mixed_radix/mrx_butterflies.h"
 #include "src/primitive/mixed_radix/mrx_butterflies_composite.h"
@@ -28,8 +25,13 @@ struct FirstPassButterfly {
   }
 };
 
-// Radix 16: the tangent form, except in single precision at the many-core
-// level, whose pass is the 4 x 4 decomposition.
+// Radix 16: the tangent form. The many-core level's single-precision pass
+// is a 4 x 4 decomposition with internal twiddles, carried as pairs (U, V)
+// for U - i V with real coefficients: its row sums and differences are the
+// tangent form's s and d, its rows 1 and 3 the fused steps with tan(pi/8),
+// its sqrt(2)/2 and cos(pi/8) steps those of the tangent form, column 1
+// giving the odd outputs and column 2 outputs 2, 6, 10, 14. It rounds
+// exactly as the tangent form, so this one template serves it.
 template <bool Bwd>
 struct Tangent16 {
   template <class T, class Z>
@@ -37,9 +39,6 @@ struct Tangent16 {
     MrxButterfly<16, MrxForm::Avx512, MrxVariant::Plain, Bwd>::template tangent<T, Z>(a, y);
   }
 };
-template <class T, bool Bwd>
-using Butterfly16 =
-    std::conditional_t<PELX_LEVEL == 6 && sizeof(T) == 4, MrxTwiddleButterfly16x4<Bwd>, Tangent16<Bwd>>;
 
 template <int R, class T, bool Bwd>
 struct Composite;
@@ -54,7 +53,7 @@ struct Composite<14, T, Bwd> : MrxTwiddleButterfly14<Bwd> {};
 template <class T, bool Bwd>
 struct Composite<15, T, Bwd> : MrxTwiddleButterfly15<Bwd> {};
 template <class T, bool Bwd>
-struct Composite<16, T, Bwd> : Butterfly16<T, Bwd> {};
+struct Composite<16, T, Bwd> : Tangent16<Bwd> {};
 
 }  // namespace
 

@@ -1,15 +1,16 @@
-// White-box tests of the twiddle passes of radices 2 to 8 at the AVX-512
-// levels, called directly: every output against a long-double evaluation of
-// the pass formula with the table the level's plan builder makes, over
-// radix, precision, direction, leg distance (below, at and above the vector
-// width, with and without a masked step), block count, alignment and
-// placement, with canaries around the blocks and the last legs against a
-// guard page; the identities the passes keep (aligned path = general path,
-// count 3 = three count-1 calls, in place = out of place, level 6 = level 7,
-// backward of the conjugate = conjugate of forward, radix 8 backward =
-// forward over the conjugated table with outputs q and 8 - q exchanged, NaN
-// in the table lanes past the last leg changing nothing); worked values; and
-// the lengths whose AVX-512 plans reach these passes, through the drivers.
+// White-box tests of the twiddle passes of radices 2 to 8, 9, 10, 12, 14, 15
+// and 16 at the AVX-512 levels, called directly: every output against a
+// long-double evaluation of the pass formula with the table the level's plan
+// builder makes, over radix, precision, direction, leg distance (below, at
+// and above the vector width, with and without a masked step), block count,
+// alignment and placement, with canaries around the blocks and the last
+// legs against a guard page; the identities the passes keep (aligned path =
+// general path, count 3 = three count-1 calls, in place = out of place,
+// level 6 = level 7, backward of the conjugate = conjugate of forward, from
+// radix 8 up backward = forward over the conjugated table with outputs q and
+// R - q exchanged, NaN in the table lanes past the last leg changing
+// nothing, m = 0 touching nothing); worked values; and the lengths whose
+// AVX-512 plans reach these passes, through the drivers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -356,6 +357,25 @@ void expect_no_touch_past_the_end(const Level& lv) {
 TEST_P(TwiddlePass512, NothingPastTheLastLegIsTouched) {
   expect_no_touch_past_the_end<double>(GetParam());
   expect_no_touch_past_the_end<float>(GetParam());
+}
+
+// m = 0 reads and writes nothing, not even the table (here none), whatever
+// the count.
+template <class T>
+void expect_m0_touches_nothing(const Level& lv) {
+  for (int r : kRadices) {
+    for (bool forward : {true, false}) {
+      std::vector<T> in(64, T(kCanary)), out(64, T(kCanary));
+      pass_of(lv.k<T>(), r, forward)(in.data(), out.data(), 0, 3, nullptr);
+      EXPECT_EQ(in, std::vector<T>(64, T(kCanary))) << r;
+      EXPECT_EQ(out, std::vector<T>(64, T(kCanary))) << r;
+    }
+  }
+}
+
+TEST_P(TwiddlePass512, NoLegsTouchNothing) {
+  expect_m0_touches_nothing<double>(GetParam());
+  expect_m0_touches_nothing<float>(GetParam());
 }
 
 // Worked values with a table of ones (position 0 of a plan's table): an
