@@ -120,6 +120,16 @@ inline CPacked<T, W> fms_scale(T c, CPacked<T, W> a, CPacked<T, W> b) {
   return {fmsub(bc<T, W>(c), a.v, b.v)};
 }
 
+// The parts of a 3-point DFT of (a, b, c): s = a + (b + c), h = a - (b +
+// c)/2 (fused) and d = c - b; its outputs are s and h -/+ i sqrt(3)/2 d.
+template <class T, class Z>
+inline void three_parts(Z a, Z b, Z c, Z& s, Z& h, Z& d) {
+  const Z t = b + c;
+  s = a + t;
+  h = fnma_scale(T(0.5), t, a);
+  d = c - b;
+}
+
 // ---- constants ----
 
 template <class T>
@@ -904,13 +914,8 @@ struct MrxButterfly<12, F, Var, Bwd> {
     using namespace mrx_bf;
     constexpr T s = K<T>::c3;
     Z S[4], M[4], d[4];
-    for (int m = 0; m < 4; ++m) {
-      const Z c = x[3 * m], a = x[(3 * m + 4) % 12], b = x[(3 * m + 8) % 12];
-      const Z t = a + b;
-      S[m] = c + t;
-      M[m] = fnma_scale(T(0.5), t, c);
-      d[m] = b - a;
-    }
+    for (int m = 0; m < 4; ++m)
+      three_parts<T>(x[3 * m], x[(3 * m + 4) % 12], x[(3 * m + 8) % 12], S[m], M[m], d[m]);
     const Z s02 = S[0] + S[2], s13 = S[1] + S[3], t02 = S[0] - S[2], t13 = S[1] - S[3];
     y[0] = s02 + s13;
     y[6] = s02 - s13;

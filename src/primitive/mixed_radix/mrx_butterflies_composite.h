@@ -160,13 +160,8 @@ struct MrxTwiddleButterfly15 {
     constexpr T s = K5<T>::s, g = K5<T>::g, h = K5<T>::h, c = K<T>::c3;
     Z S[5], D[5], E[5];
 #pragma GCC unroll 5
-    for (int p = 0; p < 5; ++p) {
-      const Z x0 = a[3 * p], x1 = a[(3 * p + 5) % 15], x2 = a[(3 * p + 10) % 15];
-      const Z u = x1 + x2;
-      S[p] = x0 + u;
-      D[p] = fnma_scale(T(0.5), u, x0);
-      E[p] = x2 - x1;
-    }
+    for (int p = 0; p < 5; ++p)
+      three_parts<T>(a[3 * p], a[(3 * p + 5) % 15], a[(3 * p + 10) % 15], S[p], D[p], E[p]);
     const Five<Z> fs = five<T>(S[0], S[1], S[2], S[3], S[4]);
     const Five<Z> fd = five<T>(D[0], D[1], D[2], D[3], D[4]);
     const Five<Z> fe = five<T>(E[0], E[1], E[2], E[3], E[4]);
