@@ -367,8 +367,9 @@ void expect_mixed_radix_length(const ComplexFront<T>& f, int32_t n, int32_t last
 
 // The same for each of a list of lengths.
 template <class T>
-void expect_mixed_radix_lengths(const ComplexFront<T>& f, const std::vector<int32_t>& lengths) {
-  for (int32_t n : lengths) expect_mixed_radix_length(f, n);
+void expect_mixed_radix_lengths(const ComplexFront<T>& f, const std::vector<int32_t>& lengths,
+                                double c = 5.0) {
+  for (int32_t n : lengths) expect_mixed_radix_length(f, n, 0, c);
 }
 
 }  // namespace pelx::test

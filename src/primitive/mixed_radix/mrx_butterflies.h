@@ -120,6 +120,16 @@ inline CPacked<T, W> fms_scale(T c, CPacked<T, W> a, CPacked<T, W> b) {
   return {fmsub(bc<T, W>(c), a.v, b.v)};
 }
 
+// The parts of a 3-point DFT of (a, b, c): s = a + (b + c), h = a - (b +
+// c)/2 (fused) and d = c - b; its outputs are s and h -/+ i sqrt(3)/2 d.
+template <class T, class Z>
+inline void three_parts(Z a, Z b, Z c, Z& s, Z& h, Z& d) {
+  const Z t = b + c;
+  s = a + t;
+  h = fnma_scale(T(0.5), t, a);
+  d = c - b;
+}
+
 // ---- constants ----
 
 template <class T>
@@ -637,8 +647,58 @@ struct MrxButterfly<13, F, Var, Bwd> : MrxOddButterfly<13, F, Bwd> {};
 // internal twiddles as full complex rotations, every entry multiplied.
 template <MrxForm F, MrxVariant Var, bool Bwd>
 struct MrxButterfly<16, F, Var, Bwd> {
+  // The AVX-512 tangent form, on either complex form (CVec or CPacked):
+  // the odd outputs' rotations W^1 = c8 (1 - i t8), W^2 = r2 (1 - i),
+  // W^3 = c8 (t8 - i), every product by t8, r2 or c8 fused into the sum
+  // that takes it, c8 last; P + i Q is sub_rot<!Bwd>, P - i Q add_rot<!Bwd>.
+  template <class T, class Z>
+  static void tangent(const Z* x, Z* y) {
+    using namespace mrx_bf;
+    constexpr T r2 = K<T>::h, c8 = K<T>::c8, t8 = K<T>::t8;
+    Z s[8], d[8];
+    for (int k = 0; k < 8; ++k) {
+      s[k] = x[k] + x[k + 8];
+      d[k] = x[k] - x[k + 8];
+    }
+    const Z a04 = s[0] + s[4], a26 = s[2] + s[6], a15 = s[1] + s[5], a37 = s[3] + s[7];
+    y[0] = (a04 + a26) + (a15 + a37);
+    y[8] = (a04 + a26) - (a15 + a37);
+    const Z p4 = a04 - a26, q4 = a37 - a15;
+    y[4] = sub_rot<!Bwd>(p4, q4);
+    y[12] = add_rot<!Bwd>(p4, q4);
+    const Z s15 = s[1] - s[5], s73 = s[7] - s[3], s04 = s[0] - s[4], s62 = s[6] - s[2];
+    const Z u = s15 + s73, v = s73 - s15;
+    const Z ea = fnma_scale(r2, u, s04), eb = fma_scale(r2, u, s04);
+    const Z fa = fma_scale(r2, v, s62), fb = fnma_scale(r2, v, s62);
+    y[2] = sub_rot<!Bwd>(eb, fa);
+    y[14] = add_rot<!Bwd>(eb, fa);
+    y[6] = add_rot<!Bwd>(ea, fb);
+    y[10] = sub_rot<!Bwd>(ea, fb);
+    const Z a1 = fma_scale(t8, d[1], d[5]), a2 = fnma_scale(t8, d[5], d[1]);
+    const Z b1 = fma_scale(t8, d[7], d[3]), b2 = fms_scale(t8, d[3], d[7]);
+    const Z c1 = a2 + b2, c2 = b2 - a2, c3 = a1 + b1, c4 = a1 - b1;
+    const Z d26m = d[2] - d[6], d26p = d[2] + d[6];
+    const Z e0 = fma_scale(r2, d26m, d[0]), e2 = fnma_scale(r2, d26m, d[0]);
+    const Z e1 = fma_scale(r2, d26p, d[4]), e3 = fnma_scale(r2, d26p, d[4]);
+    const Z g0p = fma_scale(c8, c1, e0), g0m = fnma_scale(c8, c1, e0);
+    const Z g1p = fma_scale(c8, c3, e1), g1m = fnma_scale(c8, c3, e1);
+    const Z g2p = fma_scale(c8, c4, e2), g2m = fnma_scale(c8, c4, e2);
+    const Z g3p = fma_scale(c8, c2, e3), g3m = fnma_scale(c8, c2, e3);
+    y[1] = add_rot<!Bwd>(g0p, g1p);
+    y[15] = sub_rot<!Bwd>(g0p, g1p);
+    y[7] = sub_rot<!Bwd>(g0m, g1m);
+    y[9] = add_rot<!Bwd>(g0m, g1m);
+    y[3] = sub_rot<!Bwd>(g2p, g3p);
+    y[13] = add_rot<!Bwd>(g2p, g3p);
+    y[5] = add_rot<!Bwd>(g2m, g3m);
+    y[11] = sub_rot<!Bwd>(g2m, g3m);
+  }
   template <class T, int W>
   static void run(const Cx<T, W>* x, Cx<T, W>* y) {
+    if constexpr (F == MrxForm::Avx512) {
+      tangent<T>(x, y);
+      return;
+    }
     using namespace mrx_bf;
     constexpr T r2 = K<T>::h, c8 = K<T>::c8, s8 = K<T>::s8;
     // p + i*q and p - i*q with the direction's sign of i: each one addition
@@ -650,44 +710,7 @@ struct MrxButterfly<16, F, Var, Bwd> {
       s[k] = x[k] + x[k + 8];
       d[k] = x[k] - x[k + 8];
     }
-    if constexpr (F == MrxForm::Avx512) {
-      // Tangent form: the odd outputs' rotations W^1 = c8 (1 - i t8),
-      // W^2 = r2 (1 - i), W^3 = c8 (t8 - i), every product by t8, r2 or c8
-      // fused into the sum that takes it, c8 last.
-      constexpr T t8 = K<T>::t8;
-      const Cx<T, W> a04 = s[0] + s[4], a26 = s[2] + s[6], a15 = s[1] + s[5], a37 = s[3] + s[7];
-      y[0] = (a04 + a26) + (a15 + a37);
-      y[8] = (a04 + a26) - (a15 + a37);
-      const Cx<T, W> p4 = a04 - a26, q4 = a37 - a15;
-      y[4] = pi(p4, q4);
-      y[12] = mi(p4, q4);
-      const Cx<T, W> s15 = s[1] - s[5], s73 = s[7] - s[3], s04 = s[0] - s[4], s62 = s[6] - s[2];
-      const Cx<T, W> u = s15 + s73, v = s73 - s15;
-      const Cx<T, W> ea = fnma_scale(r2, u, s04), eb = fma_scale(r2, u, s04);
-      const Cx<T, W> fa = fma_scale(r2, v, s62), fb = fnma_scale(r2, v, s62);
-      y[2] = pi(eb, fa);
-      y[14] = mi(eb, fa);
-      y[6] = mi(ea, fb);
-      y[10] = pi(ea, fb);
-      const Cx<T, W> a1 = fma_scale(t8, d[1], d[5]), a2 = fnma_scale(t8, d[5], d[1]);
-      const Cx<T, W> b1 = fma_scale(t8, d[7], d[3]), b2 = fms_scale(t8, d[3], d[7]);
-      const Cx<T, W> c1 = a2 + b2, c2 = b2 - a2, c3 = a1 + b1, c4 = a1 - b1;
-      const Cx<T, W> d26m = d[2] - d[6], d26p = d[2] + d[6];
-      const Cx<T, W> e0 = fma_scale(r2, d26m, d[0]), e2 = fnma_scale(r2, d26m, d[0]);
-      const Cx<T, W> e1 = fma_scale(r2, d26p, d[4]), e3 = fnma_scale(r2, d26p, d[4]);
-      const Cx<T, W> g0p = fma_scale(c8, c1, e0), g0m = fnma_scale(c8, c1, e0);
-      const Cx<T, W> g1p = fma_scale(c8, c3, e1), g1m = fnma_scale(c8, c3, e1);
-      const Cx<T, W> g2p = fma_scale(c8, c4, e2), g2m = fnma_scale(c8, c4, e2);
-      const Cx<T, W> g3p = fma_scale(c8, c2, e3), g3m = fnma_scale(c8, c2, e3);
-      y[1] = mi(g0p, g1p);
-      y[15] = pi(g0p, g1p);
-      y[7] = pi(g0m, g1m);
-      y[9] = mi(g0m, g1m);
-      y[3] = pi(g2p, g3p);
-      y[13] = mi(g2p, g3p);
-      y[5] = mi(g2m, g3m);
-      y[11] = pi(g2m, g3m);
-    } else if constexpr (Var == MrxVariant::SineCosine) {
+    if constexpr (Var == MrxVariant::SineCosine) {
       const Cx<T, W> a04 = s[0] + s[4], a26 = s[2] + s[6], a15 = s[1] + s[5], a37 = s[3] + s[7];
       y[0] = (a04 + a26) + (a15 + a37);
       y[8] = (a04 + a26) - (a15 + a37);
@@ -783,41 +806,47 @@ struct MrxButterfly<16, F, Var, Bwd> {
 template <MrxForm F, MrxVariant Var, bool Bwd>
 struct MrxButterfly<9, F, Var, Bwd> {
   static_assert(F == MrxForm::Avx512, "radix 9 has the AVX-512 form only");
-  template <class T, int W>
-  static void run(const Cx<T, W>* x, Cx<T, W>* y) {
+  // Either complex form (CVec or CPacked): every step acts on both parts
+  // alike, so both give the same bits.
+  template <class T, class Z>
+  static void run(const Z* x, Z* y) {
     using namespace mrx_bf;
     const T* k = K<T>::k9c;
     constexpr T s3 = K<T>::c3, half = T(0.5);
-    Cx<T, W> A[3], B[3];
+    Z A[3], B[3];
     for (int r = 0; r < 3; ++r) {
-      const Cx<T, W> sr = x[r + 3] + x[r + 6];
+      const Z sr = x[r + 3] + x[r + 6];
       A[r] = x[r] + sr;
       B[r] = fnma_scale(half, sr, x[r]);
     }
-    const Cx<T, W> d0 = x[6] - x[3], d1 = x[4] - x[7], d2 = x[8] - x[5];
-    const Cx<T, W> e = A[1] + A[2], f = A[2] - A[1];
+    const Z d0 = x[6] - x[3], d1 = x[4] - x[7], d2 = x[8] - x[5];
+    const Z e = A[1] + A[2], f = A[2] - A[1];
     y[0] = A[0] + e;
-    const Cx<T, W> t = fnma_scale(half, e, A[0]), u = scale(s3, f);
+    const Z t = fnma_scale(half, e, A[0]), u = scale(s3, f);
     y[3] = sub_rot<!Bwd>(t, u);
     y[6] = add_rot<!Bwd>(t, u);
-    const Cx<T, W> p2 =
+    const Z p2 =
         fnma_scale(k[3], fnma_scale(k[2], fnma_scale(k[1], fnma_scale(k[0], B[1], d2), d1), B[2]), B[0]);
-    const Cx<T, W> q2 = scale(
+    const Z q2 = scale(
         k[8], fma_scale(k[7], d0, fnma_scale(k[6], fnma_scale(k[5], fnma_scale(k[4], d1, B[2]), d2), B[1])));
-    const Cx<T, W> w1 = fnma_scale(k[9], d2, B[2]), w2 = fma_scale(k[10], B[2], d2);
-    const Cx<T, W> w3 = fma_scale(k[11], B[1], d1), w4 = fnma_scale(k[12], d1, B[1]);
-    const Cx<T, W> w5 = fma_scale(k[13], w4, w2), w6 = fnma_scale(k[13], w4, w2);
-    const Cx<T, W> w7 = fma_scale(k[14], w3, w1), w8 = fnma_scale(k[14], w3, w1);
-    const Cx<T, W> p1 = fma_scale(k[15], w5, B[0]);
-    const Cx<T, W> q1 = scale(k[8], fnma_scale(k[7], d0, w7));
-    const Cx<T, W> p4 = fma_scale(k[15], fnma_scale(half, w5, w8), B[0]);
-    const Cx<T, W> q4 = scale(s3, fma_scale(k[15], fma_scale(K<T>::two_thirds, w7, w6), d0));
+    const Z w1 = fnma_scale(k[9], d2, B[2]), w2 = fma_scale(k[10], B[2], d2);
+    const Z w3 = fma_scale(k[11], B[1], d1), w4 = fnma_scale(k[12], d1, B[1]);
+    const Z w5 = fma_scale(k[13], w4, w2), w6 = fnma_scale(k[13], w4, w2);
+    const Z w7 = fma_scale(k[14], w3, w1), w8 = fnma_scale(k[14], w3, w1);
+    const Z p1 = fma_scale(k[15], w5, B[0]);
+    const Z q1 = scale(k[8], fnma_scale(k[7], d0, w7));
+    const Z p4 = fma_scale(k[15], fnma_scale(half, w5, w8), B[0]);
+    const Z q4 = scale(s3, fma_scale(k[15], fma_scale(K<T>::two_thirds, w7, w6), d0));
     y[1] = add_rot<!Bwd>(p1, q1);
     y[8] = sub_rot<!Bwd>(p1, q1);
     y[2] = add_rot<!Bwd>(p2, q2);
     y[7] = sub_rot<!Bwd>(p2, q2);
     y[4] = sub_rot<!Bwd>(p4, q4);
     y[5] = add_rot<!Bwd>(p4, q4);
+  }
+  template <class T, int W>
+  static void run(const Cx<T, W>* x, Cx<T, W>* y) {
+    run<T, Cx<T, W>>(x, y);
   }
 };
 
@@ -888,30 +917,27 @@ struct MrxButterfly<11, MrxForm::Avx512, Var, Bwd> {
 template <MrxForm F, MrxVariant Var, bool Bwd>
 struct MrxButterfly<12, F, Var, Bwd> {
   static_assert(F == MrxForm::Avx512, "radix 12 has the AVX-512 form only");
-  template <class T, int W>
-  static void run(const Cx<T, W>* x, Cx<T, W>* y) {
+  // Either complex form (CVec or CPacked): every step acts on both parts
+  // alike, so both give the same bits.
+  template <class T, class Z>
+  static void run(const Z* x, Z* y) {
     using namespace mrx_bf;
     constexpr T s = K<T>::c3;
-    Cx<T, W> S[4], M[4], d[4];
-    for (int m = 0; m < 4; ++m) {
-      const Cx<T, W> c = x[3 * m], a = x[(3 * m + 4) % 12], b = x[(3 * m + 8) % 12];
-      const Cx<T, W> t = a + b;
-      S[m] = c + t;
-      M[m] = fnma_scale(T(0.5), t, c);
-      d[m] = b - a;
-    }
-    const Cx<T, W> s02 = S[0] + S[2], s13 = S[1] + S[3], t02 = S[0] - S[2], t13 = S[1] - S[3];
+    Z S[4], M[4], d[4];
+    for (int m = 0; m < 4; ++m)
+      three_parts<T>(x[3 * m], x[(3 * m + 4) % 12], x[(3 * m + 8) % 12], S[m], M[m], d[m]);
+    const Z s02 = S[0] + S[2], s13 = S[1] + S[3], t02 = S[0] - S[2], t13 = S[1] - S[3];
     y[0] = s02 + s13;
     y[6] = s02 - s13;
     y[9] = add_rot<!Bwd>(t02, t13);
     y[3] = sub_rot<!Bwd>(t02, t13);
-    const Cx<T, W> m02 = M[0] + M[2], m13 = M[1] + M[3];
-    const Cx<T, W> A = m02 + m13, B = m02 - m13;
-    const Cx<T, W> d02 = d[0] + d[2], d13 = d[1] + d[3];
-    const Cx<T, W> u = scale(s, d02 + d13), v = scale(s, d13 - d02);
-    const Cx<T, W> n02 = M[0] - M[2], n13 = M[1] - M[3], e13 = d[1] - d[3], e02 = d[0] - d[2];
-    const Cx<T, W> pp = fma_scale(s, e13, n02), pm = fnma_scale(s, e13, n02);
-    const Cx<T, W> qp = fma_scale(s, e02, n13), qm = fnma_scale(s, e02, n13);
+    const Z m02 = M[0] + M[2], m13 = M[1] + M[3];
+    const Z A = m02 + m13, B = m02 - m13;
+    const Z d02 = d[0] + d[2], d13 = d[1] + d[3];
+    const Z u = scale(s, d02 + d13), v = scale(s, d13 - d02);
+    const Z n02 = M[0] - M[2], n13 = M[1] - M[3], e13 = d[1] - d[3], e02 = d[0] - d[2];
+    const Z pp = fma_scale(s, e13, n02), pm = fnma_scale(s, e13, n02);
+    const Z qp = fma_scale(s, e02, n13), qm = fnma_scale(s, e02, n13);
     y[4] = sub_rot<!Bwd>(A, u);
     y[8] = add_rot<!Bwd>(A, u);
     y[10] = add_rot<!Bwd>(B, v);
@@ -920,6 +946,10 @@ struct MrxButterfly<12, F, Var, Bwd> {
     y[11] = sub_rot<!Bwd>(pp, qm);
     y[7] = sub_rot<!Bwd>(pm, qp);
     y[5] = add_rot<!Bwd>(pm, qp);
+  }
+  template <class T, int W>
+  static void run(const Cx<T, W>* x, Cx<T, W>* y) {
+    run<T, Cx<T, W>>(x, y);
   }
 };
 

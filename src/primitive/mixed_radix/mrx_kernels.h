@@ -212,7 +212,8 @@ using MrxGenericSplitLastPassFn = MrxGenericSplitLastPassFnT<double>;
 // first passes (mrx_split_first_passes.cpp).
 // At the 128/256-bit levels the passes of radices 2, 3, 4, 5, 7, 11 and 13
 // are vector kernels of their own (mrx_twiddle_passes.cpp), at the AVX-512
-// levels those of radices 2 to 8, 11 and 13 (mrx_twiddle_passes_512.cpp).
+// levels those of radices 2 to 8, 11 and 13 (mrx_twiddle_passes_512.cpp) and
+// 9, 10, 12, 14, 15 and 16 (mrx_twiddle_composite_512.cpp).
 #define PELX_MRX_VECTOR_TWIDDLE_PASS(T, R)                                                          \
   template <>                                                                                       \
   void MrxTwiddlePass<T, R>::fwd(const T* in, T* out, int32_t m, int32_t count, const T* twiddles); \
@@ -237,6 +238,18 @@ PELX_MRX_VECTOR_TWIDDLE_PASS(double, 6)
 PELX_MRX_VECTOR_TWIDDLE_PASS(float, 6)
 PELX_MRX_VECTOR_TWIDDLE_PASS(double, 8)
 PELX_MRX_VECTOR_TWIDDLE_PASS(float, 8)
+PELX_MRX_VECTOR_TWIDDLE_PASS(double, 9)
+PELX_MRX_VECTOR_TWIDDLE_PASS(float, 9)
+PELX_MRX_VECTOR_TWIDDLE_PASS(double, 10)
+PELX_MRX_VECTOR_TWIDDLE_PASS(float, 10)
+PELX_MRX_VECTOR_TWIDDLE_PASS(double, 12)
+PELX_MRX_VECTOR_TWIDDLE_PASS(float, 12)
+PELX_MRX_VECTOR_TWIDDLE_PASS(double, 14)
+PELX_MRX_VECTOR_TWIDDLE_PASS(float, 14)
+PELX_MRX_VECTOR_TWIDDLE_PASS(double, 15)
+PELX_MRX_VECTOR_TWIDDLE_PASS(float, 15)
+PELX_MRX_VECTOR_TWIDDLE_PASS(double, 16)
+PELX_MRX_VECTOR_TWIDDLE_PASS(float, 16)
 #endif
 #undef PELX_MRX_VECTOR_TWIDDLE_PASS
 // At the AVX-512 levels every dedicated first pass (radices 3, 5, 6, 7, 8, 9,

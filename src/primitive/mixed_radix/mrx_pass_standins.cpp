@@ -207,20 +207,6 @@ void MrxSplitLastPass<T, R>::bwd(const T* in, T* re_out, T* im_out, int32_t m, c
 
 // The radices with dedicated kernels at this level, in both precisions (the
 // drivers' own_* functions pick the same ones).
-#if PELX_LEVEL >= 6
-template struct MrxTwiddlePass<double, 9>;
-template struct MrxTwiddlePass<float, 9>;
-template struct MrxTwiddlePass<double, 10>;
-template struct MrxTwiddlePass<float, 10>;
-template struct MrxTwiddlePass<double, 12>;
-template struct MrxTwiddlePass<float, 12>;
-template struct MrxTwiddlePass<double, 14>;
-template struct MrxTwiddlePass<float, 14>;
-template struct MrxTwiddlePass<double, 15>;
-template struct MrxTwiddlePass<float, 15>;
-template struct MrxTwiddlePass<double, 16>;
-template struct MrxTwiddlePass<float, 16>;
-#endif
 
 template struct MrxSplitLastPass<double, 2>;
 template struct MrxSplitLastPass<float, 2>;

@@ -1,16 +1,13 @@
-// White-box tests of the twiddle passes of radices 2 to 8, 11 and 13 at the
-// AVX-512 levels, called directly: every output against a long-double evaluation of
-// the pass formula with the table the level's plan builder makes, over
-// radix, precision, direction, leg distance (below, at and above the vector
-// width, with and without a masked step), block count, alignment and
-// placement, with canaries around the blocks and the last legs against a
-// guard page; the identities the passes keep (aligned path = general path,
-// count 3 = three count-1 calls, in place = out of place, level 6 = level 7,
-// backward of the conjugate = conjugate of forward but for output 0 of
-// radix 11, which the two directions sum in opposite orders, radix 8 backward =
-// forward over the conjugated table with outputs q and 8 - q exchanged, NaN
-// in the table lanes past the last leg changing nothing); worked values; and
-// the lengths whose AVX-512 plans reach these passes, through the drivers.
+// White-box tests of the twiddle passes of radices 2 to 16 at the AVX-512 levels, called directly: every
+// output against a long-double evaluation of the pass formula with the table the level's plan builder makes,
+// over radix, precision, direction, leg distance (below, at and above the vector width, with and without a
+// masked step), block count, alignment and placement, with canaries around the blocks and the last legs
+// against a guard page; the identities the passes keep (aligned path = general path, count 3 = three count-1
+// calls, in place = out of place, level 6 = level 7, backward of the conjugate = conjugate of forward (but
+// for output 0 of radix 11, which the two directions sum in opposite orders), from radix 8 up backward =
+// forward over the conjugated table with outputs q and R - q exchanged, NaN in the table lanes past the last
+// leg changing nothing, m = 0 touching nothing); worked values; and the lengths whose AVX-512 plans reach
+// these passes, through the drivers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +23,7 @@
 
 #include "tests/primitive/mixed_radix/mrx_twiddle_test_levels.h"
 #include "tests/primitive/prim_test_support.h"
+#include "tests/support/error_metric.h"
 #include "tests/support/guarded_buffer.h"
 #include "tests/support/level_fixture.h"
 #include "tests/support/reference_dft.h"
@@ -33,18 +31,21 @@
 namespace pelx {
 namespace {
 
-constexpr int kRadices[] = {2, 3, 4, 5, 6, 7, 8, 11, 13};
-constexpr int kNumRadices = 9;
+constexpr int kRadices[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+constexpr int kNumRadices = 15;
 
 using Level = test::MrxTwiddleLevel<kNumRadices>;
 
-#define PELX_TP_PASSES(code, T, dir)                                             \
-  {                                                                              \
-    l##code::MrxTwiddlePass<T, 2>::dir, l##code::MrxTwiddlePass<T, 3>::dir,      \
-        l##code::MrxTwiddlePass<T, 4>::dir, l##code::MrxTwiddlePass<T, 5>::dir,  \
-        l##code::MrxTwiddlePass<T, 6>::dir, l##code::MrxTwiddlePass<T, 7>::dir,  \
-        l##code::MrxTwiddlePass<T, 8>::dir, l##code::MrxTwiddlePass<T, 11>::dir, \
-        l##code::MrxTwiddlePass<T, 13>::dir                                      \
+#define PELX_TP_PASSES(code, T, dir)                                              \
+  {                                                                               \
+    l##code::MrxTwiddlePass<T, 2>::dir, l##code::MrxTwiddlePass<T, 3>::dir,       \
+        l##code::MrxTwiddlePass<T, 4>::dir, l##code::MrxTwiddlePass<T, 5>::dir,   \
+        l##code::MrxTwiddlePass<T, 6>::dir, l##code::MrxTwiddlePass<T, 7>::dir,   \
+        l##code::MrxTwiddlePass<T, 8>::dir, l##code::MrxTwiddlePass<T, 9>::dir,   \
+        l##code::MrxTwiddlePass<T, 10>::dir, l##code::MrxTwiddlePass<T, 11>::dir, \
+        l##code::MrxTwiddlePass<T, 12>::dir, l##code::MrxTwiddlePass<T, 13>::dir, \
+        l##code::MrxTwiddlePass<T, 14>::dir, l##code::MrxTwiddlePass<T, 15>::dir, \
+        l##code::MrxTwiddlePass<T, 16>::dir                                       \
   }
 const Level kLevels[] = {PELX_MRX_TWIDDLE_LEVEL(6, PELX_TP_PASSES),
                          PELX_MRX_TWIDDLE_LEVEL(7, PELX_TP_PASSES)};
@@ -53,7 +54,7 @@ const Level kLevels[] = {PELX_MRX_TWIDDLE_LEVEL(6, PELX_TP_PASSES),
 // The pass of radix r in one direction.
 template <class T>
 test::MrxPassFn<T> pass_of(const test::MrxTwiddleKernels<T, kNumRadices>& k, int r, bool forward) {
-  const int i = r <= 8 ? r - 2 : r == 11 ? 7 : 8;
+  const int i = static_cast<int>(std::find(std::begin(kRadices), std::end(kRadices), r) - kRadices);
   return forward ? k.fwd[i] : k.bwd[i];
 }
 
@@ -62,12 +63,12 @@ template <class T>
 constexpr int64_t kV = 64 / (2 * sizeof(T));
 
 // The leg distances: every one below the width, the width and one past it,
-// and the ones the plans and edge cases name.
+// and the ones the plans and edge cases name (2V + 3 and 41 among them).
 template <class T>
 std::vector<int32_t> legs() {
   std::vector<int32_t> m;
   for (int32_t j = 1; j <= kV<T> + 1; ++j) m.push_back(j);
-  for (int32_t j : {7, 12, 13, 17, 19})
+  for (int32_t j : {7, 12, 13, 17, 19, static_cast<int32_t>(2 * kV<T> + 3), 41})
     if (std::find(m.begin(), m.end(), j) == m.end()) m.push_back(j);
   return m;
 }
@@ -275,18 +276,19 @@ void expect_identities(const Level& lv) {
           }
         }
         EXPECT_EQ(mirrored, expected);  // values: +0 and -0 alike
-        if (r == 8 && !forward) {
-          // Backward = forward over the conjugated table, outputs q and 8 - q
-          // exchanged.
+        if (r >= 8 && r != 11 && !forward) {
+          // Backward = forward over the conjugated table, outputs q and r - q
+          // exchanged (these butterflies differ between the directions only
+          // in the signs of i at their outputs).
           std::vector<T> conj_table = table;
           for (size_t e = 1; e < conj_table.size(); e += 2) conj_table[e] = -conj_table[e];
           Blocks<T> fwd(r, m, 3, false, false, seed);
-          fwd.run(pass_of(lv.k<T>(), 8, true), conj_table.data());
+          fwd.run(pass_of(lv.k<T>(), r, true), conj_table.data());
           std::vector<T> swapped = fwd.result();
           for (int64_t b = 0; b < 3; ++b) {
-            for (int q = 1; q < 4; ++q) {
+            for (int q = 1; 2 * q < r; ++q) {
               T* lo = swapped.data() + b * block + 2 * q * m;
-              T* hi = swapped.data() + b * block + 2 * (8 - q) * m;
+              T* hi = swapped.data() + b * block + 2 * (r - q) * m;
               std::swap_ranges(lo, lo + 2 * m, hi);
             }
           }
@@ -334,6 +336,25 @@ TEST_P(TwiddlePass512, NothingPastTheLastLegIsTouched) {
   expect_no_touch_past_the_end<float>(GetParam());
 }
 
+// m = 0 reads and writes nothing, not even the table (here none), whatever
+// the count.
+template <class T>
+void expect_m0_touches_nothing(const Level& lv) {
+  for (int r : kRadices) {
+    for (bool forward : {true, false}) {
+      std::vector<T> in(64, T(kCanary)), out(64, T(kCanary));
+      pass_of(lv.k<T>(), r, forward)(in.data(), out.data(), 0, 3, nullptr);
+      EXPECT_EQ(in, std::vector<T>(64, T(kCanary))) << r;
+      EXPECT_EQ(out, std::vector<T>(64, T(kCanary))) << r;
+    }
+  }
+}
+
+TEST_P(TwiddlePass512, NoLegsTouchNothing) {
+  expect_m0_touches_nothing<double>(GetParam());
+  expect_m0_touches_nothing<float>(GetParam());
+}
+
 // Worked values with a table of ones (position 0 of a plan's table): an
 // impulse in leg 1 gives the roots of the direction, leg 0 alone gives ones;
 // radix 6 maps constant legs to (6, 0, ...) and alternating ones to leg 3
@@ -378,6 +399,59 @@ TEST_P(TwiddlePass512, WorkedValues) {
   }
 }
 
+// Worked values of the composite radices with a table of ones, in both
+// precisions: legs all 1 + 2i give R (1 + 2i) at output 0 and exact zeros
+// elsewhere; legs (-1)^k (1 + 2i) (even R) give it at output R/2 alone.
+// Radix 14 in double precision is the exception: its cosine constants lie
+// ulps off on purpose, so the other outputs of the 7-point DFT that takes
+// the peak (the even ones for equal legs, the odd ones for alternating legs)
+// are 2^-50 (1 + 2i); the other half stays exactly zero.
+template <class T>
+void expect_composite_worked_values(const Level& lv) {
+  using C = std::complex<T>;
+  for (int r : {9, 10, 12, 14, 15, 16}) {
+    const std::vector<T> table = plan_table<T>(lv, r, 1);
+    for (bool forward : {true, false}) {
+      for (int sign : {1, -1}) {
+        if (sign < 0 && r % 2 != 0) continue;
+        SCOPED_TRACE(describe(r, forward, 1, 1, false, false) +
+                     (sign > 0 ? " equal legs" : " alternating legs"));
+        std::vector<C> x(r), y(r);
+        for (int k = 0; k < r; ++k) x[k] = (k % 2 == 0 || sign > 0 ? T(1) : T(-1)) * C(1, 2);
+        pass_of(lv.k<T>(), r, forward)(reinterpret_cast<T*>(x.data()), reinterpret_cast<T*>(y.data()), 1, 1,
+                                       table.data());
+        const int peak = sign > 0 ? 0 : r / 2;
+        for (int q = 0; q < r; ++q) {
+          const bool residue = r == 14 && sizeof(T) == 8 && q % 2 == peak % 2;
+          const C want = q == peak ? C(T(r), T(2 * r)) : residue ? C(T(0x1p-50), T(0x1p-49)) : C(0, 0);
+          EXPECT_EQ(y[q], want) << q;
+        }
+      }
+    }
+  }
+}
+
+TEST_P(TwiddlePass512, CompositeWorkedValues) {
+  expect_composite_worked_values<double>(GetParam());
+  expect_composite_worked_values<float>(GetParam());
+  // Radix 16 in single precision, leg 1 alone: output 1 is exactly c - i p
+  // (c = cos(pi/8), p the rounded product of c and tan(pi/8)) and output 2
+  // exactly r - i r (r = sqrt(2)/2); backward their conjugates.
+  using C = std::complex<float>;
+  const std::vector<float> table = plan_table<float>(GetParam(), 16, 1);
+  const float c = 0.923879504f, t = 0.414213568f, r = 0.707106769f;
+  const float p = c * t;
+  for (bool forward : {true, false}) {
+    std::vector<C> x(16), y(16);
+    x[1] = 1;
+    pass_of(GetParam().s, 16, forward)(reinterpret_cast<float*>(x.data()), reinterpret_cast<float*>(y.data()),
+                                       1, 1, table.data());
+    const float sign = forward ? -1.0f : 1.0f;
+    EXPECT_EQ(y[1], C(c, sign * p));
+    EXPECT_EQ(y[2], C(r, sign * r));
+  }
+}
+
 // The stage 0 (last pass) of some worked plans, and the lengths through the
 // drivers: 18 (radix 2, m = 9), 36 (radix 6), 42, 500, 28 and 68 (radix 4,
 // m = 7 and 17), 384 and 456 (radix 8 inner), 640 and 1920 (radix 8 last).
@@ -404,9 +478,105 @@ TEST_P(TwiddlePass512, LengthsThroughTheDrivers) {
   expect_lengths<float>(GetParam());
 }
 
+// The lengths whose AVX-512 plans have twiddle stages of the composite
+// radices: every composite radix is reached in both precisions, complex
+// transforms of n and real ones of 2n (over complex n) match the reference.
+constexpr int32_t kCompositeLengths[] = {50,  84,   105,  126,  144,  168,  192,  240, 255,
+                                         656, 1248, 1280, 1458, 1728, 1920, 2916, 4116};
+
+// The twiddle-stage radices of the complex plan of n.
+template <class T>
+std::vector<int32_t> twiddle_radices(const test::ComplexFront<T>& f, int32_t n) {
+  void* spec = nullptr;
+  EXPECT_EQ(f.init_c(&spec, n, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
+  const auto* s = static_cast<const test::MrxSpec<T>*>(spec);
+  std::vector<int32_t> radices;
+  for (int32_t i = 0; i <= s->deepest_stage; ++i) radices.push_back(s->stages[i].radix);
+  EXPECT_EQ(f.free_c(spec), PRIM_STATUS_OK);
+  return radices;
+}
+
+// One precision's real front of a level: init, size, free, forward to and
+// backward from the CCS order.
+struct RealCcs {
+  test::InitFn init;
+  test::SizeFn size;
+  test::FreeFn free;
+  test::ExecFn fwd, bwd;
+};
+#define PELX_TP_REAL(code, sfx)                                                                         \
+  RealCcs {                                                                                             \
+    l##code::prim_dft_init_r_##sfx, l##code::prim_dft_get_size_r_##sfx, l##code::prim_dft_free_r_##sfx, \
+        l##code::prim_dft_exec_r_fwd_ccs_##sfx, l##code::prim_dft_exec_r_bwd_ccs_##sfx                  \
+  }
+const RealCcs kReal[2][2] = {{PELX_TP_REAL(6, d), PELX_TP_REAL(6, s)},
+                             {PELX_TP_REAL(7, d), PELX_TP_REAL(7, s)}};
+#undef PELX_TP_REAL
+
+// Real data of length n through the front, forward to CCS and back.
+template <class T>
+void expect_real_length(const RealCcs& r, int64_t n, double c) {
+  SCOPED_TRACE("real n " + std::to_string(n));
+  const auto x = test::convert<T>(test::random_real(static_cast<size_t>(n), 11 + n));
+  const auto ref_x = test::convert<long double>(x);
+  std::vector<test::cld> X(static_cast<size_t>(n));
+  test::reference_real_forward({n}, ref_x.data(), X.data());
+  std::vector<long double> ccs;
+  for (int64_t k = 0; k <= n / 2; ++k) {
+    ccs.push_back(X[k].real());
+    ccs.push_back(X[k].imag());
+  }
+  void* spec = nullptr;
+  ASSERT_EQ(r.init(&spec, static_cast<int32_t>(n), POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);
+  int32_t size = 0;
+  ASSERT_EQ(r.size(spec, &size), PRIM_STATUS_OK);
+  std::vector<unsigned char> work(static_cast<size_t>(size) + 64);
+  std::vector<T> out(ccs.size(), T(-7));
+  ASSERT_EQ(r.fwd(x.data(), out.data(), spec, work.data()), PRIM_STATUS_OK);
+  EXPECT_TRUE(test::within_bound(out.data(), ccs.data(), ccs.size(), static_cast<size_t>(n), c));
+  std::vector<T> spectrum(ccs.size()), back(static_cast<size_t>(n), T(-7));
+  for (size_t i = 0; i < ccs.size(); ++i) spectrum[i] = static_cast<T>(ccs[i]);
+  std::vector<long double> want(static_cast<size_t>(n));
+  for (int64_t j = 0; j < n; ++j) want[j] = ref_x[j] * n;
+  ASSERT_EQ(r.bwd(spectrum.data(), back.data(), spec, work.data()), PRIM_STATUS_OK);
+  EXPECT_TRUE(
+      test::within_bound(back.data(), want.data(), static_cast<size_t>(n), static_cast<size_t>(n), c));
+  EXPECT_EQ(r.free(spec), PRIM_STATUS_OK);
+}
+
+template <class T>
+void expect_composite_lengths(const Level& lv) {
+  const auto& f = lv.k<T>().front;
+  std::vector<int32_t> reached;
+  for (int32_t n : kCompositeLengths) {
+    for (int32_t r : twiddle_radices(f, n)) {
+      if (r >= 9) reached.push_back(r);
+    }
+  }
+  for (int r : {9, 10, 12, 14, 15, 16}) {
+    EXPECT_NE(std::find(reached.begin(), reached.end(), r), reached.end()) << "radix " << r;
+  }
+  const RealCcs& real = kReal[lv.code - 6][sizeof(T) == 8 ? 0 : 1];
+  for (int32_t n : kCompositeLengths) {
+    // 656 = 16 x 41 has the generic 41-point first pass, whose direct sums
+    // alone take the error to about 55 double roundings (as with any other
+    // radix beside 41): a wider bound for it.
+    const double c = n % 41 == 0 ? 8.0 : 5.0;
+    test::expect_mixed_radix_lengths(f, {n}, c);
+    expect_real_length<T>(real, 2 * int64_t{n}, c);
+  }
+}
+
+TEST_P(TwiddlePass512, CompositeLengthsThroughTheDrivers) {
+  expect_composite_lengths<double>(GetParam());
+  expect_composite_lengths<float>(GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, TwiddlePass512, ::testing::ValuesIn(kLevels), test::level_param_name<Level>);
 
-// The many-core and server copies give the same bits.
+// The many-core and server copies give the same bits; in single precision
+// too, radix 16 included (the many-core 4 x 4 decomposition rounds exactly
+// as the server's 2 x 8 tangent form).
 template <class T>
 void expect_levels_alike() {
   for (int r : kRadices) {
