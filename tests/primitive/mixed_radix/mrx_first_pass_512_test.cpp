@@ -293,7 +293,9 @@ void expect_worked_values(const Level& lv) {
       want[0] = 14;
       for (int k = 2; k < 14; k += 2) want[2 * k] = y[4];
       EXPECT_EQ(y, want);
-      if constexpr (sizeof(T) == 8) EXPECT_EQ(y[4], 0x1p-50);
+      if constexpr (sizeof(T) == 8) {
+        EXPECT_EQ(y[4], 0x1p-50);
+      }
     }
     // Radix 13, double, thirteen ones: 13, then 2^-54 (the stored 1/12 at
     // work) in every other output.
