@@ -226,6 +226,11 @@ enum class MrxVariant { Plain, Direct, Radix2, SineCosine, TwiddleRow };
 template <int R, MrxForm F, MrxVariant Var, bool Bwd>
 struct MrxButterfly;
 
+// The fused butterflies of the AVX-512 passes (below); the AVX-512 forms of
+// radices 3, 6, 7 and 8 are theirs.
+template <int R, bool Bwd>
+struct MrxFusedButterfly;
+
 // 2 points: y0 = x0 + x1, y1 = x0 - x1 (the same backward).
 template <MrxForm F, MrxVariant Var, bool Bwd>
 struct MrxButterfly<2, F, Var, Bwd> {
@@ -254,19 +259,15 @@ template <MrxForm F, MrxVariant Var, bool Bwd>
 struct MrxButterfly<3, F, Var, Bwd> {
   template <class T, int W>
   static void run(const Cx<T, W>* x, Cx<T, W>* y) {
+    if constexpr (F == MrxForm::Avx512) {
+      MrxFusedButterfly<3, Bwd>::template run<T>(x, y);
+      return;
+    }
     using namespace mrx_bf;
     constexpr T c = K<T>::c3;
     const Cx<T, W> s = x[1] + x[2], d = x[1] - x[2];
     y[0] = x[0] + s;
-    if constexpr (F == MrxForm::Avx512) {
-      // t = -c * d rounded, a = x0 - s/2 fused, then u = i * t exactly as
-      // (0 - Im t, Re t).
-      const Cx<T, W> t = scale(-c, d);
-      const Cx<T, W> a = fma_scale(T(-0.5), s, x[0]);
-      const Cx<T, W> u = {Vt<T, W>::zero() - t.im, t.re};
-      y[1] = Bwd ? a - u : a + u;
-      y[2] = Bwd ? a + u : a - u;
-    } else if constexpr (F == MrxForm::Sse) {
+    if constexpr (F == MrxForm::Sse) {
       const Cx<T, W> a = x[0] + scale(T(-0.5), s);
       const Cx<T, W> t = scale(-c, d);
       const Cx<T, W> g = {t.im, -t.re};  // i * c * d
@@ -351,7 +352,7 @@ struct MrxButterfly<6, F, Var, Bwd> {
   template <class T, int W>
   static void run(const Cx<T, W>* x, Cx<T, W>* y) {
     if constexpr (F == MrxForm::Avx512) {
-      run512(x, y);
+      MrxFusedButterfly<6, Bwd>::template run<T>(x, y);
       return;
     }
     Cx<T, W> e[3], o[3];
@@ -364,28 +365,6 @@ struct MrxButterfly<6, F, Var, Bwd> {
     y[2] = e[2] + o[2];
     y[5] = e[2] - o[2];
   }
-  // AVX-512: the 2-point step on legs three apart first (the middle
-  // difference x4 - x1), then the 3-point DFTs of the sums and of the
-  // differences, each with h * t fused into its subtraction; backward only
-  // reverses the differences that feed the sine products.
-  template <class T, int W>
-  static void run512(const Cx<T, W>* x, Cx<T, W>* y) {
-    using namespace mrx_bf;
-    constexpr T c = K<T>::c3;
-    const Cx<T, W> s0 = x[0] + x[3], d0 = x[0] - x[3], s1 = x[1] + x[4], d1 = x[4] - x[1];
-    const Cx<T, W> s2 = x[2] + x[5], d2 = x[2] - x[5];
-    const Cx<T, W> t = s1 + s2, u = d1 + d2;
-    y[0] = s0 + t;
-    const Cx<T, W> b = fnma_scale(T(0.5), t, s0);
-    const Cx<T, W> e = scale(c, Bwd ? s2 - s1 : s1 - s2);
-    y[2] = add_rot<true>(b, e);  // b - i e
-    y[4] = sub_rot<true>(b, e);  // b + i e
-    y[3] = d0 + u;
-    const Cx<T, W> a = fnma_scale(T(0.5), u, d0);
-    const Cx<T, W> f = scale(c, Bwd ? d2 - d1 : d1 - d2);
-    y[5] = add_rot<true>(a, f);
-    y[1] = sub_rot<true>(a, f);
-  }
 };
 
 template <MrxForm F, MrxVariant Var, bool Bwd>
@@ -397,25 +376,7 @@ struct MrxButterfly<7, F, Var, Bwd> {
     constexpr T s1 = K<T>::s7[0], s2 = K<T>::s7[1], s3 = K<T>::s7[2];
     const Cx<T, W> m1 = x[1] + x[6], m2 = x[2] + x[5], m3 = x[3] + x[4];
     if constexpr (F == MrxForm::Avx512) {
-      // Nested fused chains over the ratio constants: t_k = x0 + sum of
-      // cos(2 pi j k / 7) m_j, w_k = sum of sin(2 pi j k / 7) d_j, then
-      // y_k = t_k + i w_k and y_(7-k) = t_k - i w_k; backward reverses the
-      // differences d_j.
-      constexpr T k1 = K<T>::k7[0], k2 = K<T>::k7[1], k3 = K<T>::k7[2];
-      constexpr T q1 = K<T>::q7[0], q2 = K<T>::q7[1], q3 = K<T>::q7[2];
-      const Cx<T, W> d1 = Bwd ? x[1] - x[6] : x[6] - x[1], d2 = Bwd ? x[2] - x[5] : x[5] - x[2],
-                     d3 = Bwd ? x[3] - x[4] : x[4] - x[3];
-      y[0] = x[0] + (m1 + (m2 + m3));
-      const Cx<T, W> t[3] = {fnma_scale(k1, fnma_scale(k2, fnma_scale(k3, m2, m1), m3), x[0]),
-                             fnma_scale(k1, fnma_scale(k2, fnma_scale(k3, m1, m3), m2), x[0]),
-                             fnma_scale(k1, fnma_scale(k2, fnma_scale(k3, m3, m2), m1), x[0])};
-      const Cx<T, W> w[3] = {scale(q1, fma_scale(q2, fma_scale(q3, d3, d1), d2)),
-                             scale(q1, fnma_scale(q2, fma_scale(q3, d2, d3), d1)),
-                             scale(q1, fnma_scale(q2, fnma_scale(q3, d1, d2), d3))};
-      for (int k = 1; k <= 3; ++k) {
-        y[k] = sub_rot<true>(t[k - 1], w[k - 1]);
-        y[7 - k] = add_rot<true>(t[k - 1], w[k - 1]);
-      }
+      MrxFusedButterfly<7, Bwd>::template run<T>(x, y);
       return;
     }
     const Cx<T, W> e1 = swap(x[1] - x[6]), e2 = swap(x[2] - x[5]), e3 = swap(x[3] - x[4]);
@@ -454,26 +415,7 @@ struct MrxButterfly<8, F, Var, Bwd> {
     using namespace mrx_bf;
     constexpr T h = K<T>::h;
     if constexpr (F == MrxForm::Avx512) {
-      // A span-4 radix-2 step, then two 4-point halves; the odd half's
-      // twiddles are four fused products by h.
-      Cx<T, W> a[4], b[4];
-      for (int k = 0; k < 4; ++k) {
-        a[k] = x[k] + x[k + 4];
-        b[k] = x[k] - x[k + 4];
-      }
-      const Cx<T, W> e0 = a[0] + a[2], e1 = a[0] - a[2], e2 = a[1] + a[3], e3 = a[1] - a[3];
-      y[0] = e0 + e2;
-      y[4] = e0 - e2;
-      const Cx<T, W> p = b[1] - b[3], q = b[1] + b[3];
-      const Cx<T, W> up = fma_scale(h, p, b[0]), um = fnma_scale(h, p, b[0]);
-      const Cx<T, W> vp = fma_scale(h, q, b[2]), vm = fnma_scale(h, q, b[2]);
-      // add_rot<!Bwd>(u, v): u - i v forward, u + i v backward.
-      y[2] = add_rot<!Bwd>(e1, e3);
-      y[6] = sub_rot<!Bwd>(e1, e3);
-      y[1] = add_rot<!Bwd>(up, vp);
-      y[7] = sub_rot<!Bwd>(up, vp);
-      y[3] = sub_rot<!Bwd>(um, vm);
-      y[5] = add_rot<!Bwd>(um, vm);
+      MrxFusedButterfly<8, Bwd>::template run<T>(x, y);
     } else if constexpr (Var == MrxVariant::Direct) {
       const Cx<T, W> a04 = x[0] + x[4], s04 = x[0] - x[4], a26 = x[2] + x[6], d62 = x[6] - x[2];
       const Cx<T, W> a15 = x[1] + x[5], a37 = x[3] + x[7];
@@ -1092,13 +1034,9 @@ struct MrxButterfly<14, F, Var, Bwd> {
 // real and imaginary parts alike, and P + i Q, P - i Q are one rounded sum or
 // difference per part.
 //
-// They compute the same operations in the same order as the AVX-512 forms
-// of MrxButterfly (MrxForm::Avx512; radix 5: MrxForm::Avx2; radices 2 and 4:
-// every form), which take CVec only: the same bits, but for the sign of a
-// zero where those negate a difference (backward) instead of exchanging
-// outputs.
-template <int R, bool Bwd>
-struct MrxFusedButterfly;
+// The AVX-512 first passes of radices 3, 6, 7 and 8 run these too (through
+// MrxButterfly's MrxForm::Avx512 forms); radices 2, 4 and 5 compute there
+// what every form and MrxForm::Avx2 compute, the same bits.
 
 template <bool Bwd>
 struct MrxFusedButterfly<2, Bwd> {
