@@ -1,12 +1,10 @@
-// Scalar stand-ins (one copy per level) for the pass kernels of the
-// mixed-radix engine: twiddle passes and split last passes of the dedicated
-// radices, in both precisions. Each keeps its kernel's
-// argument order, the work-array order of the level and precision (blocks of
-// two values in double and of four in single precision wherever the radix or
-// leg distance allows at the 128/256-bit levels, interleaved at the AVX-512
-// levels),
-// count 0 as the converting last pass, and reads the twiddle table in the form
-// the plan builds for it; the butterflies are one shared scalar DFT of size R.
+// Scalar stand-ins (one copy per level) for the split last passes of the
+// mixed-radix engine's dedicated radices, in both precisions. Each keeps its
+// kernel's argument order, reads the work array in the order of the level and
+// precision (blocks of two values in double and of four in single precision
+// wherever the leg distance allows at the 128/256-bit levels, interleaved at
+// the AVX-512 levels) and the twiddle table in the form the plan builds for
+// it; the butterflies are one shared scalar DFT of size R.
 // Every definition is tagged PELX_STANDIN.
 #include <math.h>
 #include <stdint.h>
@@ -59,15 +57,6 @@ void dft_term(int32_t r, const T* x, int32_t q, const T* roots, int sign, T* yr,
   *yi = si;
 }
 
-// Where a first pass reads: complex input (im = re + 1, step 2) or split
-// arrays (step 1), element offsets.
-template <class T>
-struct Source {
-  const T* re;
-  const T* im;
-  int64_t step;
-};
-
 // Where a twiddle pass writes: the work array in one order, or split arrays.
 template <class T>
 struct Sink {
@@ -86,37 +75,6 @@ struct Sink {
     }
   }
 };
-
-// Butterflies of one first-pass group: butterfly i of l reads the r inputs
-// src[off + (i + k*l) * stride] and writes outputs (i*r + q) of the group's
-// block `out` in the given order; `buf` holds r complex values.
-template <class T>
-void first_group(int32_t r, int sign, const Source<T>& src, int64_t off, int64_t stride, T* out, int32_t l,
-                 int64_t width, const T* roots, T* buf) {  // PELX_STANDIN
-  T* x = buf;
-  for (int64_t i = 0; i < l; ++i) {
-    for (int64_t k = 0; k < r; ++k) {
-      const int64_t at = (off + (i + k * l) * stride) * src.step;
-      x[2 * k] = src.re[at];
-      x[2 * k + 1] = src.im[at];
-    }
-    for (int32_t q = 0; q < r; ++q) {
-      const int64_t p = re_at(i * r + q, width);
-      dft_term(r, x, q, roots, sign, &out[p], &out[p + im_step(width)]);
-    }
-  }
-}
-
-template <class T>
-void first_pass(int32_t r, int sign, const Source<T>& src, int32_t stride, T* out, int32_t l, int32_t ngroups,
-                const int32_t* perm) {  // PELX_STANDIN
-  T roots[2 * kMaxOwnRadix], buf[2 * kMaxOwnRadix];
-  own_roots(r, roots);
-  const int64_t width = mrx_layout_width<T>(r);
-  for (int64_t g = 0; g < ngroups; ++g) {
-    first_group(r, sign, src, perm[g], stride, out + 2 * g * l * r, l, width, roots, buf);
-  }
-}
 
 // One block of r*m values: y[j + q*m] = sum_k w^(k*q) * tw(j, k) * x[j + k*m],
 // the columns of one block of the work array together (they share its
@@ -157,24 +115,6 @@ void twiddle_block(int32_t r, int sign, const T* in, int64_t in_width, const Sin
 }
 
 template <class T>
-void twiddle_pass(int32_t r, int sign, const T* in, T* out, int32_t m, int32_t count,
-                  const T* tw) {  // PELX_STANDIN
-  T roots[2 * kMaxOwnRadix], buf[8 * kMaxOwnRadix];
-  own_roots(r, roots);
-  const int64_t width = mrx_layout_width<T>(m);
-  // Count 0: one block, written interleaved (the complex drivers' last pass).
-  const bool blocked_level = MrxPrec<T>::kWidth > 1;
-  const bool converting = blocked_level && count == 0;
-  const int64_t blocks = converting ? 1 : count;
-  const MrxTwiddleForm form = mrx_twiddle_form<T>(r, m, false);
-  for (int64_t b = 0; b < blocks; ++b) {
-    const int64_t off = 2 * b * r * m;
-    twiddle_block(r, sign, in + off, width, Sink<T>{out + off, converting ? 1 : width, nullptr, nullptr}, m,
-                  tw, form, roots, buf);
-  }
-}
-
-template <class T>
 void split_last_pass(int32_t r, int sign, const T* in, T* re_out, T* im_out, int32_t m,
                      const T* tw) {  // PELX_STANDIN
   T roots[2 * kMaxOwnRadix], buf[8 * kMaxOwnRadix];
@@ -184,17 +124,6 @@ void split_last_pass(int32_t r, int sign, const T* in, T* re_out, T* im_out, int
 }
 
 }  // namespace
-
-// ---- dedicated kernels ----
-
-template <class T, int R>
-void MrxTwiddlePass<T, R>::fwd(const T* in, T* out, int32_t m, int32_t count, const T* tw) {  // PELX_STANDIN
-  twiddle_pass<T>(R, -1, in, out, m, count, tw);
-}
-template <class T, int R>
-void MrxTwiddlePass<T, R>::bwd(const T* in, T* out, int32_t m, int32_t count, const T* tw) {  // PELX_STANDIN
-  twiddle_pass<T>(R, 1, in, out, m, count, tw);
-}
 
 template <class T, int R>
 void MrxSplitLastPass<T, R>::fwd(const T* in, T* re_out, T* im_out, int32_t m, const T* tw) {  // PELX_STANDIN
@@ -207,7 +136,6 @@ void MrxSplitLastPass<T, R>::bwd(const T* in, T* re_out, T* im_out, int32_t m, c
 
 // The radices with dedicated kernels at this level, in both precisions (the
 // drivers' own_* functions pick the same ones).
-
 template struct MrxSplitLastPass<double, 2>;
 template struct MrxSplitLastPass<float, 2>;
 template struct MrxSplitLastPass<double, 3>;
