@@ -72,6 +72,11 @@
       static void bwd(const T* re_in, const T* im_in, int32_t stride, T* out, int32_t r, int32_t l,          \
                       const void* trig, T* scratch);                                                         \
     };                                                                                                       \
+    template <class T, int R>                                                                                \
+    struct MrxSplitLastPass {                                                                                \
+      static void fwd(const T* in, T* re_out, T* im_out, int32_t m, const T* twiddles);                      \
+      static void bwd(const T* in, T* re_out, T* im_out, int32_t m, const T* twiddles);                      \
+    };                                                                                                       \
     template <class T>                                                                                       \
     struct MrxGenericSplitLastPass {                                                                         \
       static void fwd(const T* in, T* re_out, T* im_out, int32_t r, int32_t m, const void* trig,             \

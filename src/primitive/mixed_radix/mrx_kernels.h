@@ -287,11 +287,26 @@ PELX_MRX_VECTOR_FIRST_PASS(double, 16)
 PELX_MRX_VECTOR_FIRST_PASS(float, 16)
 #undef PELX_MRX_VECTOR_FIRST_PASS
 #endif
-template <class T, int R>
-struct MrxSplitLastPass {
-  static void fwd(const T* in, T* re_out, T* im_out, int32_t m, const T* twiddles);
-  static void bwd(const T* in, T* re_out, T* im_out, int32_t m, const T* twiddles);
-};
+// MrxSplitLastPass<T, R> (declared in level_api.h): the split-storage last
+// passes, one block of R*m values to two arrays.
+// The split last passes of radices 2, 3, 4, 5 and 7 are vector kernels of
+// their own at every level (mrx_twiddle_passes.cpp, mrx_twiddle_passes_512.cpp).
+#define PELX_MRX_VECTOR_SPLIT_LAST_PASS(T, R)                                                        \
+  template <>                                                                                        \
+  void MrxSplitLastPass<T, R>::fwd(const T* in, T* re_out, T* im_out, int32_t m, const T* twiddles); \
+  template <>                                                                                        \
+  void MrxSplitLastPass<T, R>::bwd(const T* in, T* re_out, T* im_out, int32_t m, const T* twiddles);
+PELX_MRX_VECTOR_SPLIT_LAST_PASS(double, 2)
+PELX_MRX_VECTOR_SPLIT_LAST_PASS(float, 2)
+PELX_MRX_VECTOR_SPLIT_LAST_PASS(double, 3)
+PELX_MRX_VECTOR_SPLIT_LAST_PASS(float, 3)
+PELX_MRX_VECTOR_SPLIT_LAST_PASS(double, 4)
+PELX_MRX_VECTOR_SPLIT_LAST_PASS(float, 4)
+PELX_MRX_VECTOR_SPLIT_LAST_PASS(double, 5)
+PELX_MRX_VECTOR_SPLIT_LAST_PASS(float, 5)
+PELX_MRX_VECTOR_SPLIT_LAST_PASS(double, 7)
+PELX_MRX_VECTOR_SPLIT_LAST_PASS(float, 7)
+#undef PELX_MRX_VECTOR_SPLIT_LAST_PASS
 
 // The generic-radix kernels (radix r, its MrxTrigTable from the plan),
 // MrxGenericFirstPass, MrxGenericTwiddlePass, MrxGenericSplitFirstPass and

@@ -134,18 +134,8 @@ void MrxSplitLastPass<T, R>::bwd(const T* in, T* re_out, T* im_out, int32_t m, c
   split_last_pass<T>(R, 1, in, re_out, im_out, m, tw);
 }
 
-// The radices with dedicated kernels at this level, in both precisions (the
-// drivers' own_* functions pick the same ones).
-template struct MrxSplitLastPass<double, 2>;
-template struct MrxSplitLastPass<float, 2>;
-template struct MrxSplitLastPass<double, 3>;
-template struct MrxSplitLastPass<float, 3>;
-template struct MrxSplitLastPass<double, 4>;
-template struct MrxSplitLastPass<float, 4>;
-template struct MrxSplitLastPass<double, 5>;
-template struct MrxSplitLastPass<float, 5>;
-template struct MrxSplitLastPass<double, 7>;
-template struct MrxSplitLastPass<float, 7>;
+// The radices without a vector split last pass (mrx_twiddle_passes.cpp,
+// mrx_twiddle_passes_512.cpp), in both precisions.
 template struct MrxSplitLastPass<double, 11>;
 template struct MrxSplitLastPass<float, 11>;
 template struct MrxSplitLastPass<double, 13>;

@@ -121,17 +121,26 @@ template <Move M, class T>
 // The loops over legs are unrolled (at every optimisation level), so that
 // the legs and twiddles stay in registers.
 
-// One step: the R legs of V positions from in to out (m2 = 2m elements
-// from leg to leg), with the group's split twiddles.
-template <int R, class Bfly, bool Bwd, Move M, class T>
-[[gnu::always_inline]] inline void step(const T* in, T* out, int64_t m2, const Twiddle<T>* w, int lanes) {
+// One step: the R legs of V positions from in (m2 = 2m elements from leg
+// to leg), with the group's split twiddles, each result y_q given to
+// put(q, y_q).
+template <int R, class Bfly, bool Bwd, Move M, class T, class Put>
+[[gnu::always_inline]] inline void step_to(const T* in, int64_t m2, const Twiddle<T>* w, int lanes,
+                                           const Put& put) {
   Z<T> a[R], y[R];
   a[0] = load<M>(in, lanes);
 #pragma GCC unroll 16
   for (int k = 1; k < R; ++k) a[k] = twiddle<Bwd>(load<M>(in + k * m2, lanes), w[k - 1]);
   Bfly::template run<T>(a, y);
 #pragma GCC unroll 16
-  for (int q = 0; q < R; ++q) store<M>(y[q], out + q * m2, lanes);
+  for (int q = 0; q < R; ++q) put(q, y[q]);
+}
+
+// One step from in to the same places of out.
+template <int R, class Bfly, bool Bwd, Move M, class T>
+[[gnu::always_inline]] inline void step(const T* in, T* out, int64_t m2, const Twiddle<T>* w, int lanes) {
+  step_to<R, Bfly, Bwd, M>(in, m2, w, lanes,
+                           [&](int q, Z<T> y) [[gnu::always_inline]] { store<M>(y, out + q * m2, lanes); });
 }
 
 // Groups [0, whole) of `count` blocks (count >= 1), then, when `lanes` is
@@ -200,6 +209,39 @@ template <int R, class Bfly, bool Bwd, int Unroll = 1, class T>
     groups<R, Bfly, Bwd, Unroll, Move::Aligned>(in, out, m, count, table, whole, 0);
   } else {
     groups<R, Bfly, Bwd, Unroll, Move::Unaligned>(in, out, m, count, table, whole, 2 * rem);
+  }
+}
+
+// The split-storage last pass of radix R over the butterfly Bfly: one block
+// (count 1), the results to the arrays re and im (element j + q*m of each)
+// value by value; the same steps and operations as the twiddle pass.
+template <int R, class Bfly, bool Bwd, class T>
+[[gnu::flatten]] void mrx_split_last_pass_512(const T* in, T* re, T* im, int32_t m32, const T* table) {
+  using namespace mrx512;
+  const int64_t m = static_cast<uint32_t>(m32);
+  constexpr int64_t kV = kValues<T>, kGroup = 2 * kV * (R - 1);
+  const int64_t m2 = 2 * m;
+  Twiddle<T> w[R - 1];
+  alignas(64) T v[2 * kV];  // one result, stored whole and then value by value
+  for (int64_t j = 0; j < m; j += kV) {
+    const int64_t g = j / kV;
+    const int n = static_cast<int>(m - j < kV ? m - j : kV);
+#pragma GCC unroll 16
+    for (int k = 0; k < R - 1; ++k) w[k] = split(table + g * kGroup + 2 * kV * k);
+    auto put = [&](int q, auto y) [[gnu::always_inline]] {
+      y.v.store_aligned(v);
+      T* r = re + j + q * m;
+      T* i = im + j + q * m;
+      for (int p = 0; p < n; ++p) {
+        r[p] = v[2 * p];
+        i[p] = v[2 * p + 1];
+      }
+    };
+    if (n == kV) {
+      step_to<R, Bfly, Bwd, Move::Unaligned>(in + 2 * j, m2, w, 0, put);
+    } else {
+      step_to<R, Bfly, Bwd, Move::Masked>(in + 2 * j, m2, w, 2 * n, put);
+    }
   }
 }
 

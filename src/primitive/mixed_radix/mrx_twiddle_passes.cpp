@@ -160,8 +160,41 @@ PELX_MRX_INLINE void store_interleaved(Cx<T, W> y, T* p) {
 
 // Split blocks; interleaved values in the lane order of load_interleaved;
 // interleaved values from lanes in position order (the converting pass's
-// output).
-enum class Layout { Split, Interleaved, Unsplit };
+// output); real parts and imaginary parts in two arrays, from lanes in
+// position order (the split-storage last pass's output).
+enum class Layout { Split, Interleaved, Unsplit, Arrays };
+
+// Whether the lanes of a W-lane step hold its positions in order (the
+// interleaved loads of 256-bit steps do not; see load_interleaved).
+template <class T, int W, Layout In>
+constexpr bool kLanesInOrder = In == Layout::Split || W * sizeof(T) <= 16;
+
+// Where position j of the first leg is in an output of layout L: element
+// 2j of an interleaved or blocked array, element j of each of two arrays.
+template <Layout L>
+constexpr int64_t out_at(int64_t j) {
+  return L == Layout::Arrays ? j : 2 * j;
+}
+
+template <Layout L, class T>
+constexpr T* im_at(T* im, int64_t j) {
+  return L == Layout::Arrays ? im + j : nullptr;
+}
+
+// N positions from the lanes of y to the arrays re and im (in order).
+template <class T, int W, int N>
+PELX_MRX_INLINE void store_arrays(Cx<T, W> y, T* re, T* im) {
+  if constexpr (W == 1) {
+    re[0] = y.re[0];
+    im[0] = y.im[0];
+  } else if constexpr (N < W) {
+    store_lower_half(y.re, re);
+    store_lower_half(y.im, im);
+  } else {
+    y.re.store(re);
+    y.im.store(im);
+  }
+}
 
 template <class T, int W, int N, Layout L>
 PELX_MRX_INLINE Cx<T, W> load_leg(const T* p) {
@@ -260,10 +293,12 @@ PELX_MRX_INLINE TwWalk<T> walk_from(const T* tw, int64_t j, int64_t positions) {
 }
 
 // One step: N positions (of W lanes) from `in` to `out`, m2 elements apart
-// from leg to leg; with twiddles from the walk's record, or none.
+// from leg to leg; with twiddles from the walk's record, or none. Layout
+// Arrays writes the real parts at out and the imaginary parts at out_im,
+// m2 / 2 elements apart from leg to leg.
 template <int R, class T, bool Bwd, int W, int N, Layout In, Layout Out, TwRecord Rec, MrxForm F,
           bool Twiddled>
-PELX_MRX_INLINE void step(const T* in, T* out, int64_t m2, const TwWalk<T>& tw) {
+PELX_MRX_INLINE void step(const T* in, T* out, int64_t m2, const TwWalk<T>& tw, T* out_im = nullptr) {
   Cx<T, W> x[R], y[R];
   for (int k = 0; k < R; ++k) x[k] = load_leg<T, W, N, In>(in + k * m2);
   if constexpr (Twiddled) {
@@ -272,14 +307,19 @@ PELX_MRX_INLINE void step(const T* in, T* out, int64_t m2, const TwWalk<T>& tw) 
     }
   }
   MrxButterfly<R, F, MrxVariant::Plain, Bwd>::run(x, y);
-  for (int q = 0; q < R; ++q) store_leg<T, W, N, Out>(y[q], out + q * m2);
+  if constexpr (Out == Layout::Arrays) {
+    static_assert(kLanesInOrder<T, W, In>, "positions in lane order");
+    for (int q = 0; q < R; ++q) store_arrays<T, W, N>(y[q], out + q * (m2 / 2), out_im + q * (m2 / 2));
+  } else {
+    for (int q = 0; q < R; ++q) store_leg<T, W, N, Out>(y[q], out + q * m2);
+  }
 }
 
 // The split path over one block: steps of two blocks of each leg where the
-// level's registers hold them, then one block; the output split or
-// interleaved.
+// level's registers hold them, then one block; the output split,
+// interleaved, or in two arrays (out and out_im).
 template <int R, class T, bool Bwd, Layout Out>
-[[gnu::flatten]] void split_block(const T* in, T* out, int64_t m, const T* table) {
+[[gnu::flatten]] void split_block(const T* in, T* out, int64_t m, const T* table, T* out_im = nullptr) {
   constexpr int B = static_cast<int>(MrxPrec<T>::kWidth);
   constexpr MrxTwiddleForm kForm = mrx_twiddle_form<T>(R, 4 * B, false);
   constexpr TwRecord kRec = record_of(kForm);
@@ -290,46 +330,54 @@ template <int R, class T, bool Bwd, Layout Out>
   int64_t j = 0;
   if constexpr (kWide<T> >= 2 * B) {
     for (; j + 2 * B <= m; j += 2 * B, tw.at += 2 * tw.next) {
-      step<R, T, Bwd, 2 * B, 2 * B, Layout::Split, Out, kRec, F, true>(in + 2 * j, out + 2 * j, m2, tw);
+      step<R, T, Bwd, 2 * B, 2 * B, Layout::Split, Out, kRec, F, true>(in + 2 * j, out + out_at<Out>(j), m2,
+                                                                       tw, im_at<Out>(out_im, j));
     }
   }
   for (; j < m; j += B, tw.at += tw.next) {
-    step<R, T, Bwd, B, B, Layout::Split, Out, kRec, F, true>(in + 2 * j, out + 2 * j, m2, tw);
+    step<R, T, Bwd, B, B, Layout::Split, Out, kRec, F, true>(in + 2 * j, out + out_at<Out>(j), m2, tw,
+                                                             im_at<Out>(out_im, j));
   }
 }
 
 // The interleaved path of double precision over one block (m odd):
-// position 0 alone, then pairs, or quads of positions at 256 bits.
-template <int R, bool Bwd>
-[[gnu::flatten]] void interleaved_block_d(const double* in, double* out, int64_t m, const double* table) {
+// position 0 alone, then pairs, or quads of positions at 256 bits (not for
+// the two output arrays, which take the positions in lane order); the
+// output interleaved or in two arrays (out and out_im).
+template <int R, bool Bwd, Layout Out = Layout::Interleaved>
+[[gnu::flatten]] void interleaved_block_d(const double* in, double* out, int64_t m, const double* table,
+                                          double* out_im = nullptr) {
   using T = double;
   constexpr MrxTwiddleForm kForm = mrx_twiddle_form<T>(R, 3, false);
   constexpr TwRecord kRec = record_of(kForm);
   constexpr int P = record_positions<T, kRec>();
   constexpr MrxForm F = butterfly_form<R, Grouping::LegLast>();
   const int64_t m2 = 2 * m;
-  step<R, T, Bwd, 1, 1, Layout::Interleaved, Layout::Interleaved, kRec,
-       butterfly_form<R, Grouping::LegFirst>(), false>(in, out, m2, TwWalk<T>{});
+  constexpr Layout I = Layout::Interleaved;
+  step<R, T, Bwd, 1, 1, I, Out, kRec, butterfly_form<R, Grouping::LegFirst>(), false>(in, out, m2,
+                                                                                      TwWalk<T>{}, out_im);
   TwWalk<T> tw = walk_from<kForm, R>(table, 1, P);
   int64_t j = 1;
-  if constexpr (kWide<T> >= 4) {
+  if constexpr (kWide<T> >= 4 && kLanesInOrder<T, 4, I>) {
     static_assert(kRec == TwRecord::Column, "per-position twiddles in the 256-bit lane order");
     for (; j + 4 <= m; j += 4, tw.at += (4 / P) * tw.next) {
-      step<R, T, Bwd, 4, 4, Layout::Interleaved, Layout::Interleaved, kRec, F, true>(in + 2 * j, out + 2 * j,
-                                                                                     m2, tw);
+      step<R, T, Bwd, 4, 4, I, Out, kRec, F, true>(in + 2 * j, out + out_at<Out>(j), m2, tw,
+                                                   im_at<Out>(out_im, j));
     }
   }
   for (; j < m; j += 2, tw.at += (2 / P) * tw.next) {
-    step<R, T, Bwd, 2, 2, Layout::Interleaved, Layout::Interleaved, kRec, F, true>(in + 2 * j, out + 2 * j,
-                                                                                   m2, tw);
+    step<R, T, Bwd, 2, 2, I, Out, kRec, F, true>(in + 2 * j, out + out_at<Out>(j), m2, tw,
+                                                 im_at<Out>(out_im, j));
   }
 }
 
 // The interleaved path of single precision over one block (m not a multiple
 // of 4): position 0 alone when m is odd, then octets of positions at 256
-// bits, quads, and a last pair.
-template <int R, bool Bwd>
-[[gnu::flatten]] void interleaved_block_s(const float* in, float* out, int64_t m, const float* table) {
+// bits (not for the two output arrays), quads, and a last pair; the output
+// interleaved or in two arrays (out and out_im).
+template <int R, bool Bwd, Layout Out = Layout::Interleaved>
+[[gnu::flatten]] void interleaved_block_s(const float* in, float* out, int64_t m, const float* table,
+                                          float* out_im = nullptr) {
   using T = float;
   constexpr MrxForm F = butterfly_form<R, Grouping::LegFirst>();
   const int64_t m2 = 2 * m;
@@ -338,8 +386,8 @@ template <int R, bool Bwd>
   if (m % 2 != 0) {
     constexpr MrxTwiddleForm kForm = mrx_twiddle_form<T>(R, 3, false);
     static_assert(record_of(kForm) == TwRecord::Pair, "interleaved pairs of floats");
-    step<R, T, Bwd, 1, 1, Layout::Interleaved, Layout::Interleaved, TwRecord::Pair, F, false>(in, out, m2,
-                                                                                              TwWalk<T>{});
+    step<R, T, Bwd, 1, 1, Layout::Interleaved, Out, TwRecord::Pair, F, false>(in, out, m2, TwWalk<T>{},
+                                                                              out_im);
     j = 1;
     tw = walk_from<kForm, R>(table, 1, 2);
   } else {
@@ -348,15 +396,20 @@ template <int R, bool Bwd>
     tw = walk_from<kForm, R>(table, 0, 2);
   }
   constexpr Layout I = Layout::Interleaved;
-  if constexpr (kWide<T> >= 8) {
+  if constexpr (kWide<T> >= 8 && kLanesInOrder<T, 8, I>) {
     for (; j + 8 <= m; j += 8, tw.at += 4 * tw.next) {
-      step<R, T, Bwd, 8, 8, I, I, TwRecord::Pair, F, true>(in + 2 * j, out + 2 * j, m2, tw);
+      step<R, T, Bwd, 8, 8, I, Out, TwRecord::Pair, F, true>(in + 2 * j, out + out_at<Out>(j), m2, tw,
+                                                             im_at<Out>(out_im, j));
     }
   }
   for (; j + 4 <= m; j += 4, tw.at += 2 * tw.next) {
-    step<R, T, Bwd, 4, 4, I, I, TwRecord::Pair, F, true>(in + 2 * j, out + 2 * j, m2, tw);
+    step<R, T, Bwd, 4, 4, I, Out, TwRecord::Pair, F, true>(in + 2 * j, out + out_at<Out>(j), m2, tw,
+                                                           im_at<Out>(out_im, j));
   }
-  if (j < m) step<R, T, Bwd, 4, 2, I, I, TwRecord::Pair, F, true>(in + 2 * j, out + 2 * j, m2, tw);
+  if (j < m) {
+    step<R, T, Bwd, 4, 2, I, Out, TwRecord::Pair, F, true>(in + 2 * j, out + out_at<Out>(j), m2, tw,
+                                                           im_at<Out>(out_im, j));
+  }
 }
 
 template <int R, class T, bool Bwd>
@@ -381,7 +434,44 @@ void twiddle_pass(const T* in, T* out, int32_t m32, int32_t count, const T* tabl
   }
 }
 
+// The split-storage last pass: one block, its results to the arrays re and
+// im (element j + q*m of each).
+template <int R, class T, bool Bwd>
+void split_last_pass(const T* in, T* re, T* im, int32_t m32, const T* table) {
+  const int64_t m = m32;
+  if (m % MrxPrec<T>::kWidth == 0) {
+    split_block<R, T, Bwd, Layout::Arrays>(in, re, m, table, im);
+  } else if constexpr (sizeof(T) == 8) {
+    interleaved_block_d<R, Bwd, Layout::Arrays>(in, re, m, table, im);
+  } else {
+    interleaved_block_s<R, Bwd, Layout::Arrays>(in, re, m, table, im);
+  }
+}
+
 }  // namespace
+
+#define PELX_MRX_SPLIT_LAST_PASS(T, R)                                                          \
+  template <>                                                                                   \
+  void MrxSplitLastPass<T, R>::fwd(const T* in, T* re_out, T* im_out, int32_t m, const T* tw) { \
+    split_last_pass<R, T, false>(in, re_out, im_out, m, tw);                                    \
+  }                                                                                             \
+  template <>                                                                                   \
+  void MrxSplitLastPass<T, R>::bwd(const T* in, T* re_out, T* im_out, int32_t m, const T* tw) { \
+    split_last_pass<R, T, true>(in, re_out, im_out, m, tw);                                     \
+  }
+
+PELX_MRX_SPLIT_LAST_PASS(double, 2)
+PELX_MRX_SPLIT_LAST_PASS(float, 2)
+PELX_MRX_SPLIT_LAST_PASS(double, 3)
+PELX_MRX_SPLIT_LAST_PASS(float, 3)
+PELX_MRX_SPLIT_LAST_PASS(double, 4)
+PELX_MRX_SPLIT_LAST_PASS(float, 4)
+PELX_MRX_SPLIT_LAST_PASS(double, 5)
+PELX_MRX_SPLIT_LAST_PASS(float, 5)
+PELX_MRX_SPLIT_LAST_PASS(double, 7)
+PELX_MRX_SPLIT_LAST_PASS(float, 7)
+
+#undef PELX_MRX_SPLIT_LAST_PASS
 
 #define PELX_MRX_TWIDDLE_PASS(T, R)                                                                  \
   template <>                                                                                        \

@@ -47,6 +47,29 @@ PELX_MRX_TWIDDLE_PASS(float, 13)
 
 #undef PELX_MRX_TWIDDLE_PASS
 
+#define PELX_MRX_SPLIT_LAST_PASS(T, R)                                                          \
+  template <>                                                                                   \
+  void MrxSplitLastPass<T, R>::fwd(const T* in, T* re_out, T* im_out, int32_t m, const T* tw) { \
+    mrx_split_last_pass_512<R, MrxFusedButterfly<R, false>, false>(in, re_out, im_out, m, tw);  \
+  }                                                                                             \
+  template <>                                                                                   \
+  void MrxSplitLastPass<T, R>::bwd(const T* in, T* re_out, T* im_out, int32_t m, const T* tw) { \
+    mrx_split_last_pass_512<R, MrxFusedButterfly<R, true>, true>(in, re_out, im_out, m, tw);    \
+  }
+
+PELX_MRX_SPLIT_LAST_PASS(double, 2)
+PELX_MRX_SPLIT_LAST_PASS(float, 2)
+PELX_MRX_SPLIT_LAST_PASS(double, 3)
+PELX_MRX_SPLIT_LAST_PASS(float, 3)
+PELX_MRX_SPLIT_LAST_PASS(double, 4)
+PELX_MRX_SPLIT_LAST_PASS(float, 4)
+PELX_MRX_SPLIT_LAST_PASS(double, 5)
+PELX_MRX_SPLIT_LAST_PASS(float, 5)
+PELX_MRX_SPLIT_LAST_PASS(double, 7)
+PELX_MRX_SPLIT_LAST_PASS(float, 7)
+
+#undef PELX_MRX_SPLIT_LAST_PASS
+
 }  // namespace pelx::PELX_LEVEL_NS
 
 #endif  // PELX_LEVEL >= 6
