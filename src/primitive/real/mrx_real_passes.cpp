@@ -172,25 +172,9 @@ inline void mrx_real_twiddle_r3_row_bwd(const T* in, T* out, int32_t kk, int32_t
 }
 
 #define PELX_REAL_MRX_PASSES(T)                                                                         \
-  void mrx_real_first_pass_r3_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups,      \
-                                  const int32_t* perm) {                                                \
-    mrx_real_first_pass_fixed<3, T, first_width<T, 3>()>(src, stride, out, r, groups, perm);            \
-  }                                                                                                     \
-  void mrx_real_first_pass_r5_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups,      \
-                                  const int32_t* perm) {                                                \
-    mrx_real_first_pass_fixed<5, T, first_width<T, 5>()>(src, stride, out, r, groups, perm);            \
-  }                                                                                                     \
   void mrx_real_first_pass_r7_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups,      \
                                   const int32_t* perm) {                                                \
     mrx_real_first_pass_fixed<7, T, first_width<T, 7>()>(src, stride, out, r, groups, perm);            \
-  }                                                                                                     \
-  void mrx_real_last_pass_r3_bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t groups,        \
-                                 const int32_t* perm) {                                                 \
-    mrx_real_last_pass_fixed<3, T, last_width<T, 3>()>(in, stride, out, r, groups, perm);               \
-  }                                                                                                     \
-  void mrx_real_last_pass_r5_bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t groups,        \
-                                 const int32_t* perm) {                                                 \
-    mrx_real_last_pass_fixed<5, T, last_width<T, 5>()>(in, stride, out, r, groups, perm);               \
   }                                                                                                     \
   void mrx_real_last_pass_r7_bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t groups,        \
                                  const int32_t* perm) {                                                 \
@@ -221,9 +205,34 @@ PELX_REAL_MRX_PASSES(double)
 PELX_REAL_MRX_PASSES(float)
 #undef PELX_REAL_MRX_PASSES
 
+// The radix-3 and radix-5 first and last passes of the AVX-512 levels are
+// their own (mrx_real_r35_512.cpp).
+#if PELX_LEVEL < 6
+#define PELX_REAL_MRX_R35_ENDS(T)                                                                  \
+  void mrx_real_first_pass_r3_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups, \
+                                  const int32_t* perm) {                                           \
+    mrx_real_first_pass_fixed<3, T, first_width<T, 3>()>(src, stride, out, r, groups, perm);       \
+  }                                                                                                \
+  void mrx_real_first_pass_r5_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups, \
+                                  const int32_t* perm) {                                           \
+    mrx_real_first_pass_fixed<5, T, first_width<T, 5>()>(src, stride, out, r, groups, perm);       \
+  }                                                                                                \
+  void mrx_real_last_pass_r3_bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t groups,   \
+                                 const int32_t* perm) {                                            \
+    mrx_real_last_pass_fixed<3, T, last_width<T, 3>()>(in, stride, out, r, groups, perm);          \
+  }                                                                                                \
+  void mrx_real_last_pass_r5_bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t groups,   \
+                                 const int32_t* perm) {                                            \
+    mrx_real_last_pass_fixed<5, T, last_width<T, 5>()>(in, stride, out, r, groups, perm);          \
+  }
+PELX_REAL_MRX_R35_ENDS(double)
+PELX_REAL_MRX_R35_ENDS(float)
+#undef PELX_REAL_MRX_R35_ENDS
+#endif
+
 // The radix-3 twiddle passes of the 128-bit and 256-bit levels read the row
 // layout; the AVX-512 levels' plans hold the grouped layout their passes
-// read (mrx_real_pass_standins.cpp).
+// read (mrx_real_r35_512.cpp).
 #if PELX_LEVEL < 6
 #define PELX_REAL_MRX_R3_ROW(T)                                                                          \
   void mrx_real_twiddle_pass_r3_fwd(const T* in, T* out, int32_t k, int32_t blocks, const T* twiddles) { \
