@@ -300,6 +300,29 @@ TEST_P(M1d, ForwardThenBackwardIsNTimes) {
   }
 }
 
+// A node's per-dimension slots reach the method's own compute entries (the
+// work buffer unused), whichever precision's slot the caller reads.
+TEST_P(M1d, PerDimensionAdaptersRunTheMethod) {
+  for (const int64_t n : {100, 128, 168}) {
+    Descriptor* d = create(false, false, n);
+    configure(d, {false, n, 1, 1, 1, 0, 0, 0, 0, false, 1, 1});
+    ASSERT_EQ(d->methods->commit(d), 0);
+    if (d->backend == nullptr) {  // the general path keeps its own entries
+      d->destroy_fn(d);
+      continue;
+    }
+    std::vector<std::complex<double>> x(static_cast<size_t>(n)), a(x.size()), b(x.size());
+    for (size_t i = 0; i < x.size(); ++i) x[i] = {std::cos(0.1 * i), std::sin(0.7 * i)};
+    ASSERT_EQ(d->compute_fwd(d, x.data(), a.data(), nullptr, nullptr), 0);
+    ASSERT_EQ(d->compute_fwd_1d_s(x.data(), b.data(), d, nullptr), 0);
+    EXPECT_EQ(a, b);
+    ASSERT_EQ(d->compute_bwd(d, x.data(), a.data(), nullptr, nullptr), 0);
+    ASSERT_EQ(d->compute_bwd_1d_d(x.data(), b.data(), d, nullptr), 0);
+    EXPECT_EQ(a, b);
+    d->destroy_fn(d);
+  }
+}
+
 // ---- the protocol ----
 
 TEST_P(M1d, DeclineChangesNothing) {
@@ -606,6 +629,31 @@ TEST_P(M1dArena, AllocationFailuresAnswerOneAndLeaveNoState) {
     EXPECT_EQ(out, std::vector<std::complex<double>>(6, {-3, -4}));
     d->destroy_fn(d);
   }
+}
+
+// In the size-query mode the batched small-length method only makes its
+// allocation requests (the plan, and the work buffer of a compute: N x 16
+// bytes for a unit-stride length 64) and installs nothing.
+TEST_P(M1dArena, SmallBatchSizeQueryMakesRequestsOnly) {
+  const Level& l = GetParam();
+  Descriptor* d = nullptr;
+  ASSERT_EQ(l.complex_d(&d, 64), 0);
+  desc_install_threading_ops(d);
+  ASSERT_EQ(d->methods->set_batch(d, 2), 0);
+  ASSERT_EQ(d->methods->set_in_distance(d, 64), 0);
+  ASSERT_EQ(d->methods->set_out_distance(d, 64), 0);
+  ASSERT_EQ(d->methods->commit(d), 0);
+  const int32_t general = record_.general.offset, scratch = record_.scratch.offset;
+  record_.context.mode = kSvcCtxArena;
+  EXPECT_EQ(l.d.small_batch->try_commit(l.d.small_batch, d), 0);
+  record_.context.mode = kSvcCtxCallerBuffer;
+  EXPECT_EQ(d->backend, l.d.small_batch);
+  EXPECT_EQ(d->backend_state, nullptr);
+  EXPECT_EQ(d->compute_fwd, nullptr);
+  EXPECT_EQ(d->commit_status, PELX_STATE_UNCOMMITTED);
+  EXPECT_GT(record_.general.offset, general);
+  EXPECT_EQ(record_.scratch.offset - scratch, 64 * 16);
+  d->destroy_fn(d);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, M1d, ::testing::ValuesIn(kLevels),
