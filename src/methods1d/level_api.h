@@ -8,6 +8,7 @@
 
 #include "src/descriptor/descriptor.h"
 #include "src/level/levels.h"
+#include "src/methods1d/m1d_range.h"
 
 #define PELX_DECLARE_METHODS1D_LEVEL(code)                                            \
   namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                        \
@@ -21,6 +22,8 @@
     extern const BackendEntry m1d_small_batch_entry_d, m1d_small_batch_entry_s;       \
     int32_t m1d_dim_entry_fwd(void* in, void* out, Descriptor* node, void* work);     \
     int32_t m1d_dim_entry_bwd(void* in, void* out, Descriptor* node, void* work);     \
+    M1dRange m1d_block_split(int64_t thread, int64_t threads, int64_t c, int64_t b);  \
+    M1dRange m1d_even_split(int64_t thread, int64_t threads, int64_t c);              \
   }
 
 PELX_FOR_EACH_LEVEL(PELX_DECLARE_METHODS1D_LEVEL)

@@ -40,6 +40,7 @@
 #include "src/descriptor/descriptor.h"
 #include "src/interface/level_api.h"
 #include "src/level/level.h"
+#include "src/methods1d/m1d_range.h"
 #include "src/primitive/prim_api.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -86,11 +87,6 @@ int32_t m1d_uncommit(const BackendEntry* self, Descriptor* d) {
 }
 
 // ---- shares of work between threads ----
-struct M1dRange {
-  int64_t start;
-  int64_t count;
-};
-
 // Blocks of b items: B = ceil(c/b) blocks, P = ceil(B/T) per thread; the
 // first floor(B/P) threads take P blocks, the next the rest, any further
 // thread nothing; only the share that ends at c may hold a partial block.

@@ -580,6 +580,32 @@ TEST_P(M1d, BatchLoopThresholdAndResults) {
   two->destroy_fn(two);
 }
 
+// ---- thread shares ----
+
+TEST(M1dShares, BlockAndEvenSplits) {
+  using Split = std::vector<std::pair<int64_t, int64_t>>;
+  const auto block = [](int64_t threads, int64_t c, int64_t b) {
+    Split out;
+    for (int64_t t = 0; t < threads; ++t) {
+      const M1dRange r = l0::m1d_block_split(t, threads, c, b);
+      out.push_back({r.start, r.count});
+    }
+    return out;
+  };
+  // Blocks of 64 bytes: 4 complex doubles, 8 complex floats.
+  EXPECT_EQ(block(2, 10, 4), (Split{{0, 8}, {8, 2}}));
+  EXPECT_EQ(block(4, 10, 4), (Split{{0, 4}, {4, 4}, {8, 2}, {12, 0}}));
+  const Split five = block(8, 5, 4);
+  EXPECT_EQ(Split(five.begin(), five.begin() + 2), (Split{{0, 4}, {4, 1}}));
+  for (size_t t = 2; t < five.size(); ++t) EXPECT_EQ(five[t].second, 0);
+  EXPECT_EQ(block(3, 100, 8), (Split{{0, 40}, {40, 40}, {80, 20}}));
+  EXPECT_EQ(block(1, 7, 4), (Split{{0, 7}}));
+  // Whole transforms: a batch of 3 on 2 threads gives 2 and 1.
+  const M1dRange a = l0::m1d_even_split(0, 2, 3), b = l0::m1d_even_split(1, 2, 3);
+  EXPECT_EQ((std::pair{a.start, a.count}), (std::pair<int64_t, int64_t>{0, 2}));
+  EXPECT_EQ((std::pair{b.start, b.count}), (std::pair<int64_t, int64_t>{2, 1}));
+}
+
 // ---- allocation failures ----
 
 // The level's context over a caller's buffer, so that a test can fill the
