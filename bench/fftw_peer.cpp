@@ -21,23 +21,23 @@ struct Plan {
 };
 
 void* plan(int real_input, int single, int rank, const int* n, int batch, void* in, void* out, int idist,
-           int odist, unsigned flags) {
+           int odist, int stride, unsigned flags) {
   Plan* p = new (std::nothrow) Plan{single != 0};
   if (p == nullptr) return nullptr;
   if (single) {
-    p->splan =
-        real_input
-            ? fftwf_plan_many_dft_r2c(rank, n, batch, static_cast<float*>(in), nullptr, 1, idist,
-                                      static_cast<fftwf_complex*>(out), nullptr, 1, odist, flags)
-            : fftwf_plan_many_dft(rank, n, batch, static_cast<fftwf_complex*>(in), nullptr, 1, idist,
-                                  static_cast<fftwf_complex*>(out), nullptr, 1, odist, FFTW_FORWARD, flags);
+    p->splan = real_input
+                   ? fftwf_plan_many_dft_r2c(rank, n, batch, static_cast<float*>(in), nullptr, stride, idist,
+                                             static_cast<fftwf_complex*>(out), nullptr, stride, odist, flags)
+                   : fftwf_plan_many_dft(rank, n, batch, static_cast<fftwf_complex*>(in), nullptr, stride,
+                                         idist, static_cast<fftwf_complex*>(out), nullptr, stride, odist,
+                                         FFTW_FORWARD, flags);
   } else {
-    p->dplan =
-        real_input
-            ? fftw_plan_many_dft_r2c(rank, n, batch, static_cast<double*>(in), nullptr, 1, idist,
-                                     static_cast<fftw_complex*>(out), nullptr, 1, odist, flags)
-            : fftw_plan_many_dft(rank, n, batch, static_cast<fftw_complex*>(in), nullptr, 1, idist,
-                                 static_cast<fftw_complex*>(out), nullptr, 1, odist, FFTW_FORWARD, flags);
+    p->dplan = real_input
+                   ? fftw_plan_many_dft_r2c(rank, n, batch, static_cast<double*>(in), nullptr, stride, idist,
+                                            static_cast<fftw_complex*>(out), nullptr, stride, odist, flags)
+                   : fftw_plan_many_dft(rank, n, batch, static_cast<fftw_complex*>(in), nullptr, stride,
+                                        idist, static_cast<fftw_complex*>(out), nullptr, stride, odist,
+                                        FFTW_FORWARD, flags);
   }
   if (p->dplan == nullptr && p->splan == nullptr) {
     delete p;

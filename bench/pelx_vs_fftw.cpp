@@ -134,7 +134,9 @@ struct Shape {
   bool in_place;
   std::vector<int32_t> lengths;  // C order
   int32_t batch = 1;
-  bool split = false;  // complex data as separate real and imaginary arrays (rank 1)
+  bool split = false;        // complex data as separate real and imaginary arrays (rank 1)
+  bool create_1d = false;    // pelx: made by the 1-D create form (its 1-D methods)
+  bool interleaved = false;  // the batch interleaved element by element (stride batch, distance 1)
 
   int64_t points() const {
     int64_t p = batch;
@@ -161,6 +163,8 @@ struct Shape {
     s += single ? ".single" : ".double";
     if (split) s += ".split";
     s += in_place ? ".inplace" : ".outofplace";
+    if (create_1d) s += ".create1d";
+    if (interleaved) s += ".interleaved";
     if (lengths.size() > 1) {
       s += '.';
       s += std::to_string(lengths.size());
@@ -178,7 +182,7 @@ struct Shape {
   }
   bool operator==(const Shape& o) const {
     return kind == o.kind && single == o.single && in_place == o.in_place && lengths == o.lengths &&
-           batch == o.batch && split == o.split;
+           batch == o.batch && split == o.split && create_1d == o.create_1d && interleaved == o.interleaved;
   }
 };
 
@@ -209,6 +213,12 @@ std::vector<Shape> all_shapes() {
   shapes.push_back({Kind::kComplex, false, true, {1024, 1024}});
   shapes.push_back({Kind::kComplex, false, true, {64, 64, 64}});
   shapes.push_back({Kind::kComplex, false, true, {64}, 1000});
+  // Batches through the 1-D create form, which reaches the 1-D methods.
+  shapes.push_back({Kind::kComplex, false, true, {64}, 1000, false, true});
+  shapes.push_back({Kind::kComplex, false, true, {96}, 1024, false, true});
+  shapes.push_back({Kind::kComplex, false, true, {168}, 1024, false, true});
+  shapes.push_back({Kind::kComplex, false, true, {1024}, 256, false, true});
+  shapes.push_back({Kind::kComplex, false, true, {16}, 1024, false, true, true});
   // Split storage: the mixed-radix lengths, out of place.
   for (bool single : {false, true})
     for (int32_t n : {1000, 1001, 1155}) shapes.push_back({Kind::kComplex, single, false, {n}, 1, true});
@@ -269,8 +279,10 @@ class FftwPlan {
     const std::vector<int> n(s.lengths.begin(), s.lengths.end());
     const int idist = static_cast<int>(s.points() / s.batch);
     const int odist = static_cast<int>(s.out_elements() / s.batch);
+    // Interleaved batches: element stride `batch`, distance 1.
+    const int stride = s.interleaved ? s.batch : 1;
     plan_ = api_.plan(s.kind == Kind::kReal, s.single, static_cast<int>(n.size()), n.data(), s.batch, in, out,
-                      idist, odist, flags);
+                      s.interleaved ? 1 : idist, s.interleaved ? 1 : odist, stride, flags);
   }
   ~FftwPlan() { api_.destroy(plan_); }
   FftwPlan(const FftwPlan&) = delete;
@@ -342,8 +354,10 @@ struct PelxPlan {
     const int32_t domain = s.kind == Kind::kComplex ? PELX_DOMAIN_COMPLEX : PELX_DOMAIN_REAL;
     const int32_t rank = static_cast<int32_t>(s.lengths.size());
     // Rank 1 takes the length itself (an int32_t), other ranks a pointer.
-    int32_t status = rank == 1 ? PelxCreateDescriptor(&handle, precision, domain, rank, s.lengths[0])
-                               : PelxCreateDescriptor(&handle, precision, domain, rank, s.lengths.data());
+    int32_t status = s.create_1d ? (s.single ? PelxCreateDescriptor_s_1d(&handle, domain, s.lengths[0])
+                                             : PelxCreateDescriptor_d_1d(&handle, domain, s.lengths[0]))
+                     : rank == 1 ? PelxCreateDescriptor(&handle, precision, domain, rank, s.lengths[0])
+                                 : PelxCreateDescriptor(&handle, precision, domain, rank, s.lengths.data());
     if (status != PELX_STATUS_OK) {
       error = status_text("PelxCreateDescriptor", status);
       return;
@@ -352,7 +366,13 @@ struct PelxPlan {
       return;
     if (s.split && !set(PELX_CFG_COMPLEX_LAYOUT, PELX_LAYOUT_SPLIT, "COMPLEX_LAYOUT")) return;
     if (s.kind == Kind::kReal && !set(PELX_CFG_CONJ_LAYOUT, PELX_LAYOUT_INTERLEAVED, "CONJ_LAYOUT")) return;
-    if (s.batch > 1) {
+    if (s.interleaved) {
+      const int32_t strides[2] = {0, s.batch};
+      if (!set_strides(PELX_CFG_IN_STRIDES, strides) || !set_strides(PELX_CFG_OUT_STRIDES, strides)) return;
+      if (!set(PELX_CFG_BATCH, s.batch, "BATCH") || !set(PELX_CFG_IN_DISTANCE, 1, "IN_DISTANCE") ||
+          !set(PELX_CFG_OUT_DISTANCE, 1, "OUT_DISTANCE"))
+        return;
+    } else if (s.batch > 1) {
       if (!set(PELX_CFG_BATCH, s.batch, "BATCH")) return;
       if (!set(PELX_CFG_IN_DISTANCE, static_cast<int32_t>(s.points() / s.batch), "IN_DISTANCE")) return;
       if (!set(PELX_CFG_OUT_DISTANCE, static_cast<int32_t>(s.out_elements() / s.batch), "OUT_DISTANCE"))
@@ -371,6 +391,11 @@ struct PelxPlan {
     const int32_t status = PelxSetValue(handle, parameter, value);
     if (status != PELX_STATUS_OK)
       error = status_text((std::string("PelxSetValue(") + what + ")").c_str(), status);
+    return status == PELX_STATUS_OK;
+  }
+  bool set_strides(int32_t parameter, const int32_t* strides) {
+    const int32_t status = PelxSetValue(handle, parameter, strides);
+    if (status != PELX_STATUS_OK) error = status_text("PelxSetValue(strides)", status);
     return status == PELX_STATUS_OK;
   }
   // Split data: each buffer holds the real parts, then the imaginary parts.
