@@ -221,7 +221,8 @@ std::vector<Shape> all_shapes() {
   shapes.push_back({Kind::kComplex, false, true, {16}, 1024, false, true, true});
   // Split storage: the mixed-radix lengths, out of place.
   for (bool single : {false, true})
-    for (int32_t n : {1000, 1001, 1155}) shapes.push_back({Kind::kComplex, single, false, {n}, 1, true});
+    for (int32_t n : {660, 1000, 1001, 1155, 1716, 2288})
+      shapes.push_back({Kind::kComplex, single, false, {n}, 1, true});
   return shapes;
 }
 

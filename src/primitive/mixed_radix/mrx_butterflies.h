@@ -510,10 +510,18 @@ constexpr const T* mrx_odd_sin() {
 inline constexpr int kTail11[4] = {1, 3, 4, 5};
 inline constexpr int kTail13[5] = {1, 3, 4, 5, 6};
 
+// The sine sums S are formed without the factor -i (the products and sums
+// of -i s b round like those of s b) and enter the outputs as E -/+ i S:
+// add_rot and sub_rot, which take either complex form, so the AVX-512
+// passes run the same terms on interleaved values (terms<T>).
 template <int R, MrxForm F, bool Bwd>
 struct MrxOddButterfly {
   template <class T, int W>
   static void run(const Cx<T, W>* x, Cx<T, W>* y) {
+    terms<T>(x, y);
+  }
+  template <class T, class Z>
+  [[gnu::always_inline]] static void terms(const Z* x, Z* y) {
     using namespace mrx_bf;
     // Every loop unrolls whole, so each term's constant and sign is known
     // when the code is generated.
@@ -521,13 +529,13 @@ struct MrxOddButterfly {
     constexpr int n = Tm::n;
     const T* cs = mrx_odd_cos<R, T>();
     const T* sn = mrx_odd_sin<R, T>();
-    Cx<T, W> a[n + 1], e[n + 1];
+    Z a[n + 1], b[n + 1];
 #pragma GCC unroll 8
     for (int k = 1; k <= n; ++k) {
       a[k] = x[k] + x[R - k];
-      e[k] = swap(x[k] - x[R - k]);
+      b[k] = x[k] - x[R - k];
     }
-    // The sine pair of term (q, k) with its sign.
+    // The sine of term (q, k) with its sign.
     auto sgn = [&](int q, int k) {
       return Tm::plus(q, k) ? sn[Tm::index(q, k) - 1] : -sn[Tm::index(q, k) - 1];
     };
@@ -535,46 +543,46 @@ struct MrxOddButterfly {
     if constexpr (F == MrxForm::Avx2 && R == 13) {
       y[0] = ((x[0] + a[6]) + (a[5] + a[4])) + ((a[3] + a[1]) + a[2]);
     } else {
-      Cx<T, W> s0 = a[1];
+      Z s0 = a[1];
 #pragma GCC unroll 8
       for (int k = 2; k <= n; ++k) s0 = s0 + a[k];
       y[0] = s0 + x[0];
     }
 #pragma GCC unroll 8
     for (int q = 1; q <= n; ++q) {
-      Cx<T, W> E, D;
+      Z E, S;
       if constexpr (F != MrxForm::Avx2) {
         E = scale(cosv(q, 1), a[1]);
 #pragma GCC unroll 8
         for (int k = 2; k <= n; ++k) E = E + scale(cosv(q, k), a[k]);
         E = E + x[0];
-        D = pair(sn[Tm::index(q, 1) - 1], e[1]);
+        S = scale(sn[Tm::index(q, 1) - 1], b[1]);
 #pragma GCC unroll 8
         for (int k = 2; k <= n; ++k) {
-          const Cx<T, W> p = pair(sn[Tm::index(q, k) - 1], e[k]);
-          D = Tm::plus(q, k) ? D + p : D - p;
+          const Z p = scale(sn[Tm::index(q, k) - 1], b[k]);
+          S = Tm::plus(q, k) ? S + p : S - p;
         }
       } else if constexpr (R == 11) {
         E = x[0];
 #pragma GCC unroll 8
         for (int k = 5; k >= 1; --k) E = fma_scale(cosv(q, k), a[k], E);
-        D = pair(sgn(q, 2), e[2]);
+        S = scale(sgn(q, 2), b[2]);
 #pragma GCC unroll 8
-        for (int k : kTail11) D = fma_pair(sgn(q, k), e[k], D);
+        for (int k : kTail11) S = fma_scale(sgn(q, k), b[k], S);
       } else {
-        Cx<T, W> u = scale(cosv(q, 5), a[5]);
+        Z u = scale(cosv(q, 5), a[5]);
         u = fma_scale(cosv(q, 3), a[3], u);
         u = fma_scale(cosv(q, 1), a[1], u);
-        Cx<T, W> v = fma_scale(cosv(q, 6), a[6], x[0]);
+        Z v = fma_scale(cosv(q, 6), a[6], x[0]);
         v = fma_scale(cosv(q, 4), a[4], v);
         v = fma_scale(cosv(q, 2), a[2], v);
         E = u + v;
-        D = pair(sgn(q, 2), e[2]);
+        S = scale(sgn(q, 2), b[2]);
 #pragma GCC unroll 8
-        for (int k : kTail13) D = fma_pair(sgn(q, k), e[k], D);
+        for (int k : kTail13) S = fma_scale(sgn(q, k), b[k], S);
       }
-      y[q] = Bwd ? E - D : E + D;
-      y[R - q] = Bwd ? E + D : E - D;
+      y[q] = add_rot<!Bwd>(E, S);
+      y[R - q] = sub_rot<!Bwd>(E, S);
     }
   }
 };

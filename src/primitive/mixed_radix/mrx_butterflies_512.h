@@ -230,4 +230,16 @@ struct MrxFusedButterfly<13, Bwd> {
   }
 };
 
+// The direct form of radices 11 and 13 with fused multiply-adds (the AVX2
+// order of MrxOddButterfly: each cosine sum a chain of fused steps from a_0,
+// each sine sum one product and fused steps), for the split-storage last
+// passes of the AVX-512 levels.
+template <int R, bool Bwd>
+struct MrxDirectButterfly {
+  template <class T, class Z>
+  [[gnu::always_inline]] static void run(const Z* a, Z* y) {
+    MrxOddButterfly<R, MrxForm::Avx2, Bwd>::template terms<T>(a, y);
+  }
+};
+
 }  // namespace pelx::PELX_LEVEL_NS

@@ -203,8 +203,8 @@ using MrxGenericSplitLastPassFn = MrxGenericSplitLastPassFnT<double>;
 // ---- the kernels ----
 //
 // The dedicated kernels of radix R, forward and backward, with the call
-// types above. A level has them for the radices its definitions instantiate
-// (mrx_pass_standins.cpp); the drivers pick them by radix (mrx_drivers.cpp).
+// types above. A level has them for the radices its definitions instantiate;
+// the drivers pick them by radix (mrx_drivers.cpp).
 // MrxFirstPass<T, R> (declared for every level in level_api.h): the first
 // passes, l butterflies per group, ngroups groups at the offsets perm.
 // MrxTwiddlePass<T, R> (declared there too): the twiddle passes, count
@@ -289,8 +289,8 @@ PELX_MRX_VECTOR_FIRST_PASS(float, 16)
 #endif
 // MrxSplitLastPass<T, R> (declared in level_api.h): the split-storage last
 // passes, one block of R*m values to two arrays.
-// The split last passes of radices 2, 3, 4, 5 and 7 are vector kernels of
-// their own at every level (mrx_twiddle_passes.cpp, mrx_twiddle_passes_512.cpp).
+// The split last passes of radices 2, 3, 4, 5, 7, 11 and 13 are vector
+// kernels of their own at every level (mrx_twiddle_passes.cpp, mrx_twiddle_passes_512.cpp).
 #define PELX_MRX_VECTOR_SPLIT_LAST_PASS(T, R)                                                        \
   template <>                                                                                        \
   void MrxSplitLastPass<T, R>::fwd(const T* in, T* re_out, T* im_out, int32_t m, const T* twiddles); \
@@ -306,6 +306,10 @@ PELX_MRX_VECTOR_SPLIT_LAST_PASS(double, 5)
 PELX_MRX_VECTOR_SPLIT_LAST_PASS(float, 5)
 PELX_MRX_VECTOR_SPLIT_LAST_PASS(double, 7)
 PELX_MRX_VECTOR_SPLIT_LAST_PASS(float, 7)
+PELX_MRX_VECTOR_SPLIT_LAST_PASS(double, 11)
+PELX_MRX_VECTOR_SPLIT_LAST_PASS(float, 11)
+PELX_MRX_VECTOR_SPLIT_LAST_PASS(double, 13)
+PELX_MRX_VECTOR_SPLIT_LAST_PASS(float, 13)
 #undef PELX_MRX_VECTOR_SPLIT_LAST_PASS
 
 // The generic-radix kernels (radix r, its MrxTrigTable from the plan),

@@ -86,6 +86,13 @@ template <class T>
   return {dup_even(w), dup_odd(w)};
 }
 
+// The same of the first `lanes` lanes at p, reading nothing past them.
+template <class T>
+[[gnu::always_inline]] inline Twiddle<T> split_first(const T* p, int lanes) {
+  const Vz<T> w = load_first<Vz<T>>(p, lanes);
+  return {dup_even(w), dup_odd(w)};
+}
+
 // x w forward, x conj(w) backward.
 template <bool Bwd, class T>
 [[gnu::always_inline]] inline Z<T> twiddle(Z<T> x, const Twiddle<T>& w) {
@@ -122,15 +129,21 @@ template <Move M, class T>
 // the legs and twiddles stay in registers.
 
 // One step: the R legs of V positions from in (m2 = 2m elements from leg
-// to leg), with the group's split twiddles, each result y_q given to
-// put(q, y_q).
-template <int R, class Bfly, bool Bwd, Move M, class T, class Put>
+// to leg), with the group's split twiddles (or, Twiddled false, as they
+// are), each result y_q given to put(q, y_q).
+template <int R, class Bfly, bool Bwd, Move M, bool Twiddled = true, class T, class Put>
 [[gnu::always_inline]] inline void step_to(const T* in, int64_t m2, const Twiddle<T>* w, int lanes,
                                            const Put& put) {
   Z<T> a[R], y[R];
   a[0] = load<M>(in, lanes);
 #pragma GCC unroll 16
-  for (int k = 1; k < R; ++k) a[k] = twiddle<Bwd>(load<M>(in + k * m2, lanes), w[k - 1]);
+  for (int k = 1; k < R; ++k) {
+    if constexpr (Twiddled) {
+      a[k] = twiddle<Bwd>(load<M>(in + k * m2, lanes), w[k - 1]);
+    } else {
+      a[k] = load<M>(in + k * m2, lanes);
+    }
+  }
   Bfly::template run<T>(a, y);
 #pragma GCC unroll 16
   for (int q = 0; q < R; ++q) put(q, y[q]);
@@ -214,33 +227,51 @@ template <int R, class Bfly, bool Bwd, int Unroll = 1, class T>
 
 // The split-storage last pass of radix R over the butterfly Bfly: one block
 // (count 1), the results to the arrays re and im (element j + q*m of each)
-// value by value; the same steps and operations as the twiddle pass.
+// value by value. Position 0 comes first and alone, untwiddled; the other
+// positions of group 0 follow in one masked step from position 1 (legs,
+// twiddles and results one lane down), then the groups from 1 on, the last
+// one masked. So the table's slots of position 0 and of the positions from
+// m on are never read (m = 1 reads no table), and every position takes
+// the operations of the twiddle pass's steps.
 template <int R, class Bfly, bool Bwd, class T>
 [[gnu::flatten]] void mrx_split_last_pass_512(const T* in, T* re, T* im, int32_t m32, const T* table) {
   using namespace mrx512;
   const int64_t m = static_cast<uint32_t>(m32);
+  if (m == 0) return;
   constexpr int64_t kV = kValues<T>, kGroup = 2 * kV * (R - 1);
   const int64_t m2 = 2 * m;
-  Twiddle<T> w[R - 1];
+  Twiddle<T> w[R - 1] = {};
   alignas(64) T v[2 * kV];  // one result, stored whole and then value by value
-  for (int64_t j = 0; j < m; j += kV) {
-    const int64_t g = j / kV;
-    const int n = static_cast<int>(m - j < kV ? m - j : kV);
-#pragma GCC unroll 16
-    for (int k = 0; k < R - 1; ++k) w[k] = split(table + g * kGroup + 2 * kV * k);
-    auto put = [&](int q, auto y) [[gnu::always_inline]] {
+  // The n positions from j on, in lanes 0 .. n-1 of each result.
+  auto to_arrays = [&](int64_t j, int64_t n) {
+    return [&v, re, im, m, j, n](int q, Z<T> y) [[gnu::always_inline]] {
       y.v.store_aligned(v);
       T* r = re + j + q * m;
       T* i = im + j + q * m;
-      for (int p = 0; p < n; ++p) {
+      for (int64_t p = 0; p < n; ++p) {
         r[p] = v[2 * p];
         i[p] = v[2 * p + 1];
       }
     };
-    if (n == kV) {
-      step_to<R, Bfly, Bwd, Move::Unaligned>(in + 2 * j, m2, w, 0, put);
+  };
+  step_to<R, Bfly, Bwd, Move::Masked, false>(in, m2, w, 2, to_arrays(0, 1));
+  if (m == 1) return;
+  const int64_t head = m < kV ? m - 1 : kV - 1;
+  const int head_lanes = static_cast<int>(2 * head);
+#pragma GCC unroll 16
+  for (int k = 0; k < R - 1; ++k) w[k] = split_first(table + 2 * kV * k + 2, head_lanes);
+  step_to<R, Bfly, Bwd, Move::Masked>(in + 2, m2, w, head_lanes, to_arrays(1, head));
+  for (int64_t j = kV; j < m; j += kV) {
+    const T* group = table + (j / kV) * kGroup;
+    if (m - j >= kV) {
+#pragma GCC unroll 16
+      for (int k = 0; k < R - 1; ++k) w[k] = split(group + 2 * kV * k);
+      step_to<R, Bfly, Bwd, Move::Unaligned>(in + 2 * j, m2, w, 0, to_arrays(j, kV));
     } else {
-      step_to<R, Bfly, Bwd, Move::Masked>(in + 2 * j, m2, w, 2 * n, put);
+      const int lanes = static_cast<int>(2 * (m - j));
+#pragma GCC unroll 16
+      for (int k = 0; k < R - 1; ++k) w[k] = split_first(group + 2 * kV * k, lanes);
+      step_to<R, Bfly, Bwd, Move::Masked>(in + 2 * j, m2, w, lanes, to_arrays(j, m - j));
     }
   }
 }

@@ -161,8 +161,12 @@ PELX_MRX_INLINE void store_interleaved(Cx<T, W> y, T* p) {
 // Split blocks; interleaved values in the lane order of load_interleaved;
 // interleaved values from lanes in position order (the converting pass's
 // output); real parts and imaginary parts in two arrays, from lanes in
-// position order (the split-storage last pass's output).
-enum class Layout { Split, Interleaved, Unsplit, Arrays };
+// position order (the split-storage last pass's output), with unaligned
+// stores or, both arrays on 16-byte boundaries, aligned ones.
+enum class Layout { Split, Interleaved, Unsplit, Arrays, AlignedArrays };
+
+template <Layout L>
+constexpr bool kToArrays = L == Layout::Arrays || L == Layout::AlignedArrays;
 
 // Whether the lanes of a W-lane step hold its positions in order (the
 // interleaved loads of 256-bit steps do not; see load_interleaved).
@@ -173,16 +177,16 @@ constexpr bool kLanesInOrder = In == Layout::Split || W * sizeof(T) <= 16;
 // 2j of an interleaved or blocked array, element j of each of two arrays.
 template <Layout L>
 constexpr int64_t out_at(int64_t j) {
-  return L == Layout::Arrays ? j : 2 * j;
+  return kToArrays<L> ? j : 2 * j;
 }
 
 template <Layout L, class T>
 constexpr T* im_at(T* im, int64_t j) {
-  return L == Layout::Arrays ? im + j : nullptr;
+  return kToArrays<L> ? im + j : nullptr;
 }
 
 // N positions from the lanes of y to the arrays re and im (in order).
-template <class T, int W, int N>
+template <class T, int W, int N, Layout L>
 PELX_MRX_INLINE void store_arrays(Cx<T, W> y, T* re, T* im) {
   if constexpr (W == 1) {
     re[0] = y.re[0];
@@ -190,6 +194,9 @@ PELX_MRX_INLINE void store_arrays(Cx<T, W> y, T* re, T* im) {
   } else if constexpr (N < W) {
     store_lower_half(y.re, re);
     store_lower_half(y.im, im);
+  } else if constexpr (L == Layout::AlignedArrays) {
+    y.re.store_aligned(re);
+    y.im.store_aligned(im);
   } else {
     y.re.store(re);
     y.im.store(im);
@@ -307,9 +314,9 @@ PELX_MRX_INLINE void step(const T* in, T* out, int64_t m2, const TwWalk<T>& tw, 
     }
   }
   MrxButterfly<R, F, MrxVariant::Plain, Bwd>::run(x, y);
-  if constexpr (Out == Layout::Arrays) {
+  if constexpr (kToArrays<Out>) {
     static_assert(kLanesInOrder<T, W, In>, "positions in lane order");
-    for (int q = 0; q < R; ++q) store_arrays<T, W, N>(y[q], out + q * (m2 / 2), out_im + q * (m2 / 2));
+    for (int q = 0; q < R; ++q) store_arrays<T, W, N, Out>(y[q], out + q * (m2 / 2), out_im + q * (m2 / 2));
   } else {
     for (int q = 0; q < R; ++q) store_leg<T, W, N, Out>(y[q], out + q * m2);
   }
@@ -435,11 +442,21 @@ void twiddle_pass(const T* in, T* out, int32_t m32, int32_t count, const T* tabl
 }
 
 // The split-storage last pass: one block, its results to the arrays re and
-// im (element j + q*m of each).
+// im (element j + q*m of each). At the 128-bit levels the split path has
+// two bodies, chosen by the output pointers alone: aligned stores when both
+// arrays start on a 16-byte boundary (every result then lands on one, as m
+// is a multiple of the block width), unaligned ones otherwise; they give
+// the same bits.
 template <int R, class T, bool Bwd>
 void split_last_pass(const T* in, T* re, T* im, int32_t m32, const T* table) {
   const int64_t m = m32;
   if (m % MrxPrec<T>::kWidth == 0) {
+    if constexpr (kVectorBytes == 16) {
+      if (((reinterpret_cast<uintptr_t>(re) | reinterpret_cast<uintptr_t>(im)) & 15) == 0) {
+        split_block<R, T, Bwd, Layout::AlignedArrays>(in, re, m, table, im);
+        return;
+      }
+    }
     split_block<R, T, Bwd, Layout::Arrays>(in, re, m, table, im);
   } else if constexpr (sizeof(T) == 8) {
     interleaved_block_d<R, Bwd, Layout::Arrays>(in, re, m, table, im);
@@ -470,6 +487,10 @@ PELX_MRX_SPLIT_LAST_PASS(double, 5)
 PELX_MRX_SPLIT_LAST_PASS(float, 5)
 PELX_MRX_SPLIT_LAST_PASS(double, 7)
 PELX_MRX_SPLIT_LAST_PASS(float, 7)
+PELX_MRX_SPLIT_LAST_PASS(double, 11)
+PELX_MRX_SPLIT_LAST_PASS(float, 11)
+PELX_MRX_SPLIT_LAST_PASS(double, 13)
+PELX_MRX_SPLIT_LAST_PASS(float, 13)
 
 #undef PELX_MRX_SPLIT_LAST_PASS
 

@@ -1,21 +1,27 @@
-// White-box tests of the split-storage last passes of radices 2, 3, 4, 5 and
-// 7 at every level, called directly: every output against a long-double
+// White-box tests of the split-storage last passes of radices 2, 3, 4, 5, 7,
+// 11 and 13 at every level, called directly: every output against a long-double
 // evaluation of the pass (the legs of the work array in the level's layout
 // for the leg distance, twiddled by the exact roots), over precision,
 // direction, leg distance and output offset, each output array ending
 // against a guard page behind canaries; the work array and the table left
 // as they were; backward of the conjugate = conjugate of forward and the
-// SSSE3 and SSE4.2 copies like the SSE2 one and the server AVX-512 copy like
-// the many-core one, bit for bit. Then whole split-storage
+// SSSE3 and SSE4.2 copies like the SSE2 one, the server AVX-512 copy like
+// the many-core one and (radices 11 and 13) the AVX copy like the SSE4.2
+// one, bit for bit; one position, which reads no table; the AVX-512 passes
+// reading only the twiddles of positions 1 .. m-1. Then whole split-storage
 // transforms through the front, both directions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tests/primitive/mixed_radix/mrx_odd_constants.h"
 #include "tests/primitive/mixed_radix/mrx_twiddle_test_levels.h"
 #include "tests/primitive/prim_test_support.h"
 #include "tests/support/guarded_buffer.h"
@@ -25,8 +31,8 @@
 namespace pelx {
 namespace {
 
-constexpr int kRadices[] = {2, 3, 4, 5, 7};
-constexpr int kNumRadices = 5;
+constexpr int kRadices[] = {2, 3, 4, 5, 7, 11, 13};
+constexpr int kNumRadices = 7;
 
 template <class T>
 using SplitLastFn = void (*)(const T*, T*, T*, int32_t, const T*);
@@ -51,17 +57,19 @@ struct Level : test::MrxTwiddleLevel<kNumRadices> {
   }
 };
 
-#define PELX_SL_TWIDDLE(code, T, dir)                                           \
-  {                                                                             \
-    l##code::MrxTwiddlePass<T, 2>::dir, l##code::MrxTwiddlePass<T, 3>::dir,     \
-        l##code::MrxTwiddlePass<T, 4>::dir, l##code::MrxTwiddlePass<T, 5>::dir, \
-        l##code::MrxTwiddlePass<T, 7>::dir                                      \
+#define PELX_SL_TWIDDLE(code, T, dir)                                            \
+  {                                                                              \
+    l##code::MrxTwiddlePass<T, 2>::dir, l##code::MrxTwiddlePass<T, 3>::dir,      \
+        l##code::MrxTwiddlePass<T, 4>::dir, l##code::MrxTwiddlePass<T, 5>::dir,  \
+        l##code::MrxTwiddlePass<T, 7>::dir, l##code::MrxTwiddlePass<T, 11>::dir, \
+        l##code::MrxTwiddlePass<T, 13>::dir                                      \
   }
-#define PELX_SL(code, T, dir)                                                       \
-  {                                                                                 \
-    l##code::MrxSplitLastPass<T, 2>::dir, l##code::MrxSplitLastPass<T, 3>::dir,     \
-        l##code::MrxSplitLastPass<T, 4>::dir, l##code::MrxSplitLastPass<T, 5>::dir, \
-        l##code::MrxSplitLastPass<T, 7>::dir                                        \
+#define PELX_SL(code, T, dir)                                                        \
+  {                                                                                  \
+    l##code::MrxSplitLastPass<T, 2>::dir, l##code::MrxSplitLastPass<T, 3>::dir,      \
+        l##code::MrxSplitLastPass<T, 4>::dir, l##code::MrxSplitLastPass<T, 5>::dir,  \
+        l##code::MrxSplitLastPass<T, 7>::dir, l##code::MrxSplitLastPass<T, 11>::dir, \
+        l##code::MrxSplitLastPass<T, 13>::dir                                        \
   }
 #define PELX_SL_LEVEL(code)                                                                                  \
   Level {                                                                                                    \
@@ -90,7 +98,7 @@ int64_t re_at(int64_t e, int64_t b) { return 2 * b * (e / b) + e % b; }
 
 // Leg distances: odd, even, m mod 4 of 0, 2 and odd, the smallest the
 // plans give (4, 6), 1, and larger ones covering every step width and tail.
-constexpr int32_t kLegs[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 63, 70};
+constexpr int32_t kLegs[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 63, 70};
 
 // A plan with a stage of radix r and leg distance m (the builder moves a
 // leading even radix into the first pass, so those sit deeper).
@@ -108,7 +116,8 @@ constexpr double kCanary = 1234.5;
 constexpr int64_t kLead = 16;
 
 // One call: the work array of r*m values (random) and two guarded outputs
-// `shift` elements past a 64-byte boundary, behind canaries.
+// `shift` (the imaginary one `shift_im`, if given) elements past a 64-byte
+// boundary, behind canaries.
 template <class T>
 struct Call {
   int r;
@@ -117,8 +126,10 @@ struct Call {
   test::GuardedBuffer<T> re_buf, im_buf;
   T* re;
   T* im;
-  Call(const Level& lv, int radix, int64_t legs, int64_t sh, uint64_t seed, bool conj = false)
+  Call(const Level& lv, int radix, int64_t legs, int64_t sh, uint64_t seed, bool conj = false,
+       int64_t shift_im = -1)
       : r(radix), m(legs), width(width_of<T>(lv, legs)), shift(sh) {
+    if (shift_im < 0) shift_im = shift;
     const int64_t n = r * m;
     const auto x = test::random_complex(static_cast<size_t>(n), seed);
     work.assign(2 * n, T(0));
@@ -127,9 +138,9 @@ struct Call {
       work[re_at(e, width) + width] = static_cast<T>(conj ? -x[e].imag() : x[e].imag());
     }
     re_buf = test::GuardedBuffer<T>(static_cast<size_t>(kLead + shift + n), 64);
-    im_buf = test::GuardedBuffer<T>(static_cast<size_t>(kLead + shift + n), 64);
+    im_buf = test::GuardedBuffer<T>(static_cast<size_t>(kLead + shift_im + n), 64);
     re = re_buf.data() + kLead + shift;
-    im = im_buf.data() + kLead + shift;
+    im = im_buf.data() + kLead + shift_im;
   }
   void run(SplitLastFn<T> fn, const T* table) {
     for (T* p = re_buf.data(); p < re + r * m; ++p) *p = static_cast<T>(kCanary);
@@ -251,13 +262,128 @@ TEST_P(SplitLastPass, SplitTransformsThroughTheFront) {
   }
 }
 
+// The same with radix 11 or 13 at stage 0 at levels 0-5 (and in the odd
+// lengths of the AVX-512 levels).
+TEST_P(SplitLastPass, SplitTransformsEndingInRadix11Or13) {
+  const Level& lv = GetParam();
+  struct Case {
+    int32_t n, last;
+  };
+  const Case cases[] = {{22, 11},  {26, 13},  {44, 11},  {52, 13},   {143, 11}, {169, 13},
+                        {286, 13}, {338, 13}, {660, 11}, {1716, 13}, {2288, 13}};
+  for (const Case& c : cases) {
+    test::expect_mixed_radix_length(lv.d.front, c.n, lv.wide() ? 0 : c.last);
+    test::expect_mixed_radix_length(lv.s.front, c.n, lv.wide() ? 0 : c.last);
+  }
+  if (lv.wide()) {
+    const Case odd[] = {{121, 11}, {143, 11}, {169, 13}, {187, 11}, {221, 13}, {2197, 13}};
+    for (const Case& c : odd) {
+      test::expect_mixed_radix_length(lv.d.front, c.n, c.last);
+      test::expect_mixed_radix_length(lv.s.front, c.n, c.last);
+    }
+  }
+}
+
+// With one position (m = 1) a pass is the plain R-point DFT and reads no
+// table: a null table gives the bits of the plan's. For radices 11 and 13
+// an impulse at x1 gives the stored cosines and sines exactly (forward
+// -sin, backward +sin) and all ones give R at output 0.
+template <class T>
+void expect_one_position(const Level& lv) {
+  for (int ri = 0; ri < kNumRadices; ++ri) {
+    const int r = kRadices[ri];
+    StagePlan<T> plan(lv, r, 1);
+    for (bool forward : {true, false}) {
+      SCOPED_TRACE(describe(r, forward, 1, 0));
+      const auto fn = forward ? lv.last<T>().fwd[ri] : lv.last<T>().bwd[ri];
+      Call<T> a(lv, r, 1, 0, 5 * r), b(lv, r, 1, 0, 5 * r);
+      a.run(fn, plan.table());
+      b.run(fn, nullptr);
+      EXPECT_EQ(a.written(), b.written());
+      EXPECT_TRUE(b.canaries_kept());
+      if (r < 11) continue;
+      const double* cs = r == 11 ? test::kMrxCos11 : test::kMrxCos13;
+      const double* sn = r == 11 ? test::kMrxSin11 : test::kMrxSin13;
+      Call<T> c(lv, r, 1, 0, 0);
+      std::fill(c.work.begin(), c.work.end(), T(0));
+      c.work[2] = 1;
+      c.run(fn, nullptr);
+      for (int q = 0; q < r; ++q) {
+        const int p = q <= r / 2 ? q : r - q;
+        const T cq = p == 0 ? T(1) : static_cast<T>(cs[p - 1]);
+        const T sq = p == 0 ? T(0) : static_cast<T>(q <= r / 2 ? sn[p - 1] : -sn[p - 1]);
+        EXPECT_EQ(c.re[q], cq) << "q " << q;
+        EXPECT_EQ(c.im[q], forward ? -sq : sq) << "q " << q;
+      }
+      std::fill(c.work.begin(), c.work.end(), T(0));
+      for (int k = 0; k < r; ++k) c.work[2 * k] = 1;
+      c.run(fn, nullptr);
+      EXPECT_EQ(c.re[0], T(r));
+      EXPECT_EQ(c.im[0], T(0));
+      for (int q = 1; q < r; ++q)
+        EXPECT_LT(std::abs(c.re[q]) + std::abs(c.im[q]), 16 * r * (sizeof(T) == 8 ? 0x1p-53 : 0x1p-24));
+    }
+  }
+}
+
+TEST_P(SplitLastPass, OnePositionIsThePlainDftAndReadsNoTable) {
+  expect_one_position<double>(GetParam());
+  expect_one_position<float>(GetParam());
+}
+
+// At the AVX-512 levels the passes read only the twiddles of positions 1 ..
+// m-1 of the grouped table: a table ending right after the last of them
+// (against a guard page) with NaN in the slots of position 0 gives the bits
+// of the plan's table. Double m = 5, radix 13 ends at complex element 92;
+// single m = 9 at 184.
+template <class T>
+void expect_reads_positions_1_to_m(const Level& lv) {
+  constexpr int64_t B = sizeof(T) == 8 ? 4 : 8;
+  auto highest = [](int64_t r, int64_t m) { return (m - 1) % B + (m - 1) / B * (r - 1) * B + (r - 2) * B; };
+  EXPECT_EQ(highest(13, sizeof(T) == 8 ? 5 : 9), sizeof(T) == 8 ? 92 : 184);
+  for (int ri = 0; ri < kNumRadices; ++ri) {
+    const int r = kRadices[ri];
+    for (int32_t m : kLegs) {
+      if (m < 2) continue;
+      StagePlan<T> plan(lv, r, m);
+      const int64_t n = 2 * (highest(r, m) + 1);
+      test::GuardedBuffer<T> table(static_cast<size_t>(n), alignof(T));
+      std::copy(plan.table(), plan.table() + n, table.data());
+      for (int k = 1; k < r; ++k) {
+        table[2 * B * (k - 1)] = std::numeric_limits<T>::quiet_NaN();
+        table[2 * B * (k - 1) + 1] = std::numeric_limits<T>::quiet_NaN();
+      }
+      for (bool forward : {true, false}) {
+        SCOPED_TRACE(describe(r, forward, m, 0));
+        const auto fn = forward ? lv.last<T>().fwd[ri] : lv.last<T>().bwd[ri];
+        Call<T> a(lv, r, m, 0, 11 * r + m), b(lv, r, m, 0, 11 * r + m);
+        a.run(fn, plan.table());
+        b.run(fn, table.data());
+        EXPECT_EQ(a.written(), b.written());
+      }
+    }
+  }
+}
+
+TEST_P(SplitLastPass, WideLevelsReadOnlyTheTwiddlesOfPositions1ToM) {
+  if (!GetParam().wide()) return;
+  expect_reads_positions_1_to_m<double>(GetParam());
+  expect_reads_positions_1_to_m<float>(GetParam());
+}
+
 // The copies that give another level's bits: SSSE3 and SSE4.2 those of
-// SSE2, server AVX-512 those of many-core AVX-512.
-int twin_of(int level) {
+// SSE2, server AVX-512 those of many-core AVX-512; AVX radices 11 and 13
+// those of SSE4.2; AVX and AVX2 radix 2 (the 128-bit kernel) that of
+// SSE4.2.
+int twin_of(int level, int radix) {
   switch (level) {
     case 2:
     case 3:
       return 0;
+    case 4:
+      return radix == 2 || radix >= 11 ? 3 : -1;
+    case 5:
+      return radix == 2 ? 3 : -1;
     case 7:
       return 6;
     default:
@@ -265,13 +391,19 @@ int twin_of(int level) {
   }
 }
 
+const Level& level_of(int code) {
+  for (const Level& l : kLevels)
+    if (l.code == code) return l;
+  return kLevels[0];
+}
+
 template <class T>
 void expect_like_twin(const Level& lv) {
-  const int twin = twin_of(lv.code);
-  if (twin < 0) return;
-  const Level& other = kLevels[twin == 0 ? 0 : 5];
   for (int ri = 0; ri < kNumRadices; ++ri) {
     const int r = kRadices[ri];
+    const int twin = twin_of(lv.code, r);
+    if (twin < 0) continue;
+    const Level& other = level_of(twin);
     for (int32_t m : kLegs) {
       StagePlan<T> plan(lv, r, m);
       for (bool forward : {true, false}) {
@@ -288,6 +420,35 @@ void expect_like_twin(const Level& lv) {
 TEST_P(SplitLastPass, SameBitsAsTheTwinLevel) {
   expect_like_twin<double>(GetParam());
   expect_like_twin<float>(GetParam());
+}
+
+// Outputs on 16-byte boundaries (aligned stores at the 128-bit levels) and
+// off them, both or one of the two, give the same bits.
+template <class T>
+void expect_store_forms_alike(const Level& lv) {
+  const int64_t off = sizeof(T) == 8 ? 1 : 2;
+  for (int ri = 0; ri < kNumRadices; ++ri) {
+    const int r = kRadices[ri];
+    for (int32_t m : kLegs) {
+      StagePlan<T> plan(lv, r, m);
+      for (bool forward : {true, false}) {
+        const auto fn = forward ? lv.last<T>().fwd[ri] : lv.last<T>().bwd[ri];
+        Call<T> a(lv, r, m, 0, 13 * r + m);
+        a.run(fn, plan.table());
+        for (auto [sr, si] : {std::pair{off, off}, std::pair{int64_t{0}, off}, std::pair{off, int64_t{0}}}) {
+          SCOPED_TRACE(describe(r, forward, m, sr) + " imaginary shift " + std::to_string(si));
+          Call<T> b(lv, r, m, sr, 13 * r + m, false, si);
+          b.run(fn, plan.table());
+          EXPECT_EQ(a.written(), b.written());
+        }
+      }
+    }
+  }
+}
+
+TEST_P(SplitLastPass, AlignedAndUnalignedOutputsGiveTheSameBits) {
+  expect_store_forms_alike<double>(GetParam());
+  expect_store_forms_alike<float>(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SplitLastPass, ::testing::ValuesIn(kLevels), test::level_param_name<Level>);
