@@ -13,9 +13,11 @@ struct PelxFftwPeer {
   const char* version_single;  // fftwf_version of the single-precision library
   // Plans a forward transform of `batch` contiguous transforms of lengths
   // n[0..rank) (C order), `idist`/`odist` elements apart: complex to complex,
-  // or real to complex when `real_input`. NULL when FFTW makes no plan.
-  void* (*plan)(int real_input, int single, int rank, const int* n, int batch, void* in, void* out, int idist,
-                int odist, unsigned flags);
+  // or real to complex when `real_input`; with `padded_real` the real rows
+  // are padded to 2*(n[rank-1]/2+1) reals (the in-place layout). NULL when
+  // FFTW makes no plan.
+  void* (*plan)(int real_input, int padded_real, int single, int rank, const int* n, int batch, void* in,
+                void* out, int idist, int odist, unsigned flags);
   void (*execute)(void* plan);
   void (*destroy)(void* plan);
   // Plans a forward complex transform of length n held as separate real and

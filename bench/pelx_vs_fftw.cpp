@@ -149,8 +149,16 @@ struct Shape {
     return p * (lengths.back() / 2 + 1);
   }
   size_t real_bytes() const { return single ? sizeof(float) : sizeof(double); }
+  // In place, r2c rows are padded to the complex rows' room (the layout FFTW
+  // uses in place): the real side takes as many bytes as the complex one.
+  bool padded_real() const { return kind == Kind::kReal && in_place; }
   int64_t in_bytes() const {
+    if (padded_real()) return out_bytes();
     return points() * static_cast<int64_t>(real_bytes()) * (kind == Kind::kComplex ? 2 : 1);
+  }
+  // Reals of one transform's input side (padded rows included).
+  int64_t in_reals_per_transform() const {
+    return in_bytes() / static_cast<int64_t>(real_bytes()) / batch / (kind == Kind::kComplex ? 2 : 1);
   }
   int64_t out_bytes() const { return out_elements() * static_cast<int64_t>(real_bytes()) * 2; }
   int64_t data_bytes() const { return in_place ? in_bytes() : in_bytes() + out_bytes(); }
@@ -209,6 +217,15 @@ std::vector<Shape> all_shapes() {
   shapes.push_back({Kind::kComplex, false, true, {1024, 1024}});
   shapes.push_back({Kind::kComplex, false, true, {64, 64, 64}});
   shapes.push_back({Kind::kComplex, false, true, {64}, 1000});
+  // Real multi-dimensional transforms (complex output), both placements, and
+  // a batch of 2-D transforms.
+  for (bool single : {false, true}) {
+    for (bool in_place : {false, true}) {
+      shapes.push_back({Kind::kReal, single, in_place, {64, 64, 64}});
+      shapes.push_back({Kind::kReal, single, in_place, {128, 128, 128}});
+    }
+    shapes.push_back({Kind::kReal, single, false, {256, 256}, 16});
+  }
   // Split storage: the mixed-radix lengths, out of place.
   for (bool single : {false, true})
     for (int32_t n : {1000, 1001, 1155}) shapes.push_back({Kind::kComplex, single, false, {n}, 1, true});
@@ -239,7 +256,7 @@ void fill_random(void* data, int64_t reals) {
 }
 
 void fill_input(const Shape& s, void* data) {
-  const int64_t reals = s.points() * (s.kind == Kind::kComplex ? 2 : 1);
+  const int64_t reals = s.in_bytes() / static_cast<int64_t>(s.real_bytes());
   if (s.single)
     fill_random<float>(data, reals);
   else
@@ -267,10 +284,10 @@ class FftwPlan {
       return;
     }
     const std::vector<int> n(s.lengths.begin(), s.lengths.end());
-    const int idist = static_cast<int>(s.points() / s.batch);
+    const int idist = static_cast<int>(s.in_reals_per_transform());
     const int odist = static_cast<int>(s.out_elements() / s.batch);
-    plan_ = api_.plan(s.kind == Kind::kReal, s.single, static_cast<int>(n.size()), n.data(), s.batch, in, out,
-                      idist, odist, flags);
+    plan_ = api_.plan(s.kind == Kind::kReal, s.padded_real(), s.single, static_cast<int>(n.size()), n.data(),
+                      s.batch, in, out, idist, odist, flags);
   }
   ~FftwPlan() { api_.destroy(plan_); }
   FftwPlan(const FftwPlan&) = delete;
@@ -352,9 +369,24 @@ struct PelxPlan {
       return;
     if (s.split && !set(PELX_CFG_COMPLEX_LAYOUT, PELX_LAYOUT_SPLIT, "COMPLEX_LAYOUT")) return;
     if (s.kind == Kind::kReal && !set(PELX_CFG_CONJ_LAYOUT, PELX_LAYOUT_INTERLEAVED, "CONJ_LAYOUT")) return;
+    if (s.padded_real()) {
+      // C-order strides, offset first: real rows of 2*(n/2+1) reals,
+      // complex rows of n/2+1 values.
+      std::vector<int32_t> real_strides(rank + 1, 0), conj_strides(rank + 1, 0);
+      int32_t r = 1, c = 1;
+      for (int32_t d = rank - 1; d >= 0; --d) {
+        real_strides[d + 1] = r;
+        conj_strides[d + 1] = c;
+        const int32_t conj_length = d == rank - 1 ? s.lengths[d] / 2 + 1 : s.lengths[d];
+        c *= conj_length;
+        r = d == rank - 1 ? 2 * c : r * s.lengths[d];
+      }
+      if (!check(PelxSetValue(handle, PELX_CFG_IN_STRIDES, real_strides.data()), "IN_STRIDES")) return;
+      if (!check(PelxSetValue(handle, PELX_CFG_OUT_STRIDES, conj_strides.data()), "OUT_STRIDES")) return;
+    }
     if (s.batch > 1) {
       if (!set(PELX_CFG_BATCH, s.batch, "BATCH")) return;
-      if (!set(PELX_CFG_IN_DISTANCE, static_cast<int32_t>(s.points() / s.batch), "IN_DISTANCE")) return;
+      if (!set(PELX_CFG_IN_DISTANCE, static_cast<int32_t>(s.in_reals_per_transform()), "IN_DISTANCE")) return;
       if (!set(PELX_CFG_OUT_DISTANCE, static_cast<int32_t>(s.out_elements() / s.batch), "OUT_DISTANCE"))
         return;
     }
@@ -368,7 +400,9 @@ struct PelxPlan {
   PelxPlan& operator=(const PelxPlan&) = delete;
 
   bool set(int32_t parameter, int32_t value, const char* what) {
-    const int32_t status = PelxSetValue(handle, parameter, value);
+    return check(PelxSetValue(handle, parameter, value), what);
+  }
+  bool check(int32_t status, const char* what) {
     if (status != PELX_STATUS_OK)
       error = status_text((std::string("PelxSetValue(") + what + ")").c_str(), status);
     return status == PELX_STATUS_OK;

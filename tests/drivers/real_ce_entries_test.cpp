@@ -225,28 +225,23 @@ void check_worked_counts(const Level& level) {
     ASSERT_EQ(e.ip_fwd(c.head(), a.data(), b.data(), 1, nullptr), PELX_STATUS_OK);
     EXPECT_EQ(complex_calls(4), (std::vector<int64_t>{0, 50, 75, 30}));
   }
+  // Backward, both placements: (8, 3, 2, 5), then rank 5.
   for (int32_t placement : {PELX_PLACE_OUTOFPLACE, PELX_PLACE_INPLACE}) {
-    Chain c(len, placement);
-    c.backward();
-    g_record = Record{};
-    const int32_t status = placement == PELX_PLACE_OUTOFPLACE
-                               ? e.oop_bwd(c.head(), b.data(), a.data(), 1, nullptr)
-                               : e.ip_bwd(c.head(), b.data(), a.data(), 1, nullptr);
-    ASSERT_EQ(status, PELX_STATUS_OK);
-    const auto calls = complex_calls(4);
-    EXPECT_EQ(calls[2], 75);
-    EXPECT_EQ(calls[3], 30);
-    EXPECT_EQ(first_complex_order(), (std::vector<int64_t>{3, 2}));
-  }
-  for (int32_t placement : {PELX_PLACE_OUTOFPLACE, PELX_PLACE_INPLACE}) {
-    Chain c({6, 2, 3, 2, 3}, placement);
-    c.backward();
-    g_record = Record{};
-    const int32_t status = placement == PELX_PLACE_OUTOFPLACE
-                               ? e.oop_bwd(c.head(), b.data(), a.data(), 1, nullptr)
-                               : e.ip_bwd(c.head(), b.data(), a.data(), 1, nullptr);
-    ASSERT_EQ(status, PELX_STATUS_OK);
-    EXPECT_EQ(first_complex_order(), (std::vector<int64_t>{4, 2, 3}));
+    for (const std::vector<int64_t>& shape : {len, std::vector<int64_t>{6, 2, 3, 2, 3}}) {
+      Chain c(shape, placement);
+      c.backward();
+      g_record = Record{};
+      const EntryFn f = placement == PELX_PLACE_OUTOFPLACE ? e.oop_bwd : e.ip_bwd;
+      ASSERT_EQ(f(c.head(), b.data(), a.data(), 1, nullptr), PELX_STATUS_OK);
+      if (shape.size() == 4) {
+        const auto calls = complex_calls(4);
+        EXPECT_EQ(calls[2], 75);
+        EXPECT_EQ(calls[3], 30);
+        EXPECT_EQ(first_complex_order(), (std::vector<int64_t>{3, 2}));
+      } else {
+        EXPECT_EQ(first_complex_order(), (std::vector<int64_t>{4, 2, 3}));
+      }
+    }
   }
 }
 
