@@ -1,4 +1,4 @@
-// Real transforms in conjugate-even complex storage of ranks 1 to 5 through
+// Real transforms in conjugate-even complex storage of ranks 1 to 7 through
 // the public calls, against the long-double reference: one table over
 // lengths, layouts (separate arrays, the standard in-place layout, in place
 // with offsets in either ratio, strided, interleaved transforms, distances off
@@ -270,7 +270,13 @@ std::vector<Shape> shapes() {
   const int64_t firsts[] = {1, 2, 5, 6, 7, 8, 100};
   // Later lengths, 1 among them; small enough for a quick table.
   const std::vector<std::vector<int64_t>> later[] = {
-      {{}}, {{1}, {3}, {4}}, {{3, 1}, {2, 3}}, {{2, 1, 3}, {3, 2, 2}}, {{2, 3, 1, 2}, {2, 1, 2, 3}},
+      {{}},
+      {{1}, {3}, {4}},
+      {{3, 1}, {2, 3}},
+      {{2, 1, 3}, {3, 2, 2}},
+      {{2, 3, 1, 2}, {2, 1, 2, 3}},
+      {{2, 1, 2, 1, 2}},
+      {{1, 2, 1, 2, 1, 2}},
   };
   for (const auto& group : later) {
     for (const auto& rest : group) {
