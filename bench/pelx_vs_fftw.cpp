@@ -369,17 +369,17 @@ struct PelxPlan {
       return;
     if (s.split && !set(PELX_CFG_COMPLEX_LAYOUT, PELX_LAYOUT_SPLIT, "COMPLEX_LAYOUT")) return;
     if (s.kind == Kind::kReal && !set(PELX_CFG_CONJ_LAYOUT, PELX_LAYOUT_INTERLEAVED, "CONJ_LAYOUT")) return;
-    if (s.padded_real()) {
-      // C-order strides, offset first: real rows of 2*(n/2+1) reals,
-      // complex rows of n/2+1 values.
+    if (s.kind == Kind::kReal) {
+      // C-order strides, offset first, FFTW's r2c layout: complex rows of
+      // n/2+1 values, real rows of n reals (in place: padded to 2*(n/2+1)).
       std::vector<int32_t> real_strides(rank + 1, 0), conj_strides(rank + 1, 0);
       int32_t r = 1, c = 1;
       for (int32_t d = rank - 1; d >= 0; --d) {
         real_strides[d + 1] = r;
         conj_strides[d + 1] = c;
-        const int32_t conj_length = d == rank - 1 ? s.lengths[d] / 2 + 1 : s.lengths[d];
-        c *= conj_length;
-        r = d == rank - 1 ? 2 * c : r * s.lengths[d];
+        const bool last = d == rank - 1;
+        c *= last ? s.lengths[d] / 2 + 1 : s.lengths[d];
+        r = last && s.padded_real() ? 2 * c : r * s.lengths[d];
       }
       if (!check(PelxSetValue(handle, PELX_CFG_IN_STRIDES, real_strides.data()), "IN_STRIDES")) return;
       if (!check(PelxSetValue(handle, PELX_CFG_OUT_STRIDES, conj_strides.data()), "OUT_STRIDES")) return;
