@@ -20,21 +20,32 @@ struct Plan {
   fftwf_plan splan = nullptr;
 };
 
-void* plan(int real_input, int single, int rank, const int* n, int batch, void* in, void* out, int idist,
-           int odist, int stride, unsigned flags) {
+void* plan(int real_input, int padded_real, int single, int rank, const int* n, int batch, void* in,
+           void* out, int idist, int odist, int stride, unsigned flags) {
   Plan* p = new (std::nothrow) Plan{single != 0};
   if (p == nullptr) return nullptr;
+  // Padded real rows: the embedding arrays of FFTW's in-place layout.
+  int inembed[8], onembed[8];
+  const int* in_embed = nullptr;
+  const int* out_embed = nullptr;
+  if (real_input && padded_real && rank >= 1 && rank <= 8) {
+    for (int i = 0; i < rank; ++i) inembed[i] = onembed[i] = n[i];
+    onembed[rank - 1] = n[rank - 1] / 2 + 1;
+    inembed[rank - 1] = 2 * onembed[rank - 1];
+    in_embed = inembed;
+    out_embed = onembed;
+  }
   if (single) {
-    p->splan = real_input
-                   ? fftwf_plan_many_dft_r2c(rank, n, batch, static_cast<float*>(in), nullptr, stride, idist,
-                                             static_cast<fftwf_complex*>(out), nullptr, stride, odist, flags)
-                   : fftwf_plan_many_dft(rank, n, batch, static_cast<fftwf_complex*>(in), nullptr, stride,
-                                         idist, static_cast<fftwf_complex*>(out), nullptr, stride, odist,
-                                         FFTW_FORWARD, flags);
+    p->splan = real_input ? fftwf_plan_many_dft_r2c(rank, n, batch, static_cast<float*>(in), in_embed, stride,
+                                                    idist, static_cast<fftwf_complex*>(out), out_embed,
+                                                    stride, odist, flags)
+                          : fftwf_plan_many_dft(rank, n, batch, static_cast<fftwf_complex*>(in), nullptr,
+                                                stride, idist, static_cast<fftwf_complex*>(out), nullptr,
+                                                stride, odist, FFTW_FORWARD, flags);
   } else {
     p->dplan = real_input
-                   ? fftw_plan_many_dft_r2c(rank, n, batch, static_cast<double*>(in), nullptr, stride, idist,
-                                            static_cast<fftw_complex*>(out), nullptr, stride, odist, flags)
+                   ? fftw_plan_many_dft_r2c(rank, n, batch, static_cast<double*>(in), in_embed, stride, idist,
+                                            static_cast<fftw_complex*>(out), out_embed, stride, odist, flags)
                    : fftw_plan_many_dft(rank, n, batch, static_cast<fftw_complex*>(in), nullptr, stride,
                                         idist, static_cast<fftw_complex*>(out), nullptr, stride, odist,
                                         FFTW_FORWARD, flags);

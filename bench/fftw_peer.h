@@ -14,9 +14,11 @@ struct PelxFftwPeer {
   // Plans a forward transform of `batch` transforms of lengths n[0..rank)
   // (C order), `idist`/`odist` elements apart, their elements `stride` apart
   // (1: contiguous): complex to complex, or real to complex when
-  // `real_input`. NULL when FFTW makes no plan.
-  void* (*plan)(int real_input, int single, int rank, const int* n, int batch, void* in, void* out, int idist,
-                int odist, int stride, unsigned flags);
+  // `real_input`; with `padded_real` the real rows are padded to
+  // 2*(n[rank-1]/2+1) reals (the in-place layout). NULL when FFTW makes no
+  // plan.
+  void* (*plan)(int real_input, int padded_real, int single, int rank, const int* n, int batch, void* in,
+                void* out, int idist, int odist, int stride, unsigned flags);
   void (*execute)(void* plan);
   void (*destroy)(void* plan);
   // Plans a forward complex transform of length n held as separate real and

@@ -151,8 +151,16 @@ struct Shape {
     return p * (lengths.back() / 2 + 1);
   }
   size_t real_bytes() const { return single ? sizeof(float) : sizeof(double); }
+  // In place, r2c rows are padded to the complex rows' room (the layout FFTW
+  // uses in place): the real side takes as many bytes as the complex one.
+  bool padded_real() const { return kind == Kind::kReal && in_place; }
   int64_t in_bytes() const {
+    if (padded_real()) return out_bytes();
     return points() * static_cast<int64_t>(real_bytes()) * (kind == Kind::kComplex ? 2 : 1);
+  }
+  // Reals of one transform's input side (padded rows included).
+  int64_t in_reals_per_transform() const {
+    return in_bytes() / static_cast<int64_t>(real_bytes()) / batch / (kind == Kind::kComplex ? 2 : 1);
   }
   int64_t out_bytes() const { return out_elements() * static_cast<int64_t>(real_bytes()) * 2; }
   int64_t data_bytes() const { return in_place ? in_bytes() : in_bytes() + out_bytes(); }
@@ -219,6 +227,15 @@ std::vector<Shape> all_shapes() {
   shapes.push_back({Kind::kComplex, false, true, {168}, 1024, false, true});
   shapes.push_back({Kind::kComplex, false, true, {1024}, 256, false, true});
   shapes.push_back({Kind::kComplex, false, true, {16}, 1024, false, true, true});
+  // Real multi-dimensional transforms (complex output), both placements, and
+  // a batch of 2-D transforms.
+  for (bool single : {false, true}) {
+    for (bool in_place : {false, true}) {
+      shapes.push_back({Kind::kReal, single, in_place, {64, 64, 64}});
+      shapes.push_back({Kind::kReal, single, in_place, {128, 128, 128}});
+    }
+    shapes.push_back({Kind::kReal, single, false, {256, 256}, 16});
+  }
   // Split storage: the mixed-radix lengths, out of place.
   for (bool single : {false, true})
     for (int32_t n : {660, 1000, 1001, 1155, 1716, 2288})
@@ -250,7 +267,7 @@ void fill_random(void* data, int64_t reals) {
 }
 
 void fill_input(const Shape& s, void* data) {
-  const int64_t reals = s.points() * (s.kind == Kind::kComplex ? 2 : 1);
+  const int64_t reals = s.in_bytes() / static_cast<int64_t>(s.real_bytes());
   if (s.single)
     fill_random<float>(data, reals);
   else
@@ -278,12 +295,12 @@ class FftwPlan {
       return;
     }
     const std::vector<int> n(s.lengths.begin(), s.lengths.end());
-    const int idist = static_cast<int>(s.points() / s.batch);
+    const int idist = static_cast<int>(s.in_reals_per_transform());
     const int odist = static_cast<int>(s.out_elements() / s.batch);
     // Interleaved batches: element stride `batch`, distance 1.
     const int stride = s.interleaved ? s.batch : 1;
-    plan_ = api_.plan(s.kind == Kind::kReal, s.single, static_cast<int>(n.size()), n.data(), s.batch, in, out,
-                      s.interleaved ? 1 : idist, s.interleaved ? 1 : odist, stride, flags);
+    plan_ = api_.plan(s.kind == Kind::kReal, s.padded_real(), s.single, static_cast<int>(n.size()), n.data(),
+                      s.batch, in, out, s.interleaved ? 1 : idist, s.interleaved ? 1 : odist, stride, flags);
   }
   ~FftwPlan() { api_.destroy(plan_); }
   FftwPlan(const FftwPlan&) = delete;
@@ -367,6 +384,21 @@ struct PelxPlan {
       return;
     if (s.split && !set(PELX_CFG_COMPLEX_LAYOUT, PELX_LAYOUT_SPLIT, "COMPLEX_LAYOUT")) return;
     if (s.kind == Kind::kReal && !set(PELX_CFG_CONJ_LAYOUT, PELX_LAYOUT_INTERLEAVED, "CONJ_LAYOUT")) return;
+    if (s.kind == Kind::kReal) {
+      // C-order strides, offset first, FFTW's r2c layout: complex rows of
+      // n/2+1 values, real rows of n reals (in place: padded to 2*(n/2+1)).
+      std::vector<int32_t> real_strides(rank + 1, 0), conj_strides(rank + 1, 0);
+      int32_t r = 1, c = 1;
+      for (int32_t d = rank - 1; d >= 0; --d) {
+        real_strides[d + 1] = r;
+        conj_strides[d + 1] = c;
+        const bool last = d == rank - 1;
+        c *= last ? s.lengths[d] / 2 + 1 : s.lengths[d];
+        r = last && s.padded_real() ? 2 * c : r * s.lengths[d];
+      }
+      if (!check(PelxSetValue(handle, PELX_CFG_IN_STRIDES, real_strides.data()), "IN_STRIDES")) return;
+      if (!check(PelxSetValue(handle, PELX_CFG_OUT_STRIDES, conj_strides.data()), "OUT_STRIDES")) return;
+    }
     if (s.interleaved) {
       const int32_t strides[2] = {0, s.batch};
       if (!set_strides(PELX_CFG_IN_STRIDES, strides) || !set_strides(PELX_CFG_OUT_STRIDES, strides)) return;
@@ -375,7 +407,7 @@ struct PelxPlan {
         return;
     } else if (s.batch > 1) {
       if (!set(PELX_CFG_BATCH, s.batch, "BATCH")) return;
-      if (!set(PELX_CFG_IN_DISTANCE, static_cast<int32_t>(s.points() / s.batch), "IN_DISTANCE")) return;
+      if (!set(PELX_CFG_IN_DISTANCE, static_cast<int32_t>(s.in_reals_per_transform()), "IN_DISTANCE")) return;
       if (!set(PELX_CFG_OUT_DISTANCE, static_cast<int32_t>(s.out_elements() / s.batch), "OUT_DISTANCE"))
         return;
     }
@@ -389,7 +421,9 @@ struct PelxPlan {
   PelxPlan& operator=(const PelxPlan&) = delete;
 
   bool set(int32_t parameter, int32_t value, const char* what) {
-    const int32_t status = PelxSetValue(handle, parameter, value);
+    return check(PelxSetValue(handle, parameter, value), what);
+  }
+  bool check(int32_t status, const char* what) {
     if (status != PELX_STATUS_OK)
       error = status_text((std::string("PelxSetValue(") + what + ")").c_str(), status);
     return status == PELX_STATUS_OK;

@@ -59,10 +59,14 @@ template <class T, bool Forward, bool InPlace, bool Rank1>
   }
 
   using S = DescriptorSlots<T>;
-  if (Rank1 && (d->state_flags & kStateDirect1d)) {
+  // In place with complex storage, two views that start apart overlap
+  // shifted: the direct computes below would write over input they have not
+  // read yet, so such a call goes to the in-place entry, which reads first.
+  const bool shifted_views = InPlace && complex_storage && in != out;
+  if (Rank1 && (d->state_flags & kStateDirect1d) && !shifted_views) {
     return (d->*(Forward ? S::real_fwd_1d : S::real_bwd_1d))(in, out, d, work);
   }
-  if (!Rank1 && (d->state_flags & kState2d)) {
+  if (!Rank1 && (d->state_flags & kState2d) && !shifted_views) {
     const Stage2dRealFn stage = d->*(Forward ? S::stage2d_fwd_r : S::stage2d_bwd_r);
     Descriptor* next = d->chain_next;
     // In place with packed storage the input strides serve the output too.

@@ -1,9 +1,9 @@
-// Stand-ins for the real multi-dimensional compute drivers until their
-// blocked form exists. Complex conjugate-even storage of any rank, and
-// packed storage of rank 1, go through a contiguous copy of the half
-// spectrum: the real dimension row by row through the first node's real 1-D
-// compute, every later dimension through its node's complex 1-D compute.
-// Packed storage of rank 2 runs the descriptor's 2-D stage per transform.
+// Stand-ins for the packed-storage real multi-dimensional compute drivers
+// until their blocked form exists. Packed storage of rank 1 goes through a
+// contiguous copy of the half spectrum: the real dimension row by row through
+// the first node's real 1-D compute. Packed storage of rank 2 runs the
+// descriptor's 2-D stage per transform. (The complex-storage entries live in
+// real_ce/md_real_ce.cpp.)
 #include <string.h>
 
 #include "src/descriptor/descriptor_slots.h"
@@ -167,22 +167,10 @@ int32_t run(Descriptor* d, char* in, char* out, int64_t transforms, void* work, 
 
 }  // namespace
 
-int32_t md_real_oop_fwd_cplx_d(Descriptor* d, void* in, void* out, int64_t count, void* work) {
-  return run<double>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, true, false);
-}  // PELX_STANDIN
-int32_t md_real_oop_bwd_cplx_d(Descriptor* d, void* in, void* out, int64_t count, void* work) {
-  return run<double>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, false, false);
-}  // PELX_STANDIN
 int32_t md_real_oop_fwd_packed_d(Descriptor* d, void* in, void* out, int64_t count, void* work) {
   return run<double>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, true, false);
 }  // PELX_STANDIN
 int32_t md_real_oop_bwd_packed_d(Descriptor* d, void* in, void* out, int64_t count, void* work) {
-  return run<double>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, false, false);
-}  // PELX_STANDIN
-int32_t md_real_ip_fwd_cplx_d(Descriptor* d, void* in, void* out, int64_t count, void* work) {
-  return run<double>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, true, false);
-}  // PELX_STANDIN
-int32_t md_real_ip_bwd_cplx_d(Descriptor* d, void* in, void* out, int64_t count, void* work) {
   return run<double>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, false, false);
 }  // PELX_STANDIN
 int32_t md_real_ip_fwd_packed_d(Descriptor* d, void* data, int64_t count, void* work) {
@@ -191,22 +179,10 @@ int32_t md_real_ip_fwd_packed_d(Descriptor* d, void* data, int64_t count, void* 
 int32_t md_real_ip_bwd_packed_d(Descriptor* d, void* data, int64_t count, void* work) {
   return run<double>(d, static_cast<char*>(data), static_cast<char*>(data), count, work, false, true);
 }  // PELX_STANDIN
-int32_t md_real_oop_fwd_cplx_s(Descriptor* d, void* in, void* out, int64_t count, void* work) {
-  return run<float>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, true, false);
-}  // PELX_STANDIN
-int32_t md_real_oop_bwd_cplx_s(Descriptor* d, void* in, void* out, int64_t count, void* work) {
-  return run<float>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, false, false);
-}  // PELX_STANDIN
 int32_t md_real_oop_fwd_packed_s(Descriptor* d, void* in, void* out, int64_t count, void* work) {
   return run<float>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, true, false);
 }  // PELX_STANDIN
 int32_t md_real_oop_bwd_packed_s(Descriptor* d, void* in, void* out, int64_t count, void* work) {
-  return run<float>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, false, false);
-}  // PELX_STANDIN
-int32_t md_real_ip_fwd_cplx_s(Descriptor* d, void* in, void* out, int64_t count, void* work) {
-  return run<float>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, true, false);
-}  // PELX_STANDIN
-int32_t md_real_ip_bwd_cplx_s(Descriptor* d, void* in, void* out, int64_t count, void* work) {
   return run<float>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, false, false);
 }  // PELX_STANDIN
 int32_t md_real_ip_fwd_packed_s(Descriptor* d, void* data, int64_t count, void* work) {

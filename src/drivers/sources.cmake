@@ -9,6 +9,7 @@ set(PELX_DRIVERS_LEVEL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/md_c2c_standin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/md_helpers_standin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/md_real_standin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/real_ce/md_real_ce.cpp
   ${CMAKE_CURRENT_LIST_DIR}/real_dims.cpp
   ${CMAKE_CURRENT_LIST_DIR}/real_helpers_standin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/thread_limits.cpp)
