@@ -200,6 +200,7 @@ struct OopCase {
   int alpha;
   int64_t stride, extra;
   bool misalign;
+  int64_t extra_b = -1;  // padding of the destination lines when not `extra`
 };
 
 template <class T>
@@ -217,7 +218,8 @@ void check_oop(const Level& level, const OopCase& c) {
   const int64_t sa = c.stride, sb = c.stride;
   const int64_t lda = static_cast<int64_t>(n == 0 ? 0 : (n - 1) * sa + 1) + c.extra;
   const uint64_t dst_line = transposes ? m : n, dst_lines = transposes ? n : m;
-  const int64_t ldb = static_cast<int64_t>(dst_line == 0 ? 0 : (dst_line - 1) * sb + 1) + c.extra;
+  const int64_t ldb = static_cast<int64_t>(dst_line == 0 ? 0 : (dst_line - 1) * sb + 1) +
+                      (c.extra_b < 0 ? c.extra : c.extra_b);
   const int64_t src_extent =
       m * n == 0 ? 1 : static_cast<int64_t>(m - 1) * lda + static_cast<int64_t>(n - 1) * sa + 1;
   const int64_t dst_extent =
@@ -284,6 +286,32 @@ void oop_table(const Level& level) {
       check_oop<T>(level, {'Q', 'N', rows, cols, 0, 1, 0, false});
     }
   }
+}
+
+// The tilings of the unit-stride transposition (alpha one) on shapes the
+// table does not reach: tile heights from the page rule, streaming stores,
+// column blocks narrower than the matrix, unaligned destinations.
+template <class T>
+void tiling_cases(const Level& level) {
+  const bool dbl = sizeof(T) == 8;
+  struct Shape {
+    uint64_t m, n;
+    int64_t lda, ldb;
+  };
+  const Shape shapes[] = {
+      {64, 70, 2048, 2048},                           // large products: streaming where the level streams
+      {63, 70, 2048, 2050},                           // one row short of streaming; odd ldb / 2
+      {70, 40, 1024, 1024},                           // 16 MiB of doubles exactly: the page height
+      {20, 30, 2048, 512},                            // page height cut to 8 rows
+      {70, 20, dbl ? 4096 : 8192, dbl ? 256 : 256},   // 16 MiB: page height 4 (double), 16 rows (single)
+      {65, 20, 1449, 1449},                           // above 16 MiB with an odd ldb
+      {9, dbl ? 1030 : 2050, dbl ? 1030 : 2050, 16},  // more columns than one column block
+      {13, 21, 21, 13},                               // dense, leftover rows and columns
+  };
+  for (const Shape& sh : shapes)
+    for (const bool misalign : {false, true})
+      check_oop<T>(level, {'R', 'T', sh.m, sh.n, 0, 1, sh.lda - static_cast<int64_t>(sh.n), misalign,
+                           sh.ldb - static_cast<int64_t>(sh.m)});
 }
 
 // ---- in place ----
@@ -377,6 +405,10 @@ class MatrixCopy : public ::testing::TestWithParam<int> {
 
 TEST_P(MatrixCopy, OutOfPlaceTableDouble) { oop_table<double>(level()); }
 TEST_P(MatrixCopy, OutOfPlaceTableSingle) { oop_table<float>(level()); }
+TEST_P(MatrixCopy, TilingCases) {
+  tiling_cases<double>(level());
+  tiling_cases<float>(level());
+}
 TEST_P(MatrixCopy, InPlaceTableDouble) { ip_table<double>(level()); }
 TEST_P(MatrixCopy, InPlaceTableSingle) { ip_table<float>(level()); }
 
