@@ -144,7 +144,7 @@ Tiling plan_tiles(uint64_t m, uint64_t lda, uint64_t ldb) {
       const uint64_t s =
           kLevel >= 5 ? static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(p))) : p;
       if (s < k16M) return {16, w, false};
-      if (s > k16M) return {16, w, m >= 64 && kLevel <= 5};
+      if (s > k16M) return {16, w, m >= 64};
       uint64_t h = page_height(4, 58);
       h = h > 8 ? h & ~uint64_t{7} : h > 4 ? h & ~uint64_t{3} : h > 2 ? h & ~uint64_t{1} : h;
       if (E * lda * ps % 32768 == 0 && 8 * ps < h) h = 8 * ps;
@@ -160,13 +160,11 @@ Tiling plan_tiles(uint64_t m, uint64_t lda, uint64_t ldb) {
 // start is aligned to the register, else ordinary stores.
 template <class T, int R>
 [[gnu::always_inline]] inline void put_row(RowVec<T, R> r, T* to, bool stream) {
-  if constexpr (sizeof(RowVec<T, R>) <= 32) {
-    if (stream && reinterpret_cast<uintptr_t>(to) % sizeof(RowVec<T, R>) == 0) {
-      stream_store(r, to);
-      return;
-    }
+  if (stream && reinterpret_cast<uintptr_t>(to) % sizeof(RowVec<T, R>) == 0) {
+    stream_store(r, to);
+  } else {
+    r.store_bytes(to);
   }
-  r.store_bytes(to);
 }
 
 // One tile of h source rows and w columns: whole R x R blocks through
