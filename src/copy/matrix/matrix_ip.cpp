@@ -50,7 +50,7 @@ void ip_scale(uint64_t m, uint64_t n, Cx<T> a, T* data, uint64_t lda, uint64_t l
 
 template <bool Conj, class T>
 void ip_scale_sq(uint64_t n, Cx<T> a, T* data) {
-  for (uint64_t k = 0; k < n * n; ++k) apply<kScaleOf(Conj), kFuseOf<T>>(at(data, k), at(data, k), a);
+  scale_run<kScaleOf(Conj)>(n * n, a, data, data);
 }
 
 template <bool Conj, class T>

@@ -48,6 +48,10 @@ void sweep(uint64_t m, uint64_t n, Cx<T> a, const T* src, T* dst, View<T> v) {
   for (uint64_t i = 0; i < m; ++i) {
     const T* s = at(src, static_cast<int64_t>(i) * v.lda);
     T* d = at(dst, static_cast<int64_t>(i) * v.ldb);
+    if (v.sa == 1 && v.sb == 1) {
+      scale_run<O>(n, a, s, d);
+      continue;
+    }
     for (uint64_t j = 0; j < n; ++j)
       apply<O, kFuseOf<T>>(at(d, static_cast<int64_t>(j) * v.sb), at(s, static_cast<int64_t>(j) * v.sa), a);
   }

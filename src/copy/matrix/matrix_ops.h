@@ -101,6 +101,33 @@ template <Fuse G, class T>
   }
 }
 
+// W/2 complex values interleaved in one vector, scaled with exactly the
+// roundings of scale<G> (the products' lanes arranged so that one
+// alternating fused multiply-add, or one sum with one product's real lanes
+// negated, finishes both parts); Conj scales the conjugates (the
+// conjugation folded in as an exact sign change of the imaginary lanes,
+// which only NaN results can tell apart, and those stay NaN).
+template <Fuse G, bool Conj, class T, int W>
+[[gnu::always_inline]] inline V<T, W> scale_packed(Cx<T> a, V<T, W> x) {
+  using Vt = V<T, W>;
+  typename Vt::native alt, alt_swapped, odd_negated;
+  for (int l = 0; l < W; ++l) {
+    alt[l] = l % 2 ? a.im : a.re;
+    alt_swapped[l] = l % 2 ? a.re : a.im;
+    odd_negated[l] = l % 2 ? T(-1) : T(1);
+  }
+  if constexpr (Conj) x = x * Vt{odd_negated};
+  if constexpr (kHasFma) {
+    if constexpr (G == Fuse::kXr) {
+      return fmaddsub(Vt{alt}, dup_even(x), Vt{alt_swapped} * dup_odd(x));
+    } else {
+      return fmaddsub(Vt::broadcast(a.re), x, Vt::broadcast(a.im) * swap_pairs(x));
+    }
+  } else {
+    return Vt::broadcast(a.re) * x - Vt{odd_negated} * (Vt::broadcast(a.im) * swap_pairs(x));
+  }
+}
+
 // The element operations of the kernels: what is written for a source
 // element x, given alpha (unused by the plain ones).
 enum class Op { kMove, kConj, kScale, kConjScale };
@@ -116,6 +143,22 @@ template <Op O, Fuse G, class T>
   } else {
     store(to, scale<G>(a, conj(load(from))));
   }
+}
+
+// A contiguous run of count elements scaled (O = kScale or kConjScale) from
+// `from` to `to`, the same run or a disjoint one: whole registers, then the
+// rest one element at a time.
+template <Op O, class T>
+void scale_run(uint64_t count, Cx<T> a, const T* from, T* to) {
+  static_assert(O == Op::kScale || O == Op::kConjScale, "runs of scaled elements");
+  using Vt = VN<T>;
+  constexpr uint64_t K = Vt::lanes / 2;
+  uint64_t j = 0;
+  for (; j + K <= count; j += K)
+    scale_packed<kFuseOf<T>, O == Op::kConjScale>(a, Vt::load(at(from, static_cast<int64_t>(j))))
+        .store(at(to, static_cast<int64_t>(j)));
+  for (; j < count; ++j)
+    apply<O, kFuseOf<T>>(at(to, static_cast<int64_t>(j)), at(from, static_cast<int64_t>(j)), a);
 }
 
 // ---- square blocks of elements in registers ----
