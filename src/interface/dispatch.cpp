@@ -1,7 +1,9 @@
 #include "src/interface/dispatch.h"
 
 #include <atomic>
+#include <type_traits>
 
+#include "src/copy/matrix/matrix_api.h"
 #include "src/interface/level_api.h"
 #include "src/service/catalogue.h"
 #include "src/service/cpu_type.h"
@@ -36,9 +38,14 @@ R dispatch(std::atomic<R (*)(Args...)>& cache, R (*const (&copies)[kCpuTypes])(A
   svc_trace_suppress_begin();
   R (*fn)(Args...) = select_copy(copies);
   cache.store(fn, std::memory_order_release);
-  R result = fn(args...);
-  svc_trace_suppress_end();
-  return result;
+  if constexpr (std::is_void_v<R>) {
+    fn(args...);
+    svc_trace_suppress_end();
+  } else {
+    R result = fn(args...);
+    svc_trace_suppress_end();
+    return result;
+  }
 }
 
 #define PELX_DISPATCHER(name, op, R, params, args)                \
@@ -71,5 +78,28 @@ PELX_DISPATCHER(desc_create_1d_dispatch_complex_s, desc_create_1d_complex_s, int
                 (Descriptor * *handle, int64_t length), (handle, length))
 PELX_DISPATCHER(desc_create_1d_dispatch_real_s, desc_create_1d_real_s, int32_t,
                 (Descriptor * *handle, int64_t length), (handle, length))
+
+// The out-of-place matrix copy: the level's selector behind a cached pointer.
+PELX_DISPATCHER(desc_dispatch_copy_transpose_d, copy_matrix_oop_select_d, void,
+                (char ordering, char letter, uint64_t rows, uint64_t cols, const double* alpha,
+                 const double* src, int64_t lda, int64_t sa, double* dst, int64_t ldb, int64_t sb),
+                (ordering, letter, rows, cols, alpha, src, lda, sa, dst, ldb, sb))
+PELX_DISPATCHER(desc_dispatch_copy_transpose_s, copy_matrix_oop_select_s, void,
+                (char ordering, char letter, uint64_t rows, uint64_t cols, CopyAlphaS alpha, const float* src,
+                 int64_t lda, int64_t sa, float* dst, int64_t ldb, int64_t sb),
+                (ordering, letter, rows, cols, alpha, src, lda, sa, dst, ldb, sb))
+
+// Alpha read once here and passed on as a pointer to this call's copy.
+void desc_run_copy_transpose_d(char ordering, char letter, uint64_t rows, uint64_t cols, const double* alpha,
+                               const double* src, int64_t lda, int64_t sa, double* dst, int64_t ldb,
+                               int64_t sb) {
+  const double a[2] = {alpha[0], alpha[1]};
+  desc_dispatch_copy_transpose_d(ordering, letter, rows, cols, a, src, lda, sa, dst, ldb, sb);
+}
+void desc_run_copy_transpose_s(char ordering, char letter, uint64_t rows, uint64_t cols, CopyAlphaS alpha,
+                               const float* src, int64_t lda, int64_t sa, float* dst, int64_t ldb,
+                               int64_t sb) {
+  desc_dispatch_copy_transpose_s(ordering, letter, rows, cols, alpha, src, lda, sa, dst, ldb, sb);
+}
 
 }  // namespace pelx

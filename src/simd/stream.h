@@ -1,7 +1,7 @@
 // Moves of raw memory that bypass or order the caches: non-temporal vector
 // stores, the store fence that orders them before later stores, and the
-// string moves of large forward copies. Only for the 128-bit and 256-bit
-// levels (the AVX-512 levels stream nothing).
+// string moves of large forward copies. 512-bit streams at the AVX-512 levels
+// (in the emulated build, the two 256-bit halves streamed in turn).
 //
 // Per-level header, like vec.h.
 #pragma once
@@ -16,12 +16,20 @@ namespace pelx::PELX_LEVEL_NS {
 // sizeof(V) bytes of a to the vector-aligned address p, past the caches.
 template <class T, int W>
 [[gnu::always_inline]] inline void stream_store(V<T, W> a, void* p) {
-  static_assert(sizeof(T) * W == 16 || sizeof(T) * W == 32, "streams 128-bit and 256-bit vectors");
+  static_assert(sizeof(T) * W == 16 || sizeof(T) * W == 32 || (sizeof(T) * W == 64 && kVectorBytes == 64),
+                "streams 128-bit and 256-bit vectors, and 512-bit ones at the AVX-512 levels");
   if constexpr (sizeof(T) * W == 16) {
     _mm_stream_si128(static_cast<__m128i*>(p), (__m128i)a.v);
-  } else {
+  } else if constexpr (sizeof(T) * W == 32) {
 #if PELX_LEVEL >= 4
     _mm256_stream_si256(static_cast<__m256i*>(p), (__m256i)a.v);
+#endif
+  } else {
+#if PELX_LEVEL >= 6 && PELX_EMULATED_512
+    stream_store(simd_detail::lower_half(a), p);
+    stream_store(simd_detail::upper_half(a), static_cast<char*>(p) + 32);
+#elif PELX_LEVEL >= 6
+    _mm512_stream_si512(static_cast<__m512i*>(p), (__m512i)a.v);
 #endif
   }
 }
