@@ -23,53 +23,65 @@ bool block_handoff(int64_t n, int64_t buffer_distance, int64_t distance, const v
   return distance == 1 && buffer_distance == n && aligned16(buffer, data);
 }
 
+// The block kernel of this level for `count` interleaved vectors of T, when
+// there is one (8 or 4 complex doubles, 16 or 8 complex singles).
+template <bool Gather, class T>
+bool run_block_kernel(int64_t count, T* data, const int64_t* stride, const int64_t* n, T* buffer) {
+  if constexpr (__is_same(T, double)) {
+    if (count != 8 && count != 4) return false;
+    if constexpr (Gather) {
+      (count == 8 ? copy_block_gather8_d : copy_block_gather4_d)(data, stride, n, buffer);
+    } else {
+      (count == 8 ? copy_block_scatter8_d : copy_block_scatter4_d)(data, stride, n, buffer);
+    }
+  } else {
+    if (count != 16 && count != 8) return false;
+    if constexpr (Gather) {
+      (count == 16 ? copy_block_gather16_s : copy_block_gather8_s)(data, stride, n, buffer);
+    } else {
+      (count == 16 ? copy_block_scatter16_s : copy_block_scatter8_s)(data, stride, n, buffer);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 #endif
 
+namespace {
+
+// Complex elements of T: the block kernel where it takes the batch, else
+// the copy engine.
+template <bool Gather, class T>
+void batch(int64_t n, int64_t count, const T* buffer, int64_t buffer_distance, const T* data, int64_t stride,
+           int64_t distance) {
+  T* b = const_cast<T*>(buffer);
+  T* d = const_cast<T*>(data);
+#if PELX_LEVEL <= 5
+  if (block_handoff(n, buffer_distance, distance, b, d) && run_block_kernel<Gather>(count, d, &stride, &n, b))
+    return;
+#endif
+  constexpr int kB = 2 * sizeof(T);
+  copy_detail::copy_vectors<Gather, kB, kB>(n, count, b, buffer_distance, d, stride, distance);
+}
+
+}  // namespace
+
 void copy_gather_vectors_d(int64_t n, int64_t count, double* buffer, int64_t buffer_distance,
                            const double* src, int64_t stride, int64_t distance) {
-#if PELX_LEVEL <= 5
-  if ((count == 8 || count == 4) && block_handoff(n, buffer_distance, distance, buffer, src)) {
-    (count == 8 ? copy_block_gather8_d : copy_block_gather4_d)(src, &stride, &n, buffer);
-    return;
-  }
-#endif
-  copy_detail::copy_vectors<true, 16, 16>(n, count, buffer, buffer_distance, src, stride, distance);
+  batch<true>(n, count, buffer, buffer_distance, src, stride, distance);
 }
-
 void copy_scatter_vectors_d(int64_t n, int64_t count, const double* buffer, int64_t buffer_distance,
                             double* dst, int64_t stride, int64_t distance) {
-#if PELX_LEVEL <= 5
-  if ((count == 8 || count == 4) && block_handoff(n, buffer_distance, distance, buffer, dst)) {
-    (count == 8 ? copy_block_scatter8_d : copy_block_scatter4_d)(dst, &stride, &n, buffer);
-    return;
-  }
-#endif
-  copy_detail::copy_vectors<false, 16, 16>(n, count, const_cast<double*>(buffer), buffer_distance, dst,
-                                           stride, distance);
+  batch<false>(n, count, buffer, buffer_distance, dst, stride, distance);
 }
-
 void copy_gather_vectors_s(int64_t n, int64_t count, float* buffer, int64_t buffer_distance, const float* src,
                            int64_t stride, int64_t distance) {
-#if PELX_LEVEL <= 5
-  if ((count == 16 || count == 8) && block_handoff(n, buffer_distance, distance, buffer, src)) {
-    (count == 16 ? copy_block_gather16_s : copy_block_gather8_s)(src, &stride, &n, buffer);
-    return;
-  }
-#endif
-  copy_detail::copy_vectors<true, 8, 8>(n, count, buffer, buffer_distance, src, stride, distance);
+  batch<true>(n, count, buffer, buffer_distance, src, stride, distance);
 }
-
 void copy_scatter_vectors_s(int64_t n, int64_t count, const float* buffer, int64_t buffer_distance,
                             float* dst, int64_t stride, int64_t distance) {
-#if PELX_LEVEL <= 5
-  if ((count == 16 || count == 8) && block_handoff(n, buffer_distance, distance, buffer, dst)) {
-    (count == 16 ? copy_block_scatter16_s : copy_block_scatter8_s)(dst, &stride, &n, buffer);
-    return;
-  }
-#endif
-  copy_detail::copy_vectors<false, 8, 8>(n, count, const_cast<float*>(buffer), buffer_distance, dst, stride,
-                                         distance);
+  batch<false>(n, count, buffer, buffer_distance, dst, stride, distance);
 }
 
 // The drivers' entry points, by element type.

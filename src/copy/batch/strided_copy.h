@@ -137,21 +137,27 @@ struct StridedCopy {
     }
   }
 
-  // Interleaved vectors: groups of P vectors, blocks of P elements.
+  // Interleaved vectors: blocks of P elements outside, groups of P vectors
+  // inside, so that the strided side is walked once, block by block; then
+  // the partial group of vectors and the partial block of elements.
   template <bool Gather>
   static void tiles(int64_t n, int64_t count, char* buf, int64_t row, char* data, int64_t stride) {
-    for (int64_t v0 = 0; v0 < count; v0 += kP) {
-      const int pv = count - v0 < kP ? static_cast<int>(count - v0) : kP;
-      char* b = buf + v0 * row;
-      char* d = data + v0 * B;
-      int64_t k0 = 0;
-      if (pv == kP) {
-        for (; k0 + kP <= n; k0 += kP) full_tile<Gather>(b + k0 * B, row, d + k0 * stride, stride);
-      }
-      for (; k0 < n; k0 += kP) {
+    const int64_t full_k = n / kP * kP, full_v = count / kP * kP;
+    for (int64_t k0 = 0; k0 < full_k; k0 += kP) {
+      for (int64_t v0 = 0; v0 < full_v; v0 += kP)
+        full_tile<Gather>(buf + v0 * row + k0 * B, row, data + k0 * stride + v0 * B, stride);
+    }
+    if (full_v < count) {
+      const int pv = static_cast<int>(count - full_v);
+      for (int64_t k0 = 0; k0 < n; k0 += kP) {
         const int pk = n - k0 < kP ? static_cast<int>(n - k0) : kP;
-        part_tile<Gather>(b + k0 * B, row, d + k0 * stride, stride, pv, pk);
+        part_tile<Gather>(buf + full_v * row + k0 * B, row, data + k0 * stride + full_v * B, stride, pv, pk);
       }
+    }
+    if (full_k < n) {
+      for (int64_t v0 = 0; v0 < full_v; v0 += kP)
+        part_tile<Gather>(buf + v0 * row + full_k * B, row, data + full_k * stride + v0 * B, stride, kP,
+                          static_cast<int>(n - full_k));
     }
   }
 
