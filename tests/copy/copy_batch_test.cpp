@@ -9,6 +9,7 @@
 // bytes below the lowest named element up to the guard page: what lies
 // between rows, between elements and after the last row must be unchanged.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -459,6 +460,50 @@ TEST_P(CopyBatch, PackedAlignedBatchEqualsOtherBuffers) {
 
 // The real-data copies: a gather from p scattered to p minus one real moves
 // every pair one real lower and leaves the highest real of the run alone.
+// Positions 2^31 bytes and more away from the pointer, on the interleaved,
+// contiguous and element paths: every offset is a 64-bit product. The
+// strided side is a sparse reservation of which only the named pages are
+// touched.
+TEST_P(CopyBatch, PositionsBeyondTwoGigabytes) {
+  const size_t reserve = (size_t{1} << 32) + (size_t{1} << 16);
+  void* map =
+      mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  std::byte* data = static_cast<std::byte*>(map) + 4096;
+  for (const Family& f : GetParam().families) {
+    if (f.shape != Shape::kFree) continue;
+    const int64_t far = (int64_t{1} << 31) / f.unit;
+    const int64_t layouts[][2] = {{far, f.element / f.unit}, {f.element / f.unit, far}, {far + 2, far}};
+    for (const auto& [stride, dist] : layouts) {
+      const Args a{2, 2, 2, stride, dist, 0, 0};
+      std::byte buffer[2][64] = {}, expect[2][64] = {};
+      uint64_t state = static_cast<uint64_t>(stride);
+      for (int i = 0; i < 2; ++i)
+        for (int w = 0; w < 8; ++w) {
+          const uint64_t x = next_word(state);
+          std::memcpy(&buffer[i][8 * w], &x, 8);
+        }
+      std::memcpy(buffer[1], buffer[0], sizeof buffer[0]);  // split: both parts write the same array
+      const std::vector<int64_t> at = data_offsets(f, a);
+      for (size_t e = 0; e < at.size(); ++e)
+        for (int i = 0; i < f.element; ++i) data[at[e] + i] = std::byte(17 * e + i + 1);
+      std::memcpy(expect, buffer, sizeof buffer);
+      if (f.gather) reference(f, a, expect[0], data);
+      f.call(2, 2, buffer[0], buffer[1], 2, data, data, stride, dist);
+      if (f.gather) {
+        EXPECT_EQ(std::memcmp(buffer[0], expect[0], 4 * f.element), 0) << describe(f, a);
+      } else {
+        for (size_t e = 0; e < at.size(); ++e) {
+          const int64_t v = static_cast<int64_t>(e) / 2, k = static_cast<int64_t>(e) % 2;
+          EXPECT_EQ(std::memcmp(data + at[e], &buffer[0][(v * 2 + k) * f.element], f.element), 0)
+              << describe(f, a);
+        }
+      }
+    }
+  }
+  munmap(map, reserve);
+}
+
 using RealDataCopy = CopyBatch;
 TEST_P(RealDataCopy, GatherScatterShiftsOneRealLower) {
   const Family& g = family("copy_real_gather_d");
