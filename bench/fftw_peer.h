@@ -23,6 +23,10 @@ struct PelxFftwPeer {
   // makes no plan.
   void* (*plan_split)(int single, int n, void* in_re, void* in_im, void* out_re, void* out_im,
                       unsigned flags);
+  // Plans `batch` forward complex transforms of length n that lie element by
+  // element side by side: stride `batch`, distance 1. NULL when FFTW makes no
+  // plan.
+  void* (*plan_interleaved)(int single, int n, int batch, void* in, void* out, unsigned flags);
 };
 
 // The entry a peer module exports.

@@ -135,6 +135,9 @@ struct Shape {
   std::vector<int32_t> lengths;  // C order
   int32_t batch = 1;
   bool split = false;  // complex data as separate real and imaginary arrays (rank 1)
+  // Rank 1: the transforms lie element by element side by side (stride
+  // batch, distance 1).
+  bool interleaved = false;
 
   int64_t points() const {
     int64_t p = batch;
@@ -167,7 +170,7 @@ struct Shape {
       s += 'd';
     }
     if (batch > 1) {
-      s += ".batch";
+      s += interleaved ? ".interleaved" : ".batch";
       s += std::to_string(batch);
     }
     for (size_t i = 0; i < lengths.size(); ++i) {
@@ -178,7 +181,7 @@ struct Shape {
   }
   bool operator==(const Shape& o) const {
     return kind == o.kind && single == o.single && in_place == o.in_place && lengths == o.lengths &&
-           batch == o.batch && split == o.split;
+           batch == o.batch && split == o.split && interleaved == o.interleaved;
   }
 };
 
@@ -208,7 +211,9 @@ std::vector<Shape> all_shapes() {
   shapes.push_back({Kind::kComplex, false, true, {256, 256}});
   shapes.push_back({Kind::kComplex, false, true, {1024, 1024}});
   shapes.push_back({Kind::kComplex, false, true, {64, 64, 64}});
+  shapes.push_back({Kind::kComplex, false, true, {128, 128, 128}});
   shapes.push_back({Kind::kComplex, false, true, {64}, 1000});
+  shapes.push_back({Kind::kComplex, false, true, {256}, 4096, false, true});
   // Split storage: the mixed-radix lengths, out of place.
   for (bool single : {false, true})
     for (int32_t n : {1000, 1001, 1155}) shapes.push_back({Kind::kComplex, single, false, {n}, 1, true});
@@ -264,6 +269,10 @@ class FftwPlan {
       const int64_t half = s.points() * static_cast<int64_t>(s.real_bytes());
       plan_ = api_.plan_split(s.single, s.lengths[0], in, static_cast<char*>(in) + half, out,
                               static_cast<char*>(out) + half, flags);
+      return;
+    }
+    if (s.interleaved) {
+      plan_ = api_.plan_interleaved(s.single, s.lengths[0], s.batch, in, out, flags);
       return;
     }
     const std::vector<int> n(s.lengths.begin(), s.lengths.end());
@@ -352,7 +361,14 @@ struct PelxPlan {
       return;
     if (s.split && !set(PELX_CFG_COMPLEX_LAYOUT, PELX_LAYOUT_SPLIT, "COMPLEX_LAYOUT")) return;
     if (s.kind == Kind::kReal && !set(PELX_CFG_CONJ_LAYOUT, PELX_LAYOUT_INTERLEAVED, "CONJ_LAYOUT")) return;
-    if (s.batch > 1) {
+    if (s.interleaved) {
+      const int32_t strides[2] = {0, s.batch};
+      if (!set(PELX_CFG_BATCH, s.batch, "BATCH")) return;
+      if (!set_strides(PELX_CFG_IN_STRIDES, strides, "IN_STRIDES")) return;
+      if (!set_strides(PELX_CFG_OUT_STRIDES, strides, "OUT_STRIDES")) return;
+      if (!set(PELX_CFG_IN_DISTANCE, 1, "IN_DISTANCE") || !set(PELX_CFG_OUT_DISTANCE, 1, "OUT_DISTANCE"))
+        return;
+    } else if (s.batch > 1) {
       if (!set(PELX_CFG_BATCH, s.batch, "BATCH")) return;
       if (!set(PELX_CFG_IN_DISTANCE, static_cast<int32_t>(s.points() / s.batch), "IN_DISTANCE")) return;
       if (!set(PELX_CFG_OUT_DISTANCE, static_cast<int32_t>(s.out_elements() / s.batch), "OUT_DISTANCE"))
@@ -369,6 +385,12 @@ struct PelxPlan {
 
   bool set(int32_t parameter, int32_t value, const char* what) {
     const int32_t status = PelxSetValue(handle, parameter, value);
+    if (status != PELX_STATUS_OK)
+      error = status_text((std::string("PelxSetValue(") + what + ")").c_str(), status);
+    return status == PELX_STATUS_OK;
+  }
+  bool set_strides(int32_t parameter, const int32_t* strides, const char* what) {
+    const int32_t status = PelxSetValue(handle, parameter, strides);
     if (status != PELX_STATUS_OK)
       error = status_text((std::string("PelxSetValue(") + what + ")").c_str(), status);
     return status == PELX_STATUS_OK;
