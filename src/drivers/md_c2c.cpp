@@ -186,47 +186,18 @@ int64_t prefetch_bytes(const Descriptor* d, bool distinct, int64_t n) {
 // smallest multiple of the gap unit above the real vector's bytes.
 int64_t split_gap(int64_t real_bytes) { return (real_bytes / MdLevel::kGapUnit + 1) * MdLevel::kGapUnit; }
 
+// Transforms t at in + t*id (arrays of reals, stride is) to out + t*od
+// (stride os); in place when the two pairs and geometries are the same.
 template <class T>
-int32_t split_ip(const Chain<T>& c, void* data, int64_t count, int64_t distance, void* work) {
-  const auto* pair = static_cast<const SplitPointerPair*>(data);
-  T* re = static_cast<T*>(pair->re);
-  T* im = static_cast<T*>(pair->im);
-  const int64_t n = c.n[0], s = c.is[0];
-  if (s == 1) {
-    for (int64_t t = 0; t < count; ++t) {
-      SplitPointerPair v{re + t * distance, im + t * distance};
-      const int32_t status = c.f[0](&v, &v, c.node[0], work);
-      if (status != PELX_STATUS_OK) return status;
-    }
-    return PELX_STATUS_OK;
-  }
-  const int64_t real_bytes = n * static_cast<int64_t>(sizeof(T));
-  char* buffer = static_cast<char*>(take_scratch(n, 2 * sizeof(T), MdLevel::kGapUnit));
-  if (buffer == nullptr) return PELX_STATUS_NO_MEMORY;
-  T* wr = reinterpret_cast<T*>(buffer);
-  T* wi = reinterpret_cast<T*>(buffer + split_gap(real_bytes));
-  int32_t status = PELX_STATUS_OK;
-  for (int64_t t = 0; t < count && status == PELX_STATUS_OK; ++t) {
-    md_gather_strided(n, 1, wr, 0, re + t * distance, s, 0);
-    md_gather_strided(n, 1, wi, 0, im + t * distance, s, 0);
-    SplitPointerPair v{wr, wi};
-    status = c.f[0](&v, &v, c.node[0], work);
-    md_scatter_strided(n, 1, wr, 0, re + t * distance, s, 0);
-    md_scatter_strided(n, 1, wi, 0, im + t * distance, s, 0);
-  }
-  svc_scratch_free(buffer);
-  return status;
-}
-
-template <class T>
-int32_t split_oop(const Chain<T>& c, void* in, void* out, int64_t count, int64_t id, int64_t od, void* work) {
+int32_t split_rank1(const Chain<T>& c, void* in, void* out, int64_t count, int64_t is, int64_t os, int64_t id,
+                    int64_t od, void* work) {
   const auto* src = static_cast<const SplitPointerPair*>(in);
   const auto* dst = static_cast<const SplitPointerPair*>(out);
   T* ir = static_cast<T*>(src->re);
   T* ii = static_cast<T*>(src->im);
   T* orr = static_cast<T*>(dst->re);
   T* oi = static_cast<T*>(dst->im);
-  const int64_t n = c.n[0], is = c.is[0], os = c.os[0];
+  const int64_t n = c.n[0];
   if (os == 1) {
     for (int64_t t = 0; t < count; ++t) {
       SplitPointerPair a{ir + t * id, ii + t * id};
@@ -319,7 +290,7 @@ int32_t compute_ip(Descriptor* d, void* data, int64_t count, void* work, bool fo
   const Chain<T> c(d, forward);
   if (d->complex_layout == PELX_LAYOUT_SPLIT) {
     if (c.rank != 1) return PELX_STATUS_NOT_IMPLEMENTED;
-    return split_ip<T>(c, data, count, d->in_distance, work);
+    return split_rank1<T>(c, data, data, count, c.is[0], c.is[0], d->in_distance, d->in_distance, work);
   }
   const int64_t distance = d->in_distance;
   if (distance == 1 && c.n[0] != 1) {
@@ -480,7 +451,7 @@ int32_t compute_oop(Descriptor* d, void* in, void* out, int64_t count, void* wor
   const int64_t id = d->in_distance, od = d->out_distance;
   if (d->complex_layout == PELX_LAYOUT_SPLIT) {
     if (c.rank != 1) return PELX_STATUS_NOT_IMPLEMENTED;
-    return split_oop<T>(c, in, out, count, id, od, work);
+    return split_rank1<T>(c, in, out, count, c.is[0], c.os[0], id, od, work);
   }
   if (id == 1 && od == 1 && c.n[0] != 1) {
     if (c.rank == 1) return md_batch_auto_oop<T>(c.node[0], in, out, c.f[0], count, work);
