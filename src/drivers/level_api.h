@@ -83,7 +83,17 @@
 PELX_FOR_EACH_LEVEL(PELX_DECLARE_DRIVERS_LEVEL)
 
 // The multi-vector batch entries and the hand-over exist at the SSE4.2 level
-// only.
+// only. The entries: *count adjacent vectors of the node's length at its
+// output stride, transformed in place at `in` by the plans of the node's
+// engine record (chunks of the largest power of two the record's block limit
+// allows, then one chunk per set bit of the rest), then every element at
+// `out` multiplied by the node's scale of the direction unless it is 1.0.
+// 1 when no workspace can be had (before any vector is touched); a failing
+// plan run's status (earlier chunks stay transformed, nothing is scaled).
+// md_batch_mve is their body with the engine's plan run given (white-box
+// tests run it over a recording engine; *chunks_run counts the runs
+// started); md_batch_blocked_ip_engine is md_batch_blocked_ip with the
+// hand-over to an engine of the given plan runs.
 namespace pelx::PELX_LEVEL_NAMESPACE(3) {
   int32_t md_batch_mve_fwd_d(void* in, void* out, Descriptor* node, const int64_t* count);
   int32_t md_batch_mve_bwd_d(void* in, void* out, Descriptor* node, const int64_t* count);

@@ -76,31 +76,7 @@ int32_t md_batch_auto_oop(Descriptor* node, const void* in, void* out, DimComput
 // A run of one multi-vector engine plan: (data, context, plan) -> status.
 using MvePlanRunFn = int32_t (*)(void* data, MveExecContext* context, void* plan);
 
-#if PELX_LEVEL == 3
-// The multi-vector batch entries: *count adjacent vectors of the node's
-// length at its output stride, transformed in place at `in` by the plans of
-// the node's engine record (chunks of the largest power of two the record's
-// block limit allows, then one chunk per set bit of the rest), then every
-// element at `out` multiplied by the node's scale of the direction unless it
-// is 1.0. 1 when no workspace can be had (before any vector is touched); a
-// failing plan run's status (earlier chunks stay transformed, nothing is
-// scaled).
-int32_t md_batch_mve_fwd_d(void* in, void* out, Descriptor* node, const int64_t* count);
-int32_t md_batch_mve_bwd_d(void* in, void* out, Descriptor* node, const int64_t* count);
-int32_t md_batch_mve_fwd_s(void* in, void* out, Descriptor* node, const int64_t* count);
-int32_t md_batch_mve_bwd_s(void* in, void* out, Descriptor* node, const int64_t* count);
-
-// The entries' body with the engine's plan run given (white-box tests run it
-// over a recording engine). *chunks_run counts the plan runs started.
-template <class T>
-int32_t md_batch_mve(void* in, void* out, Descriptor* node, const int64_t* count, bool forward,
-                     MvePlanRunFn run, int64_t* chunks_run);
-// The in-place blocked batch with the hand-over to an engine of the given
-// plan runs (fwd, bwd): what md_batch_blocked_ip is with the real engine.
-template <class T>
-int32_t md_batch_blocked_ip_engine(void* data, int64_t stride, DimComputeFn transform, Descriptor* node,
-                                   int64_t count, int64_t distance, int32_t block_exponent, void* argument,
-                                   MvePlanRunFn fwd_run, MvePlanRunFn bwd_run);
-#endif
+// The multi-vector batch entries of the SSE4.2 level are declared in
+// src/drivers/level_api.h.
 
 }  // namespace pelx::PELX_LEVEL_NS
