@@ -94,20 +94,20 @@ PELX_FOR_EACH_LEVEL(PELX_DECLARE_DRIVERS_LEVEL)
 // tests run it over a recording engine; *chunks_run counts the runs
 // started); md_batch_blocked_ip_engine is md_batch_blocked_ip with the
 // hand-over to an engine of the given plan runs.
-namespace pelx::PELX_LEVEL_NAMESPACE(3) {
-  int32_t md_batch_mve_fwd_d(void* in, void* out, Descriptor* node, const int64_t* count);
-  int32_t md_batch_mve_bwd_d(void* in, void* out, Descriptor* node, const int64_t* count);
-  int32_t md_batch_mve_fwd_s(void* in, void* out, Descriptor* node, const int64_t* count);
-  int32_t md_batch_mve_bwd_s(void* in, void* out, Descriptor* node, const int64_t* count);
-  using MvePlanRunFn = int32_t (*)(void* data, MveExecContext* context, void* plan);
-  template <class T>
-  int32_t md_batch_mve(void* in, void* out, Descriptor* node, const int64_t* count, bool forward,
-                       MvePlanRunFn run, int64_t* chunks_run);
-  template <class T>
-  int32_t md_batch_blocked_ip_engine(void* data, int64_t stride, DimComputeFn transform, Descriptor* node,
-                                     int64_t count, int64_t distance, int32_t block_exponent, void* argument,
-                                     MvePlanRunFn fwd_run, MvePlanRunFn bwd_run);
-}  // namespace pelx::PELX_LEVEL_NAMESPACE(3)
+namespace pelx::l3 {
+int32_t md_batch_mve_fwd_d(void* in, void* out, Descriptor* node, const int64_t* count);
+int32_t md_batch_mve_bwd_d(void* in, void* out, Descriptor* node, const int64_t* count);
+int32_t md_batch_mve_fwd_s(void* in, void* out, Descriptor* node, const int64_t* count);
+int32_t md_batch_mve_bwd_s(void* in, void* out, Descriptor* node, const int64_t* count);
+using MvePlanRunFn = int32_t (*)(void* data, MveExecContext* context, void* plan);
+template <class T>
+int32_t md_batch_mve(void* in, void* out, Descriptor* node, const int64_t* count, bool forward,
+                     MvePlanRunFn run, int64_t* chunks_run);
+template <class T>
+int32_t md_batch_blocked_ip_engine(void* data, int64_t stride, DimComputeFn transform, Descriptor* node,
+                                   int64_t count, int64_t distance, int32_t block_exponent, void* argument,
+                                   MvePlanRunFn fwd_run, MvePlanRunFn bwd_run);
+}  // namespace pelx::l3
 
 #undef PELX_DECLARE_DRIVERS_LEVEL
 #undef PELX_DECLARE_DRIVERS_REAL_STAGE
