@@ -179,7 +179,7 @@ struct Shape {
       s += 'd';
     }
     if (batch > 1) {
-      s += ".batch";
+      s += interleaved ? ".interleaved" : ".batch";
       s += std::to_string(batch);
     }
     for (size_t i = 0; i < lengths.size(); ++i) {
@@ -220,6 +220,7 @@ std::vector<Shape> all_shapes() {
   shapes.push_back({Kind::kComplex, false, true, {256, 256}});
   shapes.push_back({Kind::kComplex, false, true, {1024, 1024}});
   shapes.push_back({Kind::kComplex, false, true, {64, 64, 64}});
+  shapes.push_back({Kind::kComplex, false, true, {128, 128, 128}});
   shapes.push_back({Kind::kComplex, false, true, {64}, 1000});
   // Batches through the 1-D create form, which reaches the 1-D methods.
   shapes.push_back({Kind::kComplex, false, true, {64}, 1000, false, true});
@@ -236,6 +237,7 @@ std::vector<Shape> all_shapes() {
     }
     shapes.push_back({Kind::kReal, single, false, {256, 256}, 16});
   }
+  shapes.push_back({Kind::kComplex, false, true, {256}, 4096, false, false, true});
   // Split storage: the mixed-radix lengths, out of place.
   for (bool single : {false, true})
     for (int32_t n : {660, 1000, 1001, 1155, 1716, 2288})

@@ -11,6 +11,7 @@
 
 #include "src/descriptor/descriptor.h"
 #include "src/level/levels.h"
+#include "src/mv_engine/mve_records.h"
 
 // A 2-D real stage (in, out, the two input and two output strides).
 #define PELX_DECLARE_DRIVERS_REAL_STAGE(name)                                                   \
@@ -63,9 +64,50 @@
                                  DimComputeFn transform, Descriptor* node, int64_t count,                  \
                                  int64_t in_distance, int64_t out_distance, void* buffer,                  \
                                  int32_t block_exponent, void* argument);                                  \
+    template <class T>                                                                                     \
+    int32_t md_batch_auto_ip(Descriptor* node, void* data, DimComputeFn transform, int64_t count,          \
+                             void* argument);                                                              \
+    template <class T>                                                                                     \
+    int32_t md_batch_auto_oop(Descriptor* node, const void* in, void* out, DimComputeFn transform,         \
+                              int64_t count, void* argument);                                              \
+    int32_t md_c2c_ip_fwd_d(Descriptor* d, void* data, int64_t count, void* work);                         \
+    int32_t md_c2c_ip_bwd_d(Descriptor* d, void* data, int64_t count, void* work);                         \
+    int32_t md_c2c_oop_fwd_d(Descriptor* d, void* in, void* out, int64_t count, void* work);               \
+    int32_t md_c2c_oop_bwd_d(Descriptor* d, void* in, void* out, int64_t count, void* work);               \
+    int32_t md_c2c_ip_fwd_s(Descriptor* d, void* data, int64_t count, void* work);                         \
+    int32_t md_c2c_ip_bwd_s(Descriptor* d, void* data, int64_t count, void* work);                         \
+    int32_t md_c2c_oop_fwd_s(Descriptor* d, void* in, void* out, int64_t count, void* work);               \
+    int32_t md_c2c_oop_bwd_s(Descriptor* d, void* in, void* out, int64_t count, void* work);               \
   }
 
 PELX_FOR_EACH_LEVEL(PELX_DECLARE_DRIVERS_LEVEL)
+
+// The multi-vector batch entries and the hand-over exist at the SSE4.2 level
+// only. The entries: *count adjacent vectors of the node's length at its
+// output stride, transformed in place at `in` by the plans of the node's
+// engine record (chunks of the largest power of two the record's block limit
+// allows, then one chunk per set bit of the rest), then every element at
+// `out` multiplied by the node's scale of the direction unless it is 1.0.
+// 1 when no workspace can be had (before any vector is touched); a failing
+// plan run's status (earlier chunks stay transformed, nothing is scaled).
+// md_batch_mve is their body with the engine's plan run given (white-box
+// tests run it over a recording engine; *chunks_run counts the runs
+// started); md_batch_blocked_ip_engine is md_batch_blocked_ip with the
+// hand-over to an engine of the given plan runs.
+namespace pelx::l3 {
+int32_t md_batch_mve_fwd_d(void* in, void* out, Descriptor* node, const int64_t* count);
+int32_t md_batch_mve_bwd_d(void* in, void* out, Descriptor* node, const int64_t* count);
+int32_t md_batch_mve_fwd_s(void* in, void* out, Descriptor* node, const int64_t* count);
+int32_t md_batch_mve_bwd_s(void* in, void* out, Descriptor* node, const int64_t* count);
+using MvePlanRunFn = int32_t (*)(void* data, MveExecContext* context, void* plan);
+template <class T>
+int32_t md_batch_mve(void* in, void* out, Descriptor* node, const int64_t* count, bool forward,
+                     MvePlanRunFn run, int64_t* chunks_run);
+template <class T>
+int32_t md_batch_blocked_ip_engine(void* data, int64_t stride, DimComputeFn transform, Descriptor* node,
+                                   int64_t count, int64_t distance, int32_t block_exponent, void* argument,
+                                   MvePlanRunFn fwd_run, MvePlanRunFn bwd_run);
+}  // namespace pelx::l3
 
 #undef PELX_DECLARE_DRIVERS_LEVEL
 #undef PELX_DECLARE_DRIVERS_REAL_STAGE

@@ -6,8 +6,8 @@ set(PELX_DRIVERS_LEVEL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/exec_2d_complex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/exec_2d_real.cpp
   ${CMAKE_CURRENT_LIST_DIR}/huge_standin.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/md_c2c_standin.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/md_helpers_standin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/md_batch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/md_c2c.cpp
   ${CMAKE_CURRENT_LIST_DIR}/md_real_standin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/real_ce/md_real_ce.cpp
   ${CMAKE_CURRENT_LIST_DIR}/real_dims.cpp

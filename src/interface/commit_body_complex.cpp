@@ -130,15 +130,15 @@ int32_t attach_engine(Descriptor* node, Descriptor* d, int64_t k, int32_t n) {
         status = direction == 0 ? mve_size_plan_s_fwd(length, 1, stride, vectors, &bytes)
                                 : mve_size_plan_s_bwd(length, 1, stride, vectors, &bytes);
       }
-      if (status == 0 && bytes > record->max_workspace) record->max_workspace = bytes;
+      if (status == 0 && bytes > record->work_bytes) record->work_bytes = bytes;
     }
     if (status == 0) {
-      status = kDouble ? mve_create_plan_d_fwd(&record->forward[j], length, 1, stride, vectors, 1)
-                       : mve_create_plan_s_fwd(&record->forward[j], length, 1, stride, vectors);
+      status = kDouble ? mve_create_plan_d_fwd(&record->fwd_plans[j], length, 1, stride, vectors, 1)
+                       : mve_create_plan_s_fwd(&record->fwd_plans[j], length, 1, stride, vectors);
     }
     if (status == 0) {
-      status = kDouble ? mve_create_plan_d_bwd(&record->backward[j], length, 1, stride, vectors, 1)
-                       : mve_create_plan_s_bwd(&record->backward[j], length, 1, stride, vectors);
+      status = kDouble ? mve_create_plan_d_bwd(&record->bwd_plans[j], length, 1, stride, vectors, 1)
+                       : mve_create_plan_s_bwd(&record->bwd_plans[j], length, 1, stride, vectors);
     }
   }
   const auto release = kDouble ? mve_release_dim_record_d : mve_release_dim_record_s;
@@ -149,7 +149,7 @@ int32_t attach_engine(Descriptor* node, Descriptor* d, int64_t k, int32_t n) {
     const int64_t last_stride = in_place ? last->first_in_stride : last->first_out_stride;
     const uint64_t data_bytes =
         static_cast<uint64_t>(last_stride) * static_cast<uint64_t>(last->first_length) * (kDouble ? 16 : 8);
-    if (static_cast<uint64_t>(d->threads_used) * static_cast<uint64_t>(record->max_workspace) > data_bytes) {
+    if (static_cast<uint64_t>(d->threads_used) * static_cast<uint64_t>(record->work_bytes) > data_bytes) {
       release(nullptr, node);
       return -1;
     }

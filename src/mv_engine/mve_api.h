@@ -6,17 +6,18 @@
 
 #include "src/descriptor/descriptor.h"
 #include "src/level/level.h"
+#include "src/mv_engine/mve_records.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
 #if PELX_LEVEL == 3
-// The engine record of one dimension, hung on its chain node.
-struct MveDimRecord {
-  int64_t max_workspace;  // bytes: the largest workspace any of its plans needs
-  int64_t block_limit;    // largest block of vectors one execute runs
-  void* forward[13];      // slot j: the plan for 2^j adjacent vectors
-  void* backward[13];
-};
+// Runs a plan in place on the adjacent vectors that start at data: 0, 3 for
+// a null data, context or plan, 7 for a plan of a kind the engine does not
+// run, else the status of the plan's nodes.
+int32_t mve_execute_plan_d_fwd(void* data, MveExecContext* context, void* plan);
+int32_t mve_execute_plan_d_bwd(void* data, MveExecContext* context, void* plan);
+int32_t mve_execute_plan_s_fwd(void* data, MveExecContext* context, void* plan);
+int32_t mve_execute_plan_s_bwd(void* data, MveExecContext* context, void* plan);
 
 // Workspace bytes a plan of these parameters needs (into *bytes): 0, or 7
 // when the engine has no strategy for them.

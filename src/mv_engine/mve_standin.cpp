@@ -14,6 +14,11 @@ int32_t release_record(Descriptor* node) {
   node->backend = nullptr;
   return 0;
 }
+// No plan exists to run: a plan handed in anyway is of no kind it runs.
+int32_t execute(void* data, MveExecContext* context, void* plan) {
+  if (data == nullptr || context == nullptr || plan == nullptr) return PELX_STATUS_INCONSISTENT;
+  return kNoStrategy;
+}
 }  // namespace
 
 int32_t mve_size_plan_d_fwd(int64_t, int64_t, int64_t, int64_t, int64_t, int64_t*) {
@@ -39,6 +44,18 @@ int32_t mve_create_plan_s_fwd(void**, int64_t, int64_t, int64_t, int64_t) {
 }  // PELX_STANDIN
 int32_t mve_create_plan_s_bwd(void**, int64_t, int64_t, int64_t, int64_t) {
   return kNoStrategy;
+}  // PELX_STANDIN
+int32_t mve_execute_plan_d_fwd(void* data, MveExecContext* context, void* plan) {
+  return execute(data, context, plan);
+}  // PELX_STANDIN
+int32_t mve_execute_plan_d_bwd(void* data, MveExecContext* context, void* plan) {
+  return execute(data, context, plan);
+}  // PELX_STANDIN
+int32_t mve_execute_plan_s_fwd(void* data, MveExecContext* context, void* plan) {
+  return execute(data, context, plan);
+}  // PELX_STANDIN
+int32_t mve_execute_plan_s_bwd(void* data, MveExecContext* context, void* plan) {
+  return execute(data, context, plan);
 }  // PELX_STANDIN
 int32_t mve_release_dim_record_d(const BackendEntry*, Descriptor* node) {
   return release_record(node);

@@ -40,6 +40,12 @@ template <class T, int W>
   _mm_prefetch(static_cast<const char*>(p), _MM_HINT_NTA);
 }
 
+// Hints to fetch the line at p into the second-level cache, for reading or
+// for writing (the write-intent form where the level's instructions have
+// one, else the read form).
+[[gnu::always_inline]] inline void prefetch_t1(const void* p) { __builtin_prefetch(p, 0, 2); }
+[[gnu::always_inline]] inline void prefetch_t1_for_write(const void* p) { __builtin_prefetch(p, 1, 2); }
+
 // Orders every earlier store, non-temporal ones included, before later ones.
 [[gnu::always_inline]] inline void store_fence() { _mm_sfence(); }
 
