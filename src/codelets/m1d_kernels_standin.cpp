@@ -78,7 +78,7 @@ void twiddle_pass(const void* in, void* out, const void* twiddles, int64_t in_st
   constexpr int64_t w = kM1dLanes<T>;
   const Roots r(L);
   const T* table = static_cast<const T*>(twiddles);
-  double tw_re[L], tw_im[L];
+  double tw_re[L] = {}, tw_im[L] = {};
   for (int64_t k1 = start; k1 < end; ++k1) {
     for (int64_t c = 1; c < L; ++c) {
       const T* record = table + ((k1 / w) * (L - 1) + c - 1) * 4 * w;
@@ -97,7 +97,7 @@ void small_batch(const void* p, const void* in, void* out, int64_t m, int64_t in
                  int64_t v, int64_t in_distance, int64_t out_distance) {
   const Roots r(N);
   const double scale = Scaled ? static_cast<double>(*static_cast<const T*>(p)) : 1.0;
-  double tw_re[N], tw_im[N];
+  double tw_re[N] = {}, tw_im[N] = {};
   for (int64_t b = 0; b < v; ++b) {
     const bool twiddled = Twiddled && b > 0;
     if (twiddled) {

@@ -179,7 +179,9 @@ void check_direction(Descriptor* d, const Config& c, bool fwd, uint64_t seed) {
       ASSERT_EQ(result[i], c.in_place ? in_before[i] : canary) << "element " << i << " changed";
     }
   }
-  if (!c.in_place) EXPECT_EQ(in, in_before) << "out-of-place input changed";
+  if (!c.in_place) {
+    EXPECT_EQ(in, in_before) << "out-of-place input changed";
+  }
 }
 
 void check_both(Descriptor* d, const Config& c) {
@@ -488,7 +490,9 @@ void check_real_bluestein(Descriptor* d, int64_t n, bool in_place) {
   EXPECT_LE(test::rel_l2_error(got.data(), ref.data(), got.size()),
             test::error_bound(n, sizeof(T) == 4, 10.0));
   for (size_t i = static_cast<size_t>(2 * h); i < a.size(); ++i) EXPECT_EQ(y[i], canary) << "past the output";
-  if (!in_place) EXPECT_EQ(a, a0);
+  if (!in_place) {
+    EXPECT_EQ(a, a0);
+  }
   // Backward of that half: n times the input; floats past n keep their values.
   std::vector<T> z(y, y + 2 * h);
   z.resize(z.size() + 8, canary);
