@@ -23,6 +23,12 @@ struct PelxFftwPeer {
   // makes no plan.
   void* (*plan_split)(int single, int n, void* in_re, void* in_im, void* out_re, void* out_im,
                       unsigned flags);
+  // Plans `batch` forward real-to-complex transforms of length n whose
+  // elements lie `stride` apart on both sides (real elements on the input,
+  // complex on the output) and whose transforms lie `dist` apart. NULL when
+  // FFTW makes no plan.
+  void* (*plan_r2c_strided)(int single, int n, int batch, void* in, void* out, int stride, int dist,
+                            unsigned flags);
 };
 
 // The entry a peer module exports.

@@ -135,6 +135,9 @@ struct Shape {
   std::vector<int32_t> lengths;  // C order
   int32_t batch = 1;
   bool split = false;  // complex data as separate real and imaginary arrays (rank 1)
+  // r2c of rank 1 whose transforms lie side by side: distance 1, elements
+  // `batch` apart (pelx: CCS packed storage; FFTW: complex output).
+  bool interleaved = false;
 
   int64_t points() const {
     int64_t p = batch;
@@ -160,6 +163,7 @@ struct Shape {
     std::string s = kind == Kind::kComplex ? "c2c" : "r2c";
     s += single ? ".single" : ".double";
     if (split) s += ".split";
+    if (interleaved) s += ".interleaved";
     s += in_place ? ".inplace" : ".outofplace";
     if (lengths.size() > 1) {
       s += '.';
@@ -178,7 +182,7 @@ struct Shape {
   }
   bool operator==(const Shape& o) const {
     return kind == o.kind && single == o.single && in_place == o.in_place && lengths == o.lengths &&
-           batch == o.batch && split == o.split;
+           batch == o.batch && split == o.split && interleaved == o.interleaved;
   }
 };
 
@@ -209,6 +213,12 @@ std::vector<Shape> all_shapes() {
   shapes.push_back({Kind::kComplex, false, true, {1024, 1024}});
   shapes.push_back({Kind::kComplex, false, true, {64, 64, 64}});
   shapes.push_back({Kind::kComplex, false, true, {64}, 1000});
+  // Transforms side by side along a strided axis (distance 1).
+  for (bool single : {false, true}) {
+    Shape s{Kind::kReal, single, false, {256}, 4096};
+    s.interleaved = true;
+    shapes.push_back(s);
+  }
   // Split storage: the mixed-radix lengths, out of place.
   for (bool single : {false, true})
     for (int32_t n : {1000, 1001, 1155}) shapes.push_back({Kind::kComplex, single, false, {n}, 1, true});
@@ -264,6 +274,10 @@ class FftwPlan {
       const int64_t half = s.points() * static_cast<int64_t>(s.real_bytes());
       plan_ = api_.plan_split(s.single, s.lengths[0], in, static_cast<char*>(in) + half, out,
                               static_cast<char*>(out) + half, flags);
+      return;
+    }
+    if (s.interleaved) {
+      plan_ = api_.plan_r2c_strided(s.single, s.lengths[0], s.batch, in, out, s.batch, 1, flags);
       return;
     }
     const std::vector<int> n(s.lengths.begin(), s.lengths.end());
@@ -351,8 +365,21 @@ struct PelxPlan {
     if (!set(PELX_CFG_PLACEMENT, s.in_place ? PELX_PLACE_INPLACE : PELX_PLACE_OUTOFPLACE, "PLACEMENT"))
       return;
     if (s.split && !set(PELX_CFG_COMPLEX_LAYOUT, PELX_LAYOUT_SPLIT, "COMPLEX_LAYOUT")) return;
-    if (s.kind == Kind::kReal && !set(PELX_CFG_CONJ_LAYOUT, PELX_LAYOUT_INTERLEAVED, "CONJ_LAYOUT")) return;
-    if (s.batch > 1) {
+    if (s.interleaved) {
+      const int32_t strides[2] = {0, s.batch};
+      if (!set(PELX_CFG_PACKED_FORMAT, PELX_PACKED_CCS, "PACKED_FORMAT") || !set(PELX_CFG_BATCH, s.batch, "BATCH") ||
+          !set(PELX_CFG_IN_DISTANCE, 1, "IN_DISTANCE") || !set(PELX_CFG_OUT_DISTANCE, 1, "OUT_DISTANCE"))
+        return;
+      status = PelxSetValue(handle, PELX_CFG_IN_STRIDES, strides);
+      if (status == PELX_STATUS_OK) status = PelxSetValue(handle, PELX_CFG_OUT_STRIDES, strides);
+      if (status != PELX_STATUS_OK) {
+        error = status_text("PelxSetValue(STRIDES)", status);
+        return;
+      }
+    } else if (s.kind == Kind::kReal && !set(PELX_CFG_CONJ_LAYOUT, PELX_LAYOUT_INTERLEAVED, "CONJ_LAYOUT")) {
+      return;
+    }
+    if (s.batch > 1 && !s.interleaved) {
       if (!set(PELX_CFG_BATCH, s.batch, "BATCH")) return;
       if (!set(PELX_CFG_IN_DISTANCE, static_cast<int32_t>(s.points() / s.batch), "IN_DISTANCE")) return;
       if (!set(PELX_CFG_OUT_DISTANCE, static_cast<int32_t>(s.out_elements() / s.batch), "OUT_DISTANCE"))
@@ -444,6 +471,32 @@ std::unique_ptr<PelxCase> make_pelx_case(const Shape& s) {
     return c;
   }
   const void* result = s.in_place ? c->in.get() : c->out.get();
+  if (s.interleaved) {
+    // CCS rows of n + 2 reals, `batch` apart, into FFTW's order: complex
+    // element k of transform t at t + k*batch.
+    const int64_t n = s.lengths[0], b = s.batch;
+    Buffer reordered = aligned_buffer(s.out_bytes());
+    for (int64_t t = 0; t < b; ++t) {
+      for (int64_t k = 0; k <= n / 2; ++k) {
+        for (int64_t part = 0; part < 2; ++part) {
+          const int64_t from = t + (2 * k + part) * b, to = 2 * (t + k * b) + part;
+          if (s.single)
+            static_cast<float*>(reordered.get())[to] = static_cast<const float*>(result)[from];
+          else
+            static_cast<double*>(reordered.get())[to] = static_cast<const double*>(result)[from];
+        }
+      }
+    }
+    const double distance = s.single ? relative_distance<float>(reordered.get(), ref_out.get(), s.out_elements())
+                                     : relative_distance<double>(reordered.get(), ref_out.get(), s.out_elements());
+    g_pelx_error[s.name()] = distance;
+    if (!(distance <= (s.single ? 1e-3 : 1e-9))) {
+      c->error = "pelx result differs from FFTW (interleaved shape)";
+      return c;
+    }
+    fill_input(s, c->in.get());
+    return c;
+  }
   const double distance = s.single ? relative_distance<float>(result, ref_out.get(), s.out_elements())
                                    : relative_distance<double>(result, ref_out.get(), s.out_elements());
   g_pelx_error[s.name()] = distance;

@@ -173,23 +173,11 @@ int32_t md_real_oop_fwd_cplx_d(Descriptor* d, void* in, void* out, int64_t count
 int32_t md_real_oop_bwd_cplx_d(Descriptor* d, void* in, void* out, int64_t count, void* work) {
   return run<double>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, false, false);
 }  // PELX_STANDIN
-int32_t md_real_oop_fwd_packed_d(Descriptor* d, void* in, void* out, int64_t count, void* work) {
-  return run<double>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, true, false);
-}  // PELX_STANDIN
-int32_t md_real_oop_bwd_packed_d(Descriptor* d, void* in, void* out, int64_t count, void* work) {
-  return run<double>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, false, false);
-}  // PELX_STANDIN
 int32_t md_real_ip_fwd_cplx_d(Descriptor* d, void* in, void* out, int64_t count, void* work) {
   return run<double>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, true, false);
 }  // PELX_STANDIN
 int32_t md_real_ip_bwd_cplx_d(Descriptor* d, void* in, void* out, int64_t count, void* work) {
   return run<double>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, false, false);
-}  // PELX_STANDIN
-int32_t md_real_ip_fwd_packed_d(Descriptor* d, void* data, int64_t count, void* work) {
-  return run<double>(d, static_cast<char*>(data), static_cast<char*>(data), count, work, true, true);
-}  // PELX_STANDIN
-int32_t md_real_ip_bwd_packed_d(Descriptor* d, void* data, int64_t count, void* work) {
-  return run<double>(d, static_cast<char*>(data), static_cast<char*>(data), count, work, false, true);
 }  // PELX_STANDIN
 int32_t md_real_oop_fwd_cplx_s(Descriptor* d, void* in, void* out, int64_t count, void* work) {
   return run<float>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, true, false);
@@ -197,23 +185,11 @@ int32_t md_real_oop_fwd_cplx_s(Descriptor* d, void* in, void* out, int64_t count
 int32_t md_real_oop_bwd_cplx_s(Descriptor* d, void* in, void* out, int64_t count, void* work) {
   return run<float>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, false, false);
 }  // PELX_STANDIN
-int32_t md_real_oop_fwd_packed_s(Descriptor* d, void* in, void* out, int64_t count, void* work) {
-  return run<float>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, true, false);
-}  // PELX_STANDIN
-int32_t md_real_oop_bwd_packed_s(Descriptor* d, void* in, void* out, int64_t count, void* work) {
-  return run<float>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, false, false);
-}  // PELX_STANDIN
 int32_t md_real_ip_fwd_cplx_s(Descriptor* d, void* in, void* out, int64_t count, void* work) {
   return run<float>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, true, false);
 }  // PELX_STANDIN
 int32_t md_real_ip_bwd_cplx_s(Descriptor* d, void* in, void* out, int64_t count, void* work) {
   return run<float>(d, static_cast<char*>(in), static_cast<char*>(out), count, work, false, false);
-}  // PELX_STANDIN
-int32_t md_real_ip_fwd_packed_s(Descriptor* d, void* data, int64_t count, void* work) {
-  return run<float>(d, static_cast<char*>(data), static_cast<char*>(data), count, work, true, true);
-}  // PELX_STANDIN
-int32_t md_real_ip_bwd_packed_s(Descriptor* d, void* data, int64_t count, void* work) {
-  return run<float>(d, static_cast<char*>(data), static_cast<char*>(data), count, work, false, true);
 }  // PELX_STANDIN
 
 }  // namespace pelx::PELX_LEVEL_NS

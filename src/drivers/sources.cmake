@@ -11,4 +11,7 @@ set(PELX_DRIVERS_LEVEL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/md_real_standin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/real_dims.cpp
   ${CMAKE_CURRENT_LIST_DIR}/real_helpers_standin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/real_packed/batch_real_packed.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/real_packed/packed_entries.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/real_packed/strided_copy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/thread_limits.cpp)
