@@ -67,7 +67,8 @@ void* plan_split(int single, int n, void* in_re, void* in_im, void* out_re, void
   return p;
 }
 
-void* plan_r2c_strided(int single, int n, int batch, void* in, void* out, int stride, int dist, unsigned flags) {
+void* plan_r2c_strided(int single, int n, int batch, void* in, void* out, int stride, int dist,
+                       unsigned flags) {
   Plan* p = new (std::nothrow) Plan{single != 0};
   if (p == nullptr) return nullptr;
   if (single) {
@@ -100,7 +101,8 @@ void destroy(void* handle) {
   delete p;
 }
 
-const PelxFftwPeer kPeer = {fftw_version, fftwf_version, plan, execute, destroy, plan_split, plan_r2c_strided};
+const PelxFftwPeer kPeer = {fftw_version, fftwf_version,   plan, execute, destroy,
+                            plan_split,   plan_r2c_strided};
 
 }  // namespace
 

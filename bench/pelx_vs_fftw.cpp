@@ -367,8 +367,9 @@ struct PelxPlan {
     if (s.split && !set(PELX_CFG_COMPLEX_LAYOUT, PELX_LAYOUT_SPLIT, "COMPLEX_LAYOUT")) return;
     if (s.interleaved) {
       const int32_t strides[2] = {0, s.batch};
-      if (!set(PELX_CFG_PACKED_FORMAT, PELX_PACKED_CCS, "PACKED_FORMAT") || !set(PELX_CFG_BATCH, s.batch, "BATCH") ||
-          !set(PELX_CFG_IN_DISTANCE, 1, "IN_DISTANCE") || !set(PELX_CFG_OUT_DISTANCE, 1, "OUT_DISTANCE"))
+      if (!set(PELX_CFG_PACKED_FORMAT, PELX_PACKED_CCS, "PACKED_FORMAT") ||
+          !set(PELX_CFG_BATCH, s.batch, "BATCH") || !set(PELX_CFG_IN_DISTANCE, 1, "IN_DISTANCE") ||
+          !set(PELX_CFG_OUT_DISTANCE, 1, "OUT_DISTANCE"))
         return;
       status = PelxSetValue(handle, PELX_CFG_IN_STRIDES, strides);
       if (status == PELX_STATUS_OK) status = PelxSetValue(handle, PELX_CFG_OUT_STRIDES, strides);
@@ -487,8 +488,9 @@ std::unique_ptr<PelxCase> make_pelx_case(const Shape& s) {
         }
       }
     }
-    const double distance = s.single ? relative_distance<float>(reordered.get(), ref_out.get(), s.out_elements())
-                                     : relative_distance<double>(reordered.get(), ref_out.get(), s.out_elements());
+    const double distance = s.single
+                                ? relative_distance<float>(reordered.get(), ref_out.get(), s.out_elements())
+                                : relative_distance<double>(reordered.get(), ref_out.get(), s.out_elements());
     g_pelx_error[s.name()] = distance;
     if (!(distance <= (s.single ? 1e-3 : 1e-9))) {
       c->error = "pelx result differs from FFTW (interleaved shape)";

@@ -524,7 +524,9 @@ void check_plan_limits(const Level& level, int64_t pow2_limit, int64_t other_lim
       EXPECT_NE(spec, nullptr);
       EXPECT_GE(node.work_size, 0);
       EXPECT_NE(node.work_size, 12345);
-      if (spec != nullptr) EXPECT_EQ(f.free_spec(spec), 0);
+      if (spec != nullptr) {
+        EXPECT_EQ(f.free_spec(spec), 0);
+      }
     } else {
       EXPECT_EQ(status, PELX_STATUS_TOO_LARGE);
       EXPECT_EQ(spec, nullptr);
@@ -538,6 +540,33 @@ void check_plan_limits(const Level& level, int64_t pow2_limit, int64_t other_lim
 TEST_P(RealPackedTest, PlanLimits) {
   check_plan_limits<double>(GetParam(), int64_t{1} << 26, int64_t{1} << 24);
   check_plan_limits<float>(GetParam(), int64_t{1} << 27, int64_t{1} << 25);
+}
+
+// A primitive allocation failure: status 1, the descriptor uncommitted, and
+// the chain after the node kept whole for the uncommit to walk.
+void* refuse_alloc(uint64_t, int32_t, AllocatorObject*) { return nullptr; }
+void* refuse_calloc(uint64_t, uint64_t, int32_t, AllocatorObject*) { return nullptr; }
+
+TEST_P(RealPackedTest, PlanFailureKeepsTheChain) {
+  const Level& level = GetParam();
+  AllocatorObject* general = (*level.context)->general;
+  const AllocatorOps* real = general->ops;
+  AllocatorOps refusing = *real;
+  refusing.alloc = refuse_alloc;
+  refusing.calloc = refuse_calloc;
+  for (PlanFn plan : {level.d.plan, level.s.plan}) {
+    Descriptor top{}, node{}, next{};
+    top.uncommit_fn = count_uncommit;
+    node.first_length = 1000;
+    node.chain_next = &next;
+    g_uncommits = 0;
+    general->ops = &refusing;
+    const int32_t status = plan(&node, &top);
+    general->ops = real;
+    EXPECT_EQ(status, PELX_STATUS_NO_MEMORY);
+    EXPECT_EQ(g_uncommits, 1);
+    EXPECT_EQ(node.chain_next, &next);
+  }
 }
 
 std::string level_name(const ::testing::TestParamInfo<Level>& info) {
