@@ -17,39 +17,62 @@
   int32_t name(void* in, void* out, const int64_t* is1, const int64_t* is2, const int64_t* os1, \
                const int64_t* os2, Descriptor* d, void* work);
 
-#define PELX_DECLARE_DRIVERS_LEVEL(code)                                                                     \
+#define PELX_DECLARE_DRIVERS_LEVEL(code)                                                                   \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                             \
+    PELX_DECLARE_DRIVERS_REAL_STAGE(drv_exec_2d_packed_fwd_r_d)                                            \
+    PELX_DECLARE_DRIVERS_REAL_STAGE(drv_exec_2d_packed_bwd_r_d)                                            \
+    PELX_DECLARE_DRIVERS_REAL_STAGE(drv_exec_2d_packed_fwd_r_s)                                            \
+    PELX_DECLARE_DRIVERS_REAL_STAGE(drv_exec_2d_packed_bwd_r_s)                                            \
+    PELX_DECLARE_DRIVERS_REAL_STAGE(drv_exec_2d_cce_fwd_r_d)                                               \
+    PELX_DECLARE_DRIVERS_REAL_STAGE(drv_exec_2d_cce_bwd_r_d)                                               \
+    PELX_DECLARE_DRIVERS_REAL_STAGE(drv_exec_2d_cce_fwd_r_s)                                               \
+    PELX_DECLARE_DRIVERS_REAL_STAGE(drv_exec_2d_cce_bwd_r_s)                                               \
+    int32_t drv_exec_2d_r2c_rows_cols_r_d(void* in, void* out, const int64_t* is1, const int64_t* is2,     \
+                                          const int64_t* os1, const int64_t* os2, void* row_buffer,        \
+                                          Descriptor* d, void* work);                                      \
+    int32_t drv_exec_2d_r2c_rows_cols_r_s(void* in, void* out, const int64_t* is1, const int64_t* is2,     \
+                                          const int64_t* os1, const int64_t* os2, void* row_buffer,        \
+                                          Descriptor* d, void* work);                                      \
+    template <class T>                                                                                     \
+    int32_t md_colpass_packed(void* in, void* out, const int64_t* is1, const int64_t* is2,                 \
+                              const int64_t* os1, const int64_t* os2, Descriptor* node,                    \
+                              DimComputeFn transform, void* buffer, void* work, int64_t fi, int64_t fo,    \
+                              int64_t m);                                                                  \
+    template <class T>                                                                                     \
+    int32_t md_colpass_ce(void* in, void* out, const int64_t* is1, const int64_t* is2, const int64_t* os1, \
+                          const int64_t* os2, Descriptor* node, DimComputeFn transform, void* buffer,      \
+                          void* work, int64_t a, int64_t b, int64_t count);                                \
+    void md_gather_strided(int64_t n, int64_t count, double* buffer, int64_t buffer_distance,              \
+                           const double* source, int64_t stride, int64_t source_distance);                 \
+    void md_gather_strided(int64_t n, int64_t count, float* buffer, int64_t buffer_distance,               \
+                           const float* source, int64_t stride, int64_t source_distance);                  \
+    void md_scatter_strided(int64_t n, int64_t count, const double* buffer, int64_t buffer_distance,       \
+                            double* destination, int64_t stride, int64_t destination_distance);            \
+    void md_scatter_strided(int64_t n, int64_t count, const float* buffer, int64_t buffer_distance,        \
+                            float* destination, int64_t stride, int64_t destination_distance);             \
+    void md_scale_complex(const int64_t* n, const double* scale, void* data, const int64_t* stride);       \
+    void md_scale_complex(const int64_t* n, const float* scale, void* data, const int64_t* stride);        \
+    void md_scale_real(const int64_t* n, const double* scale, double* data, const int64_t* stride);        \
+    void md_scale_real(const int64_t* n, const float* scale, float* data, const int64_t* stride);          \
+    template <class T>                                                                                     \
+    int32_t md_batch_blocked_ip(void* data, int64_t stride, DimComputeFn transform, Descriptor* node,      \
+                                int64_t count, int64_t distance, void* buffer, int32_t block_exponent,     \
+                                void* argument);                                                           \
+    template <class T>                                                                                     \
+    int32_t md_batch_blocked_oop(const void* in, int64_t in_stride, void* out, int64_t out_stride,         \
+                                 DimComputeFn transform, Descriptor* node, int64_t count,                  \
+                                 int64_t in_distance, int64_t out_distance, void* buffer,                  \
+                                 int32_t block_exponent, void* argument);                                  \
+  }
+
+PELX_FOR_EACH_LEVEL(PELX_DECLARE_DRIVERS_LEVEL)
+
+#undef PELX_DECLARE_DRIVERS_LEVEL
+
+// The packed real transforms: entries, batched routine, block and strided
+// copies, the per-dimension complex plan.
+#define PELX_DECLARE_REAL_PACKED_LEVEL(code)                                                                 \
   namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                               \
-    PELX_DECLARE_DRIVERS_REAL_STAGE(drv_exec_2d_packed_fwd_r_d)                                              \
-    PELX_DECLARE_DRIVERS_REAL_STAGE(drv_exec_2d_packed_bwd_r_d)                                              \
-    PELX_DECLARE_DRIVERS_REAL_STAGE(drv_exec_2d_packed_fwd_r_s)                                              \
-    PELX_DECLARE_DRIVERS_REAL_STAGE(drv_exec_2d_packed_bwd_r_s)                                              \
-    PELX_DECLARE_DRIVERS_REAL_STAGE(drv_exec_2d_cce_fwd_r_d)                                                 \
-    PELX_DECLARE_DRIVERS_REAL_STAGE(drv_exec_2d_cce_bwd_r_d)                                                 \
-    PELX_DECLARE_DRIVERS_REAL_STAGE(drv_exec_2d_cce_fwd_r_s)                                                 \
-    PELX_DECLARE_DRIVERS_REAL_STAGE(drv_exec_2d_cce_bwd_r_s)                                                 \
-    int32_t drv_exec_2d_r2c_rows_cols_r_d(void* in, void* out, const int64_t* is1, const int64_t* is2,       \
-                                          const int64_t* os1, const int64_t* os2, void* row_buffer,          \
-                                          Descriptor* d, void* work);                                        \
-    int32_t drv_exec_2d_r2c_rows_cols_r_s(void* in, void* out, const int64_t* is1, const int64_t* is2,       \
-                                          const int64_t* os1, const int64_t* os2, void* row_buffer,          \
-                                          Descriptor* d, void* work);                                        \
-    template <class T>                                                                                       \
-    int32_t md_colpass_packed(void* in, void* out, const int64_t* is1, const int64_t* is2,                   \
-                              const int64_t* os1, const int64_t* os2, Descriptor* node,                      \
-                              DimComputeFn transform, void* buffer, void* work, int64_t fi, int64_t fo,      \
-                              int64_t m);                                                                    \
-    template <class T>                                                                                       \
-    int32_t md_colpass_ce(void* in, void* out, const int64_t* is1, const int64_t* is2, const int64_t* os1,   \
-                          const int64_t* os2, Descriptor* node, DimComputeFn transform, void* buffer,        \
-                          void* work, int64_t a, int64_t b, int64_t count);                                  \
-    void md_gather_strided(int64_t n, int64_t count, double* buffer, int64_t buffer_distance,                \
-                           const double* source, int64_t stride, int64_t source_distance);                   \
-    void md_gather_strided(int64_t n, int64_t count, float* buffer, int64_t buffer_distance,                 \
-                           const float* source, int64_t stride, int64_t source_distance);                    \
-    void md_scatter_strided(int64_t n, int64_t count, const double* buffer, int64_t buffer_distance,         \
-                            double* destination, int64_t stride, int64_t destination_distance);              \
-    void md_scatter_strided(int64_t n, int64_t count, const float* buffer, int64_t buffer_distance,          \
-                            float* destination, int64_t stride, int64_t destination_distance);               \
     void md_gather_strided_d(int64_t n, int64_t count, double* buffer, int64_t buffer_distance,              \
                              const double* source, int64_t stride, int64_t source_distance);                 \
     void md_gather_strided_s(int64_t n, int64_t count, float* buffer, int64_t buffer_distance,               \
@@ -83,22 +106,9 @@
     int32_t md_real_ip_bwd_packed_s(Descriptor* d, void* data, int64_t count, void* work);                   \
     int32_t md_real_plan_dim_d(Descriptor* node, Descriptor* d);                                             \
     int32_t md_real_plan_dim_s(Descriptor* node, Descriptor* d);                                             \
-    void md_scale_complex(const int64_t* n, const double* scale, void* data, const int64_t* stride);         \
-    void md_scale_complex(const int64_t* n, const float* scale, void* data, const int64_t* stride);          \
-    void md_scale_real(const int64_t* n, const double* scale, double* data, const int64_t* stride);          \
-    void md_scale_real(const int64_t* n, const float* scale, float* data, const int64_t* stride);            \
-    template <class T>                                                                                       \
-    int32_t md_batch_blocked_ip(void* data, int64_t stride, DimComputeFn transform, Descriptor* node,        \
-                                int64_t count, int64_t distance, void* buffer, int32_t block_exponent,       \
-                                void* argument);                                                             \
-    template <class T>                                                                                       \
-    int32_t md_batch_blocked_oop(const void* in, int64_t in_stride, void* out, int64_t out_stride,           \
-                                 DimComputeFn transform, Descriptor* node, int64_t count,                    \
-                                 int64_t in_distance, int64_t out_distance, void* buffer,                    \
-                                 int32_t block_exponent, void* argument);                                    \
   }
 
-PELX_FOR_EACH_LEVEL(PELX_DECLARE_DRIVERS_LEVEL)
+PELX_FOR_EACH_LEVEL(PELX_DECLARE_REAL_PACKED_LEVEL)
 
-#undef PELX_DECLARE_DRIVERS_LEVEL
+#undef PELX_DECLARE_REAL_PACKED_LEVEL
 #undef PELX_DECLARE_DRIVERS_REAL_STAGE
