@@ -36,6 +36,8 @@ using BatchFn = int32_t (*)(Descriptor*, T*, T*, DimComputeFn, int32_t, int64_t,
 using CopyFn = void (*)(const int64_t*, const double*, const int64_t*, double*, const int64_t*);
 using PlanFn = int32_t (*)(Descriptor*, Descriptor*);
 using FreeFn = int32_t (*)(void*);
+using EntryFn = int32_t (*)(Descriptor*, void*, void*, int64_t, void*);
+using InPlaceEntryFn = int32_t (*)(Descriptor*, void*, int64_t, void*);
 
 constexpr int kWidest = 16;
 
@@ -49,6 +51,8 @@ struct Fns {
   BatchFn<T> batch;
   PlanFn plan;
   FreeFn free_spec;
+  EntryFn oop_fwd;
+  InPlaceEntryFn ip_bwd;
 };
 
 struct Level {
@@ -77,14 +81,18 @@ struct Level {
          {PELX_W(PELX_LEVEL_NAMESPACE(code), double, md_batch_real_scatter)},                            \
          PELX_LEVEL_NAMESPACE(code)::md_batch_real_packed_d,                                             \
          PELX_LEVEL_NAMESPACE(code)::md_real_plan_dim_d,                                                 \
-         PELX_LEVEL_NAMESPACE(code)::prim_dft_free_c_d},                                                 \
+         PELX_LEVEL_NAMESPACE(code)::prim_dft_free_c_d,                                                  \
+         PELX_LEVEL_NAMESPACE(code)::md_real_oop_fwd_packed_d,                                           \
+         PELX_LEVEL_NAMESPACE(code)::md_real_ip_bwd_packed_d},                                           \
         {PELX_LEVEL_NAMESPACE(code)::md_gather_strided_s,                                                \
          PELX_LEVEL_NAMESPACE(code)::md_scatter_strided_s,                                               \
          {PELX_W16(PELX_LEVEL_NAMESPACE(code), float, md_batch_real_gather)},                            \
          {PELX_W16(PELX_LEVEL_NAMESPACE(code), float, md_batch_real_scatter)},                           \
          PELX_LEVEL_NAMESPACE(code)::md_batch_real_packed_s,                                             \
          PELX_LEVEL_NAMESPACE(code)::md_real_plan_dim_s,                                                 \
-         PELX_LEVEL_NAMESPACE(code)::prim_dft_free_c_s},                                                 \
+         PELX_LEVEL_NAMESPACE(code)::prim_dft_free_c_s,                                                  \
+         PELX_LEVEL_NAMESPACE(code)::md_real_oop_fwd_packed_s,                                           \
+         PELX_LEVEL_NAMESPACE(code)::md_real_ip_bwd_packed_s},                                           \
   }
 
 const Level kLevels[] = {PELX_TEST_LEVEL(0), PELX_TEST_LEVEL(2), PELX_TEST_LEVEL(3), PELX_TEST_LEVEL(4),
@@ -492,6 +500,39 @@ TEST_P(BatchTest, CountsFollowFormatPlacementAndDirection) {
   }
 }
 
+// ---- the entries ----
+
+// No transforms: 0 and nothing touched, whatever the rank; a rank the
+// entries do not serve: 6 before anything is touched.
+template <class T>
+void check_entry_edges(const Level& level) {
+  const Fns<T>& f = fns_of<T>(level);
+  for (int32_t rank : {1, 3}) {
+    for (int64_t distance : {int64_t{1}, int64_t{20}}) {
+      Descriptor d = batch_descriptor(8, PELX_PACKED_CCS, PELX_PLACE_OUTOFPLACE, 2, distance);
+      d.committed_count = rank;
+      std::vector<T> in(64, T(5)), out(64, T(6));
+      g_probe = Probe{};
+      d.real_fwd_1d_d = d.real_bwd_1d_d = probe_compute<double>;
+      d.real_fwd_1d_s = d.real_bwd_1d_s = probe_compute<float>;
+      EXPECT_EQ(f.oop_fwd(&d, in.data(), out.data(), 0, nullptr), PELX_STATUS_OK);
+      EXPECT_EQ(f.ip_bwd(&d, in.data(), 0, nullptr), PELX_STATUS_OK);
+      if (rank == 3) {
+        EXPECT_EQ(f.oop_fwd(&d, in.data(), out.data(), 1, nullptr), PELX_STATUS_NOT_IMPLEMENTED);
+        EXPECT_EQ(f.ip_bwd(&d, in.data(), 1, nullptr), PELX_STATUS_NOT_IMPLEMENTED);
+      }
+      EXPECT_EQ(g_probe.calls, 0);
+      EXPECT_TRUE(std::all_of(in.begin(), in.end(), [](T x) { return x == T(5); }));
+      EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](T x) { return x == T(6); }));
+    }
+  }
+}
+
+TEST_P(BatchTest, EntriesWithoutTransformsOrOfAnotherRank) {
+  check_entry_edges<double>(GetParam());
+  check_entry_edges<float>(GetParam());
+}
+
 // ---- per-dimension complex plan ----
 
 int g_uncommits = 0;
@@ -505,6 +546,7 @@ void check_plan_limits(const Level& level, int64_t pow2_limit, int64_t other_lim
     bool accepted;
   } cases[] = {{1, true},
                {pow2_limit, true},
+               {other_limit, true},
                {pow2_limit + 1, false},
                {2 * pow2_limit, false},
                {other_limit + 1, false},
