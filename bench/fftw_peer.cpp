@@ -21,23 +21,23 @@ struct Plan {
 };
 
 void* plan(int real_input, int single, int rank, const int* n, int batch, void* in, void* out, int idist,
-           int odist, unsigned flags) {
+           int odist, int stride, unsigned flags) {
   Plan* p = new (std::nothrow) Plan{single != 0};
   if (p == nullptr) return nullptr;
   if (single) {
-    p->splan =
-        real_input
-            ? fftwf_plan_many_dft_r2c(rank, n, batch, static_cast<float*>(in), nullptr, 1, idist,
-                                      static_cast<fftwf_complex*>(out), nullptr, 1, odist, flags)
-            : fftwf_plan_many_dft(rank, n, batch, static_cast<fftwf_complex*>(in), nullptr, 1, idist,
-                                  static_cast<fftwf_complex*>(out), nullptr, 1, odist, FFTW_FORWARD, flags);
+    p->splan = real_input
+                   ? fftwf_plan_many_dft_r2c(rank, n, batch, static_cast<float*>(in), nullptr, stride, idist,
+                                             static_cast<fftwf_complex*>(out), nullptr, stride, odist, flags)
+                   : fftwf_plan_many_dft(rank, n, batch, static_cast<fftwf_complex*>(in), nullptr, stride,
+                                         idist, static_cast<fftwf_complex*>(out), nullptr, stride, odist,
+                                         FFTW_FORWARD, flags);
   } else {
-    p->dplan =
-        real_input
-            ? fftw_plan_many_dft_r2c(rank, n, batch, static_cast<double*>(in), nullptr, 1, idist,
-                                     static_cast<fftw_complex*>(out), nullptr, 1, odist, flags)
-            : fftw_plan_many_dft(rank, n, batch, static_cast<fftw_complex*>(in), nullptr, 1, idist,
-                                 static_cast<fftw_complex*>(out), nullptr, 1, odist, FFTW_FORWARD, flags);
+    p->dplan = real_input
+                   ? fftw_plan_many_dft_r2c(rank, n, batch, static_cast<double*>(in), nullptr, stride, idist,
+                                            static_cast<fftw_complex*>(out), nullptr, stride, odist, flags)
+                   : fftw_plan_many_dft(rank, n, batch, static_cast<fftw_complex*>(in), nullptr, stride,
+                                        idist, static_cast<fftw_complex*>(out), nullptr, stride, odist,
+                                        FFTW_FORWARD, flags);
   }
   if (p->dplan == nullptr && p->splan == nullptr) {
     delete p;
@@ -67,24 +67,6 @@ void* plan_split(int single, int n, void* in_re, void* in_im, void* out_re, void
   return p;
 }
 
-void* plan_r2c_strided(int single, int n, int batch, void* in, void* out, int stride, int dist,
-                       unsigned flags) {
-  Plan* p = new (std::nothrow) Plan{single != 0};
-  if (p == nullptr) return nullptr;
-  if (single) {
-    p->splan = fftwf_plan_many_dft_r2c(1, &n, batch, static_cast<float*>(in), nullptr, stride, dist,
-                                       static_cast<fftwf_complex*>(out), nullptr, stride, dist, flags);
-  } else {
-    p->dplan = fftw_plan_many_dft_r2c(1, &n, batch, static_cast<double*>(in), nullptr, stride, dist,
-                                      static_cast<fftw_complex*>(out), nullptr, stride, dist, flags);
-  }
-  if (p->dplan == nullptr && p->splan == nullptr) {
-    delete p;
-    return nullptr;
-  }
-  return p;
-}
-
 void execute(void* handle) {
   const Plan* p = static_cast<const Plan*>(handle);
   if (p->single)
@@ -101,8 +83,7 @@ void destroy(void* handle) {
   delete p;
 }
 
-const PelxFftwPeer kPeer = {fftw_version, fftwf_version,   plan, execute, destroy,
-                            plan_split,   plan_r2c_strided};
+const PelxFftwPeer kPeer = {fftw_version, fftwf_version, plan, execute, destroy, plan_split};
 
 }  // namespace
 

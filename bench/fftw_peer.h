@@ -11,11 +11,12 @@ extern "C" {
 struct PelxFftwPeer {
   const char* version;         // fftw_version of the double-precision library
   const char* version_single;  // fftwf_version of the single-precision library
-  // Plans a forward transform of `batch` contiguous transforms of lengths
-  // n[0..rank) (C order), `idist`/`odist` elements apart: complex to complex,
-  // or real to complex when `real_input`. NULL when FFTW makes no plan.
+  // Plans a forward transform of `batch` transforms of lengths n[0..rank)
+  // (C order), `idist`/`odist` elements apart, their elements `stride` apart
+  // (1: contiguous): complex to complex, or real to complex when
+  // `real_input`. NULL when FFTW makes no plan.
   void* (*plan)(int real_input, int single, int rank, const int* n, int batch, void* in, void* out, int idist,
-                int odist, unsigned flags);
+                int odist, int stride, unsigned flags);
   void (*execute)(void* plan);
   void (*destroy)(void* plan);
   // Plans a forward complex transform of length n held as separate real and
@@ -23,12 +24,6 @@ struct PelxFftwPeer {
   // makes no plan.
   void* (*plan_split)(int single, int n, void* in_re, void* in_im, void* out_re, void* out_im,
                       unsigned flags);
-  // Plans `batch` forward real-to-complex transforms of length n whose
-  // elements lie `stride` apart on both sides (real elements on the input,
-  // complex on the output) and whose transforms lie `dist` apart. NULL when
-  // FFTW makes no plan.
-  void* (*plan_r2c_strided)(int single, int n, int batch, void* in, void* out, int stride, int dist,
-                            unsigned flags);
 };
 
 // The entry a peer module exports.

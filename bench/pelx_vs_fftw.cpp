@@ -134,10 +134,10 @@ struct Shape {
   bool in_place;
   std::vector<int32_t> lengths;  // C order
   int32_t batch = 1;
-  bool split = false;  // complex data as separate real and imaginary arrays (rank 1)
-  // r2c of rank 1 whose transforms lie side by side: distance 1, elements
-  // `batch` apart (pelx: CCS packed storage; FFTW: complex output).
-  bool interleaved = false;
+  bool split = false;        // complex data as separate real and imaginary arrays (rank 1)
+  bool create_1d = false;    // pelx: made by the 1-D create form (its 1-D methods)
+  bool interleaved = false;  // the batch interleaved element by element (stride batch, distance 1)
+  bool packed = false;       // r2c: pelx in CCS packed storage (FFTW's complex output the same values)
 
   int64_t points() const {
     int64_t p = batch;
@@ -163,8 +163,10 @@ struct Shape {
     std::string s = kind == Kind::kComplex ? "c2c" : "r2c";
     s += single ? ".single" : ".double";
     if (split) s += ".split";
-    if (interleaved) s += ".interleaved";
     s += in_place ? ".inplace" : ".outofplace";
+    if (create_1d) s += ".create1d";
+    if (interleaved) s += ".interleaved";
+    if (packed) s += ".ccs";
     if (lengths.size() > 1) {
       s += '.';
       s += std::to_string(lengths.size());
@@ -182,7 +184,8 @@ struct Shape {
   }
   bool operator==(const Shape& o) const {
     return kind == o.kind && single == o.single && in_place == o.in_place && lengths == o.lengths &&
-           batch == o.batch && split == o.split && interleaved == o.interleaved;
+           batch == o.batch && split == o.split && create_1d == o.create_1d && interleaved == o.interleaved &&
+           packed == o.packed;
   }
 };
 
@@ -213,12 +216,15 @@ std::vector<Shape> all_shapes() {
   shapes.push_back({Kind::kComplex, false, true, {1024, 1024}});
   shapes.push_back({Kind::kComplex, false, true, {64, 64, 64}});
   shapes.push_back({Kind::kComplex, false, true, {64}, 1000});
-  // Transforms side by side along a strided axis (distance 1).
-  for (bool single : {false, true}) {
-    Shape s{Kind::kReal, single, false, {256}, 4096};
-    s.interleaved = true;
-    shapes.push_back(s);
-  }
+  // Batches through the 1-D create form, which reaches the 1-D methods.
+  shapes.push_back({Kind::kComplex, false, true, {64}, 1000, false, true});
+  shapes.push_back({Kind::kComplex, false, true, {96}, 1024, false, true});
+  shapes.push_back({Kind::kComplex, false, true, {168}, 1024, false, true});
+  shapes.push_back({Kind::kComplex, false, true, {1024}, 256, false, true});
+  shapes.push_back({Kind::kComplex, false, true, {16}, 1024, false, true, true});
+  // Real transforms side by side along a strided axis, in CCS packed storage.
+  for (bool single : {false, true})
+    shapes.push_back({Kind::kReal, single, false, {256}, 4096, false, false, true, true});
   // Split storage: the mixed-radix lengths, out of place.
   for (bool single : {false, true})
     for (int32_t n : {1000, 1001, 1155}) shapes.push_back({Kind::kComplex, single, false, {n}, 1, true});
@@ -276,15 +282,13 @@ class FftwPlan {
                               static_cast<char*>(out) + half, flags);
       return;
     }
-    if (s.interleaved) {
-      plan_ = api_.plan_r2c_strided(s.single, s.lengths[0], s.batch, in, out, s.batch, 1, flags);
-      return;
-    }
     const std::vector<int> n(s.lengths.begin(), s.lengths.end());
     const int idist = static_cast<int>(s.points() / s.batch);
     const int odist = static_cast<int>(s.out_elements() / s.batch);
+    // Interleaved batches: element stride `batch`, distance 1.
+    const int stride = s.interleaved ? s.batch : 1;
     plan_ = api_.plan(s.kind == Kind::kReal, s.single, static_cast<int>(n.size()), n.data(), s.batch, in, out,
-                      idist, odist, flags);
+                      s.interleaved ? 1 : idist, s.interleaved ? 1 : odist, stride, flags);
   }
   ~FftwPlan() { api_.destroy(plan_); }
   FftwPlan(const FftwPlan&) = delete;
@@ -356,8 +360,10 @@ struct PelxPlan {
     const int32_t domain = s.kind == Kind::kComplex ? PELX_DOMAIN_COMPLEX : PELX_DOMAIN_REAL;
     const int32_t rank = static_cast<int32_t>(s.lengths.size());
     // Rank 1 takes the length itself (an int32_t), other ranks a pointer.
-    int32_t status = rank == 1 ? PelxCreateDescriptor(&handle, precision, domain, rank, s.lengths[0])
-                               : PelxCreateDescriptor(&handle, precision, domain, rank, s.lengths.data());
+    int32_t status = s.create_1d ? (s.single ? PelxCreateDescriptor_s_1d(&handle, domain, s.lengths[0])
+                                             : PelxCreateDescriptor_d_1d(&handle, domain, s.lengths[0]))
+                     : rank == 1 ? PelxCreateDescriptor(&handle, precision, domain, rank, s.lengths[0])
+                                 : PelxCreateDescriptor(&handle, precision, domain, rank, s.lengths.data());
     if (status != PELX_STATUS_OK) {
       error = status_text("PelxCreateDescriptor", status);
       return;
@@ -365,22 +371,18 @@ struct PelxPlan {
     if (!set(PELX_CFG_PLACEMENT, s.in_place ? PELX_PLACE_INPLACE : PELX_PLACE_OUTOFPLACE, "PLACEMENT"))
       return;
     if (s.split && !set(PELX_CFG_COMPLEX_LAYOUT, PELX_LAYOUT_SPLIT, "COMPLEX_LAYOUT")) return;
-    if (s.interleaved) {
-      const int32_t strides[2] = {0, s.batch};
-      if (!set(PELX_CFG_PACKED_FORMAT, PELX_PACKED_CCS, "PACKED_FORMAT") ||
-          !set(PELX_CFG_BATCH, s.batch, "BATCH") || !set(PELX_CFG_IN_DISTANCE, 1, "IN_DISTANCE") ||
-          !set(PELX_CFG_OUT_DISTANCE, 1, "OUT_DISTANCE"))
-        return;
-      status = PelxSetValue(handle, PELX_CFG_IN_STRIDES, strides);
-      if (status == PELX_STATUS_OK) status = PelxSetValue(handle, PELX_CFG_OUT_STRIDES, strides);
-      if (status != PELX_STATUS_OK) {
-        error = status_text("PelxSetValue(STRIDES)", status);
-        return;
-      }
+    if (s.packed) {
+      if (!set(PELX_CFG_PACKED_FORMAT, PELX_PACKED_CCS, "PACKED_FORMAT")) return;
     } else if (s.kind == Kind::kReal && !set(PELX_CFG_CONJ_LAYOUT, PELX_LAYOUT_INTERLEAVED, "CONJ_LAYOUT")) {
       return;
     }
-    if (s.batch > 1 && !s.interleaved) {
+    if (s.interleaved) {
+      const int32_t strides[2] = {0, s.batch};
+      if (!set_strides(PELX_CFG_IN_STRIDES, strides) || !set_strides(PELX_CFG_OUT_STRIDES, strides)) return;
+      if (!set(PELX_CFG_BATCH, s.batch, "BATCH") || !set(PELX_CFG_IN_DISTANCE, 1, "IN_DISTANCE") ||
+          !set(PELX_CFG_OUT_DISTANCE, 1, "OUT_DISTANCE"))
+        return;
+    } else if (s.batch > 1) {
       if (!set(PELX_CFG_BATCH, s.batch, "BATCH")) return;
       if (!set(PELX_CFG_IN_DISTANCE, static_cast<int32_t>(s.points() / s.batch), "IN_DISTANCE")) return;
       if (!set(PELX_CFG_OUT_DISTANCE, static_cast<int32_t>(s.out_elements() / s.batch), "OUT_DISTANCE"))
@@ -399,6 +401,11 @@ struct PelxPlan {
     const int32_t status = PelxSetValue(handle, parameter, value);
     if (status != PELX_STATUS_OK)
       error = status_text((std::string("PelxSetValue(") + what + ")").c_str(), status);
+    return status == PELX_STATUS_OK;
+  }
+  bool set_strides(int32_t parameter, const int32_t* strides) {
+    const int32_t status = PelxSetValue(handle, parameter, strides);
+    if (status != PELX_STATUS_OK) error = status_text("PelxSetValue(strides)", status);
     return status == PELX_STATUS_OK;
   }
   // Split data: each buffer holds the real parts, then the imaginary parts.
@@ -472,32 +479,22 @@ std::unique_ptr<PelxCase> make_pelx_case(const Shape& s) {
     return c;
   }
   const void* result = s.in_place ? c->in.get() : c->out.get();
-  if (s.interleaved) {
-    // CCS rows of n + 2 reals, `batch` apart, into FFTW's order: complex
-    // element k of transform t at t + k*batch.
+  Buffer reordered;
+  if (s.packed) {
+    // CCS rows of n + 2 reals, element stride `batch`, into FFTW's complex
+    // order: complex element k of transform t at t + k*batch.
     const int64_t n = s.lengths[0], b = s.batch;
-    Buffer reordered = aligned_buffer(s.out_bytes());
+    reordered = aligned_buffer(s.out_bytes());
     for (int64_t t = 0; t < b; ++t) {
-      for (int64_t k = 0; k <= n / 2; ++k) {
-        for (int64_t part = 0; part < 2; ++part) {
-          const int64_t from = t + (2 * k + part) * b, to = 2 * (t + k * b) + part;
-          if (s.single)
-            static_cast<float*>(reordered.get())[to] = static_cast<const float*>(result)[from];
-          else
-            static_cast<double*>(reordered.get())[to] = static_cast<const double*>(result)[from];
-        }
+      for (int64_t j = 0; j < n + 2; ++j) {
+        const int64_t from = t + j * b, to = 2 * (t + j / 2 * b) + j % 2;
+        if (s.single)
+          static_cast<float*>(reordered.get())[to] = static_cast<const float*>(result)[from];
+        else
+          static_cast<double*>(reordered.get())[to] = static_cast<const double*>(result)[from];
       }
     }
-    const double distance = s.single
-                                ? relative_distance<float>(reordered.get(), ref_out.get(), s.out_elements())
-                                : relative_distance<double>(reordered.get(), ref_out.get(), s.out_elements());
-    g_pelx_error[s.name()] = distance;
-    if (!(distance <= (s.single ? 1e-3 : 1e-9))) {
-      c->error = "pelx result differs from FFTW (interleaved shape)";
-      return c;
-    }
-    fill_input(s, c->in.get());
-    return c;
+    result = reordered.get();
   }
   const double distance = s.single ? relative_distance<float>(result, ref_out.get(), s.out_elements())
                                    : relative_distance<double>(result, ref_out.get(), s.out_elements());

@@ -1,8 +1,8 @@
 // Masked loads and stores of V<T, W>: the first k lanes (0 <= k <= W) from
 // or to memory, for the tails of kernels whose lengths are not a multiple of
-// the width. A masked load or store never touches a masked-off lane, not even
-// to read it back unchanged: a tail may end right before an unmapped page.
-// The lanes a load leaves out are zero.
+// the width, or the last k lanes, for windows that end at a given place. A masked load or store never touches
+// a masked-off lane, not even to read it back unchanged: a tail may end right before an unmapped page. The
+// lanes a load leaves out are zero.
 //
 // At the AVX-512 levels these are the masked instructions (whose masked-off
 // lanes raise no fault); level 6 has them for 512-bit registers only and
@@ -157,6 +157,53 @@ template <class T, int W>
     simd_detail::store_pieces<T, W, W / 2>(v.v, p, k, 0);
 #endif
   }
+}
+
+// Lanes W-k .. W-1 of the vector at p (element alignment), the others zero:
+// the top k lanes of a window that may start before the memory it is allowed
+// to touch (p[0] .. p[W-k-1] are neither read nor required to exist).
+template <class Vec>
+[[gnu::always_inline]] inline Vec load_last(const typename Vec::value_type* p, int k) {
+  using T = typename Vec::value_type;
+  using N = typename Vec::native;
+  constexpr int W = Vec::lanes;
+  static_assert(W > 1, "lanes of a vector");
+#if PELX_LEVEL >= 6 && !PELX_EMULATED_512
+  if constexpr (sizeof(T) * W == 64) {
+    const unsigned m = simd_detail::lane_mask(k) << (W - k);
+    if constexpr (__is_same(T, double)) {
+      return Vec{(N)_mm512_maskz_loadu_pd((__mmask8)m, p)};
+    } else {
+      return Vec{(N)_mm512_maskz_loadu_ps((__mmask16)m, p)};
+    }
+  }
+#endif
+  if (k >= W) return Vec::load(p);
+  N r{};
+  simd_detail::load_pieces<T, W, W / 2>(p, k, W - k, r);
+  return Vec{r};
+}
+
+// Lanes W-k .. W-1 of v to p + W-k .. p + W-1; p[0] .. p[W-k-1] untouched.
+template <class T, int W>
+[[gnu::always_inline]] inline void store_last(V<T, W> v, T* p, int k) {
+  static_assert(W > 1, "lanes of a vector");
+#if PELX_LEVEL >= 6 && !PELX_EMULATED_512
+  if constexpr (sizeof(T) * W == 64) {
+    const unsigned m = simd_detail::lane_mask(k) << (W - k);
+    if constexpr (__is_same(T, double)) {
+      _mm512_mask_storeu_pd(p, (__mmask8)m, (__m512d)v.v);
+    } else {
+      _mm512_mask_storeu_ps(p, (__mmask16)m, (__m512)v.v);
+    }
+    return;
+  }
+#endif
+  if (k >= W) {
+    v.store(p);
+    return;
+  }
+  simd_detail::store_pieces<T, W, W / 2>(v.v, p, k, W - k);
 }
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "src/simd/gather.h"
 #include "src/simd/mask.h"
 #include "src/simd/shuffle.h"
 #include "src/simd/vec.h"
@@ -237,9 +238,10 @@ void check_moves(Report& r) {
   }
 }
 
-// Masked loads and stores of the first k lanes, every k from 0 to W: the
-// loaded lanes from memory, the others +0.0; the stored lanes to memory, the
-// element after them and every other one untouched.
+// Masked loads and stores of the first (and the last) k lanes, every k from
+// 0 to W: the loaded lanes from memory, the others +0.0; the stored lanes to
+// memory, the element after (before) them and every other one untouched; the
+// scatter and gather of the first k lanes.
 template <class T, int W>
 void check_masked(Report& r) {
   using Vec = V<T, W>;
@@ -259,6 +261,33 @@ void check_masked(Report& r) {
       const T w = i < k ? src[i] : sentinel;
       if (out[i] != w) r.fail("store_first", W, i, out[i], w);
     }
+    if constexpr (W > 1) {
+      // The last k lanes: out[0] before the window stays untouched.
+      for (int i = 0; i < W; ++i) want[i] = i >= W - k ? src[i] : T(0);
+      expect_lanes(r, "load_last", load_last<Vec>(src, k), want);
+      for (int i = 0; i <= W; ++i) out[i] = sentinel;
+      opaque(out, W + 1);
+      store_last(v, out + 1, k);
+      opaque(out, W + 1);
+      for (int i = 0; i <= W; ++i) {
+        const T w = i >= W + 1 - k ? src[i - 1] : sentinel;
+        if (out[i] != w) r.fail("store_last", W, i, out[i], w);
+      }
+    }
+    // Scatter of the first k lanes to out[W - 1 - l]: reversed, the rest
+    // untouched; gather back.
+    alignas(64) int32_t index[W];
+    for (int l = 0; l < W; ++l) index[l] = W - 1 - l;
+    for (int i = 0; i <= W; ++i) out[i] = sentinel;
+    opaque(out, W + 1);
+    scatter_first(v, out, index, k);
+    opaque(out, W + 1);
+    for (int i = 0; i <= W; ++i) {
+      const T w = i < W && W - 1 - i < k ? src[W - 1 - i] : sentinel;
+      if (out[i] != w) r.fail("scatter_first", W, i, out[i], w);
+    }
+    for (int i = 0; i < W; ++i) want[i] = i < k ? src[i] : T(0);
+    expect_lanes(r, "gather_first", gather_first<Vec>(out, index, k), want);
   }
 }
 

@@ -52,6 +52,13 @@ namespace pelx::PELX_LEVEL_NS {
 template <int R>
 struct MrxOddRadixRows;
 template <>
+struct MrxOddRadixRows<3> {
+  static constexpr double cos_d[1] = {-0.5};
+  static constexpr double nsin_d[1] = {-0.8660254037844386};
+  static constexpr float cos_s[1] = {-0.5f};
+  static constexpr float nsin_s[1] = {-0.866025388f};
+};
+template <>
 struct MrxOddRadixRows<5> {
   static constexpr double cos_d[2] = {0.30901699437494745, -0.8090169943749473};
   static constexpr double nsin_d[2] = {-0.9510565162951535, -0.5877852522924732};

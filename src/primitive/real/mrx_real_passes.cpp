@@ -1,7 +1,8 @@
 // The built passes of the real-data mixed-radix engine (one copy per level,
-// both precisions from one template each): the radix-3, -5 and -7 first and
-// last passes, the generic first, last and twiddle passes and the radix-3
-// twiddle passes on the row-layout table of the 128-bit and 256-bit levels.
+// both precisions from one template each): the radix-7 first and last
+// passes, those of radices 3 and 5 below the AVX-512 levels, the generic
+// first, last and twiddle passes and the radix-3 twiddle passes on the
+// row-layout table of the 128-bit and 256-bit levels.
 #include <stdint.h>
 
 #include <type_traits>
@@ -171,31 +172,19 @@ inline void mrx_real_twiddle_r3_row_bwd(const T* in, T* out, int32_t kk, int32_t
   }
 }
 
+// The fixed-radix first and last passes of radix R.
+#define PELX_REAL_MRX_FIXED_ENDS(T, R)                                                                 \
+  void mrx_real_first_pass_r##R##_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups, \
+                                      const int32_t* perm) {                                           \
+    mrx_real_first_pass_fixed<R, T, first_width<T, R>()>(src, stride, out, r, groups, perm);           \
+  }                                                                                                    \
+  void mrx_real_last_pass_r##R##_bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t groups,   \
+                                     const int32_t* perm) {                                            \
+    mrx_real_last_pass_fixed<R, T, last_width<T, R>()>(in, stride, out, r, groups, perm);              \
+  }
+
 #define PELX_REAL_MRX_PASSES(T)                                                                         \
-  void mrx_real_first_pass_r3_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups,      \
-                                  const int32_t* perm) {                                                \
-    mrx_real_first_pass_fixed<3, T, first_width<T, 3>()>(src, stride, out, r, groups, perm);            \
-  }                                                                                                     \
-  void mrx_real_first_pass_r5_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups,      \
-                                  const int32_t* perm) {                                                \
-    mrx_real_first_pass_fixed<5, T, first_width<T, 5>()>(src, stride, out, r, groups, perm);            \
-  }                                                                                                     \
-  void mrx_real_first_pass_r7_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups,      \
-                                  const int32_t* perm) {                                                \
-    mrx_real_first_pass_fixed<7, T, first_width<T, 7>()>(src, stride, out, r, groups, perm);            \
-  }                                                                                                     \
-  void mrx_real_last_pass_r3_bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t groups,        \
-                                 const int32_t* perm) {                                                 \
-    mrx_real_last_pass_fixed<3, T, last_width<T, 3>()>(in, stride, out, r, groups, perm);               \
-  }                                                                                                     \
-  void mrx_real_last_pass_r5_bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t groups,        \
-                                 const int32_t* perm) {                                                 \
-    mrx_real_last_pass_fixed<5, T, last_width<T, 5>()>(in, stride, out, r, groups, perm);               \
-  }                                                                                                     \
-  void mrx_real_last_pass_r7_bwd(const T* in, int32_t stride, T* out, int32_t r, int32_t groups,        \
-                                 const int32_t* perm) {                                                 \
-    mrx_real_last_pass_fixed<7, T, last_width<T, 7>()>(in, stride, out, r, groups, perm);               \
-  }                                                                                                     \
+  PELX_REAL_MRX_FIXED_ENDS(T, 7)                                                                        \
   void mrx_real_first_pass_generic_fwd(const T* src, int32_t stride, T* out, int32_t r, int32_t groups, \
                                        const int32_t* perm, int32_t f, const void* trig, T*) {          \
     mrx_real_first_pass_gen<T, kGenWidth<T>>(src, stride, out, r, groups, perm, f,                      \
@@ -221,9 +210,19 @@ PELX_REAL_MRX_PASSES(double)
 PELX_REAL_MRX_PASSES(float)
 #undef PELX_REAL_MRX_PASSES
 
+// The radix-3 and radix-5 first and last passes of the AVX-512 levels are
+// their own (mrx_real_r35_512.cpp).
+#if PELX_LEVEL < 6
+PELX_REAL_MRX_FIXED_ENDS(double, 3)
+PELX_REAL_MRX_FIXED_ENDS(float, 3)
+PELX_REAL_MRX_FIXED_ENDS(double, 5)
+PELX_REAL_MRX_FIXED_ENDS(float, 5)
+#endif
+#undef PELX_REAL_MRX_FIXED_ENDS
+
 // The radix-3 twiddle passes of the 128-bit and 256-bit levels read the row
 // layout; the AVX-512 levels' plans hold the grouped layout their passes
-// read (mrx_real_pass_standins.cpp).
+// read (mrx_real_r35_512.cpp).
 #if PELX_LEVEL < 6
 #define PELX_REAL_MRX_R3_ROW(T)                                                                          \
   void mrx_real_twiddle_pass_r3_fwd(const T* in, T* out, int32_t k, int32_t blocks, const T* twiddles) { \

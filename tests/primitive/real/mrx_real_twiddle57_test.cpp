@@ -1,11 +1,13 @@
-// White-box tests of the radix-5 and radix-7 real twiddle passes of the
-// odd-length engine (both precisions, every level that has them: radix 7
-// everywhere, radix 5 below the AVX-512 levels): a table of leg lengths
-// across every column-step boundary and block counts against the
-// long-double reference, the backward/forward round trips, the worked
-// values of the 7- and 5-point transforms, the bits of the three SSE levels,
-// and whole transforms of lengths built from 3, 5 and 7.
+// White-box tests of the radix-3, radix-5 and radix-7 real twiddle passes of
+// the odd-length engine (both precisions, every level; the radix-3 and
+// radix-5 passes of the AVX-512 levels on those levels' grouped tables): a
+// table of leg lengths across every column-step boundary and block counts
+// against the long-double reference, the backward/forward round trips, the
+// worked values of the 3-, 5- and 7-point transforms, the bits of the three
+// SSE levels, and whole transforms of lengths built from 3, 5 and 7.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <complex>
@@ -34,8 +36,9 @@ struct Passes {
   test::SizeFn size;
   test::FreeFn free_r;
   test::ExecFn fwd, bwd;
-  PassFn<T> r5_fwd, r5_bwd, r7_fwd, r7_bwd;
+  PassFn<T> r3_fwd, r3_bwd, r5_fwd, r5_bwd, r7_fwd, r7_bwd;
   PassFn<T> pass(int32_t r, bool forward) const {
+    if (r == 3) return forward ? r3_fwd : r3_bwd;
     if (r == 5) return forward ? r5_fwd : r5_bwd;
     return forward ? r7_fwd : r7_bwd;
   }
@@ -44,14 +47,15 @@ struct Passes {
 struct Level : test::LevelCore {
   Passes<double> d;
   Passes<float> s;
-  // Radix 5 has its dedicated pass below the AVX-512 levels.
-  bool has(int32_t r) const { return r == 7 || !wide(); }
+  // The AVX-512 levels' radix-3 and radix-5 passes read the grouped table.
+  bool grouped(int32_t r) const { return wide() && (r == 3 || r == 5); }
 };
 
 #define PELX_TEST_PASSES(code, T, sfx)                                                                  \
   Passes<T> {                                                                                           \
     l##code::prim_dft_init_r_##sfx, l##code::prim_dft_get_size_r_##sfx, l##code::prim_dft_free_r_##sfx, \
         l##code::prim_dft_exec_r_fwd_perm_##sfx, l##code::prim_dft_exec_r_bwd_perm_##sfx,               \
+        l##code::mrx_real_twiddle_pass_r3_fwd, l##code::mrx_real_twiddle_pass_r3_bwd,                   \
         l##code::mrx_real_twiddle_pass_r5_fwd, l##code::mrx_real_twiddle_pass_r5_bwd,                   \
         l##code::mrx_real_twiddle_pass_r7_fwd, l##code::mrx_real_twiddle_pass_r7_bwd                    \
   }
@@ -90,19 +94,26 @@ std::vector<long double> packed_dft(const std::vector<long double>& x) {
   return p;
 }
 
-// The row-layout table of radix R and leg length m: rows of R - 1 pairs
-// W(k, s) = (cos, -sin)(2 pi s k / (R m)), s = 1..R-1. Only rows 1..(m-1)/2
-// hold values; row 0 and the rows above are NaN, since the passes never read
-// them.
+// The table of radix R and leg length m, W(k, s) = (cos, -sin)(2 pi s k /
+// (R m)), s = 1..R-1: rows of R - 1 pairs, or grouped (the AVX-512 levels'
+// radix-3 and radix-5 tables): groups of G = 4 (double) or 8 (single) rows,
+// each holding for s = 1..R-1 the G pairs W(., s) side by side, as many
+// whole groups as the plan allocates (R (m + 7) / G of 64 bytes). Only rows
+// 1..(m-1)/2 hold values; row 0 and the rows above are NaN, since no stored
+// result depends on them.
 template <class T>
-std::vector<T> twiddles(int32_t r, int32_t m) {
+std::vector<T> twiddles(int32_t r, int32_t m, bool grouped = false) {
   const size_t per_row = 2 * static_cast<size_t>(r - 1);
-  std::vector<T> tw(per_row * static_cast<size_t>(m), std::numeric_limits<T>::quiet_NaN());
+  constexpr size_t g = 32 / sizeof(T);
+  const size_t size = grouped ? r * 2 * g * ((m + 7) / g) : per_row * static_cast<size_t>(m);
+  std::vector<T> tw(size, std::numeric_limits<T>::quiet_NaN());
   for (int32_t row = 1; 2 * row < m; ++row) {
     for (int32_t s = 1; s < r; ++s) {
       const long double a = 2 * kPi * s * row / (static_cast<long double>(r) * m);
-      tw[per_row * row + 2 * (s - 1)] = static_cast<T>(std::cos(a));
-      tw[per_row * row + 2 * (s - 1) + 1] = static_cast<T>(-std::sin(a));
+      const size_t at =
+          grouped ? 2 * (g * (r - 1) * (row / g) + g * (s - 1) + row % g) : per_row * row + 2 * (s - 1);
+      tw[at] = static_cast<T>(std::cos(a));
+      tw[at + 1] = static_cast<T>(-std::sin(a));
     }
   }
   return tw;
@@ -137,7 +148,7 @@ struct Canaried {
 // each block's packed spectrum; backward after forward gives R times the
 // legs; forward after backward R times the spectra.
 template <class T>
-void expect_pass(const Passes<T>& p, int32_t r, int32_t m, int32_t count) {
+void expect_pass(const Passes<T>& p, int32_t r, int32_t m, int32_t count, bool grouped) {
   SCOPED_TRACE(testing::Message() << "radix " << r << " m " << m << " count " << count);
   const PassFn<T> fwd = p.pass(r, true), bwd = p.pass(r, false);
   const size_t block = static_cast<size_t>(r) * m;
@@ -146,7 +157,7 @@ void expect_pass(const Passes<T>& p, int32_t r, int32_t m, int32_t count) {
   // m = 1 gets a table of NaN: it must not be read.
   const std::vector<T> tw =
       m == 1 ? std::vector<T>(4 * static_cast<size_t>(r), std::numeric_limits<T>::quiet_NaN())
-             : twiddles<T>(r, m);
+             : twiddles<T>(r, m, grouped);
 
   std::vector<T> legs(total);
   std::vector<long double> spectra(total);
@@ -206,14 +217,15 @@ class Twiddle57AtLevel : public test::LevelContextTest<Level> {};
 // Leg lengths across every column-step boundary of every level (pairs at
 // SSE double, fours at SSE single and AVX double, eights at AVX single, each
 // AVX full step followed by a 128-bit step for the columns left, scalar at
-// AVX-512; 25 and 27 end on eights and fours of AVX single), block counts -1
-// and 0 (nothing written), 1 and 3.
+// AVX-512; 25 and 27 end on eights and fours of AVX single; on the grouped
+// tables a first masked step alone (m up to 7 double, 15 single), then whole
+// groups and a masked last step of one column or none: 9, 15, 17, 31, 33),
+// block counts -1 and 0 (nothing written), 1 and 3.
 template <class T>
 void expect_table(const Level& l) {
-  for (const int32_t r : {5, 7}) {
-    if (!l.has(r)) continue;
-    for (const int32_t m : {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 25, 27, 35}) {
-      for (const int32_t count : {-1, 0, 1, 3}) expect_pass<T>(passes<T>(l), r, m, count);
+  for (const int32_t r : {3, 5, 7}) {
+    for (const int32_t m : {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 25, 27, 31, 33, 35}) {
+      for (const int32_t count : {-1, 0, 1, 3}) expect_pass<T>(passes<T>(l), r, m, count, l.grouped(r));
     }
   }
 }
@@ -255,7 +267,7 @@ TEST_P(Twiddle57AtLevel, WorkedValues) {
                           {1, d1, -0.7818314824680298, d2, -0.9749279121818236, d3, -0.43388373911755823},
                           {2, 2 * d1, 2 * d2, 2 * d3, 2 * d3, 2 * d2, 2 * d1});
   }
-  if (l.has(5)) {
+  {
     const float c1 = 0.309017003f, c2 = -0.809017003f;
     expect_worked<float>(l.s, 5, {1, c1, -0.95105654f, c2, -0.587785244f},
                          {2, 2 * c1, 2 * c2, 2 * c2, 2 * c1});
@@ -263,6 +275,78 @@ TEST_P(Twiddle57AtLevel, WorkedValues) {
     expect_worked<double>(l.d, 5, {1, d1, -0.9510565162951535, d2, -0.5877852522924732},
                           {2, 2 * d1, 2 * d2, 2 * d2, 2 * d1});
   }
+  expect_worked<float>(l.s, 3, {1, -0.5f, -0.866025388f}, {2, -1, -1});
+  expect_worked<double>(l.d, 3, {1, -0.5, -0.8660254037844386}, {2, -1, -1});
+}
+
+// ---- block 0 right after an unmapped page ----
+
+// n values of T that start right after a PROT_NONE page, followed by 64
+// canary bytes.
+template <class T>
+class AfterGuardPage {
+ public:
+  explicit AfterGuardPage(size_t n) : bytes_(n * sizeof(T)) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    size_ = page + (bytes_ + kTail + page - 1) / page * page;
+    void* m = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) throw std::bad_alloc();
+    map_ = static_cast<unsigned char*>(m);
+    if (mprotect(map_, page, PROT_NONE) != 0) throw std::bad_alloc();
+    data_ = map_ + page;
+    std::memset(data_ + bytes_, kCanary, kTail);
+  }
+  ~AfterGuardPage() { munmap(map_, size_); }
+  AfterGuardPage(const AfterGuardPage&) = delete;
+  AfterGuardPage& operator=(const AfterGuardPage&) = delete;
+  T* data() { return reinterpret_cast<T*>(data_); }
+  bool tail_intact() const {
+    for (size_t i = 0; i < kTail; ++i) {
+      if (data_[bytes_ + i] != kCanary) return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr size_t kTail = 64;
+  static constexpr unsigned char kCanary = 0xA5;
+  size_t bytes_, size_ = 0;
+  unsigned char* map_ = nullptr;
+  unsigned char* data_ = nullptr;
+};
+
+// Short legs (3, 5 and 7 values): the mirrored bins of the first columns
+// lie in a window that starts before the block, for block 0 before the
+// array. Input and output right after an unmapped page, one and two blocks:
+// the same bits as from ordinary arrays, nothing written past the end.
+template <class T>
+void expect_after_guard_page(const Level& l) {
+  const Passes<T>& p = passes<T>(l);
+  for (const int32_t r : {3, 5}) {
+    for (const int32_t m : {3, 5, 7}) {
+      for (const int32_t count : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "radix " << r << " m " << m << " count " << count);
+        const std::vector<T> tw = twiddles<T>(r, m, l.grouped(r));
+        const size_t total = static_cast<size_t>(r) * m * count;
+        const std::vector<long double> xl = test::random_real(total, 17 * total + 3);
+        const std::vector<T> x(xl.begin(), xl.end());
+        for (const bool forward : {true, false}) {
+          std::vector<T> want(total);
+          p.pass(r, forward)(x.data(), want.data(), m, count, tw.data());
+          AfterGuardPage<T> in(total), out(total);
+          std::copy(x.begin(), x.end(), in.data());
+          p.pass(r, forward)(in.data(), out.data(), m, count, tw.data());
+          EXPECT_EQ(std::memcmp(out.data(), want.data(), total * sizeof(T)), 0) << forward;
+          EXPECT_TRUE(out.tail_intact()) << forward;
+          EXPECT_TRUE(in.tail_intact()) << forward;
+        }
+      }
+    }
+  }
+}
+TEST_P(Twiddle57AtLevel, BlockZeroAfterGuardPage) {
+  expect_after_guard_page<double>(GetParam());
+  expect_after_guard_page<float>(GetParam());
 }
 
 // ---- whole transforms ----
@@ -288,10 +372,17 @@ class RealSpec {
 template <class T>
 void expect_lengths(const Level& l) {
   const Passes<T>& e = passes<T>(l);
-  for (const int32_t n : {25, 35, 125, 175, 245, 343, 875, 2205, 3125, 15625, 16807}) {
+  // 213 = 3 * 71 gets a plan in single precision at the AVX-512 levels only.
+  const int32_t lengths[] = {25,    35, 125, 175, 245, 343,  875,  2205, 3125, 15625,
+                             16807, 27, 81,  243, 729, 2187, 6561, 625,  1995, 213};
+  for (const int32_t n : lengths) {
     SCOPED_TRACE(n);
     RealSpec<T> spec(e, n);
     ASSERT_EQ(spec.status(), PRIM_STATUS_OK);
+    if (n == 213 && sizeof(T) == 4 && !l.wide()) {
+      EXPECT_EQ(spec.get()->real_mr_flag, 0);
+      continue;
+    }
     ASSERT_EQ(spec.get()->real_mr_flag, 1);
     int32_t work_size = 0;
     ASSERT_EQ(e.size(spec.raw(), &work_size), PRIM_STATUS_OK);

@@ -1,0 +1,12 @@
+# The one-dimensional transform methods: one source per method, built for
+# every level (each level's 1-D lists name the methods it uses).
+set(PELX_METHODS1D_LEVEL_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/batchloop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bluestein.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bluestein_real.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/m1d_protocol.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/n168.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/n96.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pow2_twopass.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/prim_delegate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/small_batch.cpp)
