@@ -137,6 +137,7 @@ struct Shape {
   bool split = false;        // complex data as separate real and imaginary arrays (rank 1)
   bool create_1d = false;    // pelx: made by the 1-D create form (its 1-D methods)
   bool interleaved = false;  // the batch interleaved element by element (stride batch, distance 1)
+  bool packed = false;       // r2c: pelx in CCS packed storage (FFTW's complex output the same values)
 
   int64_t points() const {
     int64_t p = batch;
@@ -173,6 +174,7 @@ struct Shape {
     s += in_place ? ".inplace" : ".outofplace";
     if (create_1d) s += ".create1d";
     if (interleaved) s += ".interleaved";
+    if (packed) s += ".ccs";
     if (lengths.size() > 1) {
       s += '.';
       s += std::to_string(lengths.size());
@@ -190,7 +192,8 @@ struct Shape {
   }
   bool operator==(const Shape& o) const {
     return kind == o.kind && single == o.single && in_place == o.in_place && lengths == o.lengths &&
-           batch == o.batch && split == o.split && create_1d == o.create_1d && interleaved == o.interleaved;
+           batch == o.batch && split == o.split && create_1d == o.create_1d && interleaved == o.interleaved &&
+           packed == o.packed;
   }
 };
 
@@ -238,6 +241,9 @@ std::vector<Shape> all_shapes() {
     shapes.push_back({Kind::kReal, single, false, {256, 256}, 16});
   }
   shapes.push_back({Kind::kComplex, false, true, {256}, 4096, false, false, true});
+  // Real transforms side by side along a strided axis, in CCS packed storage.
+  for (bool single : {false, true})
+    shapes.push_back({Kind::kReal, single, false, {256}, 4096, false, false, true, true});
   // Split storage: the mixed-radix lengths, out of place.
   for (bool single : {false, true})
     for (int32_t n : {660, 1000, 1001, 1155, 1716, 2288})
@@ -385,8 +391,12 @@ struct PelxPlan {
     if (!set(PELX_CFG_PLACEMENT, s.in_place ? PELX_PLACE_INPLACE : PELX_PLACE_OUTOFPLACE, "PLACEMENT"))
       return;
     if (s.split && !set(PELX_CFG_COMPLEX_LAYOUT, PELX_LAYOUT_SPLIT, "COMPLEX_LAYOUT")) return;
-    if (s.kind == Kind::kReal && !set(PELX_CFG_CONJ_LAYOUT, PELX_LAYOUT_INTERLEAVED, "CONJ_LAYOUT")) return;
-    if (s.kind == Kind::kReal) {
+    if (s.packed) {
+      if (!set(PELX_CFG_PACKED_FORMAT, PELX_PACKED_CCS, "PACKED_FORMAT")) return;
+    } else if (s.kind == Kind::kReal && !set(PELX_CFG_CONJ_LAYOUT, PELX_LAYOUT_INTERLEAVED, "CONJ_LAYOUT")) {
+      return;
+    }
+    if (s.kind == Kind::kReal && !s.packed) {
       // C-order strides, offset first, FFTW's r2c layout: complex rows of
       // n/2+1 values, real rows of n reals (in place: padded to 2*(n/2+1)).
       std::vector<int32_t> real_strides(rank + 1, 0), conj_strides(rank + 1, 0);
@@ -506,6 +516,23 @@ std::unique_ptr<PelxCase> make_pelx_case(const Shape& s) {
     return c;
   }
   const void* result = s.in_place ? c->in.get() : c->out.get();
+  Buffer reordered;
+  if (s.packed) {
+    // CCS rows of n + 2 reals, element stride `batch`, into FFTW's complex
+    // order: complex element k of transform t at t + k*batch.
+    const int64_t n = s.lengths[0], b = s.batch;
+    reordered = aligned_buffer(s.out_bytes());
+    for (int64_t t = 0; t < b; ++t) {
+      for (int64_t j = 0; j < n + 2; ++j) {
+        const int64_t from = t + j * b, to = 2 * (t + j / 2 * b) + j % 2;
+        if (s.single)
+          static_cast<float*>(reordered.get())[to] = static_cast<const float*>(result)[from];
+        else
+          static_cast<double*>(reordered.get())[to] = static_cast<const double*>(result)[from];
+      }
+    }
+    result = reordered.get();
+  }
   const double distance = s.single ? relative_distance<float>(result, ref_out.get(), s.out_elements())
                                    : relative_distance<double>(result, ref_out.get(), s.out_elements());
   g_pelx_error[s.name()] = distance;

@@ -64,7 +64,13 @@ template <class T, bool Forward, bool InPlace, bool Rank1>
   // read yet, so such a call goes to the in-place entry, which reads first.
   const bool shifted_views = InPlace && complex_storage && in != out;
   if (Rank1 && (d->state_flags & kStateDirect1d) && !shifted_views) {
-    return (d->*(Forward ? S::real_fwd_1d : S::real_bwd_1d))(in, out, d, work);
+    const int32_t status = (d->*(Forward ? S::real_fwd_1d : S::real_bwd_1d))(in, out, d, work);
+    // An odd-length CCS result fills n + 1 of its n + 2 places: the last
+    // holds 0, as on every other path of packed storage.
+    const int64_t n = d->first_length;
+    if (Forward && !complex_storage && d->packed_format == PELX_PACKED_CCS && n % 2 != 0)
+      static_cast<T*>(out)[n + 1] = T(0);
+    return status;
   }
   if (!Rank1 && (d->state_flags & kState2d) && !shifted_views) {
     const Stage2dRealFn stage = d->*(Forward ? S::stage2d_fwd_r : S::stage2d_bwd_r);

@@ -63,6 +63,16 @@ template <class T>
 void scatter_r(int64_t n, const T* buffer, T* dst, int64_t stride) {
   md_scatter_strided(n, 1, buffer, 0, dst, stride, 0);
 }
+// One strided row of n reals into a separate contiguous row.
+template <class T>
+void copy_row_r(int64_t n, const T* src, int64_t stride, T* dst) {
+  if constexpr (sizeof(T) == sizeof(double)) {
+    const int64_t one = 1;
+    md_copy_real_strided_d(&n, src, &stride, dst, &one);
+  } else {
+    gather_r<T>(n, dst, src, stride);
+  }
+}
 template <class T>
 void gather_c(int64_t n, T* buffer, const T* src, int64_t stride) {
   copy_gather_vectors<T>(n, 1, buffer, 0, src, stride, 0);
@@ -192,7 +202,7 @@ int32_t packed_fwd(T* in, T* out, int64_t is1, int64_t is2, int64_t os1, int64_t
       status = row_fwd(src, dst, d, work);
       result = dst;
     } else {
-      gather_r<T>(n1, dst, src, is1);
+      copy_row_r<T>(n1, src, is1, dst);
       status = row_fwd(dst, dst, d, work);
       result = dst;
     }

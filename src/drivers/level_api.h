@@ -110,4 +110,47 @@ int32_t md_batch_blocked_ip_engine(void* data, int64_t stride, DimComputeFn tran
 }  // namespace pelx::l3
 
 #undef PELX_DECLARE_DRIVERS_LEVEL
+
+// The packed real transforms: entries, batched routine, block and strided
+// copies, the per-dimension complex plan.
+#define PELX_DECLARE_REAL_PACKED_LEVEL(code)                                                                 \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                               \
+    void md_gather_strided_d(int64_t n, int64_t count, double* buffer, int64_t buffer_distance,              \
+                             const double* source, int64_t stride, int64_t source_distance);                 \
+    void md_gather_strided_s(int64_t n, int64_t count, float* buffer, int64_t buffer_distance,               \
+                             const float* source, int64_t stride, int64_t source_distance);                  \
+    void md_scatter_strided_d(int64_t n, int64_t count, const double* buffer, int64_t buffer_distance,       \
+                              double* destination, int64_t stride, int64_t destination_distance);            \
+    void md_scatter_strided_s(int64_t n, int64_t count, const float* buffer, int64_t buffer_distance,        \
+                              float* destination, int64_t stride, int64_t destination_distance);             \
+    void md_copy_real_strided_d(const int64_t* n, const double* source, const int64_t* source_stride,        \
+                                double* destination, const int64_t* destination_stride);                     \
+    int32_t md_batch_real_packed_d(Descriptor* d, double* in, double* out, DimComputeFn transform,           \
+                                   int32_t direction, int64_t count, void* work);                            \
+    int32_t md_batch_real_packed_s(Descriptor* d, float* in, float* out, DimComputeFn transform,             \
+                                   int32_t direction, int64_t count, void* work);                            \
+    template <class T>                                                                                       \
+    int32_t md_batch_real_packed_kernel(T* in, int64_t in_stride, T* out, int64_t out_stride,                \
+                                        DimComputeFn transform, Descriptor* d, int64_t count,                \
+                                        int64_t in_distance, int64_t out_distance, int32_t direction,        \
+                                        T* buffer, int32_t exponent, void* work);                            \
+    template <class T, int W>                                                                                \
+    void md_batch_real_gather(T* p, const int64_t* stride, const int64_t* count, int64_t pitch, T* buffer);  \
+    template <class T, int W>                                                                                \
+    void md_batch_real_scatter(T* p, const int64_t* stride, const int64_t* count, int64_t pitch, T* buffer); \
+    int32_t md_real_oop_fwd_packed_d(Descriptor* d, void* in, void* out, int64_t count, void* work);         \
+    int32_t md_real_oop_bwd_packed_d(Descriptor* d, void* in, void* out, int64_t count, void* work);         \
+    int32_t md_real_ip_fwd_packed_d(Descriptor* d, void* data, int64_t count, void* work);                   \
+    int32_t md_real_ip_bwd_packed_d(Descriptor* d, void* data, int64_t count, void* work);                   \
+    int32_t md_real_oop_fwd_packed_s(Descriptor* d, void* in, void* out, int64_t count, void* work);         \
+    int32_t md_real_oop_bwd_packed_s(Descriptor* d, void* in, void* out, int64_t count, void* work);         \
+    int32_t md_real_ip_fwd_packed_s(Descriptor* d, void* data, int64_t count, void* work);                   \
+    int32_t md_real_ip_bwd_packed_s(Descriptor* d, void* data, int64_t count, void* work);                   \
+    int32_t md_real_plan_dim_d(Descriptor* node, Descriptor* d);                                             \
+    int32_t md_real_plan_dim_s(Descriptor* node, Descriptor* d);                                             \
+  }
+
+PELX_FOR_EACH_LEVEL(PELX_DECLARE_REAL_PACKED_LEVEL)
+
+#undef PELX_DECLARE_REAL_PACKED_LEVEL
 #undef PELX_DECLARE_DRIVERS_REAL_STAGE

@@ -38,7 +38,16 @@ int32_t md_real_ip_bwd_packed_s(Descriptor* d, void* data, int64_t count, void* 
 
 // Strided real copies: n reals of each of `count` vectors between a strided
 // layout (element stride, vector distance) and a contiguous buffer (vector
-// distance); all counts in reals.
+// distance); all counts in reals. The overloads by precision serve the
+// templated drivers.
+void md_gather_strided_d(int64_t n, int64_t count, double* buffer, int64_t buffer_distance,
+                         const double* source, int64_t stride, int64_t source_distance);
+void md_gather_strided_s(int64_t n, int64_t count, float* buffer, int64_t buffer_distance,
+                         const float* source, int64_t stride, int64_t source_distance);
+void md_scatter_strided_d(int64_t n, int64_t count, const double* buffer, int64_t buffer_distance,
+                          double* destination, int64_t stride, int64_t destination_distance);
+void md_scatter_strided_s(int64_t n, int64_t count, const float* buffer, int64_t buffer_distance,
+                          float* destination, int64_t stride, int64_t destination_distance);
 void md_gather_strided(int64_t n, int64_t count, double* buffer, int64_t buffer_distance,
                        const double* source, int64_t stride, int64_t source_distance);
 void md_scatter_strided(int64_t n, int64_t count, const double* buffer, int64_t buffer_distance,
@@ -47,5 +56,11 @@ void md_gather_strided(int64_t n, int64_t count, float* buffer, int64_t buffer_d
                        int64_t stride, int64_t source_distance);
 void md_scatter_strided(int64_t n, int64_t count, const float* buffer, int64_t buffer_distance,
                         float* destination, int64_t stride, int64_t destination_distance);
+
+// One vector of *n doubles from source[k * *source_stride] to
+// destination[k * *destination_stride]; nothing when *n <= 0 or either
+// stride is 0. Source and destination do not overlap.
+void md_copy_real_strided_d(const int64_t* n, const double* source, const int64_t* source_stride,
+                            double* destination, const int64_t* destination_stride);
 
 }  // namespace pelx::PELX_LEVEL_NS

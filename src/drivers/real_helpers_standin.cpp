@@ -1,5 +1,5 @@
 // Stand-ins of the helpers beneath the real 2-D stages (one copy per level):
-// the strided real copies and the column passes, as plain element loops
+// the column passes, as plain element loops
 // around the column node's 1-D compute. The vector versions replace these
 // definitions; every one is tagged PELX_STANDIN.
 #include "src/drivers/level_api.h"
@@ -9,26 +9,6 @@
 namespace pelx::PELX_LEVEL_NS {
 
 namespace {
-
-template <class T>
-void gather_strided(int64_t n, int64_t count, T* buffer, int64_t buffer_distance, const T* source,
-                    int64_t stride, int64_t source_distance) {
-  for (int64_t v = 0; v < count; ++v) {
-    T* to = buffer + v * buffer_distance;
-    const T* from = source + v * source_distance;
-    for (int64_t i = 0; i < n; ++i) to[i] = from[i * stride];
-  }
-}
-
-template <class T>
-void scatter_strided(int64_t n, int64_t count, const T* buffer, int64_t buffer_distance, T* destination,
-                     int64_t stride, int64_t destination_distance) {
-  for (int64_t v = 0; v < count; ++v) {
-    const T* from = buffer + v * buffer_distance;
-    T* to = destination + v * destination_distance;
-    for (int64_t i = 0; i < n; ++i) to[i * stride] = from[i];
-  }
-}
 
 // Complex columns gathered per block with unit inner strides: 8 in double,
 // 16 in single precision (the buffer the stages provide holds that many).
@@ -115,25 +95,6 @@ int32_t colpass_ce(const T* in, T* out, int64_t is1, int64_t is2, int64_t os1, i
 }
 
 }  // namespace
-
-// ---- strided real copies ----
-
-void md_gather_strided(int64_t n, int64_t count, double* buffer, int64_t buffer_distance,
-                       const double* source, int64_t stride, int64_t source_distance) {  // PELX_STANDIN
-  gather_strided(n, count, buffer, buffer_distance, source, stride, source_distance);
-}
-void md_gather_strided(int64_t n, int64_t count, float* buffer, int64_t buffer_distance, const float* source,
-                       int64_t stride, int64_t source_distance) {  // PELX_STANDIN
-  gather_strided(n, count, buffer, buffer_distance, source, stride, source_distance);
-}
-void md_scatter_strided(int64_t n, int64_t count, const double* buffer, int64_t buffer_distance,
-                        double* destination, int64_t stride, int64_t destination_distance) {  // PELX_STANDIN
-  scatter_strided(n, count, buffer, buffer_distance, destination, stride, destination_distance);
-}
-void md_scatter_strided(int64_t n, int64_t count, const float* buffer, int64_t buffer_distance,
-                        float* destination, int64_t stride, int64_t destination_distance) {  // PELX_STANDIN
-  scatter_strided(n, count, buffer, buffer_distance, destination, stride, destination_distance);
-}
 
 // ---- column passes ----
 
