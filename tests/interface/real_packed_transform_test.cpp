@@ -165,8 +165,9 @@ void check(const Case& c) {
             want.push_back(v);
           }
         }
-        if (c.rank == 1 && c.format == PELX_PACKED_CCS && n % 2 != 0)
+        if (c.rank == 1 && c.format == PELX_PACKED_CCS && n % 2 != 0) {
           EXPECT_EQ(out[out_side.at(t, 0, n + 1)], T(0)) << "empty last place, transform " << t;
+        }
       } else {
         for (int64_t f = 0; f < points; ++f) {
           got.push_back(out[out_side.at(t, f / n, f % n)]);
@@ -183,8 +184,9 @@ void check(const Case& c) {
       stray += kept ? 0 : 1;
     }
     EXPECT_EQ(stray, 0) << "places written outside the transforms";
-    if (!c.in_place)
+    if (!c.in_place) {
       EXPECT_EQ(std::memcmp(in.data(), before.data(), before.size() * sizeof(T)), 0) << "input changed";
+    }
   }
   EXPECT_EQ(PelxFreeDescriptor(&h), PELX_STATUS_OK);
 }
