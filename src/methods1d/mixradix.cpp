@@ -84,20 +84,17 @@ struct MixradixKernels;
 #define PELX_MRX_TW_D(r) PELX_MRX_TW_ROW(r, d)
 #define PELX_MRX_NT_S(n) PELX_MRX_NT_ROW(n, s)
 #define PELX_MRX_TW_S(r) PELX_MRX_TW_ROW(r, s)
-template <>
-struct MixradixKernels<double> {
-  static constexpr KernelTableEntry<NoTwiddleCodelet<double>> MIXRADIX_FIRST_PASS_KERNELS[] = {
-      PELX_MRX_FIRST_SIZES(PELX_MRX_NT_D){0, nullptr, nullptr}};
-  static constexpr KernelTableEntry<TwiddleCodelet<double>> MIXRADIX_TWIDDLE_PASS_KERNELS[] = {
-      PELX_MRX_LATER_RADICES(PELX_MRX_TW_D){0, nullptr, nullptr}};
-};
-template <>
-struct MixradixKernels<float> {
-  static constexpr KernelTableEntry<NoTwiddleCodelet<float>> MIXRADIX_FIRST_PASS_KERNELS[] = {
-      PELX_MRX_FIRST_SIZES(PELX_MRX_NT_S){0, nullptr, nullptr}};
-  static constexpr KernelTableEntry<TwiddleCodelet<float>> MIXRADIX_TWIDDLE_PASS_KERNELS[] = {
-      PELX_MRX_LATER_RADICES(PELX_MRX_TW_S){0, nullptr, nullptr}};
-};
+// Each precision's two tables, one row a size, forward codelet first.
+#define PELX_MRX_KERNELS(T, p)                                                               \
+  template <>                                                                                \
+  struct MixradixKernels<T> {                                                                \
+    static constexpr KernelTableEntry<NoTwiddleCodelet<T>> MIXRADIX_FIRST_PASS_KERNELS[] = { \
+        PELX_MRX_FIRST_SIZES(PELX_MRX_NT_##p){0, nullptr, nullptr}};                         \
+    static constexpr KernelTableEntry<TwiddleCodelet<T>> MIXRADIX_TWIDDLE_PASS_KERNELS[] = { \
+        PELX_MRX_LATER_RADICES(PELX_MRX_TW_##p){0, nullptr, nullptr}};                       \
+  };
+PELX_MRX_KERNELS(double, D)
+PELX_MRX_KERNELS(float, S)
 
 template <class K>
 const KernelTableEntry<K>* find_kernel(const KernelTableEntry<K>* row, int64_t size) {
