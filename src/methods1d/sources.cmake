@@ -5,6 +5,7 @@ set(PELX_METHODS1D_LEVEL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/bluestein.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bluestein_real.cpp
   ${CMAKE_CURRENT_LIST_DIR}/m1d_protocol.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mixradix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/n168.cpp
   ${CMAKE_CURRENT_LIST_DIR}/n96.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pow2_twopass.cpp

@@ -18,6 +18,7 @@
 #include "src/interface/level_api.h"
 #include "src/interface/threading_ops.h"
 #include "src/methods1d/level_api.h"
+#include "src/methods1d/mixradix_api.h"
 #include "src/service/service_context.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/levels.h"
@@ -213,6 +214,22 @@ const BackendEntry* entry_named(const Entries& e, const std::string& name) {
   return names.at(name);
 }
 
+// The mixed-radix planner of the levels that list it.
+const BackendEntry* mixradix_entry(int level, bool single) {
+  switch (level) {
+    case 4:
+      return single ? &l4::m1d_mixradix_entry_s : &l4::m1d_mixradix_entry_d;
+    case 5:
+      return single ? &l5::m1d_mixradix_entry_s : &l5::m1d_mixradix_entry_d;
+    case 6:
+      return single ? &l6::m1d_mixradix_entry_s : &l6::m1d_mixradix_entry_d;
+    case 7:
+      return single ? &l7::m1d_mixradix_entry_s : &l7::m1d_mixradix_entry_d;
+    default:
+      return nullptr;
+  }
+}
+
 constexpr double kInvSqrt64 = 0.125;
 const Row kRows[] = {
     // n, count, strides in/out, distances in/out, offsets in/out, in place, scales
@@ -231,9 +248,12 @@ const Row kRows[] = {
     {{true, 168, 2, 1, 1, 168, 200, 0, 0, false, 1, 1}, {{4, "n168"}, {5, "n168"}, {-1, "prim"}}},
     {{false, 168, 2, 1, 1, 167, 200, 0, 0, false, 1, 1}, {{-1, "prim"}}},
     {{false, 168, 1, 1, 1, 0, 0, 5, 5, true, 1, 1}, {{4, "n168"}, {5, "n168"}, {-1, ""}}},
-    {{false, 16, 8, 8, 8, 1, 1, 0, 0, true, 1, 1}, {{7, "small_batch"}, {-1, ""}}},
-    {{true, 8, 16, 16, 16, 1, 1, 0, 0, false, 1, 1}, {{7, "small_batch"}, {-1, ""}}},
-    {{false, 16, 6, 8, 8, 1, 1, 0, 0, true, 1, 1}, {{-1, ""}}},
+    {{false, 16, 8, 8, 8, 1, 1, 0, 0, true, 1, 1},
+     {{4, "mixradix"}, {5, "mixradix"}, {6, "mixradix"}, {7, "small_batch"}, {-1, ""}}},
+    {{true, 8, 16, 16, 16, 1, 1, 0, 0, false, 1, 1},
+     {{4, "mixradix"}, {5, "mixradix"}, {6, "mixradix"}, {7, "small_batch"}, {-1, ""}}},
+    {{false, 16, 6, 8, 8, 1, 1, 0, 0, true, 1, 1},
+     {{4, "mixradix"}, {5, "mixradix"}, {6, "mixradix"}, {7, "mixradix"}, {-1, ""}}},
     {{false, 64, 1, 1, 1, 0, 0, 0, 0, true, 0.5, 1}, {{7, "small_batch"}, {-1, ""}}},
     {{false, 64, 2, 1, 1, 64, 64, 0, 0, false, 1.0 / 64, 1}, {{7, "small_batch"}, {-1, "prim"}}},
     {{true, 64, 2, 1, 1, 64, 64, 0, 0, true, kInvSqrt64, kInvSqrt64}, {{-1, "prim"}}},
@@ -256,7 +276,9 @@ TEST_P(M1d, TableMethodAndResults) {
     configure(d, c);
     ASSERT_EQ(d->methods->commit(d), PELX_STATUS_OK);
     const auto it = row.method.count(level) ? row.method.find(level) : row.method.find(-1);
-    EXPECT_EQ(d->backend, entry_named(entries(c.single), it->second)) << "expected " << it->second;
+    const BackendEntry* want = it->second == "mixradix" ? mixradix_entry(level, c.single)
+                                                        : entry_named(entries(c.single), it->second);
+    EXPECT_EQ(d->backend, want) << "expected " << it->second;
     EXPECT_EQ(d->commit_status, PELX_STATE_COMMITTED);
     EXPECT_EQ(d->data_ptr_count, c.in_place ? 1 : 2);
     if (d->backend != nullptr) {
