@@ -180,16 +180,24 @@ void check_direction(Descriptor* d, const Config& c, bool fwd) {
       ref[k] *= static_cast<long double>(scale);
       got[k] = result[out_pos(c, t, k)];
       written[out_pos(c, t, k)] = true;
-      if (std::isnan(scale)) ASSERT_TRUE(std::isnan(got[k].real()) && std::isnan(got[k].imag()));
+      if (std::isnan(scale)) {
+        ASSERT_TRUE(std::isnan(got[k].real()) && std::isnan(got[k].imag()));
+      }
     }
-    if (!std::isnan(scale))
+    if (!std::isnan(scale)) {
       EXPECT_LE(test::rel_l2_error(got.data(), ref.data(), got.size()),
                 test::error_bound(static_cast<size_t>(c.n), c.single, 10.0))
           << (fwd ? "forward" : "backward") << " transform " << t;
+    }
   }
-  for (int64_t i = 0; i < size; ++i)
-    if (!written[i]) ASSERT_EQ(result[i], c.in_place ? before[i] : canary) << "element " << i;
-  if (!c.in_place) EXPECT_EQ(in, before) << "out-of-place input changed";
+  for (int64_t i = 0; i < size; ++i) {
+    if (!written[i]) {
+      ASSERT_EQ(result[i], c.in_place ? before[i] : canary) << "element " << i;
+    }
+  }
+  if (!c.in_place) {
+    EXPECT_EQ(in, before) << "out-of-place input changed";
+  }
 }
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
