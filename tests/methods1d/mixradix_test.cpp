@@ -317,6 +317,11 @@ int32_t run_crews(int64_t, int64_t, ScaledBody body, void* argument) {
 TEST_P(Mixradix, CrewsOnThreeThreadsMatchOneThread) {
   const Level& l = GetParam();
   if (l.planner_d == nullptr) return;
+  // The crew threads take scratch side by side; the fixture's caller-buffer
+  // arenas serve one thread at a time, so this test runs on the level's own
+  // heap context (the memory manager's per-thread pools).
+  l.release();
+  ASSERT_EQ(l.acquire(l.context, kSvcCtxHeap, nullptr, nullptr), kSvcCtxOk);
   for (const Config& c :
        {Config{false, 280, 9, 9, 9, 0, 0, true, 0.5, 1}, Config{true, 90, 20, 20, 21, 0, 0, false, 1, 1},
         Config{false, 64, 5, 5, 5, 0, 0, false, 1, 1}}) {
