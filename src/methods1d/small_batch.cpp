@@ -14,6 +14,7 @@
 
 #include "src/codelets/m1d_kernels.h"
 #include "src/methods1d/m1d_protocol.h"
+#include "src/methods1d/m1d_roots.h"
 #include "src/service/service_context.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -112,17 +113,7 @@ void* make_twiddles(int64_t r, int64_t w, int64_t n) {
   T* t = static_cast<T*>(svc_alloc((r - 1) * w * 2 * static_cast<int64_t>(sizeof(T)), 4096));
   if (t == nullptr) return nullptr;
   for (int64_t u = 1; u < r; ++u)
-    for (int64_t v = 0; v < w; ++v) {
-      const double a = (-2.0 * 3.141592653589793 * static_cast<double>(u * v)) / static_cast<double>(n);
-      T* e = t + 2 * ((u - 1) * w + v);
-      if constexpr (sizeof(T) == 4) {
-        e[0] = cosf(static_cast<float>(a));
-        e[1] = sinf(static_cast<float>(a));
-      } else {
-        e[0] = cos(a);
-        e[1] = sin(a);
-      }
-    }
+    for (int64_t v = 0; v < w; ++v) m1d_root(u * v, n, t + 2 * ((u - 1) * w + v));
   return t;
 }
 
