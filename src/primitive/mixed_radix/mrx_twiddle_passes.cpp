@@ -365,7 +365,7 @@ template <int R, bool Bwd, Layout Out = Layout::Interleaved>
                                                                                       TwWalk<T>{}, out_im);
   TwWalk<T> tw = walk_from<kForm, R>(table, 1, P);
   int64_t j = 1;
-  if constexpr (kWide<T> >= 4 && kLanesInOrder<T, 4, I>) {
+  if constexpr (kWide<T> >= 4 && (!kToArrays<Out> || kLanesInOrder<T, 4, I>)) {
     static_assert(kRec == TwRecord::Column, "per-position twiddles in the 256-bit lane order");
     for (; j + 4 <= m; j += 4, tw.at += (4 / P) * tw.next) {
       step<R, T, Bwd, 4, 4, I, Out, kRec, F, true>(in + 2 * j, out + out_at<Out>(j), m2, tw,
@@ -403,7 +403,7 @@ template <int R, bool Bwd, Layout Out = Layout::Interleaved>
     tw = walk_from<kForm, R>(table, 0, 2);
   }
   constexpr Layout I = Layout::Interleaved;
-  if constexpr (kWide<T> >= 8 && kLanesInOrder<T, 8, I>) {
+  if constexpr (kWide<T> >= 8 && (!kToArrays<Out> || kLanesInOrder<T, 8, I>)) {
     for (; j + 8 <= m; j += 8, tw.at += 4 * tw.next) {
       step<R, T, Bwd, 8, 8, I, Out, TwRecord::Pair, F, true>(in + 2 * j, out + out_at<Out>(j), m2, tw,
                                                              im_at<Out>(out_im, j));
