@@ -420,10 +420,11 @@ struct PelxPlan {
     if (s.packed) {
       if (!set(PELX_CFG_PACKED_FORMAT, PELX_PACKED_CCS, "PACKED_FORMAT")) return;
       if (s.packed_2d()) {
-        // Real rows of n reals, CCS rows of n + 2.
+        // Real rows of n reals, CCS rows of n + 2; the input strides are
+        // those of the side a transform of the direction reads.
         const int32_t real_strides[3] = {0, s.lengths[1], 1}, ccs_strides[3] = {0, s.lengths[1] + 2, 1};
-        if (!set_strides(PELX_CFG_IN_STRIDES, real_strides) ||
-            !set_strides(PELX_CFG_OUT_STRIDES, ccs_strides))
+        if (!set_strides(PELX_CFG_IN_STRIDES, s.backward ? ccs_strides : real_strides) ||
+            !set_strides(PELX_CFG_OUT_STRIDES, s.backward ? real_strides : ccs_strides))
           return;
       }
     } else if (s.kind == Kind::kReal && !set(PELX_CFG_CONJ_LAYOUT, PELX_LAYOUT_INTERLEAVED, "CONJ_LAYOUT")) {
@@ -441,8 +442,10 @@ struct PelxPlan {
         c *= last ? s.lengths[d] / 2 + 1 : s.lengths[d];
         r = last && s.padded_real() ? 2 * c : r * s.lengths[d];
       }
-      if (!check(PelxSetValue(handle, PELX_CFG_IN_STRIDES, real_strides.data()), "IN_STRIDES")) return;
-      if (!check(PelxSetValue(handle, PELX_CFG_OUT_STRIDES, conj_strides.data()), "OUT_STRIDES")) return;
+      const int32_t* in_strides = s.backward ? conj_strides.data() : real_strides.data();
+      const int32_t* out_strides = s.backward ? real_strides.data() : conj_strides.data();
+      if (!check(PelxSetValue(handle, PELX_CFG_IN_STRIDES, in_strides), "IN_STRIDES")) return;
+      if (!check(PelxSetValue(handle, PELX_CFG_OUT_STRIDES, out_strides), "OUT_STRIDES")) return;
     }
     if (s.interleaved) {
       const int32_t strides[2] = {0, s.batch};
@@ -522,17 +525,25 @@ struct PelxCase {
 };
 std::unique_ptr<PelxCase> g_pelx_case;
 
-// The shapes timed backward and the 2-D CCS ones: a forward and a backward
-// transform must give back the input times the number of points; the timed
-// backward transforms then start from that forward result.
+// The shapes timed backward and the 2-D CCS ones: a forward transform (a
+// descriptor of its own) and a backward one must give back the input times
+// the number of points; the timed backward transforms then start from that
+// forward result.
 std::unique_ptr<PelxCase> round_trip_case(const Shape& s, std::unique_ptr<PelxCase> c) {
+  Shape forward_shape = s, backward_shape = s;
+  forward_shape.backward = false;
+  backward_shape.backward = true;
+  const PelxPlan forward(forward_shape), backward(backward_shape);
+  if (!forward.error.empty() || !backward.error.empty()) {
+    c->error = forward.error + backward.error;
+    return c;
+  }
   fill_input(s, c->in.get());
   const int64_t reals = s.points();
   Buffer original = aligned_buffer(s.in_bytes());
   std::memcpy(original.get(), c->in.get(), static_cast<size_t>(s.in_bytes()));
-  int32_t status = c->descriptor->forward(c->in.get(), c->out.get());
-  if (status == PELX_STATUS_OK)
-    status = PelxComputeBackward(c->descriptor->handle, c->out.get(), c->in.get());
+  int32_t status = forward.run(c->in.get(), c->out.get());
+  if (status == PELX_STATUS_OK) status = backward.run(c->in.get(), c->out.get());
   if (status != PELX_STATUS_OK) {
     c->error = status_text("PelxCompute (round trip)", status);
     return c;
@@ -555,7 +566,7 @@ std::unique_ptr<PelxCase> round_trip_case(const Shape& s, std::unique_ptr<PelxCa
     return c;
   }
   fill_input(s, c->in.get());
-  if (s.backward && c->descriptor->forward(c->in.get(), c->out.get()) != PELX_STATUS_OK)
+  if (s.backward && forward.run(c->in.get(), c->out.get()) != PELX_STATUS_OK)
     c->error = "PelxComputeForward failed";
   return c;
 }
@@ -863,11 +874,11 @@ class CollectingReporter : public benchmark::BenchmarkReporter {
         std::fprintf(f, "  %s: %.100s", library.c_str(), note.c_str());
       std::fprintf(f, "\n");
     }
-    std::fprintf(
-        f,
-        "times are real time per forward transform; <peer>/pelx is that FFTW build's time over pelx's "
-        "(above 1:\npelx is faster); \"pelx vs FFTW\" is the relative L2 distance between pelx's "
-        "result and Debian's FFTW's\non the same input.\n");
+    std::fprintf(f,
+                 "times are real time per transform (forward unless the shape says backward); <peer>/pelx is "
+                 "that FFTW build's time over pelx's "
+                 "(above 1:\npelx is faster); \"pelx vs FFTW\" is the relative L2 distance between pelx's "
+                 "result and Debian's FFTW's\non the same input.\n");
   }
 
  private:
