@@ -78,6 +78,21 @@ void* plan_split(int single, int n, void* in_re, void* in_im, void* out_re, void
   return p;
 }
 
+void* plan_c2r(int single, int rank, const int* n, void* in, void* out, unsigned flags) {
+  Plan* p = new (std::nothrow) Plan{single != 0};
+  if (p == nullptr) return nullptr;
+  if (single) {
+    p->splan = fftwf_plan_dft_c2r(rank, n, static_cast<fftwf_complex*>(in), static_cast<float*>(out), flags);
+  } else {
+    p->dplan = fftw_plan_dft_c2r(rank, n, static_cast<fftw_complex*>(in), static_cast<double*>(out), flags);
+  }
+  if (p->dplan == nullptr && p->splan == nullptr) {
+    delete p;
+    return nullptr;
+  }
+  return p;
+}
+
 void execute(void* handle) {
   const Plan* p = static_cast<const Plan*>(handle);
   if (p->single)
@@ -94,7 +109,7 @@ void destroy(void* handle) {
   delete p;
 }
 
-const PelxFftwPeer kPeer = {fftw_version, fftwf_version, plan, execute, destroy, plan_split};
+const PelxFftwPeer kPeer = {fftw_version, fftwf_version, plan, execute, destroy, plan_split, plan_c2r};
 
 }  // namespace
 

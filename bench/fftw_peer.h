@@ -26,6 +26,11 @@ struct PelxFftwPeer {
   // makes no plan.
   void* (*plan_split)(int single, int n, void* in_re, void* in_im, void* out_re, void* out_im,
                       unsigned flags);
+  // Plans one backward transform of lengths n[0..rank) (C order), complex
+  // conjugate-even input `in` (rows of n[rank-1]/2+1 values) to real output
+  // `out` (rows of n[rank-1] reals). FFTW may overwrite the input. NULL when
+  // FFTW makes no plan.
+  void* (*plan_c2r)(int single, int rank, const int* n, void* in, void* out, unsigned flags);
 };
 
 // The entry a peer module exports.

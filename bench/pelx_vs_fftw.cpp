@@ -138,6 +138,7 @@ struct Shape {
   bool create_1d = false;    // pelx: made by the 1-D create form (its 1-D methods)
   bool interleaved = false;  // the batch interleaved element by element (stride batch, distance 1)
   bool packed = false;       // r2c: pelx in CCS packed storage (FFTW's complex output the same values)
+  bool backward = false;     // r2c shapes timed backward (c2r): the conjugate-even side in, reals out
 
   int64_t points() const {
     int64_t p = batch;
@@ -163,7 +164,13 @@ struct Shape {
   int64_t in_reals_per_transform() const {
     return in_bytes() / static_cast<int64_t>(real_bytes()) / batch / (kind == Kind::kComplex ? 2 : 1);
   }
-  int64_t out_bytes() const { return out_elements() * static_cast<int64_t>(real_bytes()) * 2; }
+  // 2-D CCS: rows of n+2 reals, m+2 rows (the real columns' own CCS order).
+  bool packed_2d() const { return packed && lengths.size() == 2; }
+  int64_t out_bytes() const {
+    if (packed_2d())
+      return int64_t{lengths[0] + 2} * (lengths[1] + 2) * batch * static_cast<int64_t>(real_bytes());
+    return out_elements() * static_cast<int64_t>(real_bytes()) * 2;
+  }
   int64_t data_bytes() const { return in_place ? in_bytes() : in_bytes() + out_bytes(); }
 
   // "c2c.double.inplace.2d/256x256", "c2c.double.inplace.batch1000/64", ...
@@ -175,6 +182,7 @@ struct Shape {
     if (create_1d) s += ".create1d";
     if (interleaved) s += ".interleaved";
     if (packed) s += ".ccs";
+    if (backward) s += ".backward";
     if (lengths.size() > 1) {
       s += '.';
       s += std::to_string(lengths.size());
@@ -193,7 +201,7 @@ struct Shape {
   bool operator==(const Shape& o) const {
     return kind == o.kind && single == o.single && in_place == o.in_place && lengths == o.lengths &&
            batch == o.batch && split == o.split && create_1d == o.create_1d && interleaved == o.interleaved &&
-           packed == o.packed;
+           packed == o.packed && backward == o.backward;
   }
 };
 
@@ -241,6 +249,13 @@ std::vector<Shape> all_shapes() {
     shapes.push_back({Kind::kReal, single, false, {256, 256}, 16});
   }
   shapes.push_back({Kind::kComplex, false, true, {256}, 4096, false, false, true});
+  // 2-D real transforms both ways, with complex (FFTW's) and CCS storage of
+  // the conjugate-even side; FFTW runs r2c and c2r with complex storage.
+  for (bool single : {false, true})
+    for (int32_t n : {512, 1024})
+      for (bool packed : {false, true})
+        for (bool backward : {false, true})
+          shapes.push_back({Kind::kReal, single, false, {n, n}, 1, false, false, false, packed, backward});
   // Real transforms side by side along a strided axis, in CCS packed storage.
   for (bool single : {false, true})
     shapes.push_back({Kind::kReal, single, false, {256}, 4096, false, false, true, true});
@@ -303,6 +318,10 @@ class FftwPlan {
       return;
     }
     const std::vector<int> n(s.lengths.begin(), s.lengths.end());
+    if (s.backward) {
+      plan_ = api_.plan_c2r(s.single, static_cast<int>(n.size()), n.data(), out, in, flags);
+      return;
+    }
     const int idist = static_cast<int>(s.in_reals_per_transform());
     const int odist = static_cast<int>(s.out_elements() / s.batch);
     // Interleaved batches: element stride `batch`, distance 1.
@@ -352,6 +371,13 @@ void bench_fftw(benchmark::State& state, size_t peer, const Shape& s) {
       return;
     }
     fill_input(s, c->in.get());
+    // Backward: the complex side is the input (values alike for the timing).
+    if (s.backward) {
+      if (s.single)
+        fill_random<float>(out, s.out_bytes() / static_cast<int64_t>(s.real_bytes()));
+      else
+        fill_random<double>(out, s.out_bytes() / static_cast<int64_t>(s.real_bytes()));
+    }
     g_fftw_case = std::move(c);
   }
   // In place, each transform runs on the previous one's output: the values
@@ -393,6 +419,14 @@ struct PelxPlan {
     if (s.split && !set(PELX_CFG_COMPLEX_LAYOUT, PELX_LAYOUT_SPLIT, "COMPLEX_LAYOUT")) return;
     if (s.packed) {
       if (!set(PELX_CFG_PACKED_FORMAT, PELX_PACKED_CCS, "PACKED_FORMAT")) return;
+      if (s.packed_2d()) {
+        // Real rows of n reals, CCS rows of n + 2; the input strides are
+        // those of the side a transform of the direction reads.
+        const int32_t real_strides[3] = {0, s.lengths[1], 1}, ccs_strides[3] = {0, s.lengths[1] + 2, 1};
+        if (!set_strides(PELX_CFG_IN_STRIDES, s.backward ? ccs_strides : real_strides) ||
+            !set_strides(PELX_CFG_OUT_STRIDES, s.backward ? real_strides : ccs_strides))
+          return;
+      }
     } else if (s.kind == Kind::kReal && !set(PELX_CFG_CONJ_LAYOUT, PELX_LAYOUT_INTERLEAVED, "CONJ_LAYOUT")) {
       return;
     }
@@ -408,8 +442,10 @@ struct PelxPlan {
         c *= last ? s.lengths[d] / 2 + 1 : s.lengths[d];
         r = last && s.padded_real() ? 2 * c : r * s.lengths[d];
       }
-      if (!check(PelxSetValue(handle, PELX_CFG_IN_STRIDES, real_strides.data()), "IN_STRIDES")) return;
-      if (!check(PelxSetValue(handle, PELX_CFG_OUT_STRIDES, conj_strides.data()), "OUT_STRIDES")) return;
+      const int32_t* in_strides = s.backward ? conj_strides.data() : real_strides.data();
+      const int32_t* out_strides = s.backward ? real_strides.data() : conj_strides.data();
+      if (!check(PelxSetValue(handle, PELX_CFG_IN_STRIDES, in_strides), "IN_STRIDES")) return;
+      if (!check(PelxSetValue(handle, PELX_CFG_OUT_STRIDES, out_strides), "OUT_STRIDES")) return;
     }
     if (s.interleaved) {
       const int32_t strides[2] = {0, s.batch};
@@ -425,6 +461,7 @@ struct PelxPlan {
     }
     status = PelxCommitDescriptor(handle);
     if (status != PELX_STATUS_OK) error = status_text("PelxCommitDescriptor", status);
+    backward = s.backward;
   }
   ~PelxPlan() {
     if (handle != nullptr) PelxFreeDescriptor(&handle);
@@ -455,7 +492,13 @@ struct PelxPlan {
     }
     return out == nullptr ? PelxComputeForward(handle, in) : PelxComputeForward(handle, in, out);
   }
+  // The timed direction: forward from in to out, or backward from out
+  // (the conjugate-even side) to in.
+  int32_t run(void* in, void* out) const {
+    return backward ? PelxComputeBackward(handle, out, in) : forward(in, out);
+  }
   int64_t half_bytes = 0;  // split data: bytes of the real parts
+  bool backward = false;
 };
 
 // Relative L2 distance between two arrays of complex numbers.
@@ -482,6 +525,52 @@ struct PelxCase {
 };
 std::unique_ptr<PelxCase> g_pelx_case;
 
+// The shapes timed backward and the 2-D CCS ones: a forward transform (a
+// descriptor of its own) and a backward one must give back the input times
+// the number of points; the timed backward transforms then start from that
+// forward result.
+std::unique_ptr<PelxCase> round_trip_case(const Shape& s, std::unique_ptr<PelxCase> c) {
+  Shape forward_shape = s, backward_shape = s;
+  forward_shape.backward = false;
+  backward_shape.backward = true;
+  const PelxPlan forward(forward_shape), backward(backward_shape);
+  if (!forward.error.empty() || !backward.error.empty()) {
+    c->error = forward.error + backward.error;
+    return c;
+  }
+  fill_input(s, c->in.get());
+  const int64_t reals = s.points();
+  Buffer original = aligned_buffer(s.in_bytes());
+  std::memcpy(original.get(), c->in.get(), static_cast<size_t>(s.in_bytes()));
+  int32_t status = forward.run(c->in.get(), c->out.get());
+  if (status == PELX_STATUS_OK) status = backward.run(c->in.get(), c->out.get());
+  if (status != PELX_STATUS_OK) {
+    c->error = status_text("PelxCompute (round trip)", status);
+    return c;
+  }
+  double diff = 0, norm = 0;
+  for (int64_t i = 0; i < reals; ++i) {
+    const double x = s.single ? static_cast<const float*>(original.get())[i]
+                              : static_cast<const double*>(original.get())[i];
+    const double y =
+        s.single ? static_cast<const float*>(c->in.get())[i] : static_cast<const double*>(c->in.get())[i];
+    diff += (y - x * static_cast<double>(reals)) * (y - x * static_cast<double>(reals));
+    norm += x * x * static_cast<double>(reals) * static_cast<double>(reals);
+  }
+  const double distance = std::sqrt(diff / norm);
+  g_pelx_error[s.name()] = distance;
+  if (!(distance <= (s.single ? 1e-3 : 1e-9))) {
+    char text[160];
+    std::snprintf(text, sizeof text, "pelx round trip off: relative L2 distance %.3g", distance);
+    c->error = text;
+    return c;
+  }
+  fill_input(s, c->in.get());
+  if (s.backward && forward.run(c->in.get(), c->out.get()) != PELX_STATUS_OK)
+    c->error = "PelxComputeForward failed";
+  return c;
+}
+
 // Commits the descriptor, and checks one forward transform against Debian's
 // FFTW on the same input: a timing of a wrongly configured transform is worthless.
 std::unique_ptr<PelxCase> make_pelx_case(const Shape& s) {
@@ -500,6 +589,7 @@ std::unique_ptr<PelxCase> make_pelx_case(const Shape& s) {
     c->error = c->descriptor->error;
     return c;
   }
+  if (s.backward || s.packed_2d()) return round_trip_case(s, std::move(c));
   {
     FftwPlan reference(*pelx_fftw_peer_debian(), s, ref_in.get(), ref_out.get(), FFTW_ESTIMATE);
     if (!reference.valid()) {
@@ -567,9 +657,9 @@ void bench_pelx(benchmark::State& state, const Shape& s) {
   void* in = c.in.get();
   void* out = c.out.get();
   for (auto _ : state) {
-    const int32_t status = c.descriptor->forward(in, out);
+    const int32_t status = c.descriptor->run(in, out);
     if (status != PELX_STATUS_OK) {
-      const std::string why = status_text("PelxComputeForward", status);
+      const std::string why = status_text(s.backward ? "PelxComputeBackward" : "PelxComputeForward", status);
       state.SkipWithError(why.c_str());
       break;
     }
@@ -784,11 +874,11 @@ class CollectingReporter : public benchmark::BenchmarkReporter {
         std::fprintf(f, "  %s: %.100s", library.c_str(), note.c_str());
       std::fprintf(f, "\n");
     }
-    std::fprintf(
-        f,
-        "times are real time per forward transform; <peer>/pelx is that FFTW build's time over pelx's "
-        "(above 1:\npelx is faster); \"pelx vs FFTW\" is the relative L2 distance between pelx's "
-        "result and Debian's FFTW's\non the same input.\n");
+    std::fprintf(f,
+                 "times are real time per transform (forward unless the shape says backward); <peer>/pelx is "
+                 "that FFTW build's time over pelx's "
+                 "(above 1:\npelx is faster); \"pelx vs FFTW\" is the relative L2 distance between pelx's "
+                 "result and Debian's FFTW's\non the same input.\n");
   }
 
  private:

@@ -69,17 +69,19 @@ void copy_real_scatter_s(int64_t n, int64_t count, const float* buffer, int64_t 
                          int64_t stride, int64_t distance);
 #endif
 
-#if PELX_LEVEL <= 5
-// Block kernels (SSE2 to AVX2): V interleaved vectors (element k of vector v
-// at data element k*stride + v) to or from V packed rows (buffer element
-// v*n + k). Scalars by reference, only read. The buffer is 16-byte aligned;
-// the data 16-byte aligned or 8 bytes off.
+// Block kernels: V interleaved vectors (element k of vector v at data
+// element k*stride + v) to or from V packed rows (buffer element v*n + k).
+// Scalars by reference, only read. The buffer is 16-byte aligned; the data
+// 16-byte aligned or 8 bytes off. The gathers exist at every level (the
+// column passes of the real 2-D stages use them), the scatters at the 128-
+// and 256-bit levels.
 void copy_block_gather4_d(const double* src, const int64_t* stride, const int64_t* n, double* buffer);
 void copy_block_gather8_d(const double* src, const int64_t* stride, const int64_t* n, double* buffer);
-void copy_block_scatter4_d(double* dst, const int64_t* stride, const int64_t* n, const double* buffer);
-void copy_block_scatter8_d(double* dst, const int64_t* stride, const int64_t* n, const double* buffer);
 void copy_block_gather8_s(const float* src, const int64_t* stride, const int64_t* n, float* buffer);
 void copy_block_gather16_s(const float* src, const int64_t* stride, const int64_t* n, float* buffer);
+#if PELX_LEVEL <= 5
+void copy_block_scatter4_d(double* dst, const int64_t* stride, const int64_t* n, const double* buffer);
+void copy_block_scatter8_d(double* dst, const int64_t* stride, const int64_t* n, const double* buffer);
 void copy_block_scatter8_s(float* dst, const int64_t* stride, const int64_t* n, const float* buffer);
 void copy_block_scatter16_s(float* dst, const int64_t* stride, const int64_t* n, const float* buffer);
 #endif

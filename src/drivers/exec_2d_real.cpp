@@ -27,7 +27,7 @@
 #include "src/drivers/level_api.h"
 #include "src/drivers/md_api.h"
 #include "src/drivers/md_real_api.h"
-#include "src/drivers/real_colpass.h"
+#include "src/drivers/real_colpass/colpass.h"
 #include "src/service/service_context.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -44,6 +44,8 @@ struct Ops<double> {
   static constexpr int32_t kExponent = 3;
   // Backward conjugate-even column steps: column 0 before the column pass.
   static constexpr bool kColumnZeroFirst = true;
+  static constexpr auto kColpassPacked = md_colpass_packed_d;
+  static constexpr auto kColpassCe = md_colpass_ce_d;
 };
 template <>
 struct Ops<float> {
@@ -51,6 +53,8 @@ struct Ops<float> {
   static constexpr int32_t kExponent = 4;
   // Backward conjugate-even column steps: the column pass before column 0.
   static constexpr bool kColumnZeroFirst = false;
+  static constexpr auto kColpassPacked = md_colpass_packed_s;
+  static constexpr auto kColpassCe = md_colpass_ce_s;
 };
 
 // One strided vector of n reals (r) or n complex values (c) to a contiguous
@@ -215,9 +219,9 @@ int32_t packed_fwd(T* in, T* out, int64_t is1, int64_t is2, int64_t os1, int64_t
     status = packed_real_column_fwd(out + row.nyquist * os1, os2, col_node, scratch, work, row.ccs);
   }
   if (status == PELX_STATUS_OK && n1 > 2) {
-    status = md_colpass_packed<T>(out, out, &os1, &os2, &os1, &os2, d,
-                                  col_node->*DescriptorSlots<T>::compute_fwd_1d, scratch, work, row.pair,
-                                  row.pair, (n1 - 1) / 2);
+    status = Ops<T>::kColpassPacked(out, out, &os1, &os2, &os1, &os2, d,
+                                    col_node->*DescriptorSlots<T>::compute_fwd_1d, scratch, work, row.pair,
+                                    row.pair, (n1 - 1) / 2);
   }
   return status;
 }
@@ -285,9 +289,9 @@ int32_t packed_bwd(T* in, T* out, int64_t is1, int64_t is2, int64_t os1, int64_t
 
   // Columns: the complex columns by the column pass (none for N1 <= 2), then
   // column 0 and, for even N1, the Nyquist column as real transforms.
-  int32_t status =
-      md_colpass_packed<T>(in, out, &is1, &is2, &os1, &os2, d, col_node->*DescriptorSlots<T>::compute_bwd_1d,
-                           scratch, work, fi, fo, (n1 - 1) / 2);
+  int32_t status = Ops<T>::kColpassPacked(in, out, &is1, &is2, &os1, &os2, d,
+                                          col_node->*DescriptorSlots<T>::compute_bwd_1d, scratch, work, fi,
+                                          fo, (n1 - 1) / 2);
   if (status == PELX_STATUS_OK) {
     status =
         packed_real_column_bwd(in, is2, out, os2, column_values, ccs_to_perm_order, col_node, scratch, work);
@@ -416,9 +420,9 @@ int32_t cce_columns_bwd(const T* in, T* to, const int64_t* is1, const int64_t* i
   auto column_zero = [&] { return real_column(in, to); };
   auto pass = [&]() -> int32_t {
     if (n1 <= 2) return PELX_STATUS_OK;
-    return md_colpass_ce<T>(const_cast<T*>(in), to, is1, is2, to_s1, to_s2, d,
-                            col_node->*DescriptorSlots<T>::compute_bwd_1d, scratch, work, 1, factor,
-                            (n1 - 1) / 2);
+    return Ops<T>::kColpassCe(in, to, is1, is2, to_s1, to_s2, d,
+                              col_node->*DescriptorSlots<T>::compute_bwd_1d, scratch, work, 1, factor,
+                              (n1 - 1) / 2);
   };
   int32_t status = Ops<T>::kColumnZeroFirst ? column_zero() : pass();
   if (status == PELX_STATUS_OK) status = Ops<T>::kColumnZeroFirst ? pass() : column_zero();

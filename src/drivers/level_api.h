@@ -34,15 +34,34 @@
     int32_t drv_exec_2d_r2c_rows_cols_r_s(void* in, void* out, const int64_t* is1, const int64_t* is2,     \
                                           const int64_t* os1, const int64_t* os2, void* row_buffer,        \
                                           Descriptor* d, void* work);                                      \
+    int32_t md_colpass_packed_d(const double* in, double* out, const int64_t* in_es, const int64_t* in_rs, \
+                                const int64_t* out_es, const int64_t* out_rs, Descriptor* node,            \
+                                DimComputeFn column_compute, double* buffer, void* work, int64_t in_first, \
+                                int64_t out_first, int64_t pair_count);                                    \
+    int32_t md_colpass_packed_s(const float* in, float* out, const int64_t* in_es, const int64_t* in_rs,   \
+                                const int64_t* out_es, const int64_t* out_rs, Descriptor* node,            \
+                                DimComputeFn column_compute, float* buffer, void* work, int64_t in_first,  \
+                                int64_t out_first, int64_t pair_count);                                    \
+    int32_t md_colpass_ce_d(const double* in, double* out, const int64_t* in_es, const int64_t* in_rs,     \
+                            const int64_t* out_es, const int64_t* out_rs, Descriptor* node,                \
+                            DimComputeFn column_compute, double* buffer, void* work, int64_t first,        \
+                            int64_t lead, int64_t count);                                                  \
+    int32_t md_colpass_ce_s(const float* in, float* out, const int64_t* in_es, const int64_t* in_rs,       \
+                            const int64_t* out_es, const int64_t* out_rs, Descriptor* node,                \
+                            DimComputeFn column_compute, float* buffer, void* work, int64_t first,         \
+                            int64_t lead, int64_t count);                                                  \
+    template <class T, int W>                                                                              \
+    void md_colpass_gather(const T* block, const int64_t* stride, const int64_t* n, T* buffer);            \
+    template <class T, int W>                                                                              \
+    void md_colpass_scatter(T* block, const int64_t* stride, const int64_t* n, const T* buffer);           \
+    void md_copy_complex_strided_d(const int64_t* n, const double* source, const int64_t* source_stride,   \
+                                   double* destination, const int64_t* destination_stride);                \
+    void md_copy_complex_strided_s(const int64_t* n, const float* source, const int64_t* source_stride,    \
+                                   float* destination, const int64_t* destination_stride);                 \
     template <class T>                                                                                     \
-    int32_t md_colpass_packed(void* in, void* out, const int64_t* is1, const int64_t* is2,                 \
-                              const int64_t* os1, const int64_t* os2, Descriptor* node,                    \
-                              DimComputeFn transform, void* buffer, void* work, int64_t fi, int64_t fo,    \
-                              int64_t m);                                                                  \
-    template <class T>                                                                                     \
-    int32_t md_colpass_ce(void* in, void* out, const int64_t* is1, const int64_t* is2, const int64_t* os1, \
-                          const int64_t* os2, Descriptor* node, DimComputeFn transform, void* buffer,      \
-                          void* work, int64_t a, int64_t b, int64_t count);                                \
+    void md_colpass_column_gather(const T* src, int64_t row_stride, int64_t element_stride, int64_t m,     \
+                                  T* buffer);                                                              \
+    bool md_colpass_gathers_fit(int64_t row_stride, int64_t element_stride, int64_t rows);                 \
     void md_gather_strided(int64_t n, int64_t count, double* buffer, int64_t buffer_distance,              \
                            const double* source, int64_t stride, int64_t source_distance);                 \
     void md_gather_strided(int64_t n, int64_t count, float* buffer, int64_t buffer_distance,               \

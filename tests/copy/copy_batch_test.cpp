@@ -1,7 +1,8 @@
 // The gather and scatter copies of every level against a plain element loop,
 // byte for byte: the batched complex copies, the split-complex copies, the
-// real-data copies (AVX2 and the AVX-512 levels), the block kernels and the
-// 4 x 8 tile transpose (the 128- and 256-bit levels). Each case places both
+// real-data copies (AVX2 and the AVX-512 levels), the block kernels (the
+// gathers at every level, the scatters at the 128- and 256-bit levels) and
+// the 4 x 8 tile transpose (AVX and AVX2). Each case places both
 // sides in guarded memory with the highest named byte right against a guard
 // page where the alignment asked for allows, fills them with bit patterns
 // (NaN payloads, negative zeros, subnormals, random bits), runs the kernel
@@ -56,6 +57,17 @@ PELX_DECLARE_BLOCKS(3)
 PELX_DECLARE_BLOCKS(4)
 PELX_DECLARE_BLOCKS(5)
 #undef PELX_DECLARE_BLOCKS
+// The AVX-512 levels carry the block gathers only.
+#define PELX_DECLARE_GATHERS(code)                                                     \
+  namespace pelx::l##code {                                                            \
+    void copy_block_gather4_d(const double*, const int64_t*, const int64_t*, double*); \
+    void copy_block_gather8_d(const double*, const int64_t*, const int64_t*, double*); \
+    void copy_block_gather8_s(const float*, const int64_t*, const int64_t*, float*);   \
+    void copy_block_gather16_s(const float*, const int64_t*, const int64_t*, float*);  \
+  }
+PELX_DECLARE_GATHERS(6)
+PELX_DECLARE_GATHERS(7)
+#undef PELX_DECLARE_GATHERS
 
 #define PELX_DECLARE_REAL(code)                                                                    \
   namespace pelx::l##code {                                                                        \
@@ -154,6 +166,11 @@ struct Family {
       PELX_BLOCK(code, copy_block_gather16_s, float, true, 16),  \
       PELX_BLOCK(code, copy_block_scatter8_s, float, false, 8),  \
       PELX_BLOCK(code, copy_block_scatter16_s, float, false, 16)
+#define PELX_GATHERS(code)                                     \
+  PELX_BLOCK(code, copy_block_gather4_d, double, true, 4),     \
+      PELX_BLOCK(code, copy_block_gather8_d, double, true, 8), \
+      PELX_BLOCK(code, copy_block_gather8_s, float, true, 8),  \
+      PELX_BLOCK(code, copy_block_gather16_s, float, true, 16)
 #define PELX_REALS(code)                                                                                  \
   PELX_REAL(code, copy_real_gather_d, double, true), PELX_REAL(code, copy_real_scatter_d, double, false), \
       PELX_REAL(code, copy_real_gather_s, float, true), PELX_REAL(code, copy_real_scatter_s, float, false)
@@ -169,8 +186,8 @@ const Level kLevels[] = {
     {3, {PELX_ALL_LEVELS(3), PELX_BLOCKS(3)}},
     {4, {PELX_ALL_LEVELS(4), PELX_BLOCKS(4), PELX_TILE(4)}},
     {5, {PELX_ALL_LEVELS(5), PELX_BLOCKS(5), PELX_TILE(5), PELX_REALS(5)}},
-    {6, {PELX_ALL_LEVELS(6), PELX_REALS(6)}},
-    {7, {PELX_ALL_LEVELS(7), PELX_REALS(7)}},
+    {6, {PELX_ALL_LEVELS(6), PELX_GATHERS(6), PELX_REALS(6)}},
+    {7, {PELX_ALL_LEVELS(7), PELX_GATHERS(7), PELX_REALS(7)}},
 };
 
 // One argument set.

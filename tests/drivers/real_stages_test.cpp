@@ -5,6 +5,8 @@
 // real 1-D computes), so the stages' own index arithmetic is what is tested.
 // Every level's copy runs at every level the host supports.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -35,23 +37,40 @@ using StageFn = int32_t (*)(void*, void*, const int64_t*, const int64_t*, const 
                             Descriptor*, void*);
 using RowsColsFn = int32_t (*)(void*, void*, const int64_t*, const int64_t*, const int64_t*, const int64_t*,
                                void*, Descriptor*, void*);
-using ColpassFn = int32_t (*)(void*, void*, const int64_t*, const int64_t*, const int64_t*, const int64_t*,
-                              Descriptor*, DimComputeFn, void*, void*, int64_t, int64_t, int64_t);
+template <class T>
+using ColpassFn = int32_t (*)(const T*, T*, const int64_t*, const int64_t*, const int64_t*, const int64_t*,
+                              Descriptor*, DimComputeFn, T*, void*, int64_t, int64_t, int64_t);
 template <class T>
 using GatherFn = void (*)(int64_t, int64_t, T*, int64_t, const T*, int64_t, int64_t);
 template <class T>
 using ScatterFn = void (*)(int64_t, int64_t, const T*, int64_t, T*, int64_t, int64_t);
 using CodeletFn = DimComputeFn (*)(int64_t, bool);
+template <class T>
+using BlockGatherFn = void (*)(const T*, const int64_t*, const int64_t*, T*);
+template <class T>
+using BlockScatterFn = void (*)(T*, const int64_t*, const int64_t*, const T*);
+template <class T>
+using CopyComplexFn = void (*)(const int64_t*, const T*, const int64_t*, T*, const int64_t*);
+template <class T>
+using ColumnGatherFn = void (*)(const T*, int64_t, int64_t, int64_t, T*);
 
 // One precision's copies at one level.
 template <class T>
 struct Fns {
   StageFn packed_fwd, packed_bwd, cce_fwd, cce_bwd;
   RowsColsFn rows_cols;
-  ColpassFn colpass_packed, colpass_ce;
+  ColpassFn<T> colpass_packed, colpass_ce;
   GatherFn<T> gather;
   ScatterFn<T> scatter;
   CodeletFn codelet;  // null at the levels without the codelets
+  // The column passes' block kernels of widths 1, 2, ... (8 double, 16
+  // float), the complex strided copy, the strided path's column gather and
+  // its choice of vector gathers.
+  std::vector<BlockGatherFn<T>> block_gathers;
+  std::vector<BlockScatterFn<T>> block_scatters;
+  CopyComplexFn<T> copy_complex;
+  ColumnGatherFn<T> column_gather;
+  bool (*gathers_fit)(int64_t, int64_t, int64_t);
 };
 
 struct Level {
@@ -63,18 +82,28 @@ struct Level {
   Fns<float> s;
 };
 
-#define PELX_TEST_FNS(ns, p, T, codelet)                                                               \
+#define PELX_TEST_W8(ns, kind, T)                                                            \
+  ns::md_colpass_##kind<T, 1>, ns::md_colpass_##kind<T, 2>, ns::md_colpass_##kind<T, 3>,     \
+      ns::md_colpass_##kind<T, 4>, ns::md_colpass_##kind<T, 5>, ns::md_colpass_##kind<T, 6>, \
+      ns::md_colpass_##kind<T, 7>, ns::md_colpass_##kind<T, 8>
+#define PELX_TEST_W16(ns, kind, T)                                                              \
+  PELX_TEST_W8(ns, kind, T), ns::md_colpass_##kind<T, 9>, ns::md_colpass_##kind<T, 10>,         \
+      ns::md_colpass_##kind<T, 11>, ns::md_colpass_##kind<T, 12>, ns::md_colpass_##kind<T, 13>, \
+      ns::md_colpass_##kind<T, 14>, ns::md_colpass_##kind<T, 15>, ns::md_colpass_##kind<T, 16>
+#define PELX_TEST_FNS(ns, p, T, codelet, widths)                                                       \
   {                                                                                                    \
     ns::drv_exec_2d_packed_fwd_r_##p, ns::drv_exec_2d_packed_bwd_r_##p, ns::drv_exec_2d_cce_fwd_r_##p, \
-        ns::drv_exec_2d_cce_bwd_r_##p, ns::drv_exec_2d_r2c_rows_cols_r_##p, ns::md_colpass_packed<T>,  \
-        ns::md_colpass_ce<T>, ns::md_gather_strided, ns::md_scatter_strided, codelet                   \
+        ns::drv_exec_2d_cce_bwd_r_##p, ns::drv_exec_2d_r2c_rows_cols_r_##p, ns::md_colpass_packed_##p, \
+        ns::md_colpass_ce_##p, ns::md_gather_strided, ns::md_scatter_strided, codelet,                 \
+        {PELX_TEST_##widths(ns, gather, T)}, {PELX_TEST_##widths(ns, scatter, T)},                     \
+        ns::md_copy_complex_strided_##p, ns::md_colpass_column_gather<T>, ns::md_colpass_gathers_fit   \
   }
 #define PELX_TEST_LEVEL(code, codelet_d, codelet_s)                                              \
   Level {                                                                                        \
     code, &PELX_LEVEL_NAMESPACE(code)::svc_context, PELX_LEVEL_NAMESPACE(code)::svc_ctx_acquire, \
         PELX_LEVEL_NAMESPACE(code)::svc_ctx_release,                                             \
-        PELX_TEST_FNS(PELX_LEVEL_NAMESPACE(code), d, double, codelet_d),                         \
-        PELX_TEST_FNS(PELX_LEVEL_NAMESPACE(code), s, float, codelet_s)                           \
+        PELX_TEST_FNS(PELX_LEVEL_NAMESPACE(code), d, double, codelet_d, W8),                     \
+        PELX_TEST_FNS(PELX_LEVEL_NAMESPACE(code), s, float, codelet_s, W16)                      \
   }
 #define PELX_TEST_SSE_LEVEL(code) \
   PELX_TEST_LEVEL(code, l##code::md_sse_real_codelet<double>, l##code::md_sse_real_codelet<float>)
@@ -91,6 +120,8 @@ const Level kLevels[] = {
 #undef PELX_TEST_SSE_LEVEL
 #undef PELX_TEST_LEVEL
 #undef PELX_TEST_FNS
+#undef PELX_TEST_W16
+#undef PELX_TEST_W8
 
 void PrintTo(const Level& level, std::ostream* os) { *os << "level " << level.code; }
 
@@ -748,8 +779,9 @@ void check_colpass_packed(const Level& level) {
         }
         g_columns.clear();
         g_calls.count = 0;
+        node.first_length = 2 * m + 1;  // m pairs
         EXPECT_EQ(f.colpass_packed(in.data(), out.data(), &is1, &is2, &os1, &os2, &node, probe_column<T>,
-                                   buffer.data(), g_calls.expected_work, fi, fo, m),
+                                   reinterpret_cast<T*>(buffer.data()), g_calls.expected_work, fi, fo, m),
                   PELX_STATUS_OK);
         EXPECT_EQ(out, want);
         std::vector<int64_t> expected_widths;
@@ -768,8 +800,9 @@ void check_colpass_packed(const Level& level) {
   std::vector<T> in(static_cast<size_t>(n2 * s2), T(1)), out(in.size(), T(-5));
   g_calls.count = 0;
   g_calls.fail_at = block + 1;
+  node.first_length = 2 * m + 1;
   EXPECT_EQ(f.colpass_packed(in.data(), out.data(), &one, &s2, &one, &s2, &node, probe_column<T>,
-                             buffer.data(), g_calls.expected_work, 0, 0, m),
+                             reinterpret_cast<T*>(buffer.data()), g_calls.expected_work, 0, 0, m),
             PELX_STATUS_INTERNAL);
   EXPECT_EQ(g_calls.count, block + 2);
   EXPECT_NE(out[0], T(-5));
@@ -795,7 +828,9 @@ void check_colpass_ce(const Level& level) {
         SCOPED_TRACE("count " + std::to_string(count) + " inner stride " + std::to_string(s1) +
                      (in_place ? " in place" : " out of place"));
         node.first_length = 2 * (a + count) + 1;  // room for the columns
-        const int64_t b = in_place ? 4 : 1;       // position factors apart from the stages' 2 and 1
+        // In place the stages pass b * os1 = 2 (complex element i + 1 of a
+        // row), the one product that both paths place alike.
+        const int64_t b = in_place ? 2 / s1 : 1;
         const int64_t is1 = s1, is2 = s1 * (a + count) + 1;
         const int64_t os1 = s1, os2 = s1 * (4 * (a + count) + 4) + 1;
         std::vector<T> in(static_cast<size_t>(2 * n2 * is2 + 2));
@@ -813,7 +848,7 @@ void check_colpass_ce(const Level& level) {
         g_columns.clear();
         g_calls.count = 0;
         EXPECT_EQ(f.colpass_ce(in.data(), out.data(), &is1, &is2, &os1, &os2, &node, probe_column<T>,
-                               buffer.data(), g_calls.expected_work, a, b, count),
+                               reinterpret_cast<T*>(buffer.data()), g_calls.expected_work, a, b, count),
                   PELX_STATUS_OK);
         EXPECT_EQ(out, want);
         // Blocks of `block`, then halving blocks; one at a time otherwise.
@@ -833,9 +868,550 @@ void check_colpass_ce(const Level& level) {
   const int64_t one = 1;
   std::vector<T> data(64, T(3));
   EXPECT_EQ(f.colpass_ce(data.data(), data.data(), &one, &one, &one, &one, &node, probe_column<T>,
-                         buffer.data(), nullptr, 1, 2, 4),
+                         reinterpret_cast<T*>(buffer.data()), nullptr, 1, 2, 4),
             PELX_STATUS_OK);
   EXPECT_EQ(g_calls.count, 0);
+}
+
+// ---- column passes against a plain transposition ----
+
+// One side of a pass: `rows` rows of `span` positions, element stride es,
+// rows `pitch` apart upwards or downwards (row 0 highest), inside an array
+// with spare values before and after. Positions count the side's units
+// (reals, or complex values on the input of the conjugate-even pass).
+struct Side {
+  int64_t es, rs, base;
+  size_t size;
+  int64_t at(int64_t row, int64_t pos) const { return base + pos * es + row * rs; }
+};
+Side make_side(int64_t rows, int64_t span, int64_t es, bool down, int64_t pad) {
+  const int64_t margin = 3, pitch = es * span + pad;
+  return {es, down ? -pitch : pitch, margin + (down ? (rows - 1) * pitch : 0),
+          static_cast<size_t>(2 * margin + rows * pitch)};
+}
+
+// Integer values, distinct by position and exact in both precisions.
+template <class T>
+std::vector<T> numbered(size_t size, int start) {
+  std::vector<T> v(size);
+  for (size_t i = 0; i < v.size(); ++i) v[i] = T(start + static_cast<int>(i));
+  return v;
+}
+
+// The pairs of one column read at `re(r)` and `im(r)`, transformed as
+// probe_column does (reversed, 1000 and 2000 added) and stored through
+// `store(r, re, im)`.
+template <class T, class Read, class Store>
+void probe_reference(int64_t m, Read read, Store store) {
+  std::vector<std::pair<T, T>> v(static_cast<size_t>(m));
+  for (int64_t r = 0; r < m; ++r) v[r] = read(r);
+  for (int64_t r = 0; r < m; ++r) store(r, v[m - 1 - r].first + T(1000), v[m - 1 - r].second + T(2000));
+}
+
+// Row lengths, pair counts and rows of the pass tables.
+const int64_t kPassCounts[] = {0, 1, 8, 9, 13, 15, 16, 17, 20, 21, 31, 35};
+const int64_t kPassRows[] = {2, 3, 5, 8, 17};
+// Element strides (input, output) and row directions (input down, output
+// down).
+const int64_t kPassElementStrides[][2] = {{1, 1}, {1, 2}, {2, 1}};
+const bool kPassDirections[][2] = {{false, false}, {true, false}, {false, true}};
+
+// The packed pass: pair p of the input at positions in_first + 2p, + 1 of
+// every row, to out_first + 2p, + 1 of the output. The formats' first
+// columns, forward and backward: CCS 2, PACK 1, PERM 2 for even and 1 for
+// odd rows; backward CCS out of place reads at 2 and writes PERM (1 for odd
+// rows).
+struct PackedPassCase {
+  const char* name;
+  bool odd;
+  int64_t in_first, out_first;
+};
+const PackedPassCase kPackedPassCases[] = {
+    {"CCS", false, 2, 2},       {"CCS odd", true, 2, 2},  {"PACK", false, 1, 1},
+    {"PERM even", false, 2, 2}, {"PERM odd", true, 1, 1}, {"CCS backward out of place, odd n", true, 2, 1}};
+
+template <class T>
+void check_packed_pass_table(const Level& level) {
+  const Fns<T>& f = fns_of<T>(level);
+  const int64_t block = std::is_same_v<T, double> ? 8 : 16;
+  Descriptor node{}, column{};
+  node.chain_next = &column;
+  for (const PackedPassCase& c : kPackedPassCases) {
+    for (int64_t count : kPassCounts) {
+      node.first_length = 2 * count + (c.odd ? 1 : 2);
+      const int64_t span = std::max(c.in_first, c.out_first) + 2 * count + 2;
+      for (int64_t m : kPassRows) {
+        column.first_length = m;
+        std::vector<T> buffer(static_cast<size_t>(2 * block * m));
+        for (const auto& es : kPassElementStrides) {
+          for (const auto& down : kPassDirections) {
+            SCOPED_TRACE(std::string(c.name) + " count " + std::to_string(count) + " m " + std::to_string(m) +
+                         " element strides " + std::to_string(es[0]) + "/" + std::to_string(es[1]) +
+                         (down[0] ? " input rows down" : "") + (down[1] ? " output rows down" : ""));
+            // Rows m and m + 1 (the CCS real columns' last values) are there
+            // and must stay untouched, as must every position but the pairs.
+            const Side si = make_side(m + 2, span, es[0], down[0], 3);
+            const Side so = make_side(m + 2, span, es[1], down[1], 1);
+            const std::vector<T> in = numbered<T>(si.size, 1);
+            std::vector<T> out = numbered<T>(so.size, 100000);
+            std::vector<T> want = out;
+            for (int64_t p = 0; p < count; ++p) {
+              probe_reference<T>(
+                  m,
+                  [&](int64_t r) {
+                    return std::pair{in[si.at(r, c.in_first + 2 * p)], in[si.at(r, c.in_first + 2 * p + 1)]};
+                  },
+                  [&](int64_t r, T re, T im) {
+                    want[so.at(r, c.out_first + 2 * p)] = re;
+                    want[so.at(r, c.out_first + 2 * p + 1)] = im;
+                  });
+            }
+            g_calls.count = 0;
+            ASSERT_EQ(f.colpass_packed(in.data() + si.base, out.data() + so.base, &si.es, &si.rs, &so.es,
+                                       &so.rs, &node, probe_column<T>, buffer.data(), nullptr, c.in_first,
+                                       c.out_first, count),
+                      PELX_STATUS_OK);
+            EXPECT_EQ(out, want);
+            EXPECT_EQ(g_calls.count, count);
+            // In place (the forward case): the same values where the input
+            // lay, given the output's first column.
+            if (es[0] == es[1] && c.in_first == c.out_first) {
+              std::vector<T> one = in, separate = in;
+              ASSERT_EQ(f.colpass_packed(one.data() + si.base, one.data() + si.base, &si.es, &si.rs, &si.es,
+                                         &si.rs, &node, probe_column<T>, buffer.data(), nullptr, c.in_first,
+                                         c.in_first, count),
+                        PELX_STATUS_OK);
+              ASSERT_EQ(f.colpass_packed(in.data() + si.base, separate.data() + si.base, &si.es, &si.rs,
+                                         &si.es, &si.rs, &node, probe_column<T>, buffer.data(), nullptr,
+                                         c.in_first, c.in_first, count),
+                        PELX_STATUS_OK);
+              EXPECT_EQ(one, separate) << "in place equals out of place";
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// The conjugate-even pass: input column first + i (complex values) to the
+// output's real positions, by the formulas of the unit path, and of the
+// strided path out of place and in place.
+struct CePassCase {
+  const char* name;
+  int32_t placement;
+  bool odd;
+  int64_t lead_times_es;  // lead * out_es in place (2), 0: lead 2 for even, 1 for odd n
+};
+const CePassCase kCePassCases[] = {{"out of place, even n", PELX_PLACE_OUTOFPLACE, false, 0},
+                                   {"out of place, odd n", PELX_PLACE_OUTOFPLACE, true, 0},
+                                   {"in place, even n", PELX_PLACE_INPLACE, false, 2},
+                                   {"in place, odd n", PELX_PLACE_INPLACE, true, 2}};
+
+template <class T>
+void check_ce_pass_table(const Level& level) {
+  const Fns<T>& f = fns_of<T>(level);
+  const int64_t block = std::is_same_v<T, double> ? 8 : 16;
+  const int64_t first = 1;
+  Descriptor node{}, column{};
+  node.chain_next = &column;
+  for (const CePassCase& c : kCePassCases) {
+    node.placement = c.placement;
+    for (int64_t count : kPassCounts) {
+      node.first_length = 2 * count + (c.odd ? 1 : 2);
+      for (int64_t m : kPassRows) {
+        column.first_length = m;
+        std::vector<T> buffer(static_cast<size_t>(2 * block * m));
+        for (const auto& es : kPassElementStrides) {
+          const int64_t lead = c.lead_times_es != 0 ? c.lead_times_es / es[1] : (c.odd ? 1 : 2);
+          const bool unit = es[0] == 1 && es[1] == 1;
+          const bool in_place = c.placement == PELX_PLACE_INPLACE;
+          // Output real positions of column i: real part, imaginary part.
+          auto re_pos = [&](int64_t i) {
+            return unit ? lead + 2 * i : in_place ? (i + 1) * lead * es[1] : (lead + 2 * i) * es[1];
+          };
+          auto im_pos = [&](int64_t i) {
+            return unit ? re_pos(i) + 1 : in_place ? re_pos(i) + 1 : re_pos(i) + es[1];
+          };
+          const int64_t out_span = re_pos(count) + 2 * es[1] + 2;
+          for (const auto& down : kPassDirections) {
+            // shift 1: the input one real off (a complex single 4 bytes off
+            // an 8-byte boundary, a complex double 8 bytes off 16).
+            for (int64_t shift : {0, 1}) {
+              SCOPED_TRACE(std::string(c.name) + " count " + std::to_string(count) + " m " +
+                           std::to_string(m) + " element strides " + std::to_string(es[0]) + "/" +
+                           std::to_string(es[1]) + (down[0] ? " input rows down" : "") +
+                           (down[1] ? " output rows down" : "") + " shift " + std::to_string(shift));
+              const Side si = make_side(m + 2, first + count + 2, es[0], down[0], 1);
+              const Side so = make_side(m + 2, out_span, 1, down[1], 3);
+              const std::vector<T> in = numbered<T>(2 * si.size + 1, 1);
+              std::vector<T> out = numbered<T>(so.size, 100000);
+              std::vector<T> want = out;
+              const T* from = in.data() + shift;
+              for (int64_t i = 0; i < count; ++i) {
+                probe_reference<T>(
+                    m,
+                    [&](int64_t r) {
+                      const T* v = from + 2 * si.at(r, first + i);
+                      return std::pair{v[0], v[1]};
+                    },
+                    [&](int64_t r, T re, T im) {
+                      want[so.base + r * so.rs + re_pos(i)] = re;
+                      want[so.base + r * so.rs + im_pos(i)] = im;
+                    });
+              }
+              g_calls.count = 0;
+              const int64_t in_es = es[0], out_es = es[1];
+              ASSERT_EQ(
+                  f.colpass_ce(from + 2 * si.base, out.data() + so.base, &in_es, &si.rs, &out_es, &so.rs,
+                               &node, probe_column<T>, buffer.data(), nullptr, first, lead, count),
+                  PELX_STATUS_OK);
+              EXPECT_EQ(out, want);
+              EXPECT_EQ(g_calls.count, node.first_length > 2 ? count : 0);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// In place the conjugate-even pass writes column k over complex element k of
+// its own input rows (lead * out_es = 2, real rows twice the complex rows):
+// the same values as into a copy.
+template <class T>
+void check_ce_pass_in_place(const Level& level) {
+  const Fns<T>& f = fns_of<T>(level);
+  const int64_t block = std::is_same_v<T, double> ? 8 : 16;
+  Descriptor node{}, column{};
+  node.chain_next = &column;
+  node.placement = PELX_PLACE_INPLACE;
+  for (int64_t count : {int64_t{3}, 2 * block + 7}) {
+    for (int64_t m : {int64_t{5}, int64_t{8}}) {
+      for (bool down : {false, true}) {
+        for (int64_t out_es : {1, 2}) {
+          SCOPED_TRACE("count " + std::to_string(count) + " m " + std::to_string(m) +
+                       " output element stride " + std::to_string(out_es) + (down ? " rows down" : ""));
+          node.first_length = 2 * count + 2;
+          column.first_length = m;
+          std::vector<T> buffer(static_cast<size_t>(2 * block * m));
+          const Side si = make_side(m, count + 3, 1, down, 2);
+          const int64_t in_es = 1, out_rs = 2 * si.rs, lead = 2 / out_es;
+          const std::vector<T> source = numbered<T>(2 * si.size, 1);
+          std::vector<T> one = source, separate = source;
+          ASSERT_EQ(f.colpass_ce(one.data() + 2 * si.base, one.data() + 2 * si.base, &in_es, &si.rs, &out_es,
+                                 &out_rs, &node, probe_column<T>, buffer.data(), nullptr, 1, lead, count),
+                    PELX_STATUS_OK);
+          ASSERT_EQ(
+              f.colpass_ce(source.data() + 2 * si.base, separate.data() + 2 * si.base, &in_es, &si.rs,
+                           &out_es, &out_rs, &node, probe_column<T>, buffer.data(), nullptr, 1, lead, count),
+              PELX_STATUS_OK);
+          EXPECT_EQ(one, separate);
+        }
+      }
+    }
+  }
+}
+
+// A compute that fails in the middle of a block: its status comes back, no
+// compute runs after it, the blocks before are written and the failing one
+// and the rest are not.
+template <class T>
+void check_pass_failures(const Level& level) {
+  const Fns<T>& f = fns_of<T>(level);
+  const int64_t block = std::is_same_v<T, double> ? 8 : 16;
+  const int64_t m = 5, count = 2 * block + 5;
+  Descriptor node{}, column{};
+  node.chain_next = &column;
+  node.first_length = 2 * count + 1;
+  node.placement = PELX_PLACE_OUTOFPLACE;
+  column.first_length = m;
+  std::vector<T> buffer(static_cast<size_t>(2 * block * m));
+  for (int64_t es : {1, 2}) {
+    // Unit strides: the third vector of the second block; strided: column 5.
+    const int64_t fail_at = es == 1 ? block + 2 : 5, written = es == 1 ? block : 5;
+    for (bool ce : {false, true}) {
+      SCOPED_TRACE(std::string(ce ? "conjugate-even" : "packed") + " pass, element stride " +
+                   std::to_string(es));
+      const Side si = make_side(m, 2 * count + 4, es, false, 1);
+      const Side so = make_side(m, 2 * count + 4, es, false, 2);
+      const std::vector<T> in = numbered<T>(2 * si.size, 1);
+      std::vector<T> out = numbered<T>(so.size, 100000), want = out;
+      for (int64_t p = 0; p < written; ++p) {
+        probe_reference<T>(
+            m,
+            [&](int64_t r) {
+              const T* v = ce ? in.data() + 2 * si.at(r, 1 + p) : in.data() + si.at(r, 2 + 2 * p);
+              return std::pair{v[0], v[ce ? 1 : es]};
+            },
+            [&](int64_t r, T re, T im) {
+              want[so.at(r, 1 + 2 * p)] = re;
+              want[so.at(r, 2 + 2 * p)] = im;
+            });
+      }
+      g_calls.count = 0;
+      g_calls.fail_at = fail_at;
+      const int32_t status =
+          ce ? f.colpass_ce(in.data() + 2 * si.base, out.data() + so.base, &si.es, &si.rs, &so.es, &so.rs,
+                            &node, probe_column<T>, buffer.data(), nullptr, 1, 1, count)
+             : f.colpass_packed(in.data() + si.base, out.data() + so.base, &si.es, &si.rs, &so.es, &so.rs,
+                                &node, probe_column<T>, buffer.data(), nullptr, 2, 1, count);
+      g_calls.fail_at = -1;
+      EXPECT_EQ(status, PELX_STATUS_INTERNAL);
+      EXPECT_EQ(g_calls.count, fail_at + 1);
+      EXPECT_EQ(out, want);
+    }
+  }
+}
+
+TEST_P(RealStagesAtLevel, ColumnPassesMatchATransposition) {
+  g_calls.expected_work = nullptr;
+  check_packed_pass_table<double>(GetParam());
+  check_packed_pass_table<float>(GetParam());
+  check_ce_pass_table<double>(GetParam());
+  check_ce_pass_table<float>(GetParam());
+  check_ce_pass_in_place<double>(GetParam());
+  check_ce_pass_in_place<float>(GetParam());
+  check_pass_failures<double>(GetParam());
+  check_pass_failures<float>(GetParam());
+}
+
+// ---- column pass kernels ----
+
+// Bit patterns a copy must keep: NaNs with payloads (quiet and signalling,
+// both signs), -0, subnormals, infinities, then random bits.
+template <class T>
+std::vector<T> bit_patterns(size_t size, uint64_t seed) {
+  using Bits = std::conditional_t<std::is_same_v<T, double>, uint64_t, uint32_t>;
+  const Bits specials[] = {
+      std::is_same_v<T, double> ? Bits(0x7ff0000000000123ull) : Bits(0x7f800123u),  // signalling NaN
+      std::is_same_v<T, double> ? Bits(0xfff8000000000abcull) : Bits(0xffc00abcu),  // quiet NaN, sign set
+      std::is_same_v<T, double> ? Bits(0x8000000000000000ull) : Bits(0x80000000u),  // -0
+      Bits(1),                                                                      // smallest subnormal
+      std::is_same_v<T, double> ? Bits(0xfff0000000000000ull) : Bits(0xff800000u),  // -infinity
+  };
+  std::vector<T> v(size);
+  uint64_t x = seed * 0x9e3779b97f4a7c15ull + 1;
+  for (size_t i = 0; i < size; ++i) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    const Bits b = i % 3 == 0 ? specials[(i / 3) % 5] : static_cast<Bits>(x);
+    std::memcpy(&v[i], &b, sizeof(T));
+  }
+  return v;
+}
+
+// Bitwise equality of two arrays of reals.
+template <class T>
+bool same_bits(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+template <class T>
+void copy_bits(T* to, const T* from) {
+  std::memcpy(to, from, sizeof(T));
+}
+
+// Every width: a gather fills exactly the w vectors of n pairs of the
+// buffer from the block's rows, a scatter into other rows writes exactly the
+// block's pairs, and the two together give back every bit of the block.
+template <class T>
+void check_block_kernels(const Level& level) {
+  const Fns<T>& f = fns_of<T>(level);
+  const int64_t margin = 6;
+  for (int64_t w = 1; w <= static_cast<int64_t>(f.block_gathers.size()); ++w) {
+    for (int64_t n : {0, 1, 2, 3, 4, 5, 7, 9}) {
+      for (int64_t stride : {2 * w, 2 * w + 3, -(2 * w + 1)}) {
+        SCOPED_TRACE("width " + std::to_string(w) + " rows " + std::to_string(n) + " stride " +
+                     std::to_string(stride));
+        const int64_t pitch = std::abs(stride);
+        const int64_t base = margin + (stride < 0 ? (std::max<int64_t>(n, 1) - 1) * pitch : 0);
+        const size_t size = static_cast<size_t>(2 * margin + std::max<int64_t>(n, 1) * pitch + 2 * w);
+        const std::vector<T> rows = bit_patterns<T>(size, 1 + w + n);
+        std::vector<T> buffer = bit_patterns<T>(static_cast<size_t>(2 * w * n + 2 * margin), 50 + w);
+        std::vector<T> want_buffer = buffer;
+        for (int64_t j = 0; j < w; ++j) {
+          for (int64_t r = 0; r < n; ++r) {
+            for (int64_t p = 0; p < 2; ++p)
+              copy_bits(&want_buffer[margin + 2 * (j * n + r) + p], &rows[base + r * stride + 2 * j + p]);
+          }
+        }
+        f.block_gathers[w - 1](rows.data() + base, &stride, &n, buffer.data() + margin);
+        EXPECT_TRUE(same_bits(buffer, want_buffer)) << "gather";
+        std::vector<T> back = bit_patterns<T>(size, 90 + n);
+        std::vector<T> want_back = back;
+        for (int64_t r = 0; r < n; ++r) {
+          for (int64_t q = 0; q < 2 * w; ++q)
+            copy_bits(&want_back[base + r * stride + q], &rows[base + r * stride + q]);
+        }
+        f.block_scatters[w - 1](back.data() + base, &stride, &n, buffer.data() + margin);
+        EXPECT_TRUE(same_bits(back, want_back)) << "scatter";
+      }
+    }
+  }
+}
+
+// The complex strided copy: element k from k * source stride to
+// k * destination stride (complex values, either sign), nothing for a zero
+// stride or a count below 1.
+template <class T>
+void check_copy_complex(const Level& level) {
+  const Fns<T>& f = fns_of<T>(level);
+  const int64_t strides[][2] = {{1, 1}, {3, 1}, {-2, 1}, {1, 3}, {1, -2}, {2, 3}, {-3, -2}, {0, 1}, {1, 0}};
+  for (int64_t n : {-1, 0, 1, 2, 7, 9}) {
+    for (const auto& st : strides) {
+      SCOPED_TRACE("n " + std::to_string(n) + " strides " + std::to_string(st[0]) + "/" +
+                   std::to_string(st[1]));
+      const int64_t margin = 4, span = std::max<int64_t>(n, 1) * 3;
+      const size_t size = static_cast<size_t>(2 * (2 * margin + 2 * span));
+      const std::vector<T> source = bit_patterns<T>(size, 7 + n);
+      std::vector<T> destination = bit_patterns<T>(size, 8 + n), want = destination;
+      const int64_t from = 2 * (margin + (st[0] < 0 ? span : 0)), to = 2 * (margin + (st[1] < 0 ? span : 0));
+      if (st[0] != 0 && st[1] != 0) {
+        for (int64_t k = 0; k < n; ++k) {
+          copy_bits(&want[to + 2 * k * st[1]], &source[from + 2 * k * st[0]]);
+          copy_bits(&want[to + 2 * k * st[1] + 1], &source[from + 2 * k * st[0] + 1]);
+        }
+      }
+      f.copy_complex(&n, source.data() + from, &st[0], destination.data() + to, &st[1]);
+      EXPECT_TRUE(same_bits(destination, want));
+    }
+  }
+}
+
+TEST_P(RealStagesAtLevel, ColumnPassKernelsMoveBits) {
+  check_block_kernels<double>(GetParam());
+  check_block_kernels<float>(GetParam());
+  check_copy_complex<double>(GetParam());
+  check_copy_complex<float>(GetParam());
+}
+
+// ---- row strides beyond 32-bit indices ----
+
+// The vector gathers of the strided path take 32-bit indices: they serve a
+// column only when every index of one step fits.
+template <class T>
+void check_gathers_fit(const Level& level) {
+  const Fns<T>& f = fns_of<T>(level);
+  const int64_t max32 = std::numeric_limits<int32_t>::max(), min32 = std::numeric_limits<int32_t>::min();
+  const int64_t max64 = std::numeric_limits<int64_t>::max(), min64 = std::numeric_limits<int64_t>::min();
+  struct Case {
+    int64_t row_stride, element_stride, rows;
+    bool fits;
+  } cases[] = {
+      {1, 1, 4, true},
+      {max32, 0, 2, true},
+      {max32, 1, 2, false},  // the imaginary part of row 1 one past
+      {min32, 0, 2, true},
+      {min32, -1, 2, false},
+      {int64_t{1} << 28, 0, 8, true},   // 7 * 2^28 < 2^31
+      {int64_t{1} << 28, 0, 9, false},  // 8 * 2^28 = 2^31
+      {-(int64_t{1} << 28), 0, 9, true},
+      {-(int64_t{1} << 28), -1, 9, false},
+      {max64, 0, 1, true},  // one row: no row stride in any index
+      {max64, 0, 2, false},
+      {min64 / 2, 0, 3, false},  // the product wraps 64 bits
+      {1, max32 + 1, 1, false},
+      {1, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(f.gathers_fit(c.row_stride, c.element_stride, c.rows), c.fits)
+        << c.row_stride << " " << c.element_stride << " " << c.rows;
+  }
+}
+
+// Address space reserved without access; only the pages of the values a
+// test touches are made readable and writable, so rows gigabytes apart
+// cost a few pages of memory.
+class SparseRegion {
+ public:
+  explicit SparseRegion(size_t bytes) : bytes_(bytes) {
+    void* p = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    base_ = p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+  }
+  ~SparseRegion() {
+    if (base_ != nullptr) munmap(base_, bytes_);
+  }
+  SparseRegion(const SparseRegion&) = delete;
+  SparseRegion& operator=(const SparseRegion&) = delete;
+  char* base() const { return base_; }
+  // The pages that hold [p, p + bytes) readable and writable.
+  bool open(const void* p, size_t bytes) {
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = reinterpret_cast<uintptr_t>(p) / page * page;
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(p) + bytes + page - 1) / page * page;
+    return mprotect(reinterpret_cast<void*>(first), last - first, PROT_READ | PROT_WRITE) == 0;
+  }
+
+ private:
+  char* base_ = nullptr;
+  size_t bytes_;
+};
+
+// Columns whose rows lie 2^28 reals and more apart, upwards and downwards:
+// the column gather and the packed pass read the same values as with small
+// strides, also where a step of vector gathers would need indices beyond 32
+// bits.
+template <class T>
+void check_huge_row_strides(const Level& level) {
+  const Fns<T>& f = fns_of<T>(level);
+  const int64_t m = 9;
+  Descriptor node{}, column{};
+  node.chain_next = &column;
+  node.first_length = 3;  // one pair
+  column.first_length = m;
+  const int64_t strides[] = {int64_t{1} << 28, (int64_t{1} << 30) + 3};
+  for (int64_t magnitude : strides) {
+    for (int64_t sign : {1, -1}) {
+      for (int64_t es : {1, 3}) {
+        const int64_t rs = sign * magnitude;
+        SCOPED_TRACE("row stride " + std::to_string(rs) + " element stride " + std::to_string(es));
+        const size_t bytes = static_cast<size_t>((m - 1) * magnitude + 16) * sizeof(T) + 65536;
+        SparseRegion region(bytes);
+        ASSERT_NE(region.base(), nullptr) << "address space for the reservation";
+        T* row0 = reinterpret_cast<T*>(region.base()) + 8 + (sign < 0 ? (m - 1) * magnitude : 0);
+        for (int64_t r = 0; r < m; ++r) {
+          T* at = row0 + r * rs;
+          ASSERT_TRUE(region.open(at, (es + 1) * sizeof(T)));
+          at[0] = T(static_cast<int>(10 * r + 1));
+          at[es] = T(static_cast<int>(10 * r + 2));
+        }
+        std::vector<T> buffer(static_cast<size_t>(2 * m), T(-1));
+        f.column_gather(row0, rs, es, m, buffer.data());
+        for (int64_t r = 0; r < m; ++r) {
+          EXPECT_EQ(buffer[2 * r], T(static_cast<int>(10 * r + 1))) << r;
+          EXPECT_EQ(buffer[2 * r + 1], T(static_cast<int>(10 * r + 2))) << r;
+        }
+        // The pass, strided path (element stride 3 on one side), into a
+        // small array.
+        const int64_t in_es = 3, out_es = 1, out_rs = 2;
+        std::vector<T> out(static_cast<size_t>(2 * m), T(-1)), want(out.size());
+        for (int64_t r = 0; r < m; ++r) row0[r * rs + 3] = row0[r * rs + es];
+        probe_reference<T>(
+            m,
+            [&](int64_t r) {
+              return std::pair{row0[r * rs], row0[r * rs + 3]};
+            },
+            [&](int64_t r, T re, T im) {
+              want[2 * r] = re;
+              want[2 * r + 1] = im;
+            });
+        std::vector<T> pass_buffer(static_cast<size_t>(2 * 16 * m));
+        ASSERT_EQ(f.colpass_packed(row0, out.data(), &in_es, &rs, &out_es, &out_rs, &node, probe_column<T>,
+                                   pass_buffer.data(), nullptr, 0, 0, 1),
+                  PELX_STATUS_OK);
+        EXPECT_EQ(out, want);
+      }
+    }
+  }
+}
+
+TEST_P(RealStagesAtLevel, ColumnPassesTakeHugeRowStrides) {
+  g_calls.expected_work = nullptr;
+  check_gathers_fit<double>(GetParam());
+  check_gathers_fit<float>(GetParam());
+  check_huge_row_strides<double>(GetParam());
+  check_huge_row_strides<float>(GetParam());
 }
 
 TEST_P(RealStagesAtLevel, ColumnPasses) {
