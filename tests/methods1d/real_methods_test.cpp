@@ -98,6 +98,8 @@ class RealM1d : public ::testing::TestWithParam<Level> {
   ThreadingOps saved_{};
 };
 
+class RealBatchM1d : public RealM1d {};
+
 // ---- one configuration and its check ----
 
 struct Case {
@@ -175,7 +177,7 @@ std::vector<T> check(Descriptor* d, const Case& c, bool fwd, uint64_t seed, std:
     for (cld& v : ref[t]) v *= static_cast<long double>(fwd ? c.fwd_scale : c.bwd_scale);
   }
   if (input != nullptr) *input = in;
-  const std::vector<T> before = in;
+  const std::vector<T> before = in, out_before = out;
   const int32_t status =
       fwd ? d->compute_fwd(d, in.data(), c.in_place ? nullptr : out.data(), nullptr, nullptr)
           : d->compute_bwd(d, in.data(), c.in_place ? nullptr : out.data(), nullptr, nullptr);
@@ -216,7 +218,7 @@ std::vector<T> check(Descriptor* d, const Case& c, bool fwd, uint64_t seed, std:
   }
   for (size_t i = 0; i < res.size(); ++i)
     if (!written[i]) {
-      EXPECT_EQ(res[i], before[i]) << "scalar " << i << " changed";
+      EXPECT_EQ(res[i], c.in_place ? before[i] : out_before[i]) << "scalar " << i << " changed";
     }
   if (!c.in_place) {
     EXPECT_EQ(in, before) << "out-of-place input changed";
@@ -243,16 +245,17 @@ std::string describe(const Case& c) {
 
 // ---- the small real batch method ----
 
-TEST_P(RealM1d, BatchTakesEvenLengthsUpTo512) {
-  if (!has_batch()) {
-    // The lists below AVX have no batch method: the generic path serves.
-    Descriptor* d = create(false, 64);
-    configure(d, {false, 64, 8, 8, 8, 0, 0, false, true, 1, 1});
-    ASSERT_EQ(d->methods->commit(d), 0);
-    EXPECT_NE(d->backend, GetParam().large_d);
-    d->destroy_fn(d);
-    return;
-  }
+// The real lists of the levels below AVX hold no batch method: a batch it
+// would take goes to the generic path there.
+TEST_P(RealM1d, BatchMethodOnlyAtAvxClassLevels) {
+  Descriptor* d = create(false, 64);
+  configure(d, {false, 64, 8, 8, 8, 0, 0, false, true, 1, 1});
+  ASSERT_EQ(d->methods->commit(d), 0);
+  EXPECT_EQ(d->backend != nullptr && d->backend == batch(false), has_batch());
+  d->destroy_fn(d);
+}
+
+TEST_P(RealBatchM1d, BatchTakesEvenLengthsUpTo512) {
   for (bool single : {false, true}) {
     for (int64_t n : {2, 4, 6, 26, 30, 64, 96, 256, 512}) {
       const int64_t count = 2 * lanes(single);
@@ -269,8 +272,7 @@ TEST_P(RealM1d, BatchTakesEvenLengthsUpTo512) {
   }
 }
 
-TEST_P(RealM1d, BatchStridesOffsetsAndScales) {
-  if (!has_batch()) GTEST_SKIP() << "no batch method at this level";
+TEST_P(RealBatchM1d, BatchStridesOffsetsAndScales) {
   for (bool single : {false, true}) {
     const Case cases[] = {
         {single, 64, 32, 40, 36, 0, 0, false, true, 1, 1},
@@ -295,8 +297,7 @@ TEST_P(RealM1d, BatchStridesOffsetsAndScales) {
 
 // The gaps between the samples of consecutive indices change nothing: 32
 // transforms with strides 40 and 36 give the spectra of the dense layout.
-TEST_P(RealM1d, BatchGappedLayoutMatchesDense) {
-  if (!has_batch()) GTEST_SKIP() << "no batch method at this level";
+TEST_P(RealBatchM1d, BatchGappedLayoutMatchesDense) {
   const int64_t n = 48, count = 32, h = n / 2;
   const Case dense{false, n, count, count, count, 0, 0, false, true, 1, 1};
   const Case gapped{false, n, count, 40, 36, 0, 0, false, true, 1, 1};
@@ -320,8 +321,7 @@ TEST_P(RealM1d, BatchGappedLayoutMatchesDense) {
 // Each setting the method cannot serve: its try_commit answers 100 (the
 // acceptance tests leave the descriptor as it was), and the lists commit the
 // descriptor elsewhere.
-TEST_P(RealM1d, BatchDeclines) {
-  if (!has_batch()) GTEST_SKIP() << "no batch method at this level";
+TEST_P(RealBatchM1d, BatchDeclines) {
   struct Decline {
     int64_t n, count;
     bool in_place, complex_storage;
@@ -354,8 +354,7 @@ TEST_P(RealM1d, BatchDeclines) {
 
 // A factor above 16 declines after the previous holder has been released:
 // the method's entry stays, with no state.
-TEST_P(RealM1d, BatchFactorAbove16DeclinesAfterRelease) {
-  if (!has_batch()) GTEST_SKIP() << "no batch method at this level";
+TEST_P(RealBatchM1d, BatchFactorAbove16DeclinesAfterRelease) {
   const int64_t w = lanes(false);
   Descriptor* d = create(false, 34);
   configure(d, {false, 34, w, w, w, 0, 0, false, true, 1, 1});
@@ -370,8 +369,7 @@ TEST_P(RealM1d, BatchFactorAbove16DeclinesAfterRelease) {
 }
 
 // 12 transforms: a multiple of 4 (AVX and AVX2 double) but of no wider vector.
-TEST_P(RealM1d, BatchCountMustBeAMultipleOfTheLanes) {
-  if (!has_batch()) GTEST_SKIP() << "no batch method at this level";
+TEST_P(RealBatchM1d, BatchCountMustBeAMultipleOfTheLanes) {
   for (bool single : {false, true}) {
     Descriptor* d = create(single, 64);
     const Case c{single, 64, 12, 12, 12, 0, 0, false, true, 1, 1};
@@ -383,8 +381,7 @@ TEST_P(RealM1d, BatchCountMustBeAMultipleOfTheLanes) {
   }
 }
 
-TEST_P(RealM1d, BatchRoundTripWithInverseScale) {
-  if (!has_batch()) GTEST_SKIP() << "no batch method at this level";
+TEST_P(RealBatchM1d, BatchRoundTripWithInverseScale) {
   for (bool single : {false, true}) {
     for (int64_t n : {2, 4, 30, 96, 512}) {
       const int64_t count = lanes(single), h = n / 2;
@@ -416,8 +413,7 @@ TEST_P(RealM1d, BatchRoundTripWithInverseScale) {
 }
 
 // Blocks shared among four threads give the one-thread results bit for bit.
-TEST_P(RealM1d, BatchThreadSharesCoverEveryBlockOnce) {
-  if (!has_batch()) GTEST_SKIP() << "no batch method at this level";
+TEST_P(RealBatchM1d, BatchThreadSharesCoverEveryBlockOnce) {
   const int64_t w = lanes(false), count = 6 * w;
   const Case c{false, 60, count, count, count, 0, 0, false, true, 1, 1};
   Descriptor* d = create(false, c.n);
@@ -564,7 +560,7 @@ TEST_P(RealM1d, LargeSubDescriptors) {
     EXPECT_EQ(std::string(p->bwd_sub->name, 10), "R2C_1D_E|b");
     for (const Descriptor* s : {p->fwd_sub, p->bwd_sub}) {
       EXPECT_EQ(s->domain, PELX_DOMAIN_COMPLEX);
-      EXPECT_EQ(s->first_length, 2049);
+      EXPECT_EQ(s->user_dims.items[0].length, 2049);
       EXPECT_EQ(s->commit_status, PELX_STATE_COMMITTED);
     }
     EXPECT_EQ(p->fwd_sub->fwd_scale, 1.0 / 4098);
@@ -600,10 +596,11 @@ TEST_P(RealM1d, LargeBackwardIgnoresEndImaginaryParts) {
   d->destroy_fn(d);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, RealM1d, ::testing::ValuesIn(kLevels),
-                         [](const ::testing::TestParamInfo<Level>& i) {
-                           return "L" + std::to_string(i.param.code);
-                         });
+std::string level_name(const ::testing::TestParamInfo<Level>& i) {
+  return "L" + std::to_string(i.param.code);
+}
+INSTANTIATE_TEST_SUITE_P(Levels, RealM1d, ::testing::ValuesIn(kLevels), level_name);
+INSTANTIATE_TEST_SUITE_P(Levels, RealBatchM1d, ::testing::ValuesIn(kLevels + 3, kLevels + 7), level_name);
 
 }  // namespace
 }  // namespace pelx

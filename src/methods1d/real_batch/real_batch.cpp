@@ -284,25 +284,21 @@ int64_t first_factor(int64_t m) {
 }
 
 // scale x (cos, sin) of ((-2 pi p) q) / M, p = min(j, k), q = max(j, k), so
-// that (j, k) and (k, j) hold the same bits.
-void twiddle(int64_t j, int64_t k, int64_t m, double scale, double* out) {
+// that (j, k) and (k, j) hold the same bits. In single precision the angle
+// and the scale are rounded to float and the sine and cosine taken in float.
+template <class T>
+void twiddle(int64_t j, int64_t k, int64_t m, double scale, T* out) {
   const int64_t lo = j < k ? j : k, hi = j < k ? k : j;
   const double a = ((-6.283185307179586 * static_cast<double>(static_cast<int32_t>(lo))) *
                     static_cast<double>(static_cast<int32_t>(hi))) /
                    static_cast<double>(m);
-  double s, c;
-  sincos(a, &s, &c);
-  out[0] = c * scale;
-  out[1] = s * scale;
-}
-void twiddle(int64_t j, int64_t k, int64_t m, double scale, float* out) {
-  const int64_t lo = j < k ? j : k, hi = j < k ? k : j;
-  const double a = ((-6.283185307179586 * static_cast<double>(static_cast<int32_t>(lo))) *
-                    static_cast<double>(static_cast<int32_t>(hi))) /
-                   static_cast<double>(m);
-  float s, c;
-  sincosf(static_cast<float>(a), &s, &c);
-  const float f = static_cast<float>(scale);
+  T s, c;
+  if constexpr (sizeof(T) == 4) {
+    sincosf(static_cast<float>(a), &s, &c);
+  } else {
+    sincos(a, &s, &c);
+  }
+  const T f = static_cast<T>(scale);
   out[0] = c * f;
   out[1] = s * f;
 }
