@@ -239,6 +239,11 @@ std::vector<Shape> all_shapes() {
   shapes.push_back({Kind::kComplex, false, true, {168}, 1024, false, true});
   shapes.push_back({Kind::kComplex, false, true, {1024}, 256, false, true});
   shapes.push_back({Kind::kComplex, false, true, {16}, 1024, false, true, true});
+  // Real transforms through the 1-D create form: one long transform (the
+  // large real method) and an interleaved batch of short ones (the real
+  // batch method), out of place with complex output.
+  shapes.push_back({Kind::kReal, false, false, {65536}, 1, false, true});
+  shapes.push_back({Kind::kReal, false, false, {96}, 1024, false, true, true});
   // Real multi-dimensional transforms (complex output), both placements, and
   // a batch of 2-D transforms.
   for (bool single : {false, true}) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "src/codelets/real_radix_table.h"
 #include "src/descriptor/descriptor.h"
 #include "src/level/levels.h"
 
@@ -40,5 +41,17 @@ PELX_DECLARE_CODELETS_SSE(0)
 PELX_DECLARE_CODELETS_SSE(2)
 PELX_DECLARE_CODELETS_SSE(3)
 
+// The radix codelet tables of the real batch method (AVX-class levels).
+#define PELX_DECLARE_CODELETS_REAL_RADIX(code)                         \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                         \
+    extern const RealRadixCodeletTable<double> m1d_real_radix_table_d; \
+    extern const RealRadixCodeletTable<float> m1d_real_radix_table_s;  \
+  }
+PELX_DECLARE_CODELETS_REAL_RADIX(4)
+PELX_DECLARE_CODELETS_REAL_RADIX(5)
+PELX_DECLARE_CODELETS_REAL_RADIX(6)
+PELX_DECLARE_CODELETS_REAL_RADIX(7)
+
+#undef PELX_DECLARE_CODELETS_REAL_RADIX
 #undef PELX_DECLARE_CODELETS_SSE
 #undef PELX_DECLARE_CODELETS_TABLES

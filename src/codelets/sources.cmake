@@ -11,3 +11,5 @@ set(PELX_CODELETS_UP_TO_AVX2_SOURCES  # levels 0 2 3 4 5
 set(PELX_CODELETS_UP_TO_SSE42_SOURCES  # levels 0 2 3
   ${CMAKE_CURRENT_LIST_DIR}/small_complex_single_standin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/small_real_standin.cpp)
+set(PELX_CODELETS_AVX_CLASS_SOURCES  # levels 4 5 6 7
+  ${CMAKE_CURRENT_LIST_DIR}/real_radix_standin.cpp)

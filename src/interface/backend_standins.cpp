@@ -44,9 +44,5 @@ const BackendEntry m1d_fourstep_entry_d = {decline_commit, uncommit_none};      
 const BackendEntry m1d_fourstep_entry_s = {decline_commit, uncommit_none};         // PELX_STANDIN
 const BackendEntry m1d_square_fourstep_entry_d = {decline_commit, uncommit_none};  // PELX_STANDIN
 const BackendEntry m1d_square_fourstep_entry_s = {decline_commit, uncommit_none};  // PELX_STANDIN
-const BackendEntry m1d_real_large_entry_d = {decline_commit, uncommit_none};       // PELX_STANDIN
-const BackendEntry m1d_real_large_entry_s = {decline_commit, uncommit_none};       // PELX_STANDIN
-const BackendEntry m1d_real_batch_entry_d = {decline_commit, uncommit_none};       // PELX_STANDIN
-const BackendEntry m1d_real_batch_entry_s = {decline_commit, uncommit_none};       // PELX_STANDIN
 
 }  // namespace pelx::PELX_LEVEL_NS

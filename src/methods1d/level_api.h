@@ -20,6 +20,7 @@
     extern const BackendEntry m1d_n168_entry_d, m1d_n168_entry_s;                     \
     extern const BackendEntry m1d_pow2_twopass_entry_d, m1d_pow2_twopass_entry_s;     \
     extern const BackendEntry m1d_small_batch_entry_d, m1d_small_batch_entry_s;       \
+    extern const BackendEntry m1d_real_large_entry_d, m1d_real_large_entry_s;         \
     int32_t m1d_dim_entry_fwd(void* in, void* out, Descriptor* node, void* work);     \
     int32_t m1d_dim_entry_bwd(void* in, void* out, Descriptor* node, void* work);     \
     M1dRange m1d_block_split(int64_t thread, int64_t threads, int64_t c, int64_t b);  \
@@ -28,3 +29,14 @@
 
 PELX_FOR_EACH_LEVEL(PELX_DECLARE_METHODS1D_LEVEL)
 #undef PELX_DECLARE_METHODS1D_LEVEL
+
+// The methods of the AVX-class levels only.
+#define PELX_DECLARE_METHODS1D_AVX_CLASS(code)                                \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                \
+    extern const BackendEntry m1d_real_batch_entry_d, m1d_real_batch_entry_s; \
+  }
+PELX_DECLARE_METHODS1D_AVX_CLASS(4)
+PELX_DECLARE_METHODS1D_AVX_CLASS(5)
+PELX_DECLARE_METHODS1D_AVX_CLASS(6)
+PELX_DECLARE_METHODS1D_AVX_CLASS(7)
+#undef PELX_DECLARE_METHODS1D_AVX_CLASS

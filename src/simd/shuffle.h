@@ -447,6 +447,28 @@ PELX_SIMD_INLINE V<T, W> dup_odd(V<T, W> a) {
   }
 }
 
+// The complex pairs of a vector in reverse order (pair s to pair W/2-1-s),
+// each pair kept as it is: interleaved complex values read from the top of
+// a window down.
+template <class T, int W>
+PELX_SIMD_INLINE V<T, W> reverse_pairs(V<T, W> a) {
+  if constexpr (simd_detail::kIsDouble<T>) {
+    PELX_SIMD_BY_WIDTH(T, W, a.v,
+                       PELX_SIMD_256(_mm256_permute2f128_pd(PELX_SIMD_PD256(a), PELX_SIMD_PD256(a), 1)),
+                       PELX_SIMD_512(__builtin_shufflevector(a.v, a.v, 6, 7, 4, 5, 2, 3, 0, 1)),
+                       simd_detail::join(reverse_pairs(simd_detail::upper_half(a)),
+                                         reverse_pairs(simd_detail::lower_half(a))));
+  } else {
+    PELX_SIMD_BY_WIDTH(T, W, _mm_shuffle_ps(PELX_SIMD_PS(a), PELX_SIMD_PS(a), 0x4E),
+                       PELX_SIMD_256(_mm256_permute_ps(
+                           _mm256_permute2f128_ps(PELX_SIMD_PS256(a), PELX_SIMD_PS256(a), 1), 0x4E)),
+                       PELX_SIMD_512(__builtin_shufflevector(a.v, a.v, 14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4,
+                                                             5, 2, 3, 0, 1)),
+                       simd_detail::join(reverse_pairs(simd_detail::upper_half(a)),
+                                         reverse_pairs(simd_detail::lower_half(a))));
+  }
+}
+
 #undef PELX_SIMD_INLINE
 #undef PELX_SIMD_UNROLL
 #undef PELX_SIMD_256

@@ -178,6 +178,8 @@ void check_moves(Report& r) {
   expect_lanes(r, "dup_even", dup_even(va), want);
   for (int i = 0; i < W; ++i) want[i] = a[i | 1];
   expect_lanes(r, "dup_odd", dup_odd(va), want);
+  for (int i = 0; i < W; ++i) want[i] = a[W - 2 - (i & ~1) + (i & 1)];
+  expect_lanes(r, "reverse_pairs", reverse_pairs(va), want);
   if constexpr (W / blk >= 2) {
     constexpr int nb = W / blk;  // blocks per vector
     for (int i = 0; i < W; ++i) {
