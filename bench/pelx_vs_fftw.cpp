@@ -134,10 +134,11 @@ struct Shape {
   bool in_place;
   std::vector<int32_t> lengths;  // C order
   int32_t batch = 1;
-  bool split = false;        // complex data as separate real and imaginary arrays (rank 1)
-  bool create_1d = false;    // pelx: made by the 1-D create form (its 1-D methods)
-  bool interleaved = false;  // the batch interleaved element by element (stride batch, distance 1)
-  bool packed = false;       // r2c: pelx in CCS packed storage (FFTW's complex output the same values)
+  bool split = false;         // complex data as separate real and imaginary arrays (rank 1)
+  bool create_1d = false;     // pelx: made by the 1-D create form (its 1-D methods)
+  bool interleaved = false;   // the batch interleaved element by element (stride batch, distance 1)
+  bool packed = false;        // r2c: pelx in CCS packed storage (FFTW's complex output the same values)
+  bool no_workspace = false;  // pelx: PELX_CFG_WORKSPACE = PELX_POLICY_AVOID (the huge-length path)
 
   int64_t points() const {
     int64_t p = batch;
@@ -175,6 +176,7 @@ struct Shape {
     if (create_1d) s += ".create1d";
     if (interleaved) s += ".interleaved";
     if (packed) s += ".ccs";
+    if (no_workspace) s += ".noworkspace";
     if (lengths.size() > 1) {
       s += '.';
       s += std::to_string(lengths.size());
@@ -193,7 +195,7 @@ struct Shape {
   bool operator==(const Shape& o) const {
     return kind == o.kind && single == o.single && in_place == o.in_place && lengths == o.lengths &&
            batch == o.batch && split == o.split && create_1d == o.create_1d && interleaved == o.interleaved &&
-           packed == o.packed;
+           packed == o.packed && no_workspace == o.no_workspace;
   }
 };
 
@@ -248,6 +250,14 @@ std::vector<Shape> all_shapes() {
   for (bool single : {false, true})
     for (int32_t n : {660, 1000, 1001, 1155, 1716, 2288})
       shapes.push_back({Kind::kComplex, single, false, {n}, 1, true});
+  // Without workspace: the four-step huge-length path.
+  for (bool single : {false, true})
+    for (bool in_place : {true, false})
+      for (int32_t n : {1 << 20, 1 << 22}) {
+        Shape s{Kind::kComplex, single, in_place, {n}};
+        s.no_workspace = true;
+        shapes.push_back(s);
+      }
   return shapes;
 }
 
@@ -423,6 +433,7 @@ struct PelxPlan {
       if (!set(PELX_CFG_OUT_DISTANCE, static_cast<int32_t>(s.out_elements() / s.batch), "OUT_DISTANCE"))
         return;
     }
+    if (s.no_workspace && !set(PELX_CFG_WORKSPACE, PELX_POLICY_AVOID, "WORKSPACE")) return;
     status = PelxCommitDescriptor(handle);
     if (status != PELX_STATUS_OK) error = status_text("PelxCommitDescriptor", status);
   }
