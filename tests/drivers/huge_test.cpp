@@ -535,21 +535,41 @@ TEST_P(HugeAtLevel, FailingSubTransforms) {
   }
 }
 
-// A sub-descriptor whose method left no per-dimension entry runs through its
-// own compute entry.
+// A sub-descriptor whose method left no per-dimension entry, only its own
+// compute entries (here a reference transform in place): the call runs it
+// through its compute entry and never calls the absent one.
+std::atomic<int64_t> g_own_calls{0};
+int32_t own_backward(Descriptor* sub, void* data, void*, void*, void*) {
+  ++g_own_calls;
+  const int64_t n = sub->first_length;
+  auto* v = static_cast<std::complex<double>*>(data);
+  std::vector<cld> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
+  for (int64_t i = 0; i < n; ++i) x[i] = cld(v[i].real(), v[i].imag());
+  test::reference_dft_1d(n, x.data(), y.data(), 1);
+  for (int64_t i = 0; i < n; ++i) v[i] = {static_cast<double>(y[i].real()), static_cast<double>(y[i].imag())};
+  return PELX_STATUS_OK;
+}
+
 TEST_P(HugeAtLevel, AbsentPerDimensionEntry) {
   using C = std::complex<double>;
   const int64_t n = 3 * 65536;
-  Descriptor* d = make<double>(n, true, false);
-  ASSERT_NE(d, nullptr);
-  auto& p = *static_cast<HugePlan*>(d->huge_plan);
-  const DimComputeFn saved = p.col_desc->compute_bwd_1d_d;
-  p.col_desc->compute_bwd_1d_d = nullptr;
-  std::vector<C> a = data_of<double>(n), b(static_cast<size_t>(n));
-  ASSERT_EQ(entry<double>(false)(a.data(), b.data(), d, nullptr), PELX_STATUS_OK);
-  EXPECT_TRUE(test::within_bound(b.data(), reference(n, false).data(), b.size(), b.size()));
-  p.col_desc->compute_bwd_1d_d = saved;
-  d->destroy_fn(d);
+  for (const bool avoid : {false, true}) {
+    Descriptor* d = make<double>(n, avoid, false);
+    ASSERT_NE(d, nullptr);
+    auto& p = *static_cast<HugePlan*>(d->huge_plan);
+    const DimComputeFn saved_entry = p.col_desc->compute_bwd_1d_d;
+    const ComputeFn saved_compute = p.col_desc->compute_bwd;
+    p.col_desc->compute_bwd_1d_d = nullptr;
+    p.col_desc->compute_bwd = own_backward;
+    g_own_calls = 0;
+    std::vector<C> a = data_of<double>(n), b(static_cast<size_t>(n));
+    ASSERT_EQ(entry<double>(false)(a.data(), b.data(), d, nullptr), PELX_STATUS_OK);
+    EXPECT_EQ(g_own_calls.load(), p.n2);
+    EXPECT_TRUE(test::within_bound(b.data(), reference(n, false).data(), b.size(), b.size()));
+    p.col_desc->compute_bwd_1d_d = saved_entry;
+    p.col_desc->compute_bwd = saved_compute;
+    d->destroy_fn(d);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, HugeAtLevel, ::testing::ValuesIn(kLevels), test::level_param_name<Level>);
@@ -573,26 +593,29 @@ void tone_and_round_trip(HugeAtLevel& t, int64_t n) {
   Descriptor* d = t.template make<T>(n, false, true, 1.0, 1.0 / static_cast<double>(n), true);
   ASSERT_NE(d, nullptr);
   const int64_t bin = 12345;
+  const double step = 2 * std::acos(-1.0) / static_cast<double>(n);
   std::vector<C> x(static_cast<size_t>(n));
   for (int64_t m = 0; m < n; ++m) {
-    const long double angle = 2 * std::acos(-1.0L) * static_cast<long double>((bin * m) % n) / n;
+    const double angle = step * static_cast<double>((bin * m) % n);
     x[m] = C(static_cast<T>(std::cos(angle)), static_cast<T>(std::sin(angle)));
   }
   std::vector<C> y = x;
   ASSERT_EQ(d->compute_fwd(d, y.data(), nullptr, nullptr, nullptr), PELX_STATUS_OK);
-  long double off = 0;
+  // The tone's energy lands in its bin: every other bin and the bin's
+  // deviation from N, relative to the spectrum's norm N^(3/2).
+  double off = 0;
   for (int64_t k = 0; k < n; ++k)
-    if (k != bin) off += std::norm(std::complex<long double>(y[k].real(), y[k].imag()));
-  const long double peak = std::abs(std::complex<long double>(y[bin].real(), y[bin].imag()) - (long double)n);
+    off +=
+        k == bin ? std::norm(std::complex<double>(y[k]) - double(n)) : std::norm(std::complex<double>(y[k]));
   const double bound = test::error_bound(static_cast<size_t>(n), std::is_same_v<T, float>, 5.0);
-  EXPECT_LE(static_cast<double>(std::sqrt(off + peak * peak) / (n * std::sqrt((long double)n))), bound);
+  EXPECT_LE(std::sqrt(off) / (static_cast<double>(n) * std::sqrt(static_cast<double>(n))), bound);
   ASSERT_EQ(d->compute_bwd(d, y.data(), nullptr, nullptr, nullptr), PELX_STATUS_OK);
-  long double diff = 0, norm = 0;
+  double diff = 0, norm = 0;
   for (int64_t k = 0; k < n; ++k) {
-    diff += std::norm(std::complex<long double>(y[k].real() - x[k].real(), y[k].imag() - x[k].imag()));
-    norm += std::norm(std::complex<long double>(x[k].real(), x[k].imag()));
+    diff += std::norm(std::complex<double>(y[k]) - std::complex<double>(x[k]));
+    norm += std::norm(std::complex<double>(x[k]));
   }
-  EXPECT_LE(static_cast<double>(std::sqrt(diff / norm)), 2 * bound);
+  EXPECT_LE(std::sqrt(diff / norm), 2 * bound);
   d->destroy_fn(d);
 }
 
