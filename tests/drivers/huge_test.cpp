@@ -271,32 +271,36 @@ void check_table(const HugePlan& p) {
   }
 }
 
+struct PlanCase {
+  int64_t n;
+  bool avoid;
+  int64_t n1, n2, ld1, ld2;
+};
+
+template <class T>
+void check_plan(HugeAtLevel& t, const PlanCase& c) {
+  Descriptor* d = t.template make<T>(c.n, c.avoid, c.avoid);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->huge_plan, nullptr);
+  const HugePlan& p = *static_cast<const HugePlan*>(d->huge_plan);
+  EXPECT_EQ(p.n1, c.n1);
+  EXPECT_EQ(p.n2, c.n2);
+  EXPECT_EQ(p.ld1, c.ld1);
+  EXPECT_EQ(p.ld2, c.ld2);
+  EXPECT_EQ(p.col_desc == p.row_desc, c.n1 == c.n2) << "one sub-descriptor exactly when n1 = n2";
+  EXPECT_EQ(p.avoid, c.avoid ? 1 : 0);
+  EXPECT_EQ(p.work == nullptr, c.avoid) << "a work matrix exactly when workspace is allowed";
+  EXPECT_NE(p.col_desc->state_flags & kStateHugeSubDesc, 0);
+  EXPECT_EQ(p.col_desc->thread_limit, 1);
+  check_table<T>(p);
+  d->destroy_fn(d);
+}
+
 TEST_P(HugeAtLevel, PlanAndTable) {
-  for (const bool avoid : {false, true}) {
-    Descriptor* d = make<double>(65536, avoid, true);
-    ASSERT_NE(d->huge_plan, nullptr);
-    const HugePlan& p = *static_cast<const HugePlan*>(d->huge_plan);
-    EXPECT_EQ(p.n1, 256);
-    EXPECT_EQ(p.n2, 256);
-    EXPECT_EQ(p.ld1, 260);
-    EXPECT_EQ(p.ld2, 260);
-    EXPECT_EQ(p.col_desc, p.row_desc);
-    EXPECT_EQ(p.avoid, avoid ? 1 : 0);
-    EXPECT_EQ(p.work == nullptr, avoid) << "a work matrix exactly when workspace is allowed";
-    EXPECT_NE(p.col_desc->state_flags & kStateHugeSubDesc, 0);
-    check_table<double>(p);
-    d->destroy_fn(d);
-  }
-  Descriptor* s = make<float>(3 * 65536, false, false);
-  ASSERT_NE(s->huge_plan, nullptr);
-  const HugePlan& p = *static_cast<const HugePlan*>(s->huge_plan);
-  EXPECT_EQ(p.n1, 384);
-  EXPECT_EQ(p.n2, 512);
-  EXPECT_EQ(p.ld1, 392);
-  EXPECT_EQ(p.ld2, 520);
-  EXPECT_NE(p.col_desc, p.row_desc);
-  check_table<float>(p);
-  s->destroy_fn(s);
+  check_plan<double>(*this, {65536, false, 256, 256, 260, 260});
+  check_plan<double>(*this, {65536, true, 256, 256, 260, 260});
+  check_plan<float>(*this, {65536, true, 256, 256, 264, 264});
+  check_plan<float>(*this, {3 * 65536, false, 384, 512, 392, 520});
   EXPECT_EQ(g_general.taken, g_general.given_back) << "the release frees everything the set-up took";
 
   // A prime length has no split and the node goes the ordinary way.

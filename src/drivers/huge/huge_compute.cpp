@@ -55,26 +55,18 @@ V<T, W> alternate(T even) {
   return V<T, W>::load(lanes);
 }
 
-// x * t for P interleaved complex values: (t.re x.re - t.im x.im,
-// t.re x.im + t.im x.re); the second products fused when Fuse.
-template <bool Fuse, class T, int W>
-[[gnu::always_inline]] inline V<T, W> cmul(V<T, W> x, V<T, W> t, V<T, W> minus_plus) {
+// x * t, or x * conj(t) when Conj, for P interleaved complex values:
+// (t.re x.re -+ t.im x.im, t.re x.im +- t.im x.re); the second product fused
+// when Fuse. `signs` holds (-1, +1) pairs, (+1, -1) when Conj.
+template <bool Fuse, bool Conj, class T, int W>
+[[gnu::always_inline]] inline V<T, W> cmul(V<T, W> x, V<T, W> t, V<T, W> signs) {
   const V<T, W> cross = dup_odd(t) * swap_pairs(x);
-  if constexpr (Fuse) {
+  if constexpr (!Fuse) {
+    return dup_even(t) * x + signs * cross;
+  } else if constexpr (Conj) {
+    return fmsubadd(dup_even(t), x, cross);
+  } else {
     return fmaddsub(dup_even(t), x, cross);
-  } else {
-    return dup_even(t) * x + minus_plus * cross;
-  }
-}
-
-// S * conj(D): (D.re S.re + D.im S.im, D.re S.im - D.im S.re).
-template <bool Fuse, class T, int W>
-[[gnu::always_inline]] inline V<T, W> factor(V<T, W> s, V<T, W> d, V<T, W> plus_minus) {
-  const V<T, W> cross = dup_odd(d) * swap_pairs(s);
-  if constexpr (Fuse) {
-    return fmsubadd(dup_even(d), s, cross);
-  } else {
-    return dup_even(d) * s + plus_minus * cross;
   }
 }
 
@@ -120,8 +112,8 @@ void twiddle_run(const T* src, T* dst, int64_t stride, int64_t n, int64_t k, con
     const int64_t m = k - j;  // lane p needs w[|m - p|]
     const Vt d =
         m - (kP - 1) >= -kM ? reverse_slots(Vt::load(w0 + 2 * (m - (kP - 1)))) : Vt::load(w0 - 2 * m);
-    const Vt t = factor<L::kFuse>(s, d, plus_minus) * direction;
-    const Vt y = cmul<L::kFuse>(Vt::load(src + 2 * j), t, minus_plus);
+    const Vt t = cmul<L::kFuse, true>(s, d, plus_minus) * direction;
+    const Vt y = cmul<L::kFuse, false>(Vt::load(src + 2 * j), t, minus_plus);
     if constexpr (Strided) {
       T lanes[kW];
       y.store(lanes);
