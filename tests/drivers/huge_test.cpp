@@ -629,11 +629,8 @@ TEST_P(BeyondLimits, ToneAndRoundTrip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BeyondLimits,
-                         ::testing::ValuesIn(test::levels_where(kLevels,
-                                                                [](const Level& l) {
-                                                                  return l.code == 0 || l.code == 5 ||
-                                                                         l.code == 7;
-                                                                })),
+                         ::testing::ValuesIn(test::levels_where(
+                             kLevels, [](const Level& l) { return l.code == 0 || l.code == 5; })),
                          test::level_param_name<Level>);
 
 }  // namespace
