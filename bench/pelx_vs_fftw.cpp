@@ -134,11 +134,12 @@ struct Shape {
   bool in_place;
   std::vector<int32_t> lengths;  // C order
   int32_t batch = 1;
-  bool split = false;        // complex data as separate real and imaginary arrays (rank 1)
-  bool create_1d = false;    // pelx: made by the 1-D create form (its 1-D methods)
-  bool interleaved = false;  // the batch interleaved element by element (stride batch, distance 1)
-  bool packed = false;       // r2c: pelx in CCS packed storage (FFTW's complex output the same values)
-  bool backward = false;     // r2c shapes timed backward (c2r): the conjugate-even side in, reals out
+  bool split = false;         // complex data as separate real and imaginary arrays (rank 1)
+  bool create_1d = false;     // pelx: made by the 1-D create form (its 1-D methods)
+  bool interleaved = false;   // the batch interleaved element by element (stride batch, distance 1)
+  bool packed = false;        // r2c: pelx in CCS packed storage (FFTW's complex output the same values)
+  bool backward = false;      // r2c shapes timed backward (c2r): the conjugate-even side in, reals out
+  bool no_workspace = false;  // pelx: PELX_CFG_WORKSPACE = PELX_POLICY_AVOID (the huge-length path)
 
   int64_t points() const {
     int64_t p = batch;
@@ -183,6 +184,7 @@ struct Shape {
     if (interleaved) s += ".interleaved";
     if (packed) s += ".ccs";
     if (backward) s += ".backward";
+    if (no_workspace) s += ".noworkspace";
     if (lengths.size() > 1) {
       s += '.';
       s += std::to_string(lengths.size());
@@ -201,7 +203,7 @@ struct Shape {
   bool operator==(const Shape& o) const {
     return kind == o.kind && single == o.single && in_place == o.in_place && lengths == o.lengths &&
            batch == o.batch && split == o.split && create_1d == o.create_1d && interleaved == o.interleaved &&
-           packed == o.packed && backward == o.backward;
+           packed == o.packed && backward == o.backward && no_workspace == o.no_workspace;
   }
 };
 
@@ -268,6 +270,14 @@ std::vector<Shape> all_shapes() {
   for (bool single : {false, true})
     for (int32_t n : {660, 1000, 1001, 1155, 1716, 2288})
       shapes.push_back({Kind::kComplex, single, false, {n}, 1, true});
+  // Without workspace: the four-step huge-length path.
+  for (bool single : {false, true})
+    for (bool in_place : {true, false})
+      for (int32_t n : {1 << 20, 1 << 22}) {
+        Shape s{Kind::kComplex, single, in_place, {n}};
+        s.no_workspace = true;
+        shapes.push_back(s);
+      }
   return shapes;
 }
 
@@ -464,6 +474,7 @@ struct PelxPlan {
       if (!set(PELX_CFG_OUT_DISTANCE, static_cast<int32_t>(s.out_elements() / s.batch), "OUT_DISTANCE"))
         return;
     }
+    if (s.no_workspace && !set(PELX_CFG_WORKSPACE, PELX_POLICY_AVOID, "WORKSPACE")) return;
     status = PelxCommitDescriptor(handle);
     if (status != PELX_STATUS_OK) error = status_text("PelxCommitDescriptor", status);
     backward = s.backward;

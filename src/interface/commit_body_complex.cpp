@@ -9,7 +9,7 @@
 #include "src/drivers/compute_complex.h"
 #include "src/drivers/dim_commit.h"
 #include "src/drivers/exec_2d_complex.h"
-#include "src/drivers/huge_api.h"
+#include "src/drivers/huge/huge_api.h"
 #include "src/drivers/thread_limits.h"
 #include "src/interface/level_internal.h"
 #include "src/mv_engine/mve_api.h"
