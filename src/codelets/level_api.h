@@ -1,7 +1,7 @@
 // The per-level small codelets that level-neutral code reaches (white-box
 // tests): declared once for every level that has them, so
-// pelx::l2::cdl_small_c2c_n2_s_fwd is the SSSE3 copy of
-// cdl_small_c2c_n2_s_fwd. The codelets' own sources include this header
+// pelx::l2::md_sse_cplx_codelet_n2_fwd_s is the SSSE3 copy of
+// md_sse_cplx_codelet_n2_fwd_s. The codelets' own sources include this header
 // too: a definition whose return type disagrees fails to compile, and one
 // whose parameters disagree leaves the declaration here undefined, so the
 // tests that call it fail to build.
@@ -22,14 +22,26 @@
 
 // The single-precision complex codelets of lengths 2 and 4 and the real
 // codelets (the SSE levels).
-#define PELX_DECLARE_CODELETS_SSE(code)                                                \
-  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                         \
-    int32_t cdl_small_c2c_n2_s_fwd(void* in, void* out, Descriptor* node, void* work); \
-    int32_t cdl_small_c2c_n2_s_bwd(void* in, void* out, Descriptor* node, void* work); \
-    int32_t cdl_small_c2c_n4_s_fwd(void* in, void* out, Descriptor* node, void* work); \
-    int32_t cdl_small_c2c_n4_s_bwd(void* in, void* out, Descriptor* node, void* work); \
-    template <class T>                                                                 \
-    DimComputeFn md_sse_real_codelet(int64_t n, bool forward);                         \
+#define PELX_DECLARE_SSE_CODELET(name) int32_t name(void* in, void* out, Descriptor* node, void* work);
+#define PELX_DECLARE_SSE_REAL_CODELETS(n)                    \
+  PELX_DECLARE_SSE_CODELET(md_sse_real_codelet_n##n##_fwd_d) \
+  PELX_DECLARE_SSE_CODELET(md_sse_real_codelet_n##n##_bwd_d) \
+  PELX_DECLARE_SSE_CODELET(md_sse_real_codelet_n##n##_fwd_s) \
+  PELX_DECLARE_SSE_CODELET(md_sse_real_codelet_n##n##_bwd_s)
+#define PELX_DECLARE_CODELETS_SSE(code)                        \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {                 \
+    PELX_DECLARE_SSE_CODELET(md_sse_cplx_codelet_n2_fwd_s)     \
+    PELX_DECLARE_SSE_CODELET(md_sse_cplx_codelet_n2_bwd_s)     \
+    PELX_DECLARE_SSE_CODELET(md_sse_cplx_codelet_n4_fwd_s)     \
+    PELX_DECLARE_SSE_CODELET(md_sse_cplx_codelet_n4_bwd_s)     \
+    PELX_DECLARE_SSE_REAL_CODELETS(2)                          \
+    PELX_DECLARE_SSE_REAL_CODELETS(4)                          \
+    PELX_DECLARE_SSE_REAL_CODELETS(8)                          \
+    PELX_DECLARE_SSE_REAL_CODELETS(16)                         \
+    PELX_DECLARE_SSE_REAL_CODELETS(32)                         \
+    PELX_DECLARE_SSE_REAL_CODELETS(64)                         \
+    template <class T>                                         \
+    DimComputeFn md_sse_real_codelet(int64_t n, bool forward); \
   }
 
 PELX_DECLARE_CODELETS_TABLES(0)
@@ -54,4 +66,6 @@ PELX_DECLARE_CODELETS_REAL_RADIX(7)
 
 #undef PELX_DECLARE_CODELETS_REAL_RADIX
 #undef PELX_DECLARE_CODELETS_SSE
+#undef PELX_DECLARE_SSE_REAL_CODELETS
+#undef PELX_DECLARE_SSE_CODELET
 #undef PELX_DECLARE_CODELETS_TABLES

@@ -18,13 +18,13 @@ extern const DimComputeFn SMALL_C2C_CODELETS_BWD[64];
 #endif
 
 #if PELX_LEVEL <= 3
-// Complex single lengths 2 and 4 (the SSE levels): the inputs are first
-// multiplied by the node's single-precision scale of the direction when it
-// is not 1.0. In place allowed. Return 0.
-int32_t cdl_small_c2c_n2_s_fwd(void* in, void* out, Descriptor* node, void* work);
-int32_t cdl_small_c2c_n2_s_bwd(void* in, void* out, Descriptor* node, void* work);
-int32_t cdl_small_c2c_n4_s_fwd(void* in, void* out, Descriptor* node, void* work);
-int32_t cdl_small_c2c_n4_s_bwd(void* in, void* out, Descriptor* node, void* work);
+// Complex single lengths 2 and 4 (the SSE levels, sse_real/): the inputs are
+// first multiplied by the node's single-precision scale of the direction when
+// it is not 1.0, then the butterflies run. In place allowed. Return 0.
+int32_t md_sse_cplx_codelet_n2_fwd_s(void* in, void* out, Descriptor* node, void* work);
+int32_t md_sse_cplx_codelet_n2_bwd_s(void* in, void* out, Descriptor* node, void* work);
+int32_t md_sse_cplx_codelet_n4_fwd_s(void* in, void* out, Descriptor* node, void* work);
+int32_t md_sse_cplx_codelet_n4_bwd_s(void* in, void* out, Descriptor* node, void* work);
 #endif
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -106,14 +106,14 @@ int32_t drv_dim_exec_split_bwd_s(void* in, void* out, Descriptor* node, void* wo
 // no spec; other lengths keep what the slot held.
 int32_t drv_select_codelet_fwd_c_s(Descriptor* node) {
   node->uses_spec = 0;
-  if (node->first_length == 2) node->compute_fwd_1d_s = cdl_small_c2c_n2_s_fwd;
-  if (node->first_length == 4) node->compute_fwd_1d_s = cdl_small_c2c_n4_s_fwd;
+  if (node->first_length == 2) node->compute_fwd_1d_s = md_sse_cplx_codelet_n2_fwd_s;
+  if (node->first_length == 4) node->compute_fwd_1d_s = md_sse_cplx_codelet_n4_fwd_s;
   return 0;
 }
 int32_t drv_select_codelet_bwd_c_s(Descriptor* node) {
   node->uses_spec = 0;
-  if (node->first_length == 2) node->compute_bwd_1d_s = cdl_small_c2c_n2_s_bwd;
-  if (node->first_length == 4) node->compute_bwd_1d_s = cdl_small_c2c_n4_s_bwd;
+  if (node->first_length == 2) node->compute_bwd_1d_s = md_sse_cplx_codelet_n2_bwd_s;
+  if (node->first_length == 4) node->compute_bwd_1d_s = md_sse_cplx_codelet_n4_bwd_s;
   return 0;
 }
 #endif

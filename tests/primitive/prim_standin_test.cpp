@@ -63,10 +63,10 @@ struct Level : test::LevelCore {
     PELX_TEST_LEVEL_CORE(code), PELX_TEST_PRIM(PELX_LEVEL_NAMESPACE(code), double),                 \
         PELX_TEST_PRIM(PELX_LEVEL_NAMESPACE(code), float), small_fwd, small_bwd, n2f, n2b, n4f, n4b \
   }
-#define PELX_TEST_SSE_LEVEL(code)                                                         \
-  PELX_TEST_LEVEL(code, l##code::SMALL_C2C_CODELETS_FWD, l##code::SMALL_C2C_CODELETS_BWD, \
-                  l##code::cdl_small_c2c_n2_s_fwd, l##code::cdl_small_c2c_n2_s_bwd,       \
-                  l##code::cdl_small_c2c_n4_s_fwd, l##code::cdl_small_c2c_n4_s_bwd)
+#define PELX_TEST_SSE_LEVEL(code)                                                               \
+  PELX_TEST_LEVEL(code, l##code::SMALL_C2C_CODELETS_FWD, l##code::SMALL_C2C_CODELETS_BWD,       \
+                  l##code::md_sse_cplx_codelet_n2_fwd_s, l##code::md_sse_cplx_codelet_n2_bwd_s, \
+                  l##code::md_sse_cplx_codelet_n4_fwd_s, l##code::md_sse_cplx_codelet_n4_bwd_s)
 
 const Level kLevels[] = {
     PELX_TEST_SSE_LEVEL(0),

@@ -24,7 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from pelx_codegen.dft_check import self_check  # noqa: E402
 from pelx_codegen.emit_cpp import emit_family  # noqa: E402
-from pelx_codegen.families import probe, small  # noqa: E402
+from pelx_codegen.families import probe, small, sse_real  # noqa: E402
 from pelx_codegen.netlist import FORM_OF_LEVEL, NetError, check  # noqa: E402
 from pelx_codegen.vectors import emit_vectors  # noqa: E402
 
@@ -33,6 +33,7 @@ def all_families():
     fams = {}
     fams.update(small.families())
     fams.update(probe.families())
+    fams.update(sse_real.families())
     return fams
 
 

@@ -12,7 +12,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gen_codelets  # noqa: E402
 from pelx_codegen.constants import Constant, ConstantError, Formula  # noqa: E402
 from pelx_codegen.dft_check import self_check  # noqa: E402
-from pelx_codegen.families import small  # noqa: E402
+from pelx_codegen.families import small, sse_real  # noqa: E402
 from pelx_codegen.frames import complex_element, make_net, store_complex  # noqa: E402
 from pelx_codegen.netlist import LEVELS, NetError, check, evaluate  # noqa: E402
 from pelx_codegen.rounding import bits, fused, round_exact, round_to  # noqa: E402
@@ -290,6 +290,99 @@ class Families(unittest.TestCase):
             self.assertEqual(gen_codelets.main(["gen", d, "cdl_fw_split_n4"]), 0)
             self.assertTrue(os.path.exists(os.path.join(d, "cdl_fw_split_n4.cpp")))
             self.assertEqual(gen_codelets.main(["gen", d, "no_such_family"]), 2)
+
+
+
+class SseRealCodelets(unittest.TestCase):
+    """The real codelets of the SSE levels and the complex length-4 network."""
+
+    def test_operation_counts(self):
+        # (additions and subtractions, multiplications, doublings) by member.
+        want = {
+            (2, "fwd"): (2, 0, 0),
+            (2, "bwd"): (2, 0, 0),
+            (4, "fwd"): (6, 0, 0),
+            (4, "bwd"): (6, 0, 2),
+            (8, "fwd"): (20, 2, 0),
+            (8, "bwd"): (20, 2, 6),
+            (16, "fwd"): (58, 12, 0),
+            (16, "bwd"): (58, 12, 14),
+            (32, "fwd"): (156, 42, 0),
+            (32, "bwd"): (156, 42, 30),
+            (64, "fwd"): (398, 132, 0),
+            (64, "bwd"): (394, 124, 62),
+        }
+        for (n, d), (adds, muls, dbls) in want.items():
+            counts = {}
+            net = sse_real.real_net(n, d, counts)
+            self.assertEqual((counts["add"], counts["mul"], counts["dbl"]), (adds, muls, dbls), (n, d))
+            # Every counted operation is one rounded operation of the network.
+            ops = [node.op for node in net.nodes]
+            self.assertEqual(ops.count("add") + ops.count("sub"), adds + dbls)
+            self.assertEqual(ops.count("mul"), muls)
+
+    def test_multipliers(self):
+        # Fifteen literals, each against its rule; the two double entries one
+        # unit in the last place below the nearest doubles.
+        self.assertEqual(len(sse_real.MULTIPLIERS), 15)
+        for k in sse_real.MULTIPLIERS:
+            k.check()
+        self.assertEqual(sse_real.SIN[2].literal_d, "0.19509032201612825")
+        self.assertEqual(sse_real.SIN[3].literal_d, "0.29028467725446233")
+        self.assertEqual(sse_real.SIN[2].value("d"), math.nextafter(0.19509032201612828, 0))
+        self.assertEqual(sse_real.SIN[3].value("d"), math.nextafter(0.2902846772544624, 0))
+        for m in (1, 4, 5, 6, 7):
+            self.assertEqual(sse_real.COS[m].ulp, 0)
+            self.assertEqual(sse_real.SIN[m].ulp, 0)
+
+    def _run(self, n, d, values, fmt="d"):
+        return evaluate(sse_real.real_net(n, d), {"in": values}, fmt)["out"]
+
+    def test_worked_values(self):
+        # PERM order: Re A0, Re A(n/2), Re A1, Im A1, ...
+        self.assertEqual(self._run(2, "fwd", [3.0, 5.0]), [8.0, -2.0])
+        self.assertEqual(self._run(2, "bwd", [8.0, -2.0]), [6.0, 10.0])
+        self.assertEqual(self._run(4, "fwd", [1.0, 2.0, 3.0, 4.0]), [10.0, -2.0, -2.0, 2.0])
+        self.assertEqual(self._run(4, "bwd", [10.0, -2.0, -2.0, 2.0]), [4.0, 8.0, 12.0, 16.0])
+        c4 = 0.7071067811865476
+        impulse = [0.0, 1.0] + [0.0] * 6
+        self.assertEqual(self._run(8, "fwd", impulse), [1.0, -1.0, c4, -c4, 0.0, -1.0, -c4, -c4])
+        for n, k, re, im in (
+            (16, 1, 0.9238795325112867, -0.3826834323650898),
+            (32, 1, 0.9807852804032304, -0.19509032201612825),
+            (64, 3, 0.9569403357322088, -0.29028467725446233),
+        ):
+            out = self._run(n, "fwd", [0.0, 1.0] + [0.0] * (n - 2))
+            self.assertEqual((out[2 * k], out[2 * k + 1]), (re, im), n)
+        out = self._run(64, "fwd", [0.0, 1.0] + [0.0] * 62, "s")
+        self.assertEqual((out[2], out[3]), (round_to(0.99518472, "s"), round_to(-0.098017141, "s")))
+
+    def test_constants_and_alternating(self):
+        for n in sse_real.LENGTHS:
+            self.assertEqual(self._run(n, "fwd", [1.0] * n), [float(n)] + [0.0] * (n - 1))
+            alt = [(-1.0) ** j for j in range(n)]
+            self.assertEqual(self._run(n, "fwd", alt), [0.0, float(n)] + [0.0] * (n - 2))
+
+    def test_one_network_for_the_sse_levels_and_the_packed_side(self):
+        levels, members = sse_real.families()["md_sse_codelets"]
+        self.assertEqual(levels, (0, 2, 3))
+        text = gen_codelets.build_family("md_sse_codelets", levels, members)
+        self.assertNotIn("#if", text)
+        self.assertIn("int32_t md_sse_real_codelet_n64_bwd_s(void* in, void* out, Descriptor* node, void*)", text)
+        # The packed side goes through the shift and the place of Re A(n/2).
+        self.assertIn("S::load(in + nyq)", text)
+        self.assertIn("store(out + (2 - shift))", text)
+        self.assertIn("0.29028467725446233", text)
+
+    def test_complex_length_four(self):
+        fams = sse_real.families()["md_sse_codelets"][1]
+        fwd = next(m for m in fams if m.name == "md_sse_cplx_net_n4_fwd").build("unfused")
+        bwd = next(m for m in fams if m.name == "md_sse_cplx_net_n4_bwd").build("unfused")
+        x = [1.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0]
+        self.assertEqual(evaluate(fwd, {"in": x}, "s")["out"], [1.0, 1.0, 2.0, 0.0, 1.0, -1.0, 0.0, 0.0])
+        self.assertEqual(evaluate(bwd, {"in": x}, "s")["out"], [1.0, 1.0, 0.0, 0.0, 1.0, -1.0, 2.0, 0.0])
+        ops = [node.op for node in fwd.nodes]
+        self.assertEqual(ops.count("add") + ops.count("sub"), 16)
 
 
 if __name__ == "__main__":

@@ -28,7 +28,7 @@ def reference(kind, n, direction, arrays, scale):
         x = [complex(arrays["re_in"][j], arrays["im_in"][j]) for j in range(n)]
         y = _dft(x, sign)
         return {"re_out": [scale * z.real for z in y], "im_out": [scale * z.imag for z in y]}
-    if kind == "real":
+    if kind in ("real", "real_packed_fwd", "real_packed_bwd"):
         a = arrays["in"]
         if direction == "fwd":
             y = _dft([complex(v, 0) for v in a], -1)

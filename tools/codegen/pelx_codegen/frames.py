@@ -4,7 +4,13 @@ access of each kind. One vector per call, unit stride."""
 
 from .netlist import Net
 
-KINDS = ("c2c", "split", "real")
+KINDS = ("c2c", "split", "real", "real_packed_fwd", "real_packed_bwd")
+
+# Real members whose half-spectrum side is mapped to the packed format of the
+# call: the network addresses it in PERM order (Re A_0, Re A_(n/2), Re A_k,
+# Im A_k), and the C++ takes position 0 as it is, position 1 as `nyq` (the
+# position of Re A_(n/2)) and position p >= 2 as p - `shift` (1 for PACK).
+PACKED_SIDE = {"real_packed_fwd": "out", "real_packed_bwd": "in"}
 
 
 def make_net(name, kind, n, scaled):
@@ -13,7 +19,7 @@ def make_net(name, kind, n, scaled):
         return Net(name, {"in": 2 * n}, {"out": 2 * n}, params)
     if kind == "split":
         return Net(name, {"re_in": n, "im_in": n}, {"re_out": n, "im_out": n}, params)
-    if kind == "real":
+    if kind == "real" or kind in PACKED_SIDE:
         return Net(name, {"in": n}, {"out": n}, params)
     raise ValueError("unknown kind %r" % kind)
 
@@ -40,9 +46,22 @@ def signature(kind, scaled, t):
         s = "const %s* re_in, const %s* im_in, %s* re_out, %s* im_out" % (t, t, t, t)
     else:
         s = "const %s* in, %s* out" % (t, t)
+    if kind in PACKED_SIDE:
+        s += ", int64_t shift, int64_t nyq"
     return s + (", %s scale" % t if scaled else "")
 
 
 def arguments(kind, scaled):
     s = "re_in, im_in, re_out, im_out" if kind == "split" else "in, out"
+    if kind in PACKED_SIDE:
+        s += ", shift, nyq"
     return s + (", scale" if scaled else "")
+
+
+def packed_address(kind, array, pos):
+    """The C++ address of element `pos` of `array` in a member of the kind."""
+    if PACKED_SIDE.get(kind) != array or pos == 0:
+        return "%s + %d" % (array, pos)
+    if pos == 1:
+        return "%s + nyq" % array
+    return "%s + (%d - shift)" % (array, pos)

@@ -7,7 +7,7 @@ level, fails there."""
 import random
 import sys
 
-from .frames import arguments, signature
+from .frames import PACKED_SIDE, arguments, signature
 from .netlist import FORM_OF_LEVEL, evaluate
 from .rounding import bits, round_to
 
@@ -95,6 +95,8 @@ def emit_vectors(families, nets_of):
                             out.append("    const %s scale_bits = %s;" % (u, _literal(sb, fmt)))
                             out.append("    %s scale;" % t)
                             out.append("    std::memcpy(&scale, &scale_bits, sizeof scale);")
+                        if m.kind in PACKED_SIDE:  # the PERM order of the network
+                            out.append("    const int64_t shift = 0, nyq = 1;")
                         out.append("    %s_%s(%s);" % (m.name, fmt, arguments(m.kind, m.scaled)))
                         cond = " || ".join("std::memcmp(%s, %s_want, sizeof %s) != 0" % (a, a, a) for a in got)
                         out.append("    if (%s) {" % cond)
