@@ -204,8 +204,11 @@ Side side_of(const Model& m, bool forward, bool input) {
   } else {
     s = conj_side(m);
   }
-  // In place, a complex transform writes where it reads.
-  const int which = (input || (m.in_place() && !m.real())) ? 0 : 1;
+  // In place, complex data and packed real storage take the input strides,
+  // distance and offset for both sides; conjugate-even complex storage has
+  // its own on each side.
+  const bool input_layout = m.in_place() && (!m.real() || m.conj_layout != PELX_LAYOUT_INTERLEAVED);
+  const int which = (input || input_layout) ? 0 : 1;
   if (!m.strides_known[which]) s.known = false;
   if (!s.known) return s;
   s.offset = m.strides[which][0];
@@ -225,7 +228,9 @@ bool span_of(const Side& s, int64_t* lo, int64_t* hi) {
     const __int128 step = static_cast<__int128>(s.len[d] - 1) * s.stride[d];
     (step < 0 ? a : b) += step;
   }
-  if (b - a + 1 > kMaxSpan) return false;
+  // The buffer runs from the first element or the lowest position,
+  // whichever is lower.
+  if (std::max<__int128>(b, 0) - std::min<__int128>(a, 0) + 1 > kMaxSpan) return false;
   *lo = static_cast<int64_t>(a);
   *hi = static_cast<int64_t>(b);
   return true;
@@ -313,6 +318,7 @@ class Run {
 void Run::op(Reader& in) {
   const uint8_t b = in.byte();
   Model& m = slots_[b & 1];
+  trace("[%d] ", b & 1);
   switch (static_cast<Op>((b >> 1) % kOpCount)) {
     case kOpCreate:
       return create(in, m);
