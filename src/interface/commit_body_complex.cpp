@@ -25,7 +25,8 @@ struct Complex;
 
 template <>
 struct Complex<double> {
-  static constexpr auto kStage2dIp = drv_exec_2d_ip_c_d, kStage2dOop = drv_exec_2d_oop_c_d;
+  static constexpr auto kStage2dIp = drv_exec_2d_ip_c_d;
+  static constexpr auto kStage2dOop = drv_exec_2d_oop_c_d;
   static constexpr auto kSplitFwd = drv_dim_exec_split_fwd_d, kSplitBwd = drv_dim_exec_split_bwd_d;
   static constexpr auto kCommitSplit = drv_dim_commit_split_d;
   static constexpr auto kHugeSetup = huge_setup_d;
@@ -40,7 +41,8 @@ struct Complex<double> {
 
 template <>
 struct Complex<float> {
-  static constexpr auto kStage2dIp = drv_exec_2d_ip_c_s, kStage2dOop = drv_exec_2d_oop_c_s;
+  static constexpr auto kStage2dIp = drv_exec_2d_ip_c_s;
+  static constexpr auto kStage2dOop = drv_exec_2d_oop_c_s;
   static constexpr auto kSplitFwd = drv_dim_exec_split_fwd_s, kSplitBwd = drv_dim_exec_split_bwd_s;
   static constexpr auto kCommitSplit = drv_dim_commit_split_s;
   static constexpr auto kHugeSetup = huge_setup_s;
