@@ -4,10 +4,12 @@ set(PELX_METHODS1D_LEVEL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/batchloop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bluestein.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bluestein_real.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fourstep.cpp
   ${CMAKE_CURRENT_LIST_DIR}/m1d_protocol.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mixradix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/n168.cpp
   ${CMAKE_CURRENT_LIST_DIR}/n96.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pow2_twopass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prim_delegate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/square_fourstep.cpp
   ${CMAKE_CURRENT_LIST_DIR}/small_batch.cpp)
