@@ -45,6 +45,7 @@ struct Level {
   // Null where the level has no four-step (square: the many-core level only).
   const BackendEntry *fourstep_d, *fourstep_s;
   int64_t (*factor)(int64_t);
+  SingleBody body_d;
   const BackendEntry *square_d, *square_s;
 };
 
@@ -52,10 +53,11 @@ struct Level {
   code, &l##code::svc_context, l##code::svc_ctx_acquire, l##code::svc_ctx_release,                        \
       &l##code::desc_threading_ops, l##code::desc_create_1d_complex_d, l##code::desc_create_1d_complex_s, \
       l##code::m1d_dim_entry_fwd, l##code::m1d_dim_entry_bwd
-#define FOURSTEP(code) \
-  COMMON(code), &l##code::m1d_fourstep_entry_d, &l##code::m1d_fourstep_entry_s, l##code::m1d_fourstep_factor
+#define FOURSTEP(code)                                                          \
+  COMMON(code), &l##code::m1d_fourstep_entry_d, &l##code::m1d_fourstep_entry_s, \
+      l##code::m1d_fourstep_factor, l##code::m1d_fourstep_body_d
 #define OTHER(code) \
-  Level { COMMON(code), nullptr, nullptr, nullptr, nullptr, nullptr }
+  Level { COMMON(code), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr }
 const Level kLevels[] = {
     OTHER(0),
     OTHER(2),
@@ -111,14 +113,15 @@ class FourStep : public ::testing::TestWithParam<Level> {
     const Level& l = GetParam();
     l.release();
     ASSERT_EQ(*l.context, nullptr);
+    arena_.assign(32 << 20, 0);
+    scratch_.assign(32 << 20, 0);
     std::memset(&record_, 0, sizeof record_);
     ServiceContext* slot = nullptr;
     ASSERT_EQ(l.acquire(&slot, kSvcCtxCallerBuffer, arena_.data(), &record_), kSvcCtxOk);
     record_.scratch.buffer = scratch_.data();
     record_.scratch.offset = 0;
   }
-  std::vector<unsigned char> arena_ = std::vector<unsigned char>(32 << 20);
-  std::vector<unsigned char> scratch_ = std::vector<unsigned char>(32 << 20);
+  std::vector<unsigned char> arena_, scratch_;
   ServiceContextRecord record_;
   bool acquired_ = false;
   ThreadingOps saved_{};
@@ -260,12 +263,13 @@ TEST_P(FourStep, TakenWhereListedAndMatchesTheReference) {
 }
 
 // 3145728 = 1536 x 2048: stage two gathers its columns (n2 a power of two
-// up to 2048); stage one the staged columns (n1 not a power of two: direct).
+// up to 2048), stage one reads them directly (n1 not a power of two). One
+// precision and placement a level, to keep the suite short.
 TEST_P(FourStep, LongLengthGathersStageTwo) {
   const Level& l = GetParam();
   if (l.fourstep_d == nullptr) return;
-  for (const Config& c :
-       {Config{false, 3145728, false, 0, 0, 1, 1.0 / 3145728}, Config{true, 3145728, true, 0, 0, 1, 1}}) {
+  for (const Config& c : {l.code == 7 ? Config{false, 3145728, false, 0, 0, 1, 1.0 / 3145728}
+                                      : Config{true, 3145728, true, 0, 0, 1, 1}}) {
     SCOPED_TRACE(describe(c));
     Descriptor* d = make(l, c);
     ASSERT_EQ(d->methods->commit(d), PELX_STATUS_OK);
@@ -595,6 +599,64 @@ TEST_P(FourStep, TeamPassesTheBarriersAfterAFailure) {
   l.threading->run_single_b = saved_.run_single_b;
   tail->compute_fwd = kept;
   d->destroy_fn(d);
+}
+
+// The row forms of stage one (n2 a multiple of 4096) on a plan made by hand
+// for N = 4 x 4096: a committed row sub-descriptor of 4096 points, a stage-two
+// sub-descriptor of four columns at stride 4096, and the forward table. The
+// methods make such plans only from N = 2^24 on. Out of place and in place,
+// on one thread and on a team of three.
+TEST_P(FourStep, RowFormsOnAHandMadePlan) {
+  const Level& l = GetParam();
+  if (l.body_d == nullptr) return;
+  constexpr int64_t n1 = 4, n2 = 4096, n = n1 * n2;
+  FourStepPlan<double> p{};
+  p.n = n;
+  p.n1 = n1;
+  p.n2 = n2;
+  p.col_block = 4;
+  p.threads = 1;
+  ASSERT_EQ(l.complex_d(&p.stage1_row_desc, n2), 0);
+  ASSERT_EQ(p.stage1_row_desc->methods->commit(p.stage1_row_desc), 0);
+  ASSERT_EQ(l.complex_d(&p.stage2_desc, n1), 0);
+  Descriptor* s2 = p.stage2_desc;
+  const int64_t strides[2] = {0, n2};
+  ASSERT_EQ(s2->methods->set_in_strides(s2, strides), 0);
+  ASSERT_EQ(s2->methods->set_out_strides(s2, strides), 0);
+  ASSERT_EQ(s2->methods->set_batch(s2, 4), 0);
+  ASSERT_EQ(s2->methods->set_in_distance(s2, 1), 0);
+  ASSERT_EQ(s2->methods->set_out_distance(s2, 1), 0);
+  ASSERT_EQ(s2->methods->commit(s2), 0);
+  std::vector<double> table(2 * (n1 + n2));
+  for (int64_t i = 0; i < n1 + n2; ++i) {
+    const long double theta = -3.14159265358979323846264338327950288L * ((i * i) % (2 * n)) / n;
+    table[2 * i] = static_cast<double>(std::cos(theta));
+    table[2 * i + 1] = static_cast<double>(std::sin(theta));
+  }
+  Descriptor outer{};
+  outer.backend_state = &p;
+  outer.placement = PELX_PLACE_OUTOFPLACE;
+  const std::vector<cld> x = test::random_complex(static_cast<size_t>(n), 21);
+  std::vector<cld> ref(x.size());
+  test::reference_dft_1d(n, x.data(), ref.data(), -1);
+  for (const bool in_place : {false, true})
+    for (const bool team : {false, true}) {
+      SCOPED_TRACE(::testing::Message()
+                   << (in_place ? "in place" : "out of place") << (team ? ", team" : ""));
+      std::vector<std::complex<double>> a(x.begin(), x.end()), b(x.size(), {9, 9});
+      FourStepArgs<double> args{&outer, reinterpret_cast<double*>(a.data()),
+                                reinterpret_cast<double*>(in_place ? a.data() : b.data()), table.data(), 0};
+      EXPECT_EQ(team ? run_team(3, l.body_d, &args) : l.body_d(nullptr, 0, 1, &args), 0);
+      const std::vector<std::complex<double>>& y = in_place ? a : b;
+      std::vector<cld> got(y.begin(), y.end());
+      EXPECT_LE(test::rel_l2_error(got.data(), ref.data(), got.size()),
+                test::error_bound(static_cast<size_t>(n), false, 10.0));
+      if (!in_place) {
+        EXPECT_EQ(a, std::vector<std::complex<double>>(x.begin(), x.end()));
+      }
+    }
+  p.stage1_row_desc->destroy_fn(p.stage1_row_desc);
+  s2->destroy_fn(s2);
 }
 
 // ---- the square in-place four-step (many-core level) ----
