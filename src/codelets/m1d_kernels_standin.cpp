@@ -199,6 +199,8 @@ void cdl_bs_tw_r8_s_bwd(PELX_SMALL_ARGS) {
 }  // PELX_STANDIN
 
 #if PELX_LEVEL == 6
+// PELX_STANDIN: cdl_qvt_twiddle_row_d and cdl_qvt_twiddle_row_s, scalar
+// reference kernels of the row twiddle (a 512-bit kernel replaces them).
 namespace {
 
 // in[k] times a[k] conj(b[k]), the product formed in double.
@@ -215,12 +217,14 @@ void twiddle_row(T* out, const T* in, const T* a, const T* b, int64_t len) {
 
 }  // namespace
 
-void cdl_qvt_twiddle_row_d(double* out, const double* in, const double* a, const double* b, int64_t len) {
+void cdl_qvt_twiddle_row_d(double* out, const double* in, const double* a, const double* b,
+                           int64_t len) {  // PELX_STANDIN
   twiddle_row(out, in, a, b, len);
-}  // PELX_STANDIN
-void cdl_qvt_twiddle_row_s(float* out, const float* in, const float* a, const float* b, int64_t len) {
+}
+void cdl_qvt_twiddle_row_s(float* out, const float* in, const float* a, const float* b,
+                           int64_t len) {  // PELX_STANDIN
   twiddle_row(out, in, a, b, len);
-}  // PELX_STANDIN
+}
 #endif
 
 }  // namespace pelx::PELX_LEVEL_NS
