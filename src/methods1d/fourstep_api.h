@@ -21,8 +21,8 @@ PELX_DECLARE_FOURSTEP_LEVEL(6)
 PELX_DECLARE_FOURSTEP_LEVEL(7)
 #undef PELX_DECLARE_FOURSTEP_LEVEL
 
-namespace pelx::PELX_LEVEL_NAMESPACE(6) {
-  extern const BackendEntry m1d_square_fourstep_entry_d, m1d_square_fourstep_entry_s;
-  int32_t m1d_square_fourstep_body_d(void* team, int64_t thread, int64_t threads, void* args);
-  int32_t m1d_square_fourstep_body_s(void* team, int64_t thread, int64_t threads, void* args);
-}  // namespace pelx::PELX_LEVEL_NAMESPACE(6)
+namespace pelx::l6 {
+extern const BackendEntry m1d_square_fourstep_entry_d, m1d_square_fourstep_entry_s;
+int32_t m1d_square_fourstep_body_d(void* team, int64_t thread, int64_t threads, void* args);
+int32_t m1d_square_fourstep_body_s(void* team, int64_t thread, int64_t threads, void* args);
+}  // namespace pelx::l6
