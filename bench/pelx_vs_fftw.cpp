@@ -263,6 +263,9 @@ std::vector<Shape> all_shapes() {
       for (bool packed : {false, true})
         for (bool backward : {false, true})
           shapes.push_back({Kind::kReal, single, false, {n, n}, 1, false, false, false, packed, backward});
+  // Long single transforms through the 1-D create form (the four-step
+  // methods at the AVX-512 levels).
+  for (int32_t n : {1 << 22, 4000012}) shapes.push_back({Kind::kComplex, false, true, {n}, 1, false, true});
   // Real transforms side by side along a strided axis, in CCS packed storage.
   for (bool single : {false, true})
     shapes.push_back({Kind::kReal, single, false, {256}, 4096, false, false, true, true});

@@ -1,8 +1,8 @@
 // The kernels the fixed-length, two-pass and batched small-length 1-D
 // methods bind: batched length-96 transforms, column passes and twiddled
 // column passes (two-pass lengths 128 to 2048 and length 168 = 12 x 14), and
-// batched small transforms of lengths 8, 16, 64 and 128. Data are
-// interleaved complex values.
+// batched small transforms of lengths 8, 16, 64 and 128, and the row twiddle
+// of the square in-place four-step. Data are interleaved complex values.
 //
 // ColumnPassKernel (in, out, in_stride, count, out_stride), strides in real
 // elements: for each of `count` adjacent columns c the m-point DFT of
@@ -88,6 +88,13 @@ PELX_M1D_BOTH(PELX_M1D_SMALL, cdl_bs_nt_n64_scaled, d)
 PELX_M1D_BOTH(PELX_M1D_SMALL, cdl_bs_nt_n128, s)
 PELX_M1D_BOTH(PELX_M1D_SMALL, cdl_bs_nt_n128_scaled, s)
 PELX_M1D_BOTH(PELX_M1D_SMALL, cdl_bs_tw_r8, s)
+
+#if PELX_LEVEL == 6
+// The row twiddle of the square in-place four-step: out[k] = in[k] a[k]
+// conj(b[k]) for k < len, interleaved complex values; out = in allowed.
+void cdl_qvt_twiddle_row_d(double* out, const double* in, const double* a, const double* b, int64_t len);
+void cdl_qvt_twiddle_row_s(float* out, const float* in, const float* a, const float* b, int64_t len);
+#endif
 
 #undef PELX_M1D_PREC
 #undef PELX_M1D_BOTH

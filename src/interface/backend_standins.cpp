@@ -13,36 +13,32 @@ int32_t uncommit_none(const BackendEntry*, Descriptor*) { return PELX_STATUS_INT
 
 }  // namespace
 
-const BackendEntry md_ccube3d_entry_d = {decline_commit, uncommit_none};           // PELX_STANDIN
-const BackendEntry md_ccube3d_entry_s = {decline_commit, uncommit_none};           // PELX_STANDIN
-const BackendEntry md_csq2d_entry_d = {decline_commit, uncommit_none};             // PELX_STANDIN
-const BackendEntry md_csq2d_entry_s = {decline_commit, uncommit_none};             // PELX_STANDIN
-const BackendEntry md_c2d_entry_d = {decline_commit, uncommit_none};               // PELX_STANDIN
-const BackendEntry md_c2d_entry_s = {decline_commit, uncommit_none};               // PELX_STANDIN
-const BackendEntry md_c3d_entry_d = {decline_commit, uncommit_none};               // PELX_STANDIN
-const BackendEntry md_c3d_entry_s = {decline_commit, uncommit_none};               // PELX_STANDIN
-const BackendEntry md_c4d_entry_d = {decline_commit, uncommit_none};               // PELX_STANDIN
-const BackendEntry md_c4d_entry_s = {decline_commit, uncommit_none};               // PELX_STANDIN
-const BackendEntry md_splitmd_entry = {decline_commit, uncommit_none};             // PELX_STANDIN
-const BackendEntry md_splitbatch_entry = {decline_commit, uncommit_none};          // PELX_STANDIN
-const BackendEntry md_split1d_entry_d = {decline_commit, uncommit_none};           // PELX_STANDIN
-const BackendEntry md_split1d_entry_s = {decline_commit, uncommit_none};           // PELX_STANDIN
-const BackendEntry md_csq2dprim_entry_d = {decline_commit, uncommit_none};         // PELX_STANDIN
-const BackendEntry md_csq2dprim_entry_s = {decline_commit, uncommit_none};         // PELX_STANDIN
-const BackendEntry md_c2dmul8_entry_s = {decline_commit, uncommit_none};           // PELX_STANDIN
-const BackendEntry md_rcube3d_entry_d = {decline_commit, uncommit_none};           // PELX_STANDIN
-const BackendEntry md_rcube3d_entry_s = {decline_commit, uncommit_none};           // PELX_STANDIN
-const BackendEntry md_rsq2d_entry_d = {decline_commit, uncommit_none};             // PELX_STANDIN
-const BackendEntry md_rsq2d_entry_s = {decline_commit, uncommit_none};             // PELX_STANDIN
-const BackendEntry md_r3d_entry_d = {decline_commit, uncommit_none};               // PELX_STANDIN
-const BackendEntry md_r3d_entry_s = {decline_commit, uncommit_none};               // PELX_STANDIN
-const BackendEntry md_r2d_entry_d = {decline_commit, uncommit_none};               // PELX_STANDIN
-const BackendEntry md_r2d_entry_s = {decline_commit, uncommit_none};               // PELX_STANDIN
-const BackendEntry md_r2dilv_entry_d = {decline_commit, uncommit_none};            // PELX_STANDIN
-const BackendEntry md_r2dilv_entry_s = {decline_commit, uncommit_none};            // PELX_STANDIN
-const BackendEntry m1d_fourstep_entry_d = {decline_commit, uncommit_none};         // PELX_STANDIN
-const BackendEntry m1d_fourstep_entry_s = {decline_commit, uncommit_none};         // PELX_STANDIN
-const BackendEntry m1d_square_fourstep_entry_d = {decline_commit, uncommit_none};  // PELX_STANDIN
-const BackendEntry m1d_square_fourstep_entry_s = {decline_commit, uncommit_none};  // PELX_STANDIN
+const BackendEntry md_ccube3d_entry_d = {decline_commit, uncommit_none};    // PELX_STANDIN
+const BackendEntry md_ccube3d_entry_s = {decline_commit, uncommit_none};    // PELX_STANDIN
+const BackendEntry md_csq2d_entry_d = {decline_commit, uncommit_none};      // PELX_STANDIN
+const BackendEntry md_csq2d_entry_s = {decline_commit, uncommit_none};      // PELX_STANDIN
+const BackendEntry md_c2d_entry_d = {decline_commit, uncommit_none};        // PELX_STANDIN
+const BackendEntry md_c2d_entry_s = {decline_commit, uncommit_none};        // PELX_STANDIN
+const BackendEntry md_c3d_entry_d = {decline_commit, uncommit_none};        // PELX_STANDIN
+const BackendEntry md_c3d_entry_s = {decline_commit, uncommit_none};        // PELX_STANDIN
+const BackendEntry md_c4d_entry_d = {decline_commit, uncommit_none};        // PELX_STANDIN
+const BackendEntry md_c4d_entry_s = {decline_commit, uncommit_none};        // PELX_STANDIN
+const BackendEntry md_splitmd_entry = {decline_commit, uncommit_none};      // PELX_STANDIN
+const BackendEntry md_splitbatch_entry = {decline_commit, uncommit_none};   // PELX_STANDIN
+const BackendEntry md_split1d_entry_d = {decline_commit, uncommit_none};    // PELX_STANDIN
+const BackendEntry md_split1d_entry_s = {decline_commit, uncommit_none};    // PELX_STANDIN
+const BackendEntry md_csq2dprim_entry_d = {decline_commit, uncommit_none};  // PELX_STANDIN
+const BackendEntry md_csq2dprim_entry_s = {decline_commit, uncommit_none};  // PELX_STANDIN
+const BackendEntry md_c2dmul8_entry_s = {decline_commit, uncommit_none};    // PELX_STANDIN
+const BackendEntry md_rcube3d_entry_d = {decline_commit, uncommit_none};    // PELX_STANDIN
+const BackendEntry md_rcube3d_entry_s = {decline_commit, uncommit_none};    // PELX_STANDIN
+const BackendEntry md_rsq2d_entry_d = {decline_commit, uncommit_none};      // PELX_STANDIN
+const BackendEntry md_rsq2d_entry_s = {decline_commit, uncommit_none};      // PELX_STANDIN
+const BackendEntry md_r3d_entry_d = {decline_commit, uncommit_none};        // PELX_STANDIN
+const BackendEntry md_r3d_entry_s = {decline_commit, uncommit_none};        // PELX_STANDIN
+const BackendEntry md_r2d_entry_d = {decline_commit, uncommit_none};        // PELX_STANDIN
+const BackendEntry md_r2d_entry_s = {decline_commit, uncommit_none};        // PELX_STANDIN
+const BackendEntry md_r2dilv_entry_d = {decline_commit, uncommit_none};     // PELX_STANDIN
+const BackendEntry md_r2dilv_entry_s = {decline_commit, uncommit_none};     // PELX_STANDIN
 
 }  // namespace pelx::PELX_LEVEL_NS

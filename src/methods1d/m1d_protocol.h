@@ -132,6 +132,14 @@ inline bool m1d_interleaved_complex(const Descriptor* d) {
 }
 inline bool m1d_unscaled(const Descriptor* d) { return d->fwd_scale == 1.0 && d->bwd_scale == 1.0; }
 
+// The integer square root: the largest r with r * r <= n (n >= 0).
+inline int64_t m1d_isqrt(int64_t n) {
+  int64_t r = static_cast<int64_t>(__builtin_sqrt(static_cast<double>(n)));
+  while (r > 0 && r * r > n) --r;
+  while ((r + 1) * (r + 1) <= n) ++r;
+  return r;
+}
+
 // Element e of an interleaved complex array (two T per element).
 template <class T>
 inline T* m1d_at(void* p, int64_t e) {

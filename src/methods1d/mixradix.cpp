@@ -20,6 +20,7 @@
 #include "src/methods1d/m1d_roots.h"
 #include "src/platform/platform.h"
 #include "src/service/service_context.h"
+#include "src/simd/stream.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -209,6 +210,32 @@ struct GroupPasses {
   }
 };
 
+// The many-core level fetches a group's elements into the second-level
+// cache before computing it: a full group the first element of each output
+// row (for writing) and, out of place, of each input row; the last group
+// the first byte of each output span and the last of each input span, and,
+// out of place, both ends of each input span. Hints only.
+template <class T>
+void prefetch_group(const MixedRadixPlan<T>& p, const T* in, const T* out, int64_t c) {
+  if constexpr (PELX_LEVEL == 6) {
+    const int64_t last = c * 2 * static_cast<int64_t>(sizeof(T)) - 1;
+    for (int64_t j = 0; j < p.length; ++j) {
+      const char* x = reinterpret_cast<const char*>(in + 2 * j * p.in_stride);
+      prefetch_t1_for_write(out + 2 * j * p.out_stride);
+      if (c < kGroup<T>)
+        prefetch_t1(x + last);
+      else if (out != in)
+        prefetch_t1(x);
+    }
+    if (c < kGroup<T> && out != in)
+      for (int64_t j = 0; j < p.length; ++j) {
+        const char* x = reinterpret_cast<const char*>(in + 2 * j * p.in_stride);
+        prefetch_t1(x);
+        prefetch_t1(x + last);
+      }
+  }
+}
+
 // Transforms [start, start + share) on one thread, groups of kGroup and a
 // last partial group. 1 when a needed work area cannot be had (nothing is
 // written then).
@@ -231,6 +258,7 @@ int32_t run_whole(const MixedRadixPlan<T>& p, bool fwd, const T* in, T* out, int
   const Pass<T> k = pass_of(p, fwd);
   for (int64_t t0 = start; t0 < start + share; t0 += kGroup<T>) {
     const int64_t c = start + share - t0 < kGroup<T> ? start + share - t0 : kGroup<T>;
+    prefetch_group(p, in + 2 * t0, out + 2 * t0, c);
     GroupPasses<T>{p, k, in + 2 * t0, out + 2 * t0, w, c}.all();
   }
   if (heap != nullptr) svc_scratch_free(heap);

@@ -17,6 +17,7 @@
 
 #include "src/interface/level_api.h"
 #include "src/interface/threading_ops.h"
+#include "src/methods1d/fourstep_api.h"
 #include "src/methods1d/level_api.h"
 #include "src/methods1d/mixradix_api.h"
 #include "src/service/service_context.h"
@@ -214,6 +215,13 @@ const BackendEntry* entry_named(const Entries& e, const std::string& name) {
   return names.at(name);
 }
 
+// The four-step method of the AVX-512 levels.
+const BackendEntry* fourstep_entry(int level, bool single) {
+  if (level == 6) return single ? &l6::m1d_fourstep_entry_s : &l6::m1d_fourstep_entry_d;
+  if (level == 7) return single ? &l7::m1d_fourstep_entry_s : &l7::m1d_fourstep_entry_d;
+  return nullptr;
+}
+
 // The mixed-radix planner of the levels that list it.
 const BackendEntry* mixradix_entry(int level, bool single) {
   switch (level) {
@@ -260,7 +268,7 @@ const Row kRows[] = {
     {{true, 16, 8, 1, 1, 16, 32, 0, 0, false, 1, 1.0 / 16}, {{-1, "prim"}}},
     {{false, 100, 2, 1, 1, 100, 100, 3, 3, true, 1, 1}, {{-1, ""}}},
     {{false, 4096, 2, 1, 1, 4096, 4096, 0, 0, true, 1, 1}, {{-1, "prim"}}},
-    {{false, 4097, 1, 1, 1, 0, 0, 0, 0, true, 1, 1}, {{-1, ""}}},
+    {{false, 4097, 1, 1, 1, 0, 0, 0, 0, true, 1, 1}, {{6, "fourstep"}, {7, "fourstep"}, {-1, ""}}},
     {{false, 128, 2, 1, 1, 128, 128, 0, 0, true, 2.0, 1}, {{-1, ""}}},
 };
 
@@ -276,8 +284,9 @@ TEST_P(M1d, TableMethodAndResults) {
     configure(d, c);
     ASSERT_EQ(d->methods->commit(d), PELX_STATUS_OK);
     const auto it = row.method.count(level) ? row.method.find(level) : row.method.find(-1);
-    const BackendEntry* want = it->second == "mixradix" ? mixradix_entry(level, c.single)
-                                                        : entry_named(entries(c.single), it->second);
+    const BackendEntry* want = it->second == "mixradix"   ? mixradix_entry(level, c.single)
+                               : it->second == "fourstep" ? fourstep_entry(level, c.single)
+                                                          : entry_named(entries(c.single), it->second);
     EXPECT_EQ(d->backend, want) << "expected " << it->second;
     EXPECT_EQ(d->commit_status, PELX_STATE_COMMITTED);
     EXPECT_EQ(d->data_ptr_count, c.in_place ? 1 : 2);

@@ -293,6 +293,60 @@ TEST_P(Mixradix, FailedAllocationsAnswerOne) {
   }
 }
 
+// In the size-query mode a commit only makes its requests (the plan, the
+// twiddle tables and a compute's work area of 64 bytes a point) and
+// installs nothing.
+TEST_P(Mixradix, SizeQueryMakesRequestsOnly) {
+  const Level& l = GetParam();
+  if (l.planner_d == nullptr) return;
+  for (const bool single : {false, true}) {
+    const BackendEntry* planner = single ? l.planner_s : l.planner_d;
+    Descriptor* d = make(l, {single, 280, 2, 2, 2, 0, 0, false, 1, 1});
+    ASSERT_EQ(d->methods->commit(d), PELX_STATUS_OK);
+    ASSERT_EQ(d->backend, planner);
+    const int32_t general = record_.general.offset, scratch = record_.scratch.offset;
+    record_.context.mode = kSvcCtxArena;
+    EXPECT_EQ(planner->try_commit(planner, d), PELX_STATUS_OK);
+    record_.context.mode = kSvcCtxCallerBuffer;
+    EXPECT_EQ(d->backend, planner);
+    EXPECT_EQ(d->backend_state, nullptr);
+    EXPECT_EQ(d->compute_fwd, nullptr);
+    EXPECT_EQ(d->commit_status, PELX_STATE_UNCOMMITTED);
+    // 8 x 7 x 5: tables of 8 x 6 and 56 x 4 roots.
+    const int32_t element = single ? 8 : 16;
+    EXPECT_GE(record_.general.offset - general, (8 * 6 + 56 * 4) * element);
+    EXPECT_EQ(record_.scratch.offset - scratch, 64 * 280);
+    d->destroy_fn(d);
+  }
+}
+
+int32_t eight() { return 8; }
+int32_t sixteen() { return 16; }
+
+// The thread count of a commit: at most one a processor when the data are
+// small, never more than the groups; the many-core level keeps a count of
+// twice the groups or more.
+TEST_P(Mixradix, CommitLowersTheThreadCount) {
+  const Level& l = GetParam();
+  if (l.planner_d == nullptr) return;
+  struct Case {
+    int32_t (*processors)();
+    int32_t expected, expected_many_core;
+  };
+  // Double, 90 points, 5 transforms in place: 2 groups, 7200 bytes; 8 threads.
+  for (const Case& c : {Case{sixteen, 2, 8}, Case{one, 1, 8}}) {
+    l.threading->thread_count = eight;
+    l.threading->processor_count = c.processors;
+    Descriptor* d = make(l, {false, 90, 5, 5, 5, 0, 0, true, 1, 1});
+    ASSERT_EQ(d->methods->commit(d), PELX_STATUS_OK);
+    l.threading->thread_count = saved_.thread_count;
+    l.threading->processor_count = one;
+    ASSERT_EQ(d->backend, l.planner_d);
+    EXPECT_EQ(d->threads_used, l.code == 6 ? c.expected_many_core : c.expected);
+    d->destroy_fn(d);
+  }
+}
+
 // ---- crews on real threads ----
 
 // Runs the executor as `crews` crews of three threads each, every crew with
