@@ -23,6 +23,7 @@
 #include "src/methods1d/level_api.h"
 #include "src/methods1d/mixradix_api.h"
 #include "src/service/service_context.h"
+#include "tests/methods1d/m1d_fixture.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/levels.h"
 #include "tests/support/reference_dft.h"
@@ -87,25 +88,15 @@ int32_t run_team(int64_t requested, SingleBody body, void* argument) {
   return 0;
 }
 
-class FourStep : public ::testing::TestWithParam<Level> {
+class FourStep : public test::M1dLevelTest<Level> {
  protected:
   void SetUp() override {
     const Level& l = GetParam();
-    if (!test::host_supports_level(l.code)) GTEST_SKIP() << "host cannot run this level";
-    ASSERT_EQ(l.acquire(l.context, kSvcCtxHeap, nullptr, nullptr), kSvcCtxOk);
-    acquired_ = true;
-    Descriptor* probe = nullptr;
-    ASSERT_EQ(l.complex_d(&probe, 8), PELX_STATUS_OK);
-    desc_install_threading_ops(probe);
-    probe->destroy_fn(probe);
-    saved_ = *l.threading;
+    if (!level_runs()) return;
+    ASSERT_NO_FATAL_FAILURE(hold_heap_context());
+    ASSERT_NO_FATAL_FAILURE(install_threading(l.complex_d));
     l.threading->processor_count = one;
     l.threading->max_threads = one;
-  }
-  void TearDown() override {
-    if (!acquired_) return;
-    *GetParam().threading = saved_;
-    GetParam().release();
   }
   // The level's context over caller buffers (bump arenas), so that a test
   // can make the next allocation fail; no descriptor may be alive.
@@ -123,8 +114,6 @@ class FourStep : public ::testing::TestWithParam<Level> {
   }
   std::vector<unsigned char> arena_, scratch_;
   ServiceContextRecord record_;
-  bool acquired_ = false;
-  ThreadingOps saved_{};
 };
 
 // ---- the factor search ----

@@ -21,6 +21,7 @@
 #include "src/methods1d/level_api.h"
 #include "src/methods1d/mixradix_api.h"
 #include "src/service/service_context.h"
+#include "tests/methods1d/m1d_fixture.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/levels.h"
 #include "tests/support/reference_dft.h"
@@ -71,27 +72,17 @@ int64_t g_cache = 32 << 20;
 int64_t fixed_cache(int32_t) { return g_cache; }
 int32_t one() { return 1; }
 
-class M1d : public ::testing::TestWithParam<Level> {
+class M1d : public test::M1dLevelTest<Level> {
  protected:
   void SetUp() override {
     const Level& l = GetParam();
-    if (!test::host_supports_level(l.code)) GTEST_SKIP() << "host cannot run this level";
-    ASSERT_EQ(l.acquire(l.context, kSvcCtxHeap, nullptr, nullptr), kSvcCtxOk);
-    acquired_ = true;
-    Descriptor* probe = nullptr;
-    ASSERT_EQ(l.complex_d(&probe, 8), PELX_STATUS_OK);
-    desc_install_threading_ops(probe);
-    probe->destroy_fn(probe);
-    saved_ = *l.threading;
+    if (!level_runs()) return;
+    ASSERT_NO_FATAL_FAILURE(hold_heap_context());
+    ASSERT_NO_FATAL_FAILURE(install_threading(l.complex_d));
     l.threading->cache_size = fixed_cache;
     l.threading->processor_count = one;
     l.threading->max_threads = one;
     g_cache = 32 << 20;
-  }
-  void TearDown() override {
-    if (!acquired_) return;
-    *GetParam().threading = saved_;
-    GetParam().release();
   }
   const Entries& entries(bool single) const { return single ? GetParam().s : GetParam().d; }
   Descriptor* create(bool single, bool real, int64_t n) {
@@ -102,8 +93,6 @@ class M1d : public ::testing::TestWithParam<Level> {
     desc_install_threading_ops(d);
     return d;
   }
-  bool acquired_ = false;
-  ThreadingOps saved_{};
 };
 
 // ---- configurations and their results ----

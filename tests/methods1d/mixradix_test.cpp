@@ -18,6 +18,7 @@
 #include "src/interface/threading_ops.h"
 #include "src/methods1d/mixradix_api.h"
 #include "src/service/service_context.h"
+#include "tests/methods1d/m1d_fixture.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/levels.h"
 #include "tests/support/reference_dft.h"
@@ -58,11 +59,11 @@ const Level kLevels[] = {OTHER(0), OTHER(2), OTHER(3), PLANNER(4), PLANNER(5), P
 
 int32_t one() { return 1; }
 
-class Mixradix : public ::testing::TestWithParam<Level> {
+class Mixradix : public test::M1dLevelTest<Level> {
  protected:
   void SetUp() override {
     const Level& l = GetParam();
-    if (!test::host_supports_level(l.code)) GTEST_SKIP() << "host cannot run this level";
+    if (!level_runs()) return;
     ASSERT_EQ(*l.context, nullptr);
     std::memset(&record_, 0, sizeof record_);
     ServiceContext* slot = nullptr;
@@ -70,25 +71,14 @@ class Mixradix : public ::testing::TestWithParam<Level> {
     acquired_ = true;
     record_.scratch.buffer = scratch_.data();
     record_.scratch.offset = 0;
-    Descriptor* probe = nullptr;
-    ASSERT_EQ(l.complex_d(&probe, 8), PELX_STATUS_OK);
-    desc_install_threading_ops(probe);
-    probe->destroy_fn(probe);
-    saved_ = *l.threading;
+    ASSERT_NO_FATAL_FAILURE(install_threading(l.complex_d));
     l.threading->processor_count = one;
-  }
-  void TearDown() override {
-    if (!acquired_) return;
-    *GetParam().threading = saved_;
-    GetParam().release();
   }
   // The level's context over caller buffers (bump arenas), so that a test
   // can make the next allocation fail.
   std::vector<unsigned char> arena_ = std::vector<unsigned char>(16 << 20);
   std::vector<unsigned char> scratch_ = std::vector<unsigned char>(64 << 20);
   ServiceContextRecord record_;
-  bool acquired_ = false;
-  ThreadingOps saved_{};
 };
 
 // ---- the factor search ----

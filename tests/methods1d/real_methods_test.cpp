@@ -16,6 +16,7 @@
 #include "src/interface/threading_ops.h"
 #include "src/methods1d/level_api.h"
 #include "src/service/service_context.h"
+#include "tests/methods1d/m1d_fixture.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/levels.h"
 #include "tests/support/reference_dft.h"
@@ -62,26 +63,16 @@ int32_t four_threads(int64_t, ParallelBody body, void* arg, void* extra) {
   return status;
 }
 
-class RealM1d : public ::testing::TestWithParam<Level> {
+class RealM1d : public test::M1dLevelTest<Level> {
  protected:
   void SetUp() override {
     const Level& l = GetParam();
-    if (!test::host_supports_level(l.code)) GTEST_SKIP() << "host cannot run this level";
-    ASSERT_EQ(l.acquire(l.context, kSvcCtxHeap, nullptr, nullptr), kSvcCtxOk);
-    acquired_ = true;
-    Descriptor* probe = nullptr;
-    ASSERT_EQ(l.real_d(&probe, 8), PELX_STATUS_OK);
-    desc_install_threading_ops(probe);
-    probe->destroy_fn(probe);
-    saved_ = *l.threading;
+    if (!level_runs()) return;
+    ASSERT_NO_FATAL_FAILURE(hold_heap_context());
+    ASSERT_NO_FATAL_FAILURE(install_threading(l.real_d));
     l.threading->cache_size = fixed_cache;
     l.threading->processor_count = one;
     l.threading->max_threads = one;
-  }
-  void TearDown() override {
-    if (!acquired_) return;
-    *GetParam().threading = saved_;
-    GetParam().release();
   }
   Descriptor* create(bool single, int64_t n) {
     const Level& l = GetParam();
@@ -94,8 +85,6 @@ class RealM1d : public ::testing::TestWithParam<Level> {
   const BackendEntry* batch(bool single) const { return single ? GetParam().batch_s : GetParam().batch_d; }
   int64_t lanes(bool single) const { return single ? 2 * GetParam().lanes_d : GetParam().lanes_d; }
   bool has_batch() const { return GetParam().batch_d != nullptr; }
-  bool acquired_ = false;
-  ThreadingOps saved_{};
 };
 
 class RealBatchM1d : public RealM1d {};
