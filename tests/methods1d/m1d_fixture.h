@@ -53,4 +53,25 @@ class M1dLevelTest : public ::testing::TestWithParam<Level> {
   ThreadingOps saved_{};
 };
 
+// The layout of a 1-D descriptor as the method tests set it: offsets and
+// strides of both sides (in elements), transform count and distances, the
+// two scales and the placement.
+struct M1dLayout {
+  int64_t in_offset, in_stride, out_offset, out_stride, count, in_distance, out_distance;
+  double fwd_scale, bwd_scale;
+  bool in_place;
+};
+
+inline void set_layout(Descriptor* d, const M1dLayout& s) {
+  const int64_t is[2] = {s.in_offset, s.in_stride}, os[2] = {s.out_offset, s.out_stride};
+  ASSERT_EQ(d->methods->set_in_strides(d, is), 0);
+  ASSERT_EQ(d->methods->set_out_strides(d, os), 0);
+  ASSERT_EQ(d->methods->set_batch(d, s.count), 0);
+  ASSERT_EQ(d->methods->set_in_distance(d, s.in_distance), 0);
+  ASSERT_EQ(d->methods->set_out_distance(d, s.out_distance), 0);
+  ASSERT_EQ(d->methods->set_scale(d, s.fwd_scale, PELX_CFG_FWD_SCALE), 0);
+  ASSERT_EQ(d->methods->set_scale(d, s.bwd_scale, PELX_CFG_BWD_SCALE), 0);
+  d->placement = s.in_place ? PELX_PLACE_INPLACE : PELX_PLACE_OUTOFPLACE;
+}
+
 }  // namespace pelx::test

@@ -105,15 +105,8 @@ struct Config {
 };
 
 void configure(Descriptor* d, const Config& c) {
-  const int64_t is[2] = {c.in_off, c.in_stride}, os[2] = {c.out_off, c.out_stride};
-  ASSERT_EQ(d->methods->set_in_strides(d, is), 0);
-  ASSERT_EQ(d->methods->set_out_strides(d, os), 0);
-  ASSERT_EQ(d->methods->set_batch(d, c.count), 0);
-  ASSERT_EQ(d->methods->set_in_distance(d, c.in_dist), 0);
-  ASSERT_EQ(d->methods->set_out_distance(d, c.out_dist), 0);
-  ASSERT_EQ(d->methods->set_scale(d, c.fwd_scale, PELX_CFG_FWD_SCALE), 0);
-  ASSERT_EQ(d->methods->set_scale(d, c.bwd_scale, PELX_CFG_BWD_SCALE), 0);
-  d->placement = c.in_place ? PELX_PLACE_INPLACE : PELX_PLACE_OUTOFPLACE;
+  test::set_layout(d, {c.in_off, c.in_stride, c.out_off, c.out_stride, c.count, c.in_dist, c.out_dist,
+                       c.fwd_scale, c.bwd_scale, c.in_place});
 }
 
 // Positions (complex elements) of transform t, point k.

@@ -124,15 +124,8 @@ Descriptor* make(const Level& l, const Config& c) {
   Descriptor* d = nullptr;
   EXPECT_EQ((c.single ? l.complex_s : l.complex_d)(&d, c.n), PELX_STATUS_OK);
   desc_install_threading_ops(d);
-  const int64_t is[2] = {c.in_off, c.in_stride}, os[2] = {c.out_off, c.out_stride};
-  EXPECT_EQ(d->methods->set_in_strides(d, is), 0);
-  EXPECT_EQ(d->methods->set_out_strides(d, os), 0);
-  EXPECT_EQ(d->methods->set_batch(d, c.count), 0);
-  EXPECT_EQ(d->methods->set_in_distance(d, c.distance), 0);
-  EXPECT_EQ(d->methods->set_out_distance(d, c.distance), 0);
-  EXPECT_EQ(d->methods->set_scale(d, c.fwd_scale, PELX_CFG_FWD_SCALE), 0);
-  EXPECT_EQ(d->methods->set_scale(d, c.bwd_scale, PELX_CFG_BWD_SCALE), 0);
-  d->placement = c.in_place ? PELX_PLACE_INPLACE : PELX_PLACE_OUTOFPLACE;
+  test::set_layout(d, {c.in_off, c.in_stride, c.out_off, c.out_stride, c.count, c.distance, c.distance,
+                       c.fwd_scale, c.bwd_scale, c.in_place});
   return d;
 }
 

@@ -100,15 +100,8 @@ struct Case {
 };
 
 void configure(Descriptor* d, const Case& c) {
-  const int64_t is[2] = {c.in_offset, c.in_stride}, os[2] = {c.out_offset, c.out_stride};
-  ASSERT_EQ(d->methods->set_in_strides(d, is), 0);
-  ASSERT_EQ(d->methods->set_out_strides(d, os), 0);
-  ASSERT_EQ(d->methods->set_batch(d, c.count), 0);
-  ASSERT_EQ(d->methods->set_in_distance(d, 1), 0);
-  ASSERT_EQ(d->methods->set_out_distance(d, 1), 0);
-  ASSERT_EQ(d->methods->set_scale(d, c.fwd_scale, PELX_CFG_FWD_SCALE), 0);
-  ASSERT_EQ(d->methods->set_scale(d, c.bwd_scale, PELX_CFG_BWD_SCALE), 0);
-  d->placement = c.in_place ? PELX_PLACE_INPLACE : PELX_PLACE_OUTOFPLACE;
+  ASSERT_NO_FATAL_FAILURE(test::set_layout(d, {c.in_offset, c.in_stride, c.out_offset, c.out_stride, c.count,
+                                               1, 1, c.fwd_scale, c.bwd_scale, c.in_place}));
   d->conj_layout = c.complex_storage ? PELX_LAYOUT_INTERLEAVED : PELX_LAYOUT_PACKED_REAL;
   d->packed_format = c.complex_storage ? PELX_PACKED_FULL : c.packed;
 }
