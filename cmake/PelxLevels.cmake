@@ -17,11 +17,9 @@ set(PELX_LEVEL_FLAGS_2 -mssse3)
 set(PELX_LEVEL_FLAGS_3 -msse4.2)
 set(PELX_LEVEL_FLAGS_4 -mavx)
 set(PELX_LEVEL_FLAGS_5 -mavx2 -mfma -mbmi -mbmi2 -mlzcnt -mpclmul)
-# Level 6 is optimised at -O2 even in Release builds: at -O3, GCC 12 moves
-# 128-bit parts out of 512-bit registers with vextractf64x2, an AVX512DQ
-# instruction that the AVX512F-only processors of this level lack (both in
-# vectorised loops and in explicit 512-bit vector code); at -O2 it does not.
-set(PELX_LEVEL_FLAGS_6 ${PELX_LEVEL_FLAGS_5} -mavx512f -mavx512cd $<$<CONFIG:Release>:-O2>)
+# Level 6 relies on the -O2 of every Release build (CMakeLists.txt): at -O3
+# GCC 12 emits AVX512DQ extracts that this level's processors lack.
+set(PELX_LEVEL_FLAGS_6 ${PELX_LEVEL_FLAGS_5} -mavx512f -mavx512cd)
 set(PELX_LEVEL_FLAGS_7 ${PELX_LEVEL_FLAGS_5} -mavx512f -mavx512dq -mavx512bw -mavx512vl)
 
 # The value of QRX_DEBUG_CPU_TYPE that forces each level (the many-core
