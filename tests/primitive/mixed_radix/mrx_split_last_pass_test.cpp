@@ -16,6 +16,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -202,7 +203,12 @@ void expect_matches_reference(const Level& lv) {
     const int r = kRadices[ri];
     for (int32_t m : kLegs) {
       StagePlan<T> plan(lv, r, m);
-      const std::vector<T> table(plan.table(), plan.table() + 2 * (r - 1) * (m - 1));  // read by every form
+      // Read by every form and never written. Compared as bytes: slots the
+      // kernels never read are left unset by the plan and may hold NaNs.
+      const size_t table_bytes = sizeof(T) * 2 * (r - 1) * (m - 1);
+      const std::vector<unsigned char> table(
+          reinterpret_cast<const unsigned char*>(plan.table()),
+          reinterpret_cast<const unsigned char*>(plan.table()) + table_bytes);
       for (bool forward : {true, false}) {
         for (int64_t shift : {int64_t{0}, int64_t{1}, int64_t{2}}) {
           if (sizeof(T) == 8 && shift == 2) continue;
@@ -212,7 +218,7 @@ void expect_matches_reference(const Level& lv) {
           c.run(forward ? lv.last<T>().fwd[ri] : lv.last<T>().bwd[ri], plan.table());
           EXPECT_TRUE(c.canaries_kept());
           EXPECT_EQ(c.work, work);
-          EXPECT_EQ(std::vector<T>(plan.table(), plan.table() + 2 * (r - 1) * (m - 1)), table);
+          EXPECT_EQ(std::memcmp(plan.table(), table.data(), table_bytes), 0);
           EXPECT_LT(worst_error(c, forward), 16 * eps * std::log2(2.0 * r * m));
         }
       }
