@@ -64,6 +64,62 @@ PELX_DECLARE_CODELETS_REAL_RADIX(5)
 PELX_DECLARE_CODELETS_REAL_RADIX(6)
 PELX_DECLARE_CODELETS_REAL_RADIX(7)
 
+// The power-of-two kernels of the 1-D methods: the column passes of the
+// two-pass method and the batched small transforms (every level; contracts in
+// m1d_kernels.h).
+#define PELX_DECLARE_2P_COLUMN(stem)                                                                  \
+  void stem##_d_fwd(const void* in, void* out, int64_t in_stride, int64_t count, int64_t out_stride); \
+  void stem##_d_bwd(const void* in, void* out, int64_t in_stride, int64_t count, int64_t out_stride); \
+  void stem##_s_fwd(const void* in, void* out, int64_t in_stride, int64_t count, int64_t out_stride); \
+  void stem##_s_bwd(const void* in, void* out, int64_t in_stride, int64_t count, int64_t out_stride);
+#define PELX_DECLARE_2P_TWIDDLE_ONE(name)                                                           \
+  void name(const void* in, void* out, const void* twiddles, int64_t in_stride, int64_t out_stride, \
+            int64_t start, int64_t end);
+#define PELX_DECLARE_2P_TWIDDLE(stem)       \
+  PELX_DECLARE_2P_TWIDDLE_ONE(stem##_d_fwd) \
+  PELX_DECLARE_2P_TWIDDLE_ONE(stem##_d_bwd) \
+  PELX_DECLARE_2P_TWIDDLE_ONE(stem##_s_fwd) \
+  PELX_DECLARE_2P_TWIDDLE_ONE(stem##_s_bwd)
+#define PELX_DECLARE_BS_ONE(name)                                                                       \
+  void name(const void* p, const void* in, void* out, int64_t m, int64_t in_stride, int64_t out_stride, \
+            int64_t v, int64_t in_distance, int64_t out_distance);
+#define PELX_DECLARE_BS_DIR(stem) PELX_DECLARE_BS_ONE(stem##_fwd) PELX_DECLARE_BS_ONE(stem##_bwd)
+#define PELX_DECLARE_BS(stem) PELX_DECLARE_BS_DIR(stem##_d) PELX_DECLARE_BS_DIR(stem##_s)
+#define PELX_DECLARE_CODELETS_TWO_PASS(code)     \
+  namespace pelx::PELX_LEVEL_NAMESPACE(code) {   \
+    PELX_DECLARE_2P_COLUMN(cdl_2p_nt_n8)         \
+    PELX_DECLARE_2P_COLUMN(cdl_2p_nt_n16)        \
+    PELX_DECLARE_2P_COLUMN(cdl_2p_nt_n32)        \
+    PELX_DECLARE_2P_COLUMN(cdl_2p_nt_n64)        \
+    PELX_DECLARE_2P_TWIDDLE(cdl_2p_tw_r16)       \
+    PELX_DECLARE_2P_TWIDDLE(cdl_2p_tw_r32)       \
+    PELX_DECLARE_BS(cdl_bs_nt_n8)                \
+    PELX_DECLARE_BS(cdl_bs_nt_n16)               \
+    PELX_DECLARE_BS(cdl_bs_nt_n8_scaled)         \
+    PELX_DECLARE_BS(cdl_bs_nt_n16_scaled)        \
+    PELX_DECLARE_BS(cdl_bs_tw_n8)                \
+    PELX_DECLARE_BS(cdl_bs_tw_n16)               \
+    PELX_DECLARE_BS_DIR(cdl_bs_nt_n64_d)         \
+    PELX_DECLARE_BS_DIR(cdl_bs_nt_n64_scaled_d)  \
+    PELX_DECLARE_BS_DIR(cdl_bs_nt_n128_s)        \
+    PELX_DECLARE_BS_DIR(cdl_bs_nt_n128_scaled_s) \
+    PELX_DECLARE_BS_DIR(cdl_bs_tw_r8_s)          \
+  }
+PELX_DECLARE_CODELETS_TWO_PASS(0)
+PELX_DECLARE_CODELETS_TWO_PASS(2)
+PELX_DECLARE_CODELETS_TWO_PASS(3)
+PELX_DECLARE_CODELETS_TWO_PASS(4)
+PELX_DECLARE_CODELETS_TWO_PASS(5)
+PELX_DECLARE_CODELETS_TWO_PASS(6)
+PELX_DECLARE_CODELETS_TWO_PASS(7)
+
+#undef PELX_DECLARE_CODELETS_TWO_PASS
+#undef PELX_DECLARE_BS
+#undef PELX_DECLARE_BS_DIR
+#undef PELX_DECLARE_BS_ONE
+#undef PELX_DECLARE_2P_TWIDDLE
+#undef PELX_DECLARE_2P_TWIDDLE_ONE
+#undef PELX_DECLARE_2P_COLUMN
 #undef PELX_DECLARE_CODELETS_REAL_RADIX
 #undef PELX_DECLARE_CODELETS_SSE
 #undef PELX_DECLARE_SSE_REAL_CODELETS

@@ -1,5 +1,7 @@
-// Scalar reference kernels behind the contracts of m1d_kernels.h: every
-// transform is the direct DFT of naive_dft.h over its points, read whole
+// Scalar reference kernels behind the contracts of m1d_kernels.h that have
+// no vector form yet (the fixed lengths 96 and 168 and the row twiddle of the
+// square four-step; the power-of-two kernels are in m1d_pow2_kernels.cpp):
+// every transform is the direct DFT of naive_dft.h over its points, read whole
 // into a double buffer first (so in place is safe), twiddles applied in
 // double, scaled and rounded to the element type at the end.
 //
@@ -90,42 +92,6 @@ void twiddle_pass(const void* in, void* out, const void* twiddles, int64_t in_st
   }
 }
 
-// Strided batches: v blocks of m adjacent transforms. Scaled: p is the scale;
-// twiddled: p the (v-1) x n table.
-template <class T, int64_t N, bool Fwd, bool Scaled, bool Twiddled>
-void small_batch(const void* p, const void* in, void* out, int64_t m, int64_t in_stride, int64_t out_stride,
-                 int64_t v, int64_t in_distance, int64_t out_distance) {
-  const Roots r(N);
-  const double scale = Scaled ? static_cast<double>(*static_cast<const T*>(p)) : 1.0;
-  double tw_re[N] = {}, tw_im[N] = {};
-  for (int64_t b = 0; b < v; ++b) {
-    const bool twiddled = Twiddled && b > 0;
-    if (twiddled) {
-      const T* row = static_cast<const T*>(p) + 2 * (b - 1) * N;
-      for (int64_t k = 0; k < N; ++k) tw_re[k] = row[2 * k], tw_im[k] = row[2 * k + 1];
-    }
-    for (int64_t j = 0; j < m; ++j)
-      transform(r, Fwd, static_cast<const T*>(in) + 2 * (b * in_distance + j), in_stride,
-                static_cast<T*>(out) + 2 * (b * out_distance + j), out_stride, twiddled ? tw_re : nullptr,
-                tw_im, scale);
-  }
-}
-
-// Contiguous transforms, one per block.
-template <class T, int64_t N, bool Fwd, bool Scaled>
-void small_contiguous(const void* p, const void* in, void* out, int64_t, int64_t, int64_t, int64_t v,
-                      int64_t in_distance, int64_t out_distance) {
-  small_batch<T, N, Fwd, Scaled, false>(p, in, out, 1, 1, 1, v, in_distance, out_distance);
-}
-
-// Columns q < v of 8 contiguous values in[8q + j], times entry (q-1) 8 + j
-// of the table for q >= 1, transformed and written to out[q + r out_stride].
-template <class T, bool Fwd>
-void radix8_twiddled(const void* p, const void* in, void* out, int64_t, int64_t, int64_t out_stride,
-                     int64_t v, int64_t, int64_t) {
-  small_batch<T, 8, Fwd, false, true>(p, in, out, 1, 1, out_stride, v, 8, 1);
-}
-
 }  // namespace
 
 #define PELX_PREC_DIR(macro, ...)           \
@@ -150,10 +116,6 @@ PELX_PREC_DIR(PELX_L96, 0)
   }
 PELX_PREC_DIR(PELX_COLUMN, cdl_l168_nt_n12, 12)
 PELX_PREC_DIR(PELX_COLUMN, cdl_l168_nt_n12_tail, 12)
-PELX_PREC_DIR(PELX_COLUMN, cdl_2p_nt_n8, 8)
-PELX_PREC_DIR(PELX_COLUMN, cdl_2p_nt_n16, 16)
-PELX_PREC_DIR(PELX_COLUMN, cdl_2p_nt_n32, 32)
-PELX_PREC_DIR(PELX_COLUMN, cdl_2p_nt_n64, 64)
 
 #define PELX_TWIDDLE(sfx, T, F, stem, L)                                                              \
   void stem##_##sfx(const void* in, void* out, const void* tw, int64_t is, int64_t os, int64_t start, \
@@ -161,42 +123,6 @@ PELX_PREC_DIR(PELX_COLUMN, cdl_2p_nt_n64, 64)
     twiddle_pass<T, L, F>(in, out, tw, is, os, start, end);                                           \
   }
 PELX_PREC_DIR(PELX_TWIDDLE, cdl_l168_tw_r14, 14)
-PELX_PREC_DIR(PELX_TWIDDLE, cdl_2p_tw_r16, 16)
-PELX_PREC_DIR(PELX_TWIDDLE, cdl_2p_tw_r32, 32)
-
-#define PELX_SMALL_ARGS                                                                               \
-  const void *p, const void *in, void *out, int64_t m, int64_t is, int64_t os, int64_t v, int64_t id, \
-      int64_t od
-#define PELX_SMALL(sfx, T, F, stem, N, Scaled, Twiddled)                      \
-  void stem##_##sfx(PELX_SMALL_ARGS) { /* PELX_STANDIN */                     \
-    small_batch<T, N, F, Scaled, Twiddled>(p, in, out, m, is, os, v, id, od); \
-  }
-PELX_PREC_DIR(PELX_SMALL, cdl_bs_nt_n8, 8, false, false)
-PELX_PREC_DIR(PELX_SMALL, cdl_bs_nt_n16, 16, false, false)
-PELX_PREC_DIR(PELX_SMALL, cdl_bs_nt_n8_scaled, 8, true, false)
-PELX_PREC_DIR(PELX_SMALL, cdl_bs_nt_n16_scaled, 16, true, false)
-PELX_PREC_DIR(PELX_SMALL, cdl_bs_tw_n8, 8, false, true)
-PELX_PREC_DIR(PELX_SMALL, cdl_bs_tw_n16, 16, false, true)
-
-#define PELX_CONTIGUOUS(name, T, F, N, Scaled)                           \
-  void name(PELX_SMALL_ARGS) { /* PELX_STANDIN */                        \
-    small_contiguous<T, N, F, Scaled>(p, in, out, m, is, os, v, id, od); \
-  }
-PELX_CONTIGUOUS(cdl_bs_nt_n64_d_fwd, double, true, 64, false)
-PELX_CONTIGUOUS(cdl_bs_nt_n64_d_bwd, double, false, 64, false)
-PELX_CONTIGUOUS(cdl_bs_nt_n64_scaled_d_fwd, double, true, 64, true)
-PELX_CONTIGUOUS(cdl_bs_nt_n64_scaled_d_bwd, double, false, 64, true)
-PELX_CONTIGUOUS(cdl_bs_nt_n128_s_fwd, float, true, 128, false)
-PELX_CONTIGUOUS(cdl_bs_nt_n128_s_bwd, float, false, 128, false)
-PELX_CONTIGUOUS(cdl_bs_nt_n128_scaled_s_fwd, float, true, 128, true)
-PELX_CONTIGUOUS(cdl_bs_nt_n128_scaled_s_bwd, float, false, 128, true)
-
-void cdl_bs_tw_r8_s_fwd(PELX_SMALL_ARGS) {
-  radix8_twiddled<float, true>(p, in, out, m, is, os, v, id, od);
-}  // PELX_STANDIN
-void cdl_bs_tw_r8_s_bwd(PELX_SMALL_ARGS) {
-  radix8_twiddled<float, false>(p, in, out, m, is, os, v, id, od);
-}  // PELX_STANDIN
 
 #if PELX_LEVEL == 6
 // PELX_STANDIN: cdl_qvt_twiddle_row_d and cdl_qvt_twiddle_row_s, scalar

@@ -62,8 +62,12 @@ void mixradix_dft(const T* in, T* out, const T* tw, int64_t is, int64_t os, int6
   }
 #define PELX_MRX_NT_DEF4(n) PELX_MRX_FOUR(PELX_MRX_NT_DEF, n)
 #define PELX_MRX_TW_DEF4(r) PELX_MRX_FOUR(PELX_MRX_TW_DEF, r)
-PELX_MRX_FIRST_SIZES(PELX_MRX_NT_DEF4)
-PELX_MRX_LATER_RADICES(PELX_MRX_TW_DEF4)
+// The sizes that are not powers of two (mixradix_pow2.cpp has the others).
+#define PELX_MRX_STANDIN_FIRST_SIZES(X) \
+  X(6) X(7) X(9) X(10) X(11) X(12) X(13) X(14) X(15) X(18) X(22) X(25) X(27)
+#define PELX_MRX_STANDIN_LATER_RADICES(X) X(5) X(6) X(7) X(9) X(10) X(11) X(12) X(13) X(14) X(15) X(18) X(25)
+PELX_MRX_STANDIN_FIRST_SIZES(PELX_MRX_NT_DEF4)
+PELX_MRX_STANDIN_LATER_RADICES(PELX_MRX_TW_DEF4)
 
 }  // namespace pelx::PELX_LEVEL_NS
 

@@ -1,0 +1,195 @@
+// The power-of-two kernels of the 1-D methods (m1d_kernels.h): the column
+// passes of the two-pass method, cdl_2p_nt_n8/16/32/64 (plain column DFTs
+// into the transposed buffer) and cdl_2p_tw_r16/32 (twiddled column DFTs out
+// of it), and the batched small transforms of the small-length batch
+// method, cdl_bs_* (plain, scaled and twiddled).
+//
+// All run the network of pow2_network.h over adjacent columns (transforms),
+// a vector's worth at a time; columns left over where a count (or a range's
+// ends) is not whole vectors, and transforms whose points are adjacent, take
+// it one complex value at a time. Every group of transforms is read whole
+// before it is written, so a kernel may work in place when input and output
+// share their layout.
+#include <string.h>
+
+#include "src/codelets/level_api.h"
+#include "src/codelets/m1d_kernels.h"
+#include "src/codelets/pow2_network.h"
+
+namespace pelx::PELX_LEVEL_NS {
+
+namespace {
+
+using pow2_net::Cx;
+using pow2_net::dft;
+using pow2_net::PackedOps;
+using pow2_net::ScalarOps;
+using pow2_net::small_group;
+
+// Plain column pass: for each of `count` adjacent columns c the M-point DFT
+// of in[c + r in_stride/2], r < M, to out[c out_stride/2 + k]; strides in
+// real elements.
+template <class T, int M, bool Fwd>
+void column_pass(const void* in_v, void* out_v, int64_t in_stride, int64_t count, int64_t out_stride) {
+  const T* in = static_cast<const T*>(in_v);
+  T* out = static_cast<T*>(out_v);
+  constexpr int64_t lanes = kM1dLanes<T>;
+  const PackedOps<T> vec;
+  int64_t c = 0;
+  for (; c + lanes <= count; c += lanes) {
+    typename PackedOps<T>::C x[M];
+    for (int r = 0; r < M; ++r) x[r] = vec.load(in + 2 * c + r * in_stride);
+    dft<T, M, Fwd>(vec, x);
+    // Transpose through the stack: each column's M outputs are adjacent.
+    alignas(64) T t[M * 2 * lanes];
+    for (int k = 0; k < M; ++k) vec.store(t + k * 2 * lanes, x[k]);
+    for (int64_t u = 0; u < lanes; ++u) {
+      T* o = out + (c + u) * out_stride;
+      for (int k = 0; k < M; ++k) memcpy(o + 2 * k, t + k * 2 * lanes + 2 * u, 2 * sizeof(T));
+    }
+  }
+  const ScalarOps<T> one;
+  for (; c < count; ++c) {
+    Cx<T> x[M];
+    for (int r = 0; r < M; ++r) x[r] = one.load(in + 2 * c + r * in_stride);
+    dft<T, M, Fwd>(one, x);
+    for (int k = 0; k < M; ++k) one.store(out + c * out_stride + 2 * k, x[k]);
+  }
+}
+
+// Twiddled column pass: for each column k1 in [start, end) the L values
+// in[k1 + c in_stride/2] times the factor of the record of column k1 and row
+// c (c >= 1; conjugated backward), then the L-point DFT, to
+// out[k1 + k2 out_stride/2] (records: src/methods1d/twiddle_records.h).
+template <class T, int L, bool Fwd>
+void twiddle_pass(const void* in_v, void* out_v, const void* twiddles, int64_t in_stride, int64_t out_stride,
+                  int64_t start, int64_t end) {
+  const T* in = static_cast<const T*>(in_v);
+  T* out = static_cast<T*>(out_v);
+  const T* table = static_cast<const T*>(twiddles);
+  constexpr int64_t lanes = kM1dLanes<T>;
+  using CV = typename PackedOps<T>::C;
+  const PackedOps<T> vec;
+  const ScalarOps<T> one;
+  // The record of row c (>= 1) for the column group holding k1.
+  auto record = [&](int64_t k1, int c) { return table + ((k1 / lanes) * (L - 1) + c - 1) * 4 * lanes; };
+  // Columns one at a time: the factor is (cos, sin) of the column's slot;
+  // backward the conjugate.
+  auto single = [&](int64_t k1) {
+    Cx<T> x[L];
+    x[0] = one.load(in + 2 * k1);
+    for (int c = 1; c < L; ++c) {
+      const T* rec = record(k1, c) + 2 * (k1 % lanes);
+      x[c] = one.mul(one.load(in + 2 * k1 + c * in_stride), rec[0], Fwd ? rec[2 * lanes] : -rec[2 * lanes]);
+    }
+    dft<T, L, Fwd>(one, x);
+    for (int k = 0; k < L; ++k) one.store(out + 2 * k1 + k * out_stride, x[k]);
+  };
+  int64_t k1 = start;
+  for (; k1 < end && k1 % lanes != 0; ++k1) single(k1);
+  for (; k1 + lanes <= end; k1 += lanes) {
+    CV x[L];
+    x[0] = vec.load(in + 2 * k1);
+    for (int c = 1; c < L; ++c) {
+      const T* rec = record(k1, c);
+      // The record's sines are (s, -s) pairs: as they stand they give the
+      // forward factor, negated its conjugate.
+      const CV sv = CV::load(rec + 2 * lanes);
+      x[c] = vec.mul(vec.load(in + 2 * k1 + c * in_stride), CV::load(rec), Fwd ? sv : CV::zero() - sv);
+    }
+    dft<T, L, Fwd>(vec, x);
+    for (int k = 0; k < L; ++k) vec.store(out + 2 * k1 + k * out_stride, x[k]);
+  }
+  for (; k1 < end; ++k1) single(k1);
+}
+
+// v blocks at in + b in_distance and out + b out_distance, in each m adjacent
+// transforms with points at j + k stride (complex elements); p is the scale
+// (Scaled) or the twiddle table (Twiddled: block b >= 1 takes row b - 1 of
+// N entries, whose entry 0 is not read).
+template <class T, int N, bool Fwd, bool Scaled, bool Twiddled>
+void small_batch(const void* p, const void* in_v, void* out_v, int64_t m, int64_t in_stride,
+                 int64_t out_stride, int64_t v, int64_t in_distance, int64_t out_distance) {
+  const T* in = static_cast<const T*>(in_v);
+  T* out = static_cast<T*>(out_v);
+  const T scale = Scaled ? *static_cast<const T*>(p) : T(1);
+  constexpr int64_t lanes = kM1dLanes<T>;
+  const PackedOps<T> vec;
+  const ScalarOps<T> one;
+  for (int64_t b = 0; b < v; ++b) {
+    // The factor of point 1 of the block's row.
+    const T* row = Twiddled && b > 0 ? static_cast<const T*>(p) + 2 * (b - 1) * N + 2 : nullptr;
+    const T* x = in + 2 * b * in_distance;
+    T* y = out + 2 * b * out_distance;
+    int64_t j = 0;
+    for (; j + lanes <= m; j += lanes)
+      small_group<T, N, Fwd, Scaled>(vec, x + 2 * j, y + 2 * j, 2 * in_stride, 2 * out_stride, row, scale);
+    for (; j < m; ++j)
+      small_group<T, N, Fwd, Scaled>(one, x + 2 * j, y + 2 * j, 2 * in_stride, 2 * out_stride, row, scale);
+  }
+}
+
+}  // namespace
+
+#define PELX_2P_PREC_DIR(macro, ...)                                               \
+  macro(d_fwd, double, true, __VA_ARGS__) macro(d_bwd, double, false, __VA_ARGS__) \
+      macro(s_fwd, float, true, __VA_ARGS__) macro(s_bwd, float, false, __VA_ARGS__)
+
+#define PELX_2P_COLUMN(sfx, T, F, stem, M)                                          \
+  void stem##_##sfx(const void* in, void* out, int64_t is, int64_t n, int64_t os) { \
+    column_pass<T, M, F>(in, out, is, n, os);                                       \
+  }
+PELX_2P_PREC_DIR(PELX_2P_COLUMN, cdl_2p_nt_n8, 8)
+PELX_2P_PREC_DIR(PELX_2P_COLUMN, cdl_2p_nt_n16, 16)
+PELX_2P_PREC_DIR(PELX_2P_COLUMN, cdl_2p_nt_n32, 32)
+PELX_2P_PREC_DIR(PELX_2P_COLUMN, cdl_2p_nt_n64, 64)
+
+#define PELX_2P_TWIDDLE(sfx, T, F, stem, L)                                                           \
+  void stem##_##sfx(const void* in, void* out, const void* tw, int64_t is, int64_t os, int64_t start, \
+                    int64_t end) {                                                                    \
+    twiddle_pass<T, L, F>(in, out, tw, is, os, start, end);                                           \
+  }
+PELX_2P_PREC_DIR(PELX_2P_TWIDDLE, cdl_2p_tw_r16, 16)
+PELX_2P_PREC_DIR(PELX_2P_TWIDDLE, cdl_2p_tw_r32, 32)
+
+#define PELX_BS_ARGS                                                                                  \
+  const void *p, const void *in, void *out, int64_t m, int64_t is, int64_t os, int64_t v, int64_t id, \
+      int64_t od
+#define PELX_BS(sfx, T, F, stem, N, Scaled, Twiddled)                         \
+  void stem##_##sfx(PELX_BS_ARGS) {                                           \
+    small_batch<T, N, F, Scaled, Twiddled>(p, in, out, m, is, os, v, id, od); \
+  }
+PELX_2P_PREC_DIR(PELX_BS, cdl_bs_nt_n8, 8, false, false)
+PELX_2P_PREC_DIR(PELX_BS, cdl_bs_nt_n16, 16, false, false)
+PELX_2P_PREC_DIR(PELX_BS, cdl_bs_nt_n8_scaled, 8, true, false)
+PELX_2P_PREC_DIR(PELX_BS, cdl_bs_nt_n16_scaled, 16, true, false)
+PELX_2P_PREC_DIR(PELX_BS, cdl_bs_tw_n8, 8, false, true)
+PELX_2P_PREC_DIR(PELX_BS, cdl_bs_tw_n16, 16, false, true)
+
+// One transform of adjacent points per block.
+#define PELX_BS_CONTIGUOUS(name, T, F, N, Scaled)                                                       \
+  void name(const void* p, const void* in, void* out, int64_t, int64_t, int64_t, int64_t v, int64_t id, \
+            int64_t od) {                                                                               \
+    small_batch<T, N, F, Scaled, false>(p, in, out, 1, 1, 1, v, id, od);                                \
+  }
+PELX_BS_CONTIGUOUS(cdl_bs_nt_n64_d_fwd, double, true, 64, false)
+PELX_BS_CONTIGUOUS(cdl_bs_nt_n64_d_bwd, double, false, 64, false)
+PELX_BS_CONTIGUOUS(cdl_bs_nt_n64_scaled_d_fwd, double, true, 64, true)
+PELX_BS_CONTIGUOUS(cdl_bs_nt_n64_scaled_d_bwd, double, false, 64, true)
+PELX_BS_CONTIGUOUS(cdl_bs_nt_n128_s_fwd, float, true, 128, false)
+PELX_BS_CONTIGUOUS(cdl_bs_nt_n128_s_bwd, float, false, 128, false)
+PELX_BS_CONTIGUOUS(cdl_bs_nt_n128_scaled_s_fwd, float, true, 128, true)
+PELX_BS_CONTIGUOUS(cdl_bs_nt_n128_scaled_s_bwd, float, false, 128, true)
+
+// Columns q < v of 8 adjacent values in[8q + j], times entry (q-1) 8 + j of
+// the table for q >= 1, transformed and written to out[q + r out_stride].
+void cdl_bs_tw_r8_s_fwd(const void* p, const void* in, void* out, int64_t, int64_t, int64_t os, int64_t v,
+                        int64_t, int64_t) {
+  small_batch<float, 8, true, false, true>(p, in, out, 1, 1, os, v, 8, 1);
+}
+void cdl_bs_tw_r8_s_bwd(const void* p, const void* in, void* out, int64_t, int64_t, int64_t os, int64_t v,
+                        int64_t, int64_t) {
+  small_batch<float, 8, false, false, true>(p, in, out, 1, 1, os, v, 8, 1);
+}
+
+}  // namespace pelx::PELX_LEVEL_NS

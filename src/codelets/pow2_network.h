@@ -1,0 +1,170 @@
+// One radix-2 decimation-in-time network for power-of-two DFTs of 2 to 128
+// points, run over the complex values of adjacent columns (transforms) as
+// they lie in memory: a vector of the level holds kLanes<T> interleaved
+// complex values, one per column, and every step of the network is the same
+// for all of them (PackedOps). ScalarOps runs the same network on one
+// complex value with the same roundings, for columns left over and for
+// transforms whose points are adjacent.
+//
+// Products: x (c + i s) is x c - swap(x) (s, -s), the product by the cosine
+// fused into the difference at the levels with FMA; each part rounds like
+// x.re c - round(x.im s) and x.im c + round(x.re s). Products by -i and +i
+// only exchange parts and change signs.
+//
+// Per-level header.
+#pragma once
+
+#include <stdint.h>
+
+#include "src/level/level.h"
+#include "src/primitive/naive_dft.h"
+#include "src/simd/shuffle.h"
+#include "src/simd/vec.h"
+
+namespace pelx::PELX_LEVEL_NS::pow2_net {
+
+#define PELX_POW2_NET_INLINE [[gnu::always_inline]] inline
+
+// cos(2 pi j / N) and sin(2 pi j / N), j < N / 2, rounded to T once from the
+// double values of naive_dft_fill_roots.
+template <class T, int N>
+struct Roots {
+  T c[N / 2], s[N / 2];
+  Roots() {
+    double dc[N], ds[N];
+    naive_dft_fill_roots(N, dc, ds);
+    for (int j = 0; j < N / 2; ++j) {
+      c[j] = static_cast<T>(dc[j]);
+      s[j] = static_cast<T>(ds[j]);
+    }
+  }
+};
+
+template <class T, int N>
+const Roots<T, N>& roots() {
+  static const Roots<T, N> table;
+  return table;
+}
+
+// Complex values of one vector of the level.
+template <class T>
+inline constexpr int64_t kLanes = kVectorBytes / static_cast<int64_t>(2 * sizeof(T));
+
+// Interleaved complex values of kLanes<T> adjacent columns in one vector.
+template <class T>
+struct PackedOps {
+  static constexpr int kReals = 2 * static_cast<int>(kLanes<T>);
+  using C = V<T, kReals>;
+  C alt;  // (1, -1, 1, -1, ...)
+  PackedOps() {
+    alignas(64) T a[kReals];
+    for (int i = 0; i < kReals; ++i) a[i] = (i & 1) != 0 ? T(-1) : T(1);
+    alt = C::load(a);
+  }
+  PELX_POW2_NET_INLINE static C load(const T* p) { return C::load(p); }
+  PELX_POW2_NET_INLINE static void store(T* p, C x) { x.store(p); }
+  PELX_POW2_NET_INLINE static C scale(C x, T s) { return x * C::broadcast(s); }
+  // x (c + i s), with cv = (c, c, ...) and sv = (s, -s, ...).
+  PELX_POW2_NET_INLINE static C mul(C x, C cv, C sv) { return mul_sub<kHasFma>(x, cv, swap_pairs(x) * sv); }
+  PELX_POW2_NET_INLINE C mul(C x, T c, T s) const { return mul(x, C::broadcast(c), C::broadcast(s) * alt); }
+  // -i x (Neg) or +i x.
+  template <bool Neg>
+  PELX_POW2_NET_INLINE C rot(C x) const {
+    return Neg ? swap_pairs(x) * alt : swap_pairs(x) * (C::zero() - alt);
+  }
+};
+
+// One complex value, rounded as one lane of PackedOps.
+template <class T>
+struct Cx {
+  T re, im;
+  PELX_POW2_NET_INLINE friend Cx operator+(Cx a, Cx b) { return {a.re + b.re, a.im + b.im}; }
+  PELX_POW2_NET_INLINE friend Cx operator-(Cx a, Cx b) { return {a.re - b.re, a.im - b.im}; }
+};
+
+template <class T>
+PELX_POW2_NET_INLINE T mul_then_sub(T a, T b, T c) {  // a b - c, fused where the level fuses
+  if constexpr (kHasFma) {
+    return __builtin_fma(a, b, -c);
+  } else {
+    return a * b - c;
+  }
+}
+
+template <class T>
+struct ScalarOps {
+  using C = Cx<T>;
+  PELX_POW2_NET_INLINE static C load(const T* p) { return {p[0], p[1]}; }
+  PELX_POW2_NET_INLINE static void store(T* p, C x) { p[0] = x.re, p[1] = x.im; }
+  PELX_POW2_NET_INLINE static C scale(C x, T s) { return {x.re * s, x.im * s}; }
+  PELX_POW2_NET_INLINE static C mul(C x, T c, T s) {
+    return {mul_then_sub(x.re, c, x.im * s), mul_then_sub(x.im, c, -(x.re * s))};
+  }
+  template <bool Neg>
+  PELX_POW2_NET_INLINE C rot(C x) const {
+    return Neg ? C{x.im, -x.re} : C{-x.im, x.re};
+  }
+};
+
+// The N-point DFT of x[0..N) in place, natural order in and out: bit-reversed
+// reordering, then log2 N radix-2 stages; the factor of the stage of span h
+// at position k is exp(-+2 pi i k / (2h)): 1 at k = 0, -+i at k = h/2.
+template <class T, int N, bool Fwd, class Ops>
+PELX_POW2_NET_INLINE void dft(const Ops& ops, typename Ops::C* x) {
+  static_assert(N >= 2 && (N & (N - 1)) == 0, "power-of-two lengths");
+  using C = typename Ops::C;
+  for (int i = 1, j = 0; i < N; ++i) {
+    int bit = N >> 1;
+    for (; (j & bit) != 0; bit >>= 1) j ^= bit;
+    j |= bit;
+    if (i < j) {
+      const C t = x[i];
+      x[i] = x[j];
+      x[j] = t;
+    }
+  }
+  const Roots<T, N>& w = roots<T, N>();
+#pragma GCC unroll 8
+  for (int h = 1; h < N; h *= 2) {
+    const int step = N / (2 * h);
+#pragma GCC unroll 64
+    for (int base = 0; base < N; base += 2 * h) {
+#pragma GCC unroll 64
+      for (int k = 0; k < h; ++k) {
+        C& a = x[base + k];
+        C& b = x[base + h + k];
+        C t;
+        if (k == 0) {
+          t = b;
+        } else if (2 * k == h) {
+          t = ops.template rot<Fwd>(b);
+        } else {
+          const int j = k * step;
+          t = ops.mul(b, w.c[j], Fwd ? -w.s[j] : w.s[j]);
+        }
+        b = a - t;
+        a = a + t;
+      }
+    }
+  }
+}
+
+// One group of transforms (one vector's worth of columns, or one): the N
+// points at in + k is, point k >= 1 times tw[k - 1] when twiddles are given
+// (conjugated backward), the DFT, times the scale when Scaled, to out + k os;
+// pointers and strides in real elements. The group is read whole before it
+// is written.
+template <class T, int N, bool Fwd, bool Scaled, class Ops>
+PELX_POW2_NET_INLINE void small_group(const Ops& ops, const T* in, T* out, int64_t is, int64_t os,
+                                      const T* tw, T scale) {
+  typename Ops::C x[N];
+  for (int k = 0; k < N; ++k) x[k] = ops.load(in + k * is);
+  if (tw != nullptr)
+    for (int k = 1; k < N; ++k) x[k] = ops.mul(x[k], tw[2 * k - 2], Fwd ? tw[2 * k - 1] : -tw[2 * k - 1]);
+  dft<T, N, Fwd>(ops, x);
+  for (int k = 0; k < N; ++k) ops.store(out + k * os, Scaled ? ops.scale(x[k], scale) : x[k]);
+}
+
+#undef PELX_POW2_NET_INLINE
+
+}  // namespace pelx::PELX_LEVEL_NS::pow2_net
