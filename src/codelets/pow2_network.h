@@ -18,6 +18,7 @@
 
 #include "src/level/level.h"
 #include "src/primitive/naive_dft.h"
+#include "src/simd/complex_vec.h"
 #include "src/simd/shuffle.h"
 #include "src/simd/vec.h"
 
@@ -71,6 +72,23 @@ struct PackedOps {
   template <bool Neg>
   PELX_POW2_NET_INLINE C rot(C x) const {
     return Neg ? swap_pairs(x) * alt : swap_pairs(x) * (C::zero() - alt);
+  }
+};
+
+// Split complex values: the real parts of a full vector's lanes in one
+// vector, their imaginary parts in another; each lane its own transform.
+// Rounded as PackedOps.
+template <class T>
+struct SplitOps {
+  static constexpr int kWidth = kVectorBytes / static_cast<int>(sizeof(T));
+  using C = CVec<T, kWidth>;
+  PELX_POW2_NET_INLINE static C mul(C x, T c, T s) {
+    const V<T, kWidth> cv = V<T, kWidth>::broadcast(c), sv = V<T, kWidth>::broadcast(s);
+    return {mul_sub<kHasFma>(x.re, cv, x.im * sv), mul_add<kHasFma>(x.im, cv, x.re * sv)};
+  }
+  template <bool Neg>
+  PELX_POW2_NET_INLINE C rot(C x) const {
+    return Neg ? C{x.im, -x.re} : C{-x.im, x.re};
   }
 };
 

@@ -1,11 +1,16 @@
-// Scalar reference codelets behind every slot of the real batch codelet
-// tables: one template for every radix and direction. Per active lane the
+// The radix codelets of the real batch codelet tables. The power-of-two
+// radices 2 to 32 run the network of pow2_network.h over split vectors when
+// every lane is active; the other radices, and calls with fewer active
+// lanes, take the scalar reference codelets: one template for every radix
+// and direction. Per active lane the
 // r points are read whole into double (all lanes and points before the first
 // store, so in place is safe), the direct DFT is summed in double over the
 // exactly reduced roots of naive_dft.h, and each output is rounded once to
 // the precision. Split and interleaved output therefore hold the same bits.
 //
-// PELX_STANDIN: the generated straight-line codelets replace this file.
+// PELX_STANDIN: the generated straight-line codelets replace the reference
+// codelets.
+#include "src/codelets/pow2_network.h"
 #include "src/codelets/real_radix.h"
 #include "src/primitive/naive_dft.h"
 
@@ -57,20 +62,59 @@ void real_radix_reference_bwd(const T* in_re, const T* in_im, int64_t in_stride,
   real_radix_reference<T, R, false>(in_re, in_im, in_stride, out_re, out_im, out_stride, lane_pairs, 1);
 }
 
+// Power-of-two radix R over full vectors: the R points read whole, the
+// network, then split stores or (real, imaginary) pairs in lane order.
+template <class T, int R, bool Fwd>
+void real_radix_pow2(const T* in_re, const T* in_im, int64_t in_stride, T* out_re, T* out_im,
+                     int64_t out_stride, int64_t lane_pairs, int32_t split_output) {
+  constexpr int W = kRealBatchLanes<T>;
+  if (2 * lane_pairs < W) {
+    real_radix_reference<T, R, Fwd>(in_re, in_im, in_stride, out_re, out_im, out_stride, lane_pairs,
+                                    split_output);
+    return;
+  }
+  using Ops = pow2_net::SplitOps<T>;
+  typename Ops::C x[R];
+  for (int j = 0; j < R; ++j)
+    x[j] = {V<T, W>::load(in_re + 2 * j * in_stride), V<T, W>::load(in_im + 2 * j * in_stride)};
+  pow2_net::dft<T, R, Fwd>(Ops{}, x);
+  for (int k = 0; k < R; ++k) {
+    if (split_output != 0) {
+      x[k].re.store(out_re + 2 * k * out_stride);
+      x[k].im.store(out_im + 2 * k * out_stride);
+    } else {
+      alignas(64) T re[W], im[W];
+      x[k].re.store(re);
+      x[k].im.store(im);
+      T* y = out_re + 2 * k * out_stride;
+      for (int t = 0; t < W; ++t) y[2 * t] = re[t], y[2 * t + 1] = im[t];
+    }
+  }
+}
+
+template <class T, int R>
+void real_radix_pow2_bwd(const T* in_re, const T* in_im, int64_t in_stride, T* out_re, T* out_im,
+                         int64_t out_stride, int64_t lane_pairs) {
+  real_radix_pow2<T, R, false>(in_re, in_im, in_stride, out_re, out_im, out_stride, lane_pairs, 1);
+}
+
 template <class T>
 constexpr RealRadixCodeletTable<T> reference_table() {
   RealRadixCodeletTable<T> t{};
 #define PELX_REAL_RADIX_SLOT(r)                                     \
   t.fwd[real_radix_slot(r) - 1] = real_radix_reference<T, r, true>; \
   t.bwd[real_radix_slot(r) - 1] = real_radix_reference_bwd<T, r>;
+#define PELX_REAL_RADIX_POW2_SLOT(r)                           \
+  t.fwd[real_radix_slot(r) - 1] = real_radix_pow2<T, r, true>; \
+  t.bwd[real_radix_slot(r) - 1] = real_radix_pow2_bwd<T, r>;
   PELX_REAL_RADIX_SLOT(1)
-  PELX_REAL_RADIX_SLOT(2)
+  PELX_REAL_RADIX_POW2_SLOT(2)
   PELX_REAL_RADIX_SLOT(3)
-  PELX_REAL_RADIX_SLOT(4)
+  PELX_REAL_RADIX_POW2_SLOT(4)
   PELX_REAL_RADIX_SLOT(5)
   PELX_REAL_RADIX_SLOT(6)
   PELX_REAL_RADIX_SLOT(7)
-  PELX_REAL_RADIX_SLOT(8)
+  PELX_REAL_RADIX_POW2_SLOT(8)
   PELX_REAL_RADIX_SLOT(9)
   PELX_REAL_RADIX_SLOT(10)
   PELX_REAL_RADIX_SLOT(11)
@@ -78,9 +122,10 @@ constexpr RealRadixCodeletTable<T> reference_table() {
   PELX_REAL_RADIX_SLOT(13)
   PELX_REAL_RADIX_SLOT(14)
   PELX_REAL_RADIX_SLOT(15)
-  PELX_REAL_RADIX_SLOT(16)
-  PELX_REAL_RADIX_SLOT(32)
+  PELX_REAL_RADIX_POW2_SLOT(16)
+  PELX_REAL_RADIX_POW2_SLOT(32)
 #undef PELX_REAL_RADIX_SLOT
+#undef PELX_REAL_RADIX_POW2_SLOT
   return t;
 }
 
