@@ -64,9 +64,9 @@ PELX_DECLARE_CODELETS_REAL_RADIX(5)
 PELX_DECLARE_CODELETS_REAL_RADIX(6)
 PELX_DECLARE_CODELETS_REAL_RADIX(7)
 
-// The power-of-two kernels of the 1-D methods: the column passes of the
-// two-pass method and the batched small transforms (every level; contracts in
-// m1d_kernels.h).
+// The vector kernels of the 1-D methods: the column passes of the two-pass
+// method, the batched small transforms and length 96 (every level; contracts
+// in m1d_kernels.h).
 #define PELX_DECLARE_2P_COLUMN(stem)                                                                  \
   void stem##_d_fwd(const void* in, void* out, int64_t in_stride, int64_t count, int64_t out_stride); \
   void stem##_d_bwd(const void* in, void* out, int64_t in_stride, int64_t count, int64_t out_stride); \
@@ -85,6 +85,10 @@ PELX_DECLARE_CODELETS_REAL_RADIX(7)
             int64_t v, int64_t in_distance, int64_t out_distance);
 #define PELX_DECLARE_BS_DIR(stem) PELX_DECLARE_BS_ONE(stem##_fwd) PELX_DECLARE_BS_ONE(stem##_bwd)
 #define PELX_DECLARE_BS(stem) PELX_DECLARE_BS_DIR(stem##_d) PELX_DECLARE_BS_DIR(stem##_s)
+#define PELX_DECLARE_L96(p)                                                                             \
+  void cdl_l96_c2c_##p(const void* in, void* out, int64_t in_stride, int64_t out_stride, int64_t count, \
+                       int64_t in_distance, int64_t out_distance);                                      \
+  void cdl_l96_c2c_inplace_##p(void* data, int64_t stride, int64_t count, int64_t distance);
 #define PELX_DECLARE_CODELETS_TWO_PASS(code)     \
   namespace pelx::PELX_LEVEL_NAMESPACE(code) {   \
     PELX_DECLARE_2P_COLUMN(cdl_2p_nt_n8)         \
@@ -104,6 +108,10 @@ PELX_DECLARE_CODELETS_REAL_RADIX(7)
     PELX_DECLARE_BS_DIR(cdl_bs_nt_n128_s)        \
     PELX_DECLARE_BS_DIR(cdl_bs_nt_n128_scaled_s) \
     PELX_DECLARE_BS_DIR(cdl_bs_tw_r8_s)          \
+    PELX_DECLARE_L96(d_fwd)                      \
+    PELX_DECLARE_L96(d_bwd)                      \
+    PELX_DECLARE_L96(s_fwd)                      \
+    PELX_DECLARE_L96(s_bwd)                      \
   }
 PELX_DECLARE_CODELETS_TWO_PASS(0)
 PELX_DECLARE_CODELETS_TWO_PASS(2)
@@ -117,6 +125,7 @@ PELX_DECLARE_CODELETS_TWO_PASS(7)
 #undef PELX_DECLARE_BS
 #undef PELX_DECLARE_BS_DIR
 #undef PELX_DECLARE_BS_ONE
+#undef PELX_DECLARE_L96
 #undef PELX_DECLARE_2P_TWIDDLE
 #undef PELX_DECLARE_2P_TWIDDLE_ONE
 #undef PELX_DECLARE_2P_COLUMN

@@ -1,6 +1,6 @@
 // Scalar reference kernels behind the contracts of m1d_kernels.h that have
-// no vector form yet (the fixed lengths 96 and 168 and the row twiddle of the
-// square four-step; the power-of-two kernels are in m1d_pow2_kernels.cpp):
+// no vector form yet (the fixed length 168 and the row twiddle of the square
+// four-step; m1d_pow2_kernels.cpp and m1d_l96.cpp hold the others):
 // every transform is the direct DFT of naive_dft.h over its points, read whole
 // into a double buffer first (so in place is safe), twiddles applied in
 // double, scaled and rounded to the element type at the end.
@@ -52,20 +52,6 @@ void transform(const Roots& r, bool fwd, const T* in, int64_t is, T* out, int64_
   }
 }
 
-template <class T, int64_t N, bool Fwd>
-void l96(const void* in, void* out, int64_t in_stride, int64_t out_stride, int64_t count, int64_t in_distance,
-         int64_t out_distance) {
-  const Roots r(N);
-  for (int64_t t = 0; t < count; ++t)
-    transform(r, Fwd, static_cast<const T*>(in) + t * in_distance, in_stride / 2,
-              static_cast<T*>(out) + t * out_distance, out_stride / 2, nullptr, nullptr, 1.0);
-}
-
-template <class T, int64_t N, bool Fwd>
-void l96_inplace(void* data, int64_t stride, int64_t count, int64_t distance) {
-  l96<T, N, Fwd>(data, data, stride, stride, count, distance, distance);
-}
-
 template <class T, int64_t M, bool Fwd>
 void column_pass(const void* in, void* out, int64_t in_stride, int64_t count, int64_t out_stride) {
   const Roots r(M);
@@ -99,16 +85,6 @@ void twiddle_pass(const void* in, void* out, const void* twiddles, int64_t in_st
   macro(d_bwd, double, false, __VA_ARGS__); \
   macro(s_fwd, float, true, __VA_ARGS__);   \
   macro(s_bwd, float, false, __VA_ARGS__)
-
-#define PELX_L96(sfx, T, F, unused)                                                                   \
-  void cdl_l96_c2c_##sfx(const void* in, void* out, int64_t is, int64_t os, int64_t n, int64_t id,    \
-                         int64_t od) { /* PELX_STANDIN */                                             \
-    l96<T, 96, F>(in, out, is, os, n, id, od);                                                        \
-  }                                                                                                   \
-  void cdl_l96_c2c_inplace_##sfx(void* data, int64_t s, int64_t n, int64_t dist) { /* PELX_STANDIN */ \
-    l96_inplace<T, 96, F>(data, s, n, dist);                                                          \
-  }
-PELX_PREC_DIR(PELX_L96, 0)
 
 #define PELX_COLUMN(sfx, T, F, stem, M)                                                                \
   void stem##_##sfx(const void* in, void* out, int64_t is, int64_t n, int64_t os) { /* PELX_STANDIN */ \

@@ -6,6 +6,7 @@ set(PELX_CODELETS_LEVEL_SOURCES  # every level
   ${PELX_CODELETS_FRAMEWORK_LEVEL_SOURCES}
   ${CMAKE_CURRENT_LIST_DIR}/m1d_kernels_standin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/m1d_pow2_kernels.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/m1d_l96.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mixradix_codelets_standin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mixradix_pow2.cpp)
 set(PELX_CODELETS_UP_TO_AVX2_SOURCES  # levels 0 2 3 4 5

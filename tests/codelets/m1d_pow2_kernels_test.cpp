@@ -1,6 +1,6 @@
-// The power-of-two kernels of the 1-D methods, every level, both precisions
-// and directions (white-box, called directly): the column passes of the
-// two-pass method and the batched small transforms, each transform against
+// The vector kernels of the 1-D methods, every level, both precisions and
+// directions (white-box, called directly): the column passes of the two-pass
+// method, the batched small transforms and length 96, each transform against
 // the long-double reference, with counts and ranges that are not whole
 // vectors of the level, in place where the methods call them so, and nothing
 // outside the written elements touched.
@@ -24,6 +24,8 @@ using test::cld;
 using Column = void (*)(const void*, void*, int64_t, int64_t, int64_t);
 using Twiddle = void (*)(const void*, void*, const void*, int64_t, int64_t, int64_t, int64_t);
 using Small = void (*)(const void*, const void*, void*, int64_t, int64_t, int64_t, int64_t, int64_t, int64_t);
+using L96 = void (*)(const void*, void*, int64_t, int64_t, int64_t, int64_t, int64_t);
+using L96InPlace = void (*)(void*, int64_t, int64_t, int64_t);
 
 // [precision d, s][direction fwd, bwd]
 struct Kernels {
@@ -33,6 +35,8 @@ struct Kernels {
   Small bs[2][3][2][2];
   Small contiguous[2][2][2];  // [precision][scaled][direction]: 64 double, 128 single
   Small radix8[2];            // single
+  L96 l96[2][2];
+  L96InPlace l96_in_place[2][2];
 };
 
 struct Level {
@@ -47,18 +51,21 @@ struct Level {
   }
 #define PELX_2(code, d, s) \
   { l##code::d##_fwd, l##code::d##_bwd }
-#define LEVEL(code, lanes)                                                                                  \
-  Level {                                                                                                   \
-    code, lanes, Kernels {                                                                                  \
-      {PELX_4(code, cdl_2p_nt_n8), PELX_4(code, cdl_2p_nt_n16), PELX_4(code, cdl_2p_nt_n32),                \
-       PELX_4(code, cdl_2p_nt_n64)},                                                                        \
-          {PELX_4(code, cdl_2p_tw_r16), PELX_4(code, cdl_2p_tw_r32)},                                       \
-          {{PELX_4(code, cdl_bs_nt_n8), PELX_4(code, cdl_bs_nt_n8_scaled), PELX_4(code, cdl_bs_tw_n8)},     \
-           {PELX_4(code, cdl_bs_nt_n16), PELX_4(code, cdl_bs_nt_n16_scaled), PELX_4(code, cdl_bs_tw_n16)}}, \
-          {{PELX_2(code, cdl_bs_nt_n64_d, 0), PELX_2(code, cdl_bs_nt_n64_scaled_d, 0)},                     \
-           {PELX_2(code, cdl_bs_nt_n128_s, 0), PELX_2(code, cdl_bs_nt_n128_scaled_s, 0)}},                  \
-          PELX_2(code, cdl_bs_tw_r8_s, 0)                                                                   \
-    }                                                                                                       \
+#define LEVEL(code, lanes)                                                                                   \
+  Level {                                                                                                    \
+    code, lanes, Kernels {                                                                                   \
+      {PELX_4(code, cdl_2p_nt_n8), PELX_4(code, cdl_2p_nt_n16), PELX_4(code, cdl_2p_nt_n32),                 \
+       PELX_4(code, cdl_2p_nt_n64)},                                                                         \
+          {PELX_4(code, cdl_2p_tw_r16), PELX_4(code, cdl_2p_tw_r32)},                                        \
+          {{PELX_4(code, cdl_bs_nt_n8), PELX_4(code, cdl_bs_nt_n8_scaled), PELX_4(code, cdl_bs_tw_n8)},      \
+           {PELX_4(code, cdl_bs_nt_n16), PELX_4(code, cdl_bs_nt_n16_scaled), PELX_4(code, cdl_bs_tw_n16)}},  \
+          {{PELX_2(code, cdl_bs_nt_n64_d, 0), PELX_2(code, cdl_bs_nt_n64_scaled_d, 0)},                      \
+           {PELX_2(code, cdl_bs_nt_n128_s, 0), PELX_2(code, cdl_bs_nt_n128_scaled_s, 0)}},                   \
+          PELX_2(code, cdl_bs_tw_r8_s, 0), {PELX_2(code, cdl_l96_c2c_d, 0), PELX_2(code, cdl_l96_c2c_s, 0)}, \
+      {                                                                                                      \
+        PELX_2(code, cdl_l96_c2c_inplace_d, 0), PELX_2(code, cdl_l96_c2c_inplace_s, 0)                       \
+      }                                                                                                      \
+    }                                                                                                        \
   }
 const Level kLevels[] = {LEVEL(0, 1), LEVEL(2, 1), LEVEL(3, 1), LEVEL(4, 2),
                          LEVEL(5, 2), LEVEL(6, 4), LEVEL(7, 4)};
@@ -276,6 +283,71 @@ TEST_P(Pow2Kernels, BatchedSmallAgainstTheReference) {
       check_small_kernels<float>(lv.k, 1, dir, 2 * lv.lanes_d);
     }
   }
+}
+
+// Length 96: count transforms at stride `is` and distance `id` (complex
+// elements) out to `os`, `od`, or in place; each against the reference, the
+// gaps of the output untouched.
+template <class T>
+void check_l96(L96 kernel, L96InPlace in_place_kernel, bool fwd, int64_t count, int64_t is, int64_t os,
+               int64_t id, int64_t od, bool in_place) {
+  constexpr int n = 96;
+  const int64_t in_size = (count - 1) * id + (n - 1) * is + 1, out_size = (count - 1) * od + (n - 1) * os + 1;
+  std::vector<T> in = random_values<T>(static_cast<size_t>(in_size), 96 + fwd);
+  const std::vector<T> x = in;
+  std::vector<T> out(static_cast<size_t>(2 * out_size), T(kCanary));
+  if (in_place) {
+    in_place_kernel(in.data(), 2 * is, count, 2 * id);
+    out = in;
+    os = is, od = id;
+  } else {
+    kernel(in.data(), out.data(), 2 * is, 2 * os, count, 2 * id, 2 * od);
+    EXPECT_EQ(in, x);
+  }
+  std::vector<bool> written(out.size() / 2, false);
+  for (int64_t t = 0; t < count; ++t) {
+    std::vector<cld> a(n), want(n), got(n);
+    for (int j = 0; j < n; ++j) a[j] = cld(x[2 * (t * id + j * is)], x[2 * (t * id + j * is) + 1]);
+    test::reference_dft_1d(n, a.data(), want.data(), fwd ? -1 : 1);
+    for (int k = 0; k < n; ++k) {
+      const int64_t e = t * od + k * os;
+      got[k] = cld(out[2 * e], out[2 * e + 1]);
+      written[e] = true;
+    }
+    EXPECT_LE(test::rel_l2_error(got.data(), want.data(), got.size()),
+              test::error_bound(static_cast<size_t>(n), sizeof(T) == 4))
+        << "transform " << t;
+  }
+  if (!in_place) {
+    for (size_t e = 0; e < written.size(); ++e) {
+      if (!written[e]) {
+        ASSERT_EQ(out[2 * e], T(kCanary)) << "element " << e;
+      }
+    }
+  }
+}
+
+TEST_P(Pow2Kernels, Length96AgainstTheReference) {
+  const Level& lv = GetParam();
+  for (int p = 0; p < 2; ++p)
+    for (int dir = 0; dir < 2; ++dir) {
+      SCOPED_TRACE(std::string(p == 0 ? "double" : "single") + (dir == 0 ? " forward" : " backward"));
+      const int64_t count = 2 * lv.lanes_d * (p + 1) + 1;
+      const L96 k = lv.k.l96[p][dir];
+      const L96InPlace k_in = lv.k.l96_in_place[p][dir];
+      for (bool in_place : {false, true}) {
+        SCOPED_TRACE(in_place ? "in place" : "out of place");
+        // Side by side (a vector's worth at a time, then one), then one after
+        // another with gaps.
+        if (p == 0) {
+          check_l96<double>(k, k_in, dir == 0, count, count + 1, count + 2, 1, 1, in_place);
+          check_l96<double>(k, k_in, dir == 0, 3, 1, 2, 97, 195, in_place);
+        } else {
+          check_l96<float>(k, k_in, dir == 0, count, count + 1, count + 2, 1, 1, in_place);
+          check_l96<float>(k, k_in, dir == 0, 3, 1, 2, 97, 195, in_place);
+        }
+      }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Pow2Kernels, ::testing::ValuesIn(kLevels),

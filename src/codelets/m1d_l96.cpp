@@ -1,0 +1,93 @@
+// The length-96 kernels of the fixed-length 1-D method (m1d_kernels.h):
+// 96 = 3 x 32, decimation in time. The 32-point DFTs of the three sequences
+// x[3m + r] run the network of pow2_network.h; the outputs r = 1, 2 are
+// turned by exp(-+2 pi i r k / 96) and a radix-3 butterfly gives X[k],
+// X[k + 32] and X[k + 64]. Transforms that lie next to each other (a
+// distance of one complex element in and out) go a vector's worth at a
+// time, each lane one transform; the others one at a time. Every transform
+// (or group) is read whole before it is written, so in place is safe.
+#include "src/codelets/level_api.h"
+#include "src/codelets/m1d_kernels.h"
+#include "src/codelets/pow2_network.h"
+
+namespace pelx::PELX_LEVEL_NS {
+
+namespace {
+
+// cos and sin of 2 pi j / 96 for j < 64, and sqrt(3)/2, rounded to T.
+template <class T>
+struct Roots96 {
+  T c[64], s[64];
+  T half_sqrt3;
+  Roots96() {
+    double dc[96], ds[96];
+    naive_dft_fill_roots(96, dc, ds);
+    for (int j = 0; j < 64; ++j) c[j] = static_cast<T>(dc[j]), s[j] = static_cast<T>(ds[j]);
+    half_sqrt3 = static_cast<T>(0.86602540378443864676372317075293618);
+  }
+};
+
+template <class T>
+const Roots96<T>& roots96() {
+  static const Roots96<T> table;
+  return table;
+}
+
+// One transform (or a vector's worth) at in, points in_stride reals apart,
+// to out, out_stride apart.
+template <class T, bool Fwd, class Ops>
+[[gnu::always_inline]] inline void l96_group(const Ops& ops, const T* in, T* out, int64_t in_stride,
+                                             int64_t out_stride) {
+  using C = typename Ops::C;
+  const Roots96<T>& w = roots96<T>();
+  C y[3][32];
+  for (int r = 0; r < 3; ++r)
+    for (int m = 0; m < 32; ++m) y[r][m] = ops.load(in + (3 * m + r) * in_stride);
+  for (int r = 0; r < 3; ++r) pow2_net::dft<T, 32, Fwd>(ops, y[r]);
+  for (int k = 0; k < 32; ++k) {
+    const C a = y[0][k];
+    const C b = k == 0 ? y[1][0] : ops.mul(y[1][k], w.c[k], Fwd ? -w.s[k] : w.s[k]);
+    const C c = k == 0 ? y[2][0] : ops.mul(y[2][k], w.c[2 * k], Fwd ? -w.s[2 * k] : w.s[2 * k]);
+    // X1 = a - (b + c)/2 -+ i (sqrt(3)/2) (b - c), X2 with the other sign.
+    const C sum = b + c;
+    const C mid = a - ops.scale(sum, T(0.5));
+    const C turn = ops.scale(ops.template rot<Fwd>(b - c), w.half_sqrt3);
+    ops.store(out + k * out_stride, a + sum);
+    ops.store(out + (k + 32) * out_stride, mid + turn);
+    ops.store(out + (k + 64) * out_stride, mid - turn);
+  }
+}
+
+template <class T, bool Fwd>
+void l96(const void* in_v, void* out_v, int64_t in_stride, int64_t out_stride, int64_t count,
+         int64_t in_distance, int64_t out_distance) {
+  const T* in = static_cast<const T*>(in_v);
+  T* out = static_cast<T*>(out_v);
+  constexpr int64_t lanes = pow2_net::kLanes<T>;
+  int64_t t = 0;
+  if (in_distance == 2 && out_distance == 2) {
+    const pow2_net::PackedOps<T> vec;
+    for (; t + lanes <= count; t += lanes)
+      l96_group<T, Fwd>(vec, in + 2 * t, out + 2 * t, in_stride, out_stride);
+  }
+  const pow2_net::ScalarOps<T> one;
+  for (; t < count; ++t)
+    l96_group<T, Fwd>(one, in + t * in_distance, out + t * out_distance, in_stride, out_stride);
+}
+
+}  // namespace
+
+#define PELX_L96(sfx, T, F)                                                                        \
+  void cdl_l96_c2c_##sfx(const void* in, void* out, int64_t is, int64_t os, int64_t n, int64_t id, \
+                         int64_t od) {                                                             \
+    l96<T, F>(in, out, is, os, n, id, od);                                                         \
+  }                                                                                                \
+  void cdl_l96_c2c_inplace_##sfx(void* data, int64_t s, int64_t n, int64_t dist) {                 \
+    l96<T, F>(data, data, s, s, n, dist, dist);                                                    \
+  }
+PELX_L96(d_fwd, double, true)
+PELX_L96(d_bwd, double, false)
+PELX_L96(s_fwd, float, true)
+PELX_L96(s_bwd, float, false)
+
+}  // namespace pelx::PELX_LEVEL_NS
