@@ -1,6 +1,6 @@
 // The length-96 kernels of the fixed-length 1-D method (m1d_kernels.h):
 // 96 = 3 x 32, decimation in time. The 32-point DFTs of the three sequences
-// x[3m + r] run the network of pow2_network.h; the outputs r = 1, 2 are
+// x[3m + r] run the network of vector_dft.h; the outputs r = 1, 2 are
 // turned by exp(-+2 pi i r k / 96) and a radix-3 butterfly gives X[k],
 // X[k + 32] and X[k + 64]. Transforms that lie next to each other (a
 // distance of one complex element in and out) go a vector's worth at a
@@ -8,7 +8,7 @@
 // (or group) is read whole before it is written, so in place is safe.
 #include "src/codelets/level_api.h"
 #include "src/codelets/m1d_kernels.h"
-#include "src/codelets/pow2_network.h"
+#include "src/codelets/vector_dft.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -43,7 +43,7 @@ template <class T, bool Fwd, class Ops>
   C y[3][32];
   for (int r = 0; r < 3; ++r)
     for (int m = 0; m < 32; ++m) y[r][m] = ops.load(in + (3 * m + r) * in_stride);
-  for (int r = 0; r < 3; ++r) pow2_net::dft<T, 32, Fwd>(ops, y[r]);
+  for (int r = 0; r < 3; ++r) vdft::dft<T, 32, Fwd>(ops, y[r]);
   for (int k = 0; k < 32; ++k) {
     const C a = y[0][k];
     const C b = k == 0 ? y[1][0] : ops.mul(y[1][k], w.c[k], Fwd ? -w.s[k] : w.s[k]);
@@ -63,14 +63,14 @@ void l96(const void* in_v, void* out_v, int64_t in_stride, int64_t out_stride, i
          int64_t in_distance, int64_t out_distance) {
   const T* in = static_cast<const T*>(in_v);
   T* out = static_cast<T*>(out_v);
-  constexpr int64_t lanes = pow2_net::kLanes<T>;
+  constexpr int64_t lanes = vdft::kLanes<T>;
   int64_t t = 0;
   if (in_distance == 2 && out_distance == 2) {
-    const pow2_net::PackedOps<T> vec;
+    const vdft::PackedOps<T> vec;
     for (; t + lanes <= count; t += lanes)
       l96_group<T, Fwd>(vec, in + 2 * t, out + 2 * t, in_stride, out_stride);
   }
-  const pow2_net::ScalarOps<T> one;
+  const vdft::ScalarOps<T> one;
   for (; t < count; ++t)
     l96_group<T, Fwd>(one, in + t * in_distance, out + t * out_distance, in_stride, out_stride);
 }

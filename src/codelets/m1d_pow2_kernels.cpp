@@ -4,7 +4,7 @@
 // of it), and the batched small transforms of the small-length batch
 // method, cdl_bs_* (plain, scaled and twiddled).
 //
-// All run the network of pow2_network.h over adjacent columns (transforms),
+// All run the network of vector_dft.h over adjacent columns (transforms),
 // a vector's worth at a time; columns left over where a count (or a range's
 // ends) is not whole vectors, and transforms whose points are adjacent, take
 // it one complex value at a time. Every group of transforms is read whole
@@ -14,17 +14,17 @@
 
 #include "src/codelets/level_api.h"
 #include "src/codelets/m1d_kernels.h"
-#include "src/codelets/pow2_network.h"
+#include "src/codelets/vector_dft.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
 namespace {
 
-using pow2_net::Cx;
-using pow2_net::dft;
-using pow2_net::PackedOps;
-using pow2_net::ScalarOps;
-using pow2_net::small_group;
+using vdft::Cx;
+using vdft::dft;
+using vdft::PackedOps;
+using vdft::ScalarOps;
+using vdft::small_group;
 
 // Plain column pass: for each of `count` adjacent columns c the M-point DFT
 // of in[c + r in_stride/2], r < M, to out[c out_stride/2 + k]; strides in

@@ -7,12 +7,11 @@ set(PELX_CODELETS_LEVEL_SOURCES  # every level
   ${CMAKE_CURRENT_LIST_DIR}/m1d_kernels_standin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/m1d_pow2_kernels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/m1d_l96.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/mixradix_codelets_standin.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/mixradix_pow2.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/mixradix_codelets.cpp)
 set(PELX_CODELETS_UP_TO_AVX2_SOURCES  # levels 0 2 3 4 5
   ${PELX_CODELETS_FRAMEWORK_UP_TO_AVX2_SOURCES}
   ${CMAKE_CURRENT_LIST_DIR}/small_complex_standin.cpp)
 set(PELX_CODELETS_UP_TO_SSE42_SOURCES  # levels 0 2 3
   ${PELX_CODELETS_SSE_REAL_SOURCES})
 set(PELX_CODELETS_AVX_CLASS_SOURCES  # levels 4 5 6 7
-  ${CMAKE_CURRENT_LIST_DIR}/real_radix_standin.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/real_radix_codelets.cpp)

@@ -1,8 +1,8 @@
-// The radix codelets of the real batch codelet tables. The power-of-two
-// radices 2 to 32 run the network of pow2_network.h over split vectors when
-// every lane is active; the other radices, and calls with fewer active
-// lanes, take the scalar reference codelets: one template for every radix
-// and direction. Per active lane the
+// The radix codelets of the real batch codelet tables. Every radix runs the
+// DFT of vector_dft.h over split vectors when every lane is active (the
+// radix-2 network for powers of two, the paired direct sum otherwise); calls
+// with fewer active lanes take the scalar reference codelets: one template
+// for every radix and direction. Per active lane the
 // r points are read whole into double (all lanes and points before the first
 // store, so in place is safe), the direct DFT is summed in double over the
 // exactly reduced roots of naive_dft.h, and each output is rounded once to
@@ -10,8 +10,8 @@
 //
 // PELX_STANDIN: the generated straight-line codelets replace the reference
 // codelets.
-#include "src/codelets/pow2_network.h"
 #include "src/codelets/real_radix.h"
+#include "src/codelets/vector_dft.h"
 #include "src/primitive/naive_dft.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -56,28 +56,22 @@ void real_radix_reference(const T* in_re, const T* in_im, int64_t in_stride, T* 
   }
 }
 
-template <class T, int R>
-void real_radix_reference_bwd(const T* in_re, const T* in_im, int64_t in_stride, T* out_re, T* out_im,
-                              int64_t out_stride, int64_t lane_pairs) {  // PELX_STANDIN
-  real_radix_reference<T, R, false>(in_re, in_im, in_stride, out_re, out_im, out_stride, lane_pairs, 1);
-}
-
-// Power-of-two radix R over full vectors: the R points read whole, the
-// network, then split stores or (real, imaginary) pairs in lane order.
+// Radix R over full vectors: the R points read whole, the DFT, then split
+// stores or (real, imaginary) pairs in lane order.
 template <class T, int R, bool Fwd>
-void real_radix_pow2(const T* in_re, const T* in_im, int64_t in_stride, T* out_re, T* out_im,
-                     int64_t out_stride, int64_t lane_pairs, int32_t split_output) {
+void real_radix_vector(const T* in_re, const T* in_im, int64_t in_stride, T* out_re, T* out_im,
+                       int64_t out_stride, int64_t lane_pairs, int32_t split_output) {
   constexpr int W = kRealBatchLanes<T>;
   if (2 * lane_pairs < W) {
     real_radix_reference<T, R, Fwd>(in_re, in_im, in_stride, out_re, out_im, out_stride, lane_pairs,
                                     split_output);
     return;
   }
-  using Ops = pow2_net::SplitOps<T>;
+  using Ops = vdft::SplitOps<T>;
   typename Ops::C x[R];
   for (int j = 0; j < R; ++j)
     x[j] = {V<T, W>::load(in_re + 2 * j * in_stride), V<T, W>::load(in_im + 2 * j * in_stride)};
-  pow2_net::dft<T, R, Fwd>(Ops{}, x);
+  vdft::any_dft<T, R, Fwd>(Ops{}, x);
   for (int k = 0; k < R; ++k) {
     if (split_output != 0) {
       x[k].re.store(out_re + 2 * k * out_stride);
@@ -93,45 +87,41 @@ void real_radix_pow2(const T* in_re, const T* in_im, int64_t in_stride, T* out_r
 }
 
 template <class T, int R>
-void real_radix_pow2_bwd(const T* in_re, const T* in_im, int64_t in_stride, T* out_re, T* out_im,
-                         int64_t out_stride, int64_t lane_pairs) {
-  real_radix_pow2<T, R, false>(in_re, in_im, in_stride, out_re, out_im, out_stride, lane_pairs, 1);
+void real_radix_vector_bwd(const T* in_re, const T* in_im, int64_t in_stride, T* out_re, T* out_im,
+                           int64_t out_stride, int64_t lane_pairs) {
+  real_radix_vector<T, R, false>(in_re, in_im, in_stride, out_re, out_im, out_stride, lane_pairs, 1);
 }
 
 template <class T>
-constexpr RealRadixCodeletTable<T> reference_table() {
+constexpr RealRadixCodeletTable<T> radix_table() {
   RealRadixCodeletTable<T> t{};
-#define PELX_REAL_RADIX_SLOT(r)                                     \
-  t.fwd[real_radix_slot(r) - 1] = real_radix_reference<T, r, true>; \
-  t.bwd[real_radix_slot(r) - 1] = real_radix_reference_bwd<T, r>;
-#define PELX_REAL_RADIX_POW2_SLOT(r)                           \
-  t.fwd[real_radix_slot(r) - 1] = real_radix_pow2<T, r, true>; \
-  t.bwd[real_radix_slot(r) - 1] = real_radix_pow2_bwd<T, r>;
-  PELX_REAL_RADIX_SLOT(1)
-  PELX_REAL_RADIX_POW2_SLOT(2)
-  PELX_REAL_RADIX_SLOT(3)
-  PELX_REAL_RADIX_POW2_SLOT(4)
-  PELX_REAL_RADIX_SLOT(5)
-  PELX_REAL_RADIX_SLOT(6)
-  PELX_REAL_RADIX_SLOT(7)
-  PELX_REAL_RADIX_POW2_SLOT(8)
-  PELX_REAL_RADIX_SLOT(9)
-  PELX_REAL_RADIX_SLOT(10)
-  PELX_REAL_RADIX_SLOT(11)
-  PELX_REAL_RADIX_SLOT(12)
-  PELX_REAL_RADIX_SLOT(13)
-  PELX_REAL_RADIX_SLOT(14)
-  PELX_REAL_RADIX_SLOT(15)
-  PELX_REAL_RADIX_POW2_SLOT(16)
-  PELX_REAL_RADIX_POW2_SLOT(32)
-#undef PELX_REAL_RADIX_SLOT
-#undef PELX_REAL_RADIX_POW2_SLOT
+#define PELX_REAL_RADIX_VECTOR_SLOT(r)                           \
+  t.fwd[real_radix_slot(r) - 1] = real_radix_vector<T, r, true>; \
+  t.bwd[real_radix_slot(r) - 1] = real_radix_vector_bwd<T, r>;
+  PELX_REAL_RADIX_VECTOR_SLOT(1)
+  PELX_REAL_RADIX_VECTOR_SLOT(2)
+  PELX_REAL_RADIX_VECTOR_SLOT(3)
+  PELX_REAL_RADIX_VECTOR_SLOT(4)
+  PELX_REAL_RADIX_VECTOR_SLOT(5)
+  PELX_REAL_RADIX_VECTOR_SLOT(6)
+  PELX_REAL_RADIX_VECTOR_SLOT(7)
+  PELX_REAL_RADIX_VECTOR_SLOT(8)
+  PELX_REAL_RADIX_VECTOR_SLOT(9)
+  PELX_REAL_RADIX_VECTOR_SLOT(10)
+  PELX_REAL_RADIX_VECTOR_SLOT(11)
+  PELX_REAL_RADIX_VECTOR_SLOT(12)
+  PELX_REAL_RADIX_VECTOR_SLOT(13)
+  PELX_REAL_RADIX_VECTOR_SLOT(14)
+  PELX_REAL_RADIX_VECTOR_SLOT(15)
+  PELX_REAL_RADIX_VECTOR_SLOT(16)
+  PELX_REAL_RADIX_VECTOR_SLOT(32)
+#undef PELX_REAL_RADIX_VECTOR_SLOT
   return t;
 }
 
 }  // namespace
 
-const RealRadixCodeletTable<double> m1d_real_radix_table_d = reference_table<double>();  // PELX_STANDIN
-const RealRadixCodeletTable<float> m1d_real_radix_table_s = reference_table<float>();    // PELX_STANDIN
+const RealRadixCodeletTable<double> m1d_real_radix_table_d = radix_table<double>();
+const RealRadixCodeletTable<float> m1d_real_radix_table_s = radix_table<float>();
 
 }  // namespace pelx::PELX_LEVEL_NS

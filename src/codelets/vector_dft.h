@@ -1,10 +1,12 @@
-// One radix-2 decimation-in-time network for power-of-two DFTs of 2 to 128
-// points, run over the complex values of adjacent columns (transforms) as
+// Small DFTs run over the complex values of adjacent columns (transforms) as
 // they lie in memory: a vector of the level holds kLanes<T> interleaved
-// complex values, one per column, and every step of the network is the same
-// for all of them (PackedOps). ScalarOps runs the same network on one
-// complex value with the same roundings, for columns left over and for
-// transforms whose points are adjacent.
+// complex values, one per column, and every step is the same for all of them
+// (PackedOps); SplitOps holds the real and the imaginary parts of a full
+// vector's lanes in two vectors; ScalarOps runs the same steps on one complex
+// value with the same roundings, for columns left over and for transforms
+// whose points are adjacent. Powers of two take a radix-2
+// decimation-in-time network (dft), other lengths a direct sum over the
+// pairs of points j, N - j (direct); any_dft picks.
 //
 // Products: x (c + i s) is x c - swap(x) (s, -s), the product by the cosine
 // fused into the difference at the levels with FMA; each part rounds like
@@ -22,19 +24,19 @@
 #include "src/simd/shuffle.h"
 #include "src/simd/vec.h"
 
-namespace pelx::PELX_LEVEL_NS::pow2_net {
+namespace pelx::PELX_LEVEL_NS::vdft {
 
-#define PELX_POW2_NET_INLINE [[gnu::always_inline]] inline
+#define PELX_VDFT_INLINE [[gnu::always_inline]] inline
 
-// cos(2 pi j / N) and sin(2 pi j / N), j < N / 2, rounded to T once from the
+// cos(2 pi j / N) and sin(2 pi j / N), j < N, rounded to T once from the
 // double values of naive_dft_fill_roots.
 template <class T, int N>
 struct Roots {
-  T c[N / 2], s[N / 2];
+  T c[N], s[N];
   Roots() {
     double dc[N], ds[N];
     naive_dft_fill_roots(N, dc, ds);
-    for (int j = 0; j < N / 2; ++j) {
+    for (int j = 0; j < N; ++j) {
       c[j] = static_cast<T>(dc[j]);
       s[j] = static_cast<T>(ds[j]);
     }
@@ -62,15 +64,15 @@ struct PackedOps {
     for (int i = 0; i < kReals; ++i) a[i] = (i & 1) != 0 ? T(-1) : T(1);
     alt = C::load(a);
   }
-  PELX_POW2_NET_INLINE static C load(const T* p) { return C::load(p); }
-  PELX_POW2_NET_INLINE static void store(T* p, C x) { x.store(p); }
-  PELX_POW2_NET_INLINE static C scale(C x, T s) { return x * C::broadcast(s); }
+  PELX_VDFT_INLINE static C load(const T* p) { return C::load(p); }
+  PELX_VDFT_INLINE static void store(T* p, C x) { x.store(p); }
+  PELX_VDFT_INLINE static C scale(C x, T s) { return x * C::broadcast(s); }
   // x (c + i s), with cv = (c, c, ...) and sv = (s, -s, ...).
-  PELX_POW2_NET_INLINE static C mul(C x, C cv, C sv) { return mul_sub<kHasFma>(x, cv, swap_pairs(x) * sv); }
-  PELX_POW2_NET_INLINE C mul(C x, T c, T s) const { return mul(x, C::broadcast(c), C::broadcast(s) * alt); }
+  PELX_VDFT_INLINE static C mul(C x, C cv, C sv) { return mul_sub<kHasFma>(x, cv, swap_pairs(x) * sv); }
+  PELX_VDFT_INLINE C mul(C x, T c, T s) const { return mul(x, C::broadcast(c), C::broadcast(s) * alt); }
   // -i x (Neg) or +i x.
   template <bool Neg>
-  PELX_POW2_NET_INLINE C rot(C x) const {
+  PELX_VDFT_INLINE C rot(C x) const {
     return Neg ? swap_pairs(x) * alt : swap_pairs(x) * (C::zero() - alt);
   }
 };
@@ -82,13 +84,17 @@ template <class T>
 struct SplitOps {
   static constexpr int kWidth = kVectorBytes / static_cast<int>(sizeof(T));
   using C = CVec<T, kWidth>;
-  PELX_POW2_NET_INLINE static C mul(C x, T c, T s) {
+  PELX_VDFT_INLINE static C mul(C x, T c, T s) {
     const V<T, kWidth> cv = V<T, kWidth>::broadcast(c), sv = V<T, kWidth>::broadcast(s);
     return {mul_sub<kHasFma>(x.re, cv, x.im * sv), mul_add<kHasFma>(x.im, cv, x.re * sv)};
   }
   template <bool Neg>
-  PELX_POW2_NET_INLINE C rot(C x) const {
+  PELX_VDFT_INLINE C rot(C x) const {
     return Neg ? C{x.im, -x.re} : C{-x.im, x.re};
+  }
+  PELX_VDFT_INLINE static C scale(C x, T s) {
+    const V<T, kWidth> sv = V<T, kWidth>::broadcast(s);
+    return {x.re * sv, x.im * sv};
   }
 };
 
@@ -96,12 +102,12 @@ struct SplitOps {
 template <class T>
 struct Cx {
   T re, im;
-  PELX_POW2_NET_INLINE friend Cx operator+(Cx a, Cx b) { return {a.re + b.re, a.im + b.im}; }
-  PELX_POW2_NET_INLINE friend Cx operator-(Cx a, Cx b) { return {a.re - b.re, a.im - b.im}; }
+  PELX_VDFT_INLINE friend Cx operator+(Cx a, Cx b) { return {a.re + b.re, a.im + b.im}; }
+  PELX_VDFT_INLINE friend Cx operator-(Cx a, Cx b) { return {a.re - b.re, a.im - b.im}; }
 };
 
 template <class T>
-PELX_POW2_NET_INLINE T mul_then_sub(T a, T b, T c) {  // a b - c, fused where the level fuses
+PELX_VDFT_INLINE T mul_then_sub(T a, T b, T c) {  // a b - c, fused where the level fuses
   if constexpr (kHasFma) {
     return __builtin_fma(a, b, -c);
   } else {
@@ -112,14 +118,14 @@ PELX_POW2_NET_INLINE T mul_then_sub(T a, T b, T c) {  // a b - c, fused where th
 template <class T>
 struct ScalarOps {
   using C = Cx<T>;
-  PELX_POW2_NET_INLINE static C load(const T* p) { return {p[0], p[1]}; }
-  PELX_POW2_NET_INLINE static void store(T* p, C x) { p[0] = x.re, p[1] = x.im; }
-  PELX_POW2_NET_INLINE static C scale(C x, T s) { return {x.re * s, x.im * s}; }
-  PELX_POW2_NET_INLINE static C mul(C x, T c, T s) {
+  PELX_VDFT_INLINE static C load(const T* p) { return {p[0], p[1]}; }
+  PELX_VDFT_INLINE static void store(T* p, C x) { p[0] = x.re, p[1] = x.im; }
+  PELX_VDFT_INLINE static C scale(C x, T s) { return {x.re * s, x.im * s}; }
+  PELX_VDFT_INLINE static C mul(C x, T c, T s) {
     return {mul_then_sub(x.re, c, x.im * s), mul_then_sub(x.im, c, -(x.re * s))};
   }
   template <bool Neg>
-  PELX_POW2_NET_INLINE C rot(C x) const {
+  PELX_VDFT_INLINE C rot(C x) const {
     return Neg ? C{x.im, -x.re} : C{-x.im, x.re};
   }
 };
@@ -128,7 +134,7 @@ struct ScalarOps {
 // reordering, then log2 N radix-2 stages; the factor of the stage of span h
 // at position k is exp(-+2 pi i k / (2h)): 1 at k = 0, -+i at k = h/2.
 template <class T, int N, bool Fwd, class Ops>
-PELX_POW2_NET_INLINE void dft(const Ops& ops, typename Ops::C* x) {
+PELX_VDFT_INLINE void dft(const Ops& ops, typename Ops::C* x) {
   static_assert(N >= 2 && (N & (N - 1)) == 0, "power-of-two lengths");
   using C = typename Ops::C;
   for (int i = 1, j = 0; i < N; ++i) {
@@ -167,22 +173,74 @@ PELX_POW2_NET_INLINE void dft(const Ops& ops, typename Ops::C* x) {
   }
 }
 
+// The N-point DFT of x[0..N) in place for any N >= 1, summed directly over
+// the pairs j, N - j: with a_j = x_j + x_(N-j) and b_j = -+i (x_j - x_(N-j)),
+// y_k = x_0 + sum a_j cos(2 pi jk/N) + sum b_j sin(2 pi jk/N) and y_(N-k) the
+// same with the sine sum subtracted (plus (-1)^k x_(N/2) for even N).
+template <class T, int N, bool Fwd, class Ops>
+PELX_VDFT_INLINE void direct(const Ops& ops, typename Ops::C* x) {
+  using C = typename Ops::C;
+  constexpr int H = (N - 1) / 2;
+  if constexpr (N > 1) {
+    const Roots<T, N>& w = roots<T, N>();
+    C a[H + 1], b[H + 1], y[N];
+    C sum = x[0];
+    for (int j = 1; j <= H; ++j) {
+      a[j] = x[j] + x[N - j];
+      b[j] = ops.template rot<Fwd>(x[j] - x[N - j]);
+      sum = sum + a[j];
+    }
+    if constexpr (N % 2 == 0) sum = sum + x[N / 2];
+    y[0] = sum;
+    for (int k = 1; k <= N / 2; ++k) {
+      C p = x[0], q;
+      int e = 0;
+      for (int j = 1; j <= H; ++j) {
+        e += k;
+        if (e >= N) e -= N;
+        p = p + ops.scale(a[j], w.c[e]);
+        const C t = ops.scale(b[j], w.s[e]);
+        q = j == 1 ? t : q + t;
+      }
+      if constexpr (N % 2 == 0) p = (k % 2 == 0) ? p + x[N / 2] : p - x[N / 2];
+      if (2 * k == N) {
+        y[k] = p;
+      } else {
+        y[k] = p + q;
+        y[N - k] = p - q;
+      }
+    }
+    for (int k = 0; k < N; ++k) x[k] = y[k];
+  }
+}
+
+// The N-point DFT in place: the radix-2 network for powers of two, the
+// direct sum otherwise.
+template <class T, int N, bool Fwd, class Ops>
+PELX_VDFT_INLINE void any_dft(const Ops& ops, typename Ops::C* x) {
+  if constexpr (N >= 2 && (N & (N - 1)) == 0) {
+    dft<T, N, Fwd>(ops, x);
+  } else {
+    direct<T, N, Fwd>(ops, x);
+  }
+}
+
 // One group of transforms (one vector's worth of columns, or one): the N
 // points at in + k is, point k >= 1 times tw[k - 1] when twiddles are given
 // (conjugated backward), the DFT, times the scale when Scaled, to out + k os;
 // pointers and strides in real elements. The group is read whole before it
 // is written.
 template <class T, int N, bool Fwd, bool Scaled, class Ops>
-PELX_POW2_NET_INLINE void small_group(const Ops& ops, const T* in, T* out, int64_t is, int64_t os,
-                                      const T* tw, T scale) {
+PELX_VDFT_INLINE void small_group(const Ops& ops, const T* in, T* out, int64_t is, int64_t os, const T* tw,
+                                  T scale) {
   typename Ops::C x[N];
   for (int k = 0; k < N; ++k) x[k] = ops.load(in + k * is);
   if (tw != nullptr)
     for (int k = 1; k < N; ++k) x[k] = ops.mul(x[k], tw[2 * k - 2], Fwd ? tw[2 * k - 1] : -tw[2 * k - 1]);
-  dft<T, N, Fwd>(ops, x);
+  any_dft<T, N, Fwd>(ops, x);
   for (int k = 0; k < N; ++k) ops.store(out + k * os, Scaled ? ops.scale(x[k], scale) : x[k]);
 }
 
-#undef PELX_POW2_NET_INLINE
+#undef PELX_VDFT_INLINE
 
-}  // namespace pelx::PELX_LEVEL_NS::pow2_net
+}  // namespace pelx::PELX_LEVEL_NS::vdft
