@@ -65,7 +65,7 @@ PELX_DECLARE_CODELETS_REAL_RADIX(6)
 PELX_DECLARE_CODELETS_REAL_RADIX(7)
 
 // The vector kernels of the 1-D methods: the column passes of the two-pass
-// method, the batched small transforms and length 96 (every level; contracts
+// and length-168 methods, the batched small transforms and length 96 (every level; contracts
 // in m1d_kernels.h).
 #define PELX_DECLARE_2P_COLUMN(stem)                                                                  \
   void stem##_d_fwd(const void* in, void* out, int64_t in_stride, int64_t count, int64_t out_stride); \
@@ -97,6 +97,9 @@ PELX_DECLARE_CODELETS_REAL_RADIX(7)
     PELX_DECLARE_2P_COLUMN(cdl_2p_nt_n64)        \
     PELX_DECLARE_2P_TWIDDLE(cdl_2p_tw_r16)       \
     PELX_DECLARE_2P_TWIDDLE(cdl_2p_tw_r32)       \
+    PELX_DECLARE_2P_COLUMN(cdl_l168_nt_n12)      \
+    PELX_DECLARE_2P_COLUMN(cdl_l168_nt_n12_tail) \
+    PELX_DECLARE_2P_TWIDDLE(cdl_l168_tw_r14)     \
     PELX_DECLARE_BS(cdl_bs_nt_n8)                \
     PELX_DECLARE_BS(cdl_bs_nt_n16)               \
     PELX_DECLARE_BS(cdl_bs_nt_n8_scaled)         \

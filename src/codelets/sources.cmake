@@ -5,7 +5,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/sse_real/sources.cmake)
 set(PELX_CODELETS_LEVEL_SOURCES  # every level
   ${PELX_CODELETS_FRAMEWORK_LEVEL_SOURCES}
   ${CMAKE_CURRENT_LIST_DIR}/m1d_kernels_standin.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/m1d_pow2_kernels.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/m1d_vector_kernels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/m1d_l96.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mixradix_codelets.cpp)
 set(PELX_CODELETS_UP_TO_AVX2_SOURCES  # levels 0 2 3 4 5

@@ -17,10 +17,12 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-// Entries of the table: (m / W) (l - 1) records of 4 W values.
+// Entries of the table: ceil(m / W) (l - 1) records of 4 W values (the last
+// group's record covers columns past m when W does not divide m, as the
+// writer below fills it).
 template <class T>
 inline int64_t m1d_twiddle_record_values(int64_t m, int64_t l) {
-  return (m / kM1dLanes<T>)*(l - 1) * 4 * kM1dLanes<T>;
+  return (m + kM1dLanes<T> - 1) / kM1dLanes<T> * (l - 1) * 4 * kM1dLanes<T>;
 }
 
 template <class T>

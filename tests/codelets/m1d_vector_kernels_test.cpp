@@ -1,6 +1,6 @@
 // The vector kernels of the 1-D methods, every level, both precisions and
 // directions (white-box, called directly): the column passes of the two-pass
-// method, the batched small transforms and length 96, each transform against
+// and length-168 methods, the batched small transforms and length 96, each transform against
 // the long-double reference, with counts and ranges that are not whole
 // vectors of the level, in place where the methods call them so, and nothing
 // outside the written elements touched.
@@ -29,8 +29,8 @@ using L96InPlace = void (*)(void*, int64_t, int64_t, int64_t);
 
 // [precision d, s][direction fwd, bwd]
 struct Kernels {
-  Column nt[4][2][2];   // lengths 8, 16, 32, 64
-  Twiddle tw[2][2][2];  // lengths 16, 32
+  Column nt[6][2][2];   // lengths 8, 16, 32, 64, then 12 and its tail form
+  Twiddle tw[3][2][2];  // lengths 16, 32, 14
   // Strided batches of 8 and 16: plain, scaled, twiddled.
   Small bs[2][3][2][2];
   Small contiguous[2][2][2];  // [precision][scaled][direction]: 64 double, 128 single
@@ -54,9 +54,9 @@ struct Level {
 #define LEVEL(code, lanes)                                                                                   \
   Level {                                                                                                    \
     code, lanes, Kernels {                                                                                   \
-      {PELX_4(code, cdl_2p_nt_n8), PELX_4(code, cdl_2p_nt_n16), PELX_4(code, cdl_2p_nt_n32),                 \
-       PELX_4(code, cdl_2p_nt_n64)},                                                                         \
-          {PELX_4(code, cdl_2p_tw_r16), PELX_4(code, cdl_2p_tw_r32)},                                        \
+      {PELX_4(code, cdl_2p_nt_n8),  PELX_4(code, cdl_2p_nt_n16),   PELX_4(code, cdl_2p_nt_n32),              \
+       PELX_4(code, cdl_2p_nt_n64), PELX_4(code, cdl_l168_nt_n12), PELX_4(code, cdl_l168_nt_n12_tail)},      \
+          {PELX_4(code, cdl_2p_tw_r16), PELX_4(code, cdl_2p_tw_r32), PELX_4(code, cdl_l168_tw_r14)},         \
           {{PELX_4(code, cdl_bs_nt_n8), PELX_4(code, cdl_bs_nt_n8_scaled), PELX_4(code, cdl_bs_tw_n8)},      \
            {PELX_4(code, cdl_bs_nt_n16), PELX_4(code, cdl_bs_nt_n16_scaled), PELX_4(code, cdl_bs_tw_n16)}},  \
           {{PELX_2(code, cdl_bs_nt_n64_d, 0), PELX_2(code, cdl_bs_nt_n64_scaled_d, 0)},                      \
@@ -171,20 +171,21 @@ void check_twiddle(Twiddle kernel, int l, bool fwd, int w) {
 
 TEST_P(Pow2Kernels, EveryColumnAgainstTheReference) {
   const Level& lv = GetParam();
-  const int lengths[] = {8, 16, 32, 64};
+  const int lengths[] = {8, 16, 32, 64, 12, 12};
+  const int rows[] = {16, 32, 14};
   for (int p = 0; p < 2; ++p)
     for (int dir = 0; dir < 2; ++dir) {
       SCOPED_TRACE(std::string(p == 0 ? "double" : "single") + (dir == 0 ? " forward" : " backward"));
       const int lanes = lv.lanes_d * (p + 1);
-      for (int i = 0; i < 4; ++i) {
+      for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE("plain pass of " + std::to_string(lengths[i]));
         if (p == 0) check_column<double>(lv.k.nt[i][p][dir], lengths[i], dir == 0, lanes);
         if (p == 1) check_column<float>(lv.k.nt[i][p][dir], lengths[i], dir == 0, lanes);
       }
-      for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE("twiddled pass of " + std::to_string(16 << i));
-        if (p == 0) check_twiddle<double>(lv.k.tw[i][p][dir], 16 << i, dir == 0, lanes);
-        if (p == 1) check_twiddle<float>(lv.k.tw[i][p][dir], 16 << i, dir == 0, lanes);
+      for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("twiddled pass of " + std::to_string(rows[i]));
+        if (p == 0) check_twiddle<double>(lv.k.tw[i][p][dir], rows[i], dir == 0, lanes);
+        if (p == 1) check_twiddle<float>(lv.k.tw[i][p][dir], rows[i], dir == 0, lanes);
       }
     }
 }

@@ -1,13 +1,14 @@
-// The power-of-two kernels of the 1-D methods (m1d_kernels.h): the column
-// passes of the two-pass method, cdl_2p_nt_n8/16/32/64 (plain column DFTs
-// into the transposed buffer) and cdl_2p_tw_r16/32 (twiddled column DFTs out
-// of it), and the batched small transforms of the small-length batch
-// method, cdl_bs_* (plain, scaled and twiddled).
+// The vector kernels of the 1-D methods (m1d_kernels.h): the column passes
+// of the two-pass method, cdl_2p_nt_n8/16/32/64 (plain column DFTs into the
+// transposed buffer) and cdl_2p_tw_r16/32 (twiddled column DFTs out of it),
+// the same two passes of the length-168 method (cdl_l168_nt_n12, its tail
+// form, and cdl_l168_tw_r14), and the batched small transforms of the
+// small-length batch method, cdl_bs_* (plain, scaled and twiddled).
 //
-// All run the network of vector_dft.h over adjacent columns (transforms),
-// a vector's worth at a time; columns left over where a count (or a range's
+// All run the DFTs of vector_dft.h over adjacent columns (transforms), a
+// vector's worth at a time; columns left over where a count (or a range's
 // ends) is not whole vectors, and transforms whose points are adjacent, take
-// it one complex value at a time. Every group of transforms is read whole
+// them one complex value at a time. Every group of transforms is read whole
 // before it is written, so a kernel may work in place when input and output
 // share their layout.
 #include <string.h>
@@ -21,7 +22,6 @@ namespace pelx::PELX_LEVEL_NS {
 namespace {
 
 using vdft::Cx;
-using vdft::dft;
 using vdft::PackedOps;
 using vdft::ScalarOps;
 using vdft::small_group;
@@ -39,7 +39,7 @@ void column_pass(const void* in_v, void* out_v, int64_t in_stride, int64_t count
   for (; c + lanes <= count; c += lanes) {
     typename PackedOps<T>::C x[M];
     for (int r = 0; r < M; ++r) x[r] = vec.load(in + 2 * c + r * in_stride);
-    dft<T, M, Fwd>(vec, x);
+    vdft::any_dft<T, M, Fwd>(vec, x);
     // Transpose through the stack: each column's M outputs are adjacent.
     alignas(64) T t[M * 2 * lanes];
     for (int k = 0; k < M; ++k) vec.store(t + k * 2 * lanes, x[k]);
@@ -52,7 +52,7 @@ void column_pass(const void* in_v, void* out_v, int64_t in_stride, int64_t count
   for (; c < count; ++c) {
     Cx<T> x[M];
     for (int r = 0; r < M; ++r) x[r] = one.load(in + 2 * c + r * in_stride);
-    dft<T, M, Fwd>(one, x);
+    vdft::any_dft<T, M, Fwd>(one, x);
     for (int k = 0; k < M; ++k) one.store(out + c * out_stride + 2 * k, x[k]);
   }
 }
@@ -82,7 +82,7 @@ void twiddle_pass(const void* in_v, void* out_v, const void* twiddles, int64_t i
       const T* rec = record(k1, c) + 2 * (k1 % lanes);
       x[c] = one.mul(one.load(in + 2 * k1 + c * in_stride), rec[0], Fwd ? rec[2 * lanes] : -rec[2 * lanes]);
     }
-    dft<T, L, Fwd>(one, x);
+    vdft::any_dft<T, L, Fwd>(one, x);
     for (int k = 0; k < L; ++k) one.store(out + 2 * k1 + k * out_stride, x[k]);
   };
   int64_t k1 = start;
@@ -97,7 +97,7 @@ void twiddle_pass(const void* in_v, void* out_v, const void* twiddles, int64_t i
       const CV sv = CV::load(rec + 2 * lanes);
       x[c] = vec.mul(vec.load(in + 2 * k1 + c * in_stride), CV::load(rec), Fwd ? sv : CV::zero() - sv);
     }
-    dft<T, L, Fwd>(vec, x);
+    vdft::any_dft<T, L, Fwd>(vec, x);
     for (int k = 0; k < L; ++k) vec.store(out + 2 * k1 + k * out_stride, x[k]);
   }
   for (; k1 < end; ++k1) single(k1);
@@ -143,6 +143,8 @@ PELX_2P_PREC_DIR(PELX_2P_COLUMN, cdl_2p_nt_n8, 8)
 PELX_2P_PREC_DIR(PELX_2P_COLUMN, cdl_2p_nt_n16, 16)
 PELX_2P_PREC_DIR(PELX_2P_COLUMN, cdl_2p_nt_n32, 32)
 PELX_2P_PREC_DIR(PELX_2P_COLUMN, cdl_2p_nt_n64, 64)
+PELX_2P_PREC_DIR(PELX_2P_COLUMN, cdl_l168_nt_n12, 12)
+PELX_2P_PREC_DIR(PELX_2P_COLUMN, cdl_l168_nt_n12_tail, 12)
 
 #define PELX_2P_TWIDDLE(sfx, T, F, stem, L)                                                           \
   void stem##_##sfx(const void* in, void* out, const void* tw, int64_t is, int64_t os, int64_t start, \
@@ -151,6 +153,7 @@ PELX_2P_PREC_DIR(PELX_2P_COLUMN, cdl_2p_nt_n64, 64)
   }
 PELX_2P_PREC_DIR(PELX_2P_TWIDDLE, cdl_2p_tw_r16, 16)
 PELX_2P_PREC_DIR(PELX_2P_TWIDDLE, cdl_2p_tw_r32, 32)
+PELX_2P_PREC_DIR(PELX_2P_TWIDDLE, cdl_l168_tw_r14, 14)
 
 #define PELX_BS_ARGS                                                                                  \
   const void *p, const void *in, void *out, int64_t m, int64_t is, int64_t os, int64_t v, int64_t id, \
