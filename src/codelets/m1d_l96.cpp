@@ -14,24 +14,7 @@ namespace pelx::PELX_LEVEL_NS {
 
 namespace {
 
-// cos and sin of 2 pi j / 96 for j < 64, and sqrt(3)/2, rounded to T.
-template <class T>
-struct Roots96 {
-  T c[64], s[64];
-  T half_sqrt3;
-  Roots96() {
-    double dc[96], ds[96];
-    naive_dft_fill_roots(96, dc, ds);
-    for (int j = 0; j < 64; ++j) c[j] = static_cast<T>(dc[j]), s[j] = static_cast<T>(ds[j]);
-    half_sqrt3 = static_cast<T>(0.86602540378443864676372317075293618);
-  }
-};
-
-template <class T>
-const Roots96<T>& roots96() {
-  static const Roots96<T> table;
-  return table;
-}
+constexpr double kHalfSqrt3 = 0.86602540378443864676372317075293618;
 
 // One transform (or a vector's worth) at in, points in_stride reals apart,
 // to out, out_stride apart.
@@ -39,7 +22,7 @@ template <class T, bool Fwd, class Ops>
 [[gnu::always_inline]] inline void l96_group(const Ops& ops, const T* in, T* out, int64_t in_stride,
                                              int64_t out_stride) {
   using C = typename Ops::C;
-  const Roots96<T>& w = roots96<T>();
+  const vdft::Roots<T, 96>& w = vdft::roots<T, 96>();
   C y[3][32];
   for (int r = 0; r < 3; ++r)
     for (int m = 0; m < 32; ++m) y[r][m] = ops.load(in + (3 * m + r) * in_stride);
@@ -51,7 +34,7 @@ template <class T, bool Fwd, class Ops>
     // X1 = a - (b + c)/2 -+ i (sqrt(3)/2) (b - c), X2 with the other sign.
     const C sum = b + c;
     const C mid = a - ops.scale(sum, T(0.5));
-    const C turn = ops.scale(ops.template rot<Fwd>(b - c), w.half_sqrt3);
+    const C turn = ops.scale(ops.template rot<Fwd>(b - c), static_cast<T>(kHalfSqrt3));
     ops.store(out + k * out_stride, a + sum);
     ops.store(out + (k + 32) * out_stride, mid + turn);
     ops.store(out + (k + 64) * out_stride, mid - turn);

@@ -71,7 +71,6 @@ const Level kLevels[] = {
 #undef OTHER
 #undef COMMON
 
-int32_t one() { return 1; }
 int32_t three() { return 3; }
 
 // The team runner of a threading layer that has threads: `requested` bodies
@@ -95,8 +94,7 @@ class FourStep : public test::M1dLevelTest<Level> {
     if (!level_runs()) return;
     ASSERT_NO_FATAL_FAILURE(hold_heap_context());
     ASSERT_NO_FATAL_FAILURE(install_threading(l.complex_d));
-    l.threading->processor_count = one;
-    l.threading->max_threads = one;
+    answer_one_thread();
   }
   // The level's context over caller buffers (bump arenas), so that a test
   // can make the next allocation fail; no descriptor may be alive.

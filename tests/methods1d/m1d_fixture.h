@@ -43,6 +43,13 @@ class M1dLevelTest : public ::testing::TestWithParam<Level> {
     probe->destroy_fn(probe);
     saved_ = *this->GetParam().threading;
   }
+  // Answers that must not depend on the host: one processor, one thread.
+  void answer_one_thread() {
+    ThreadingOps* t = this->GetParam().threading;
+    t->processor_count = one;
+    t->max_threads = one;
+  }
+  static int32_t one() { return 1; }
   void TearDown() override {
     if (!acquired_) return;
     *this->GetParam().threading = saved_;

@@ -70,7 +70,6 @@ const Level kLevels[] = {LEVEL(0), LEVEL(2), LEVEL(3), LEVEL(4), LEVEL(5), LEVEL
 // last-level cache of `cache` bytes (32 MiB unless a test says otherwise).
 int64_t g_cache = 32 << 20;
 int64_t fixed_cache(int32_t) { return g_cache; }
-int32_t one() { return 1; }
 
 class M1d : public test::M1dLevelTest<Level> {
  protected:
@@ -80,8 +79,7 @@ class M1d : public test::M1dLevelTest<Level> {
     ASSERT_NO_FATAL_FAILURE(hold_heap_context());
     ASSERT_NO_FATAL_FAILURE(install_threading(l.complex_d));
     l.threading->cache_size = fixed_cache;
-    l.threading->processor_count = one;
-    l.threading->max_threads = one;
+    answer_one_thread();
     g_cache = 32 << 20;
   }
   const Entries& entries(bool single) const { return single ? GetParam().s : GetParam().d; }

@@ -53,7 +53,6 @@ const Level kLevels[] = {SSE_LEVEL(0),    SSE_LEVEL(2),    SSE_LEVEL(3),   AVX_L
 #undef COMMON
 
 int64_t fixed_cache(int32_t) { return 32 << 20; }
-int32_t one() { return 1; }
 
 // A parallel-for that runs the body as each of four threads in turn: the
 // shares of the bodies must cover the work exactly once.
@@ -71,8 +70,7 @@ class RealM1d : public test::M1dLevelTest<Level> {
     ASSERT_NO_FATAL_FAILURE(hold_heap_context());
     ASSERT_NO_FATAL_FAILURE(install_threading(l.real_d));
     l.threading->cache_size = fixed_cache;
-    l.threading->processor_count = one;
-    l.threading->max_threads = one;
+    answer_one_thread();
   }
   Descriptor* create(bool single, int64_t n) {
     const Level& l = GetParam();
