@@ -57,7 +57,6 @@ const Level kLevels[] = {OTHER(0), OTHER(2), OTHER(3), PLANNER(4), PLANNER(5), P
 #undef OTHER
 #undef COMMON
 
-
 class Mixradix : public test::M1dLevelTest<Level> {
  protected:
   void SetUp() override {
