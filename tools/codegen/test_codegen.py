@@ -385,5 +385,245 @@ class SseRealCodelets(unittest.TestCase):
         self.assertEqual(ops.count("add") + ops.count("sub"), 16)
 
 
+class RealRadixPow2(unittest.TestCase):
+    """The networks of the real batch radix codelets of radices 8, 16 and 32."""
+
+    from pelx_codegen.families import real_radix_nets as rr
+    from pelx_codegen.families import real_radix_nets_pow2 as pow2
+
+    FORMS = rr.FORMS + (pow2.MANYCORE_FORM,)
+
+    def _net(self, radix, direction, form):
+        return self.rr.radix_net(radix, direction, form, self.pow2.NETWORKS[radix])
+
+    def _run(self, radix, direction, form, x, fmt):
+        arrays = {"re_in": [z.real for z in x], "im_in": [z.imag for z in x]}
+        out = evaluate(self._net(radix, direction, form), arrays, fmt)
+        return [complex(a, b) for a, b in zip(out["re_out"], out["im_out"])]
+
+    @staticmethod
+    def _point(rng, fmt):
+        return complex(round_to(rng.uniform(-1, 1), fmt), round_to(rng.uniform(-1, 1), fmt))
+
+    def _root(self, e, n, backward, fmt):
+        """w^e of length n from the stored constants of the format: cos and sin
+        of multiples of pi/16."""
+        k = self.pow2.CONSTANTS
+        cos16 = [1.0] + [k[c].value(fmt) for c in ("c1", "c2", "c3", "r", "s3", "s2", "s1")] + [0.0]
+
+        def cos(m):
+            m %= 32
+            m = 32 - m if m > 16 else m
+            return cos16[m] if m <= 8 else -cos16[16 - m]
+
+        m = 32 * e // n
+        return complex(cos(m), cos(8 - m) if backward else -cos(8 - m))
+
+    def test_every_radix_verifies(self):
+        self.assertEqual(sorted(self.pow2.NETWORKS), [8, 16, 32])
+        for radix, build in self.pow2.NETWORKS.items():
+            self.rr.verify(radix, build)
+            for direction in ("fwd", "bwd"):
+                net = self._net(radix, direction, self.pow2.MANYCORE_FORM)
+                check(net, 6)
+                for fmt in ("d", "s"):
+                    self_check(net, "split", radix, (direction,), fmt)
+        with self.assertRaises(NetError):
+            self._net(8, "fwd", "fma")
+
+    def test_operation_counts(self):
+        # (additions and subtractions, products, fused operations, sign flips)
+        unfused = {8: (52, 4, 0, 0), 16: (144, 24, 0, 0), 32: (376, 88, 0, 1)}
+        fused = {
+            (8, "fwd"): (48, 2, 4, 0),
+            (8, "bwd"): (48, 2, 4, 0),
+            (16, "fwd"): (136, 16, 8, 0),
+            (16, "bwd"): (124, 10, 20, 0),
+            (32, "fwd"): (328, 48, 48, 1),
+            (32, "bwd"): (328, 48, 48, 1),
+        }
+        for radix in (8, 16, 32):
+            for direction in ("fwd", "bwd"):
+                for form in self.FORMS:
+                    ops = [n.op for n in self._net(radix, direction, form).nodes]
+                    got = (ops.count("add") + ops.count("sub"), ops.count("mul"),
+                           sum(ops.count(f) for f in ("fma", "fms", "fnma", "fnms")), ops.count("neg"))
+                    if form == "unfused":
+                        want = unfused[radix]
+                    elif (radix, direction, form) == (32, "bwd", self.pow2.MANYCORE_FORM):
+                        want = (316, 42, 60, 1)  # three twiddled values fused into the row sums
+                    else:
+                        want = fused[radix, direction]
+                    self.assertEqual(got, want, (radix, direction, form))
+        # The AVX2 and both AVX-512 builds share one network (the many-core
+        # one differs in the radix-32 backward network only).
+        from pelx_codegen.netlist import same_ops
+
+        for radix in (8, 16, 32):
+            for direction in ("fwd", "bwd"):
+                a = self._net(radix, direction, "fma_s")
+                self.assertTrue(same_ops(a, self._net(radix, direction, "fma_c")))
+                self.assertEqual(same_ops(a, self._net(radix, direction, self.pow2.MANYCORE_FORM)),
+                                 (radix, direction) != (32, "bwd"))
+
+    def test_constants(self):
+        k = self.pow2.CONSTANTS
+        self.assertEqual(len(k), 14)
+        for c in k.values():
+            c.check()
+            self.assertEqual(c.value("s"), c.expected("s"))
+            self.assertEqual(c.value("s"), round_to(c.value("d"), "s"))  # also the double rounded to single
+        self.assertEqual(k["r"].literal_d, "0.7071067811865476")
+        self.assertEqual(k["s1"].value("d"), math.nextafter(0.19509032201612828, 0))
+        self.assertEqual(k["-s1"].value("d"), -k["s1"].value("d"))
+        for name in ("c1", "c2", "c3", "s2", "s3", "r"):
+            self.assertEqual(k[name].ulp, 0)
+        # Radix 8 uses +-sqrt(1/2), radix 16 also +-cos(pi/8) and +-sin(pi/8),
+        # radix 32 all fourteen.
+        for radix, names in ((8, {"r"}), (16, {"r", "c2", "s2"}), (32, {"r", "c1", "s1", "c2", "s2", "c3", "s3"})):
+            for direction in ("fwd", "bwd"):
+                for form in self.FORMS:
+                    used = {c.name for c in self._net(radix, direction, form).constants()}
+                    self.assertEqual(used, names | {"-" + n for n in names}, (radix, direction, form))
+        # The nine-digit single literals of the radix-32 table name the same floats.
+        for name, lit in (("c1", "0.980785251"), ("s1", "0.195090324"), ("c2", "0.923879504"),
+                          ("s2", "0.382683426"), ("c3", "0.831469595"), ("s3", "0.555570245"),
+                          ("r", "0.707106769")):
+            self.assertEqual(round_to(float(lit), "s"), k[name].value("s"), name)
+
+    def test_radix8_worked_values(self):
+        # x_1 = 1: forward y_k = w^k, backward the conjugates, with h exactly
+        # the stored sqrt(1/2) of the precision.
+        x1 = [0j, 1 + 0j] + [0j] * 6
+        for fmt, h in (("d", 0.7071067811865476), ("s", round_to(0.70710677, "s"))):
+            want = [1, complex(h, -h), -1j, complex(-h, -h), -1, complex(-h, h), 1j, complex(h, h)]
+            for form in self.FORMS:
+                self.assertEqual(self._run(8, "fwd", form, x1, fmt), want, (fmt, form))
+                self.assertEqual(self._run(8, "bwd", form, x1, fmt), [z.conjugate() for z in want], (fmt, form))
+
+    def test_impulses(self):
+        # A single x_j = 1 gives y_k = w^(j k) exactly where the path holds one
+        # rounded product at most: every k for radices 8 and 16 and the even j
+        # of radix 32; for odd j of radix 32 the k with k mod 8 < 4 (the row
+        # twiddles by w^4 and w^12 round once more at the others).
+        cases = [(8, j, None) for j in (0, 1, 3)] + [(16, j, None) for j in (0, 1, 2, 3)]
+        cases += [(32, j, None) for j in (0, 2, 4, 6)] + [(32, j, 4) for j in (1, 3)]
+        for radix, j, below in cases:
+            x = [0j] * radix
+            x[j] = 1 + 0j
+            for form in self.FORMS:
+                for fmt in ("d", "s"):
+                    for d in ("fwd", "bwd"):
+                        y = self._run(radix, d, form, x, fmt)
+                        for k in range(radix):
+                            if below is None or k % 8 < below:
+                                self.assertEqual(y[k], self._root(j * k % radix, radix, d == "bwd", fmt),
+                                                 (radix, j, form, fmt, d, k))
+        y = self._run(16, "fwd", "unfused", [0j, 1 + 0j] + [0j] * 14, "d")
+        self.assertEqual(y[1], complex(0.9238795325112867, -0.3826834323650898))
+        self.assertEqual(y[3], complex(0.3826834323650898, -0.9238795325112867))
+        self.assertEqual((y[2], y[4], y[8]), (complex(0.7071067811865476, -0.7071067811865476), -1j, -1))
+        y = self._run(32, "fwd", "fma_c", [0j, 1 + 0j] + [0j] * 30, "d")
+        self.assertEqual(y[1], complex(0.9807852804032304, -0.19509032201612825))
+
+    def test_equal_inputs_and_copied_x0(self):
+        v = complex(0.75, -0.5)
+        for radix in (8, 16, 32):
+            for form in self.FORMS:
+                for fmt in ("d", "s"):
+                    for d in ("fwd", "bwd"):
+                        self.assertEqual(self._run(radix, d, form, [v] * radix, fmt), [radix * v] + [0] * (radix - 1))
+                        self.assertEqual(self._run(radix, d, form, [v] + [0j] * (radix - 1), fmt), [v] * radix)
+
+    def test_fused_and_unfused_differ_only_in_the_stated_outputs(self):
+        # The AVX networks round the twiddles by sqrt(1/2) and the general
+        # twiddles apart from the FMA ones: radix 8 only at odd k, radix 16
+        # forward at odd k, backward at k not divisible by 4. The many-core
+        # radix-32 backward differs from the other AVX-512 build in rows 1 to
+        # 3 only.
+        import random
+
+        rng = random.Random(7)
+        cases = {(8, "fwd", "unfused", "fma_c"): 2, (8, "bwd", "unfused", "fma_c"): 2,
+                 (16, "fwd", "unfused", "fma_c"): 2, (16, "bwd", "unfused", "fma_c"): 4,
+                 (32, "bwd", "fma_s", self.pow2.MANYCORE_FORM): 4}
+        for fmt in ("d", "s"):
+            differs = set()
+            for _ in range(4):
+                for (radix, d, f, g), step in cases.items():
+                    x = [self._point(rng, fmt) for _ in range(radix)]
+                    a, b = self._run(radix, d, f, x, fmt), self._run(radix, d, g, x, fmt)
+                    self.assertEqual(a[::step], b[::step], (radix, d, g))
+                    if a != b:
+                        differs.add((radix, d, f, g))
+            self.assertEqual(differs, set(cases), fmt)  # and the forms are not the same arithmetic
+
+    def test_twiddle_forms(self):
+        # Inputs that reach one output through one twiddle product, against
+        # that product written out with the rounding of each form: the sqrt(1/2)
+        # twiddles of radices 16 and 32 round the sum of the parts first, those
+        # of the radix-8 network round the products first (fused at the FMA
+        # levels); general twiddles a + i b times alpha + i beta round the
+        # products with beta on their own.
+        import random
+
+        rng = random.Random(3)
+        k = self.pow2.CONSTANTS
+        M = self.pow2.MANYCORE_FORM
+        FUSED = ("fma_c", "fma_s", M)
+        for fmt in ("d", "s"):
+            def R(v):
+                return round_to(v, fmt)
+
+            def F(x, y, z):
+                return fused(x, y, z, fmt)
+
+            h, nh, c1, s1, c2, s2 = (k[n].value(fmt) for n in ("r", "-r", "c1", "s1", "c2", "s2"))
+            cases = [
+                # radix, direction, forms, inputs, output, expected from the inputs' parts
+                (8, "fwd", ("unfused",), (1,), 1, lambda a, b: (R(R(a * h) + R(b * h)), R(R(b * h) - R(a * h)))),
+                (8, "fwd", FUSED, (1,), 1, lambda a, b: (F(a, h, R(b * h)), F(-a, h, R(b * h)))),
+                (8, "bwd", FUSED, (1,), 1, lambda a, b: (F(a, h, -R(b * h)), F(a, h, R(b * h)))),
+                (8, "fwd", ("unfused",), (1,), 3,
+                 lambda a, b: (R(R(a * nh) - R(b * nh)), R(R(a * nh) + R(b * nh)))),
+                (8, "fwd", FUSED, (1,), 3, lambda a, b: (F(a, nh, -R(b * nh)), F(a, nh, R(b * nh)))),
+                (16, "fwd", ("unfused",), (1,), 1,
+                 lambda a, b: (R(R(a * c2) - R(-b * s2)), R(R(b * c2) + R(-a * s2)))),
+                (16, "fwd", FUSED, (1,), 1, lambda a, b: (F(a, c2, -R(-b * s2)), F(b, c2, R(-a * s2)))),
+                (16, "fwd", ("unfused",) + FUSED, (1,), 2, lambda a, b: (R(h * R(a + b)), R(h * R(b - a)))),
+                (16, "bwd", ("unfused",), (0, 2), 1,
+                 lambda a0, b0, a, b: (R(a0 + R(h * R(a - b))), R(b0 + R(h * R(a + b))))),
+                (16, "bwd", FUSED, (0, 2), 1, lambda a0, b0, a, b: (F(h, R(a - b), a0), F(h, R(a + b), b0))),
+                (16, "bwd", FUSED, (0, 2), 3, lambda a0, b0, a, b: (F(nh, R(a + b), a0), F(h, R(a - b), b0))),
+                (16, "bwd", FUSED, (1, 3), 2,
+                 lambda a, b, a3, b3: (F(h, R(a - b), R(nh * R(a3 + b3))), F(h, R(a + b), R(h * R(a3 - b3))))),
+                (32, "fwd", ("unfused",), (1,), 1,
+                 lambda a, b: (R(R(a * c1) + R(b * s1)), R(R(b * c1) - R(a * s1)))),
+                (32, "fwd", FUSED, (1,), 1, lambda a, b: (F(a, c1, R(b * s1)), F(b, c1, -R(a * s1)))),
+                (32, "bwd", FUSED, (1,), 2, lambda a, b: (F(a, c2, -R(b * s2)), F(b, c2, R(a * s2)))),
+                (32, "fwd", ("unfused",) + FUSED, (4,), 3, lambda a, b: (R(h * R(b - a)), R(nh * R(a + b)))),
+                (32, "bwd", ("unfused", "fma_c", "fma_s"), (0, 4), 1,
+                 lambda a0, b0, a, b: (R(a0 + R(h * R(a - b))), R(b0 + R(h * R(a + b))))),
+                (32, "bwd", (M,), (0, 4), 1, lambda a0, b0, a, b: (F(h, R(a - b), a0), F(h, R(a + b), b0))),
+                (32, "bwd", (M,), (0, 4), 3, lambda a0, b0, a, b: (F(nh, R(a + b), a0), F(h, R(a - b), b0))),
+                (32, "bwd", (M,), (2, 6), 2,
+                 lambda a, b, a6, b6: (F(h, R(a - b), R(nh * R(a6 + b6))), F(h, R(a + b), R(h * R(a6 - b6))))),
+                # Row twiddle w^4 of radix 32 on the column-twiddled x_1.
+                (32, "fwd", FUSED, (1,), 5,
+                 lambda a, b: (lambda t: (F(t[0], h, R(t[1] * h)), F(-t[0], h, R(t[1] * h))))(
+                     (F(a, c1, R(b * s1)), F(b, c1, -R(a * s1))))),
+            ]
+            for radix, d, forms, js, out, want in cases:
+                for _ in range(3):
+                    x = [0j] * radix
+                    parts = []
+                    for j in js:
+                        x[j] = self._point(rng, fmt)
+                        parts += [x[j].real, x[j].imag]
+                    for form in forms:
+                        self.assertEqual(self._run(radix, d, form, x, fmt)[out], complex(*want(*parts)),
+                                         (fmt, radix, d, form, js, out))
+
+
 if __name__ == "__main__":
     unittest.main()
