@@ -34,13 +34,12 @@ read them.
 from ..constants import Constant, Formula
 from ..netlist import NetError
 
-FUSED_FORMS = ("fma_c", "fma_s")
-
 # The many-core AVX-512 radix-32 backward network fuses three row-stage sums
 # that the server AVX-512 level rounds; the level-to-form map gives both
 # AVX-512 levels "fma_s", so this form reaches the builders only where the
 # frame asks for it by name.
 MANYCORE_FORM = "fma_s_manycore"
+_FORMS = ("unfused", "fma_c", "fma_s", MANYCORE_FORM)
 
 
 def _pair(name, literal_d, func, k, n, literal_s, ulp=0):
@@ -188,8 +187,8 @@ def _sum_first(net, z, terms, fused=False):
     return tuple(net.mul(g, made[kind]) for g, kind, _ in terms)
 
 
-def _check_form(net, form, forms):
-    if form not in forms:
+def _check_form(net, form):
+    if form not in _FORMS:
         raise NetError("%s: unknown form %r" % (net.name, form))
 
 
@@ -197,7 +196,7 @@ def _check_form(net, form, forms):
 
 
 def build8(net, x, backward, form):
-    _check_form(net, form, ("unfused",) + FUSED_FORMS + (MANYCORE_FORM,))
+    _check_form(net, form)
     return _dft8(net, x, backward, form, _Consts(net))
 
 
@@ -249,7 +248,7 @@ def _twiddle16(net, u, q, r, backward, form, K, fused_half=None):
 
 
 def build16(net, x, backward, form):
-    _check_form(net, form, ("unfused",) + FUSED_FORMS + (MANYCORE_FORM,))
+    _check_form(net, form)
     K = _Consts(net)
     # Stage 1: a 4-point DFT per input group q: U[q][r].
     u = [_dft4(net, [x[q], x[q + 4], x[q + 8], x[q + 12]], backward) for q in range(4)]
@@ -302,7 +301,7 @@ _R32_HALF = {
 
 
 def build32(net, x, backward, form):
-    _check_form(net, form, ("unfused",) + FUSED_FORMS + (MANYCORE_FORM,))
+    _check_form(net, form)
     K = _Consts(net)
     # Column stage: T[q][v] = Y_q of column v times w^(v q).
     t = [[None] * 8 for _ in range(4)]
