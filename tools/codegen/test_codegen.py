@@ -391,7 +391,7 @@ class RealRadixPow2(unittest.TestCase):
     from pelx_codegen.families import real_radix_nets as rr
     from pelx_codegen.families import real_radix_nets_pow2 as pow2
 
-    FORMS = rr.FORMS + (pow2.MANYCORE_FORM,)
+    FORMS = rr.FORMS
 
     def _net(self, radix, direction, form):
         return self.rr.radix_net(radix, direction, form, self.pow2.NETWORKS[radix])
@@ -423,11 +423,6 @@ class RealRadixPow2(unittest.TestCase):
         self.assertEqual(sorted(self.pow2.NETWORKS), [8, 16, 32])
         for radix, build in self.pow2.NETWORKS.items():
             self.rr.verify(radix, build)
-            for direction in ("fwd", "bwd"):
-                net = self._net(radix, direction, self.pow2.MANYCORE_FORM)
-                check(net, 6)
-                for fmt in ("d", "s"):
-                    self_check(net, "split", radix, (direction,), fmt)
         with self.assertRaises(NetError):
             self._net(8, "fwd", "fma")
 
@@ -450,20 +445,20 @@ class RealRadixPow2(unittest.TestCase):
                            sum(ops.count(f) for f in ("fma", "fms", "fnma", "fnms")), ops.count("neg"))
                     if form == "unfused":
                         want = unfused[radix]
-                    elif (radix, direction, form) == (32, "bwd", self.pow2.MANYCORE_FORM):
+                    elif (radix, direction, form) == (32, "bwd", "fma_m"):
                         want = (316, 42, 60, 1)  # three twiddled values fused into the row sums
                     else:
                         want = fused[radix, direction]
                     self.assertEqual(got, want, (radix, direction, form))
-        # The AVX2 and both AVX-512 builds share one network (the many-core
-        # one differs in the radix-32 backward network only).
+        # The AVX2 and both AVX-512 builds share one network, but for the
+        # many-core radix-32 backward network.
         from pelx_codegen.netlist import same_ops
 
         for radix in (8, 16, 32):
             for direction in ("fwd", "bwd"):
                 a = self._net(radix, direction, "fma_s")
                 self.assertTrue(same_ops(a, self._net(radix, direction, "fma_c")))
-                self.assertEqual(same_ops(a, self._net(radix, direction, self.pow2.MANYCORE_FORM)),
+                self.assertEqual(same_ops(a, self._net(radix, direction, "fma_m")),
                                  (radix, direction) != (32, "bwd"))
 
     def test_constants(self):
@@ -539,14 +534,13 @@ class RealRadixPow2(unittest.TestCase):
         # The AVX networks round the twiddles by sqrt(1/2) and the general
         # twiddles apart from the FMA ones: radix 8 only at odd k, radix 16
         # forward at odd k, backward at k not divisible by 4. The many-core
-        # radix-32 backward differs from the other AVX-512 build in rows 1 to
-        # 3 only.
+        # radix-32 backward differs from the server one in rows 1 to 3 only.
         import random
 
         rng = random.Random(7)
         cases = {(8, "fwd", "unfused", "fma_c"): 2, (8, "bwd", "unfused", "fma_c"): 2,
                  (16, "fwd", "unfused", "fma_c"): 2, (16, "bwd", "unfused", "fma_c"): 4,
-                 (32, "bwd", "fma_s", self.pow2.MANYCORE_FORM): 4}
+                 (32, "bwd", "fma_s", "fma_m"): 4}
         for fmt in ("d", "s"):
             differs = set()
             for _ in range(4):
@@ -569,8 +563,8 @@ class RealRadixPow2(unittest.TestCase):
 
         rng = random.Random(3)
         k = self.pow2.CONSTANTS
-        M = self.pow2.MANYCORE_FORM
-        FUSED = ("fma_c", "fma_s", M)
+        M = "fma_m"
+        FUSED = ("fma_c", M, "fma_s")
         for fmt in ("d", "s"):
             def R(v):
                 return round_to(v, fmt)

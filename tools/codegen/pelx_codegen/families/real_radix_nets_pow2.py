@@ -24,22 +24,17 @@ A general twiddle a + i b times alpha + i beta is (a alpha - b beta) +
 i (b alpha + a beta): the FMA levels round the products with beta on their own
 and fuse those with alpha; AVX rounds all four products and adds them.
 
-FMA levels share one network (fma_c and fma_s), except where a level fuses
-more: the backward radix-16 codelets of every FMA level, and the backward
-radix-32 codelets of the many-core AVX-512 level (form MANYCORE_FORM), leave
-some sqrt(1/2) twiddles unrounded and fuse them into the butterfly sums that
-read them.
+The FMA levels (fma_c, fma_m, fma_s) share one network, except where a level
+fuses more: the backward radix-16 codelets of every FMA level, and the
+backward radix-32 codelets of the many-core AVX-512 level (fma_m), leave some
+sqrt(1/2) twiddles unrounded and fuse them into the butterfly sums that read
+them. The server AVX-512 level (fma_s) rounds those radix-32 twiddles as AVX2
+does.
 """
 
 from ..constants import Constant, Formula
 from ..netlist import NetError
-
-# The many-core AVX-512 radix-32 backward network fuses three row-stage sums
-# that the server AVX-512 level rounds; the level-to-form map gives both
-# AVX-512 levels "fma_s", so this form reaches the builders only where the
-# frame asks for it by name.
-MANYCORE_FORM = "fma_s_manycore"
-_FORMS = ("unfused", "fma_c", "fma_s", MANYCORE_FORM)
+from .real_radix_nets import FORMS
 
 
 def _pair(name, literal_d, func, k, n, literal_s, ulp=0):
@@ -188,7 +183,7 @@ def _sum_first(net, z, terms, fused=False):
 
 
 def _check_form(net, form):
-    if form not in _FORMS:
+    if form not in FORMS:
         raise NetError("%s: unknown form %r" % (net.name, form))
 
 
@@ -318,7 +313,7 @@ def build32(net, x, backward, form):
                 # The many-core AVX-512 backward network keeps T_4 of rows 1
                 # and 3 and T_2 of row 2 unrounded for T_0 +- T_4 and
                 # T_2 +- T_6.
-                fused = form == MANYCORE_FORM and backward and (v, q) in ((4, 1), (4, 3), (2, 2))
+                fused = form == "fma_m" and backward and (v, q) in ((4, 1), (4, 3), (2, 2))
                 t[q][v] = _sum_first(net, z, [(K[c], kind, 1) for c, kind in _R32_HALF[backward][e]], fused)
             else:
                 C, S = _R32_CS[e]
@@ -328,7 +323,7 @@ def build32(net, x, backward, form):
     # Row stage: an 8-point DFT per row q; its outputs are y_(q + 4 m).
     y = [None] * 32
     for q in range(4):
-        out = _dft8(net, t[q], backward, "fma_s" if form == MANYCORE_FORM else form, K)
+        out = _dft8(net, t[q], backward, form, K)
         for m in range(8):
             y[q + 4 * m] = out[m]
     return y
