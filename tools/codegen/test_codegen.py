@@ -385,5 +385,181 @@ class SseRealCodelets(unittest.TestCase):
         self.assertEqual(ops.count("add") + ops.count("sub"), 16)
 
 
+
+class RealRadixOddA(unittest.TestCase):
+    """Networks of the real batch radix codelets of radices 3, 5, 6, 7, 9 and 10."""
+
+    FMTS = ("d", "s")
+
+    @staticmethod
+    def _nets():
+        from pelx_codegen.families import real_radix_nets, real_radix_nets_odd_a
+
+        return real_radix_nets, real_radix_nets_odd_a
+
+    def _run(self, radix, direction, form, x, fmt):
+        rr, odd = self._nets()
+        net = rr.radix_net(radix, direction, form, odd.NETWORKS[radix])
+        re = [round_to(z.real, fmt) for z in x]
+        im = [round_to(z.imag, fmt) for z in x]
+        out = evaluate(net, {"re_in": re, "im_in": im}, fmt)
+        return list(zip(out["re_out"], out["im_out"]))
+
+    def _each(self):
+        """Every (format, form, direction) a network is evaluated in."""
+        rr, _ = self._nets()
+        for fmt in self.FMTS:
+            for form in rr.FORMS:
+                for direction in ("fwd", "bwd"):
+                    yield fmt, form, direction
+
+    def test_every_radix_verifies(self):
+        rr, odd = self._nets()
+        self.assertEqual(sorted(odd.NETWORKS), [3, 5, 6, 7, 9, 10])
+        for radix, build in odd.NETWORKS.items():
+            rr.verify(radix, build)
+
+    def test_constants(self):
+        rr, odd = self._nets()
+        # The stored floats, bit for bit, and that they are also the doubles
+        # rounded to single precision.
+        floats = {
+            "r3_c1": 0xBF000000, "r3_c2": 0xBF5DB3D7,
+            "r5_c1": 0x3E9E377A, "r5_c2": 0xBF4F1BBD, "r5_s1": 0xBF737871, "r5_s2": 0xBF167918,
+            "r7_c1": 0x3F1F9D07, "r7_c2": 0xBE63DC87, "r7_c3": 0xBF66A5E5,
+            "r7_s1": 0xBF48261C, "r7_s2": 0xBF7994E0, "r7_s3": 0xBEDE2602,
+            "r9_c1": 0x3F441B7D, "r9_s1": 0xBF248DBB, "r9_c2": 0x3E31D0D4,
+            "r9_s2": 0xBF7C1C5C, "r9_c4": 0xBF708FB2, "r9_s4": 0xBEAF1D44,
+        }
+        self.assertEqual(sorted(c.name for c in odd.CONSTANTS), sorted(floats))
+        for c in odd.CONSTANTS:
+            c.check()
+            self.assertEqual(bits(c.value("s"), "s"), floats[c.name], c.name)
+            self.assertEqual(c.value("s"), round_to(c.value("d"), "s"), c.name)
+        self.assertEqual(odd.R3_C2.value("s"), -0.8660253882408142)
+        # cos(4 pi/5) and -sin(4 pi/5) are one unit in the last place off the
+        # nearest doubles, -0.8090169943749475 and -0.5877852522924731.
+        for c, nearest in ((odd.R5_C2, "-0.8090169943749475"), (odd.R5_S2, "-0.5877852522924731")):
+            self.assertEqual(c.expected("d"), float(c.literal_d))
+            with self.assertRaises(ConstantError):
+                Constant(c.name, c.literal_d, c.formula, "nearest").check()
+            Constant(c.name, nearest, c.formula, "nearest").check()
+        # Radix 6 reads the radix-3 entries and radix 10 the radix-5 entries;
+        # radix 9 shares the radix-3 pair.
+        r3 = {id(odd.R3_C1), id(odd.R3_C2)}
+        r5 = {id(c) for c in (odd.R5_C1, odd.R5_C2, odd.R5_S1, odd.R5_S2)}
+        for radix, want in ((3, r3), (6, r3), (5, r5), (10, r5)):
+            net = rr.radix_net(radix, "fwd", "fma_s", odd.NETWORKS[radix])
+            self.assertEqual({id(c) for c in net.constants()}, want, radix)
+        net = rr.radix_net(9, "fwd", "fma_s", odd.NETWORKS[9])
+        self.assertTrue(r3 < {id(c) for c in net.constants()})
+
+    def test_fused_and_rounded_products_by_form_and_direction(self):
+        from pelx_codegen.netlist import same_ops
+
+        rr, odd = self._nets()
+        fused_ops = ("fma", "fms", "fnma", "fnms")
+        # (radix, direction) -> {form: (fused steps, rounded products)}
+        table = {
+            (3, "fwd"): {"unfused": (0, 4), "fma_c": (6, 0), "fma_s": (6, 0)},
+            (3, "bwd"): {"unfused": (0, 4), "fma_c": (2, 2), "fma_s": (6, 0)},
+            (5, "fwd"): {"unfused": (0, 16), "fma_c": (12, 4), "fma_s": (12, 4)},
+            (5, "bwd"): {"unfused": (0, 16), "fma_c": (12, 4), "fma_s": (12, 4)},
+            (6, "fwd"): {"unfused": (0, 8), "fma_c": (4, 4), "fma_s": (12, 0)},
+            (6, "bwd"): {"unfused": (0, 8), "fma_c": (12, 0), "fma_s": (12, 0)},
+            (7, "fwd"): {"unfused": (0, 36), "fma_c": (23, 13), "fma_s": (30, 6)},
+            (7, "bwd"): {"unfused": (0, 36), "fma_c": (30, 6), "fma_s": (30, 6)},
+            (9, "fwd"): {"unfused": (0, 40), "fma_c": (20, 20), "fma_s": (32, 14)},
+            (9, "bwd"): {"unfused": (0, 40), "fma_c": (32, 14), "fma_s": (44, 8)},
+            (10, "fwd"): {"unfused": (0, 32), "fma_c": (24, 8), "fma_s": (24, 8)},
+            (10, "bwd"): {"unfused": (0, 32), "fma_c": (24, 8), "fma_s": (24, 8)},
+        }
+        adds = {6: {"unfused": 36, "fma_c": 32, "fma_s": 24}}
+        for (radix, direction), forms in table.items():
+            nets = {f: rr.radix_net(radix, direction, f, odd.NETWORKS[radix]) for f in rr.FORMS}
+            for form, want in forms.items():
+                ops = [n.op for n in nets[form].nodes]
+                got = (sum(ops.count(k) for k in fused_ops), ops.count("mul"))
+                self.assertEqual(got, want, (radix, direction, form))
+                if radix in adds and (form, direction) != ("fma_c", "bwd"):
+                    self.assertEqual(ops.count("add") + ops.count("sub"), adds[radix][form])
+            # AVX2 and AVX-512 are one network where they fuse alike.
+            self.assertEqual(same_ops(nets["fma_c"], nets["fma_s"]), forms["fma_c"] == forms["fma_s"], (radix, direction))
+
+    def test_backward_is_forward_with_mirrored_outputs(self):
+        # Where both directions round alike, backward output k is forward
+        # output (r - k) mod r bit for bit.
+        import random
+
+        rng = random.Random(7)
+        cases = {3: ("unfused", "fma_s"), 5: ("unfused", "fma_c", "fma_s"), 6: ("unfused", "fma_s"),
+                 7: ("unfused", "fma_s"), 10: ("unfused", "fma_c", "fma_s")}
+        for radix, forms in cases.items():
+            for fmt in self.FMTS:
+                x = [complex(rng.uniform(-1, 1), rng.uniform(-1, 1)) for _ in range(radix)]
+                for form in forms:
+                    fwd = self._run(radix, "fwd", form, x, fmt)
+                    bwd = self._run(radix, "bwd", form, x, fmt)
+                    for k in range(radix):
+                        got = [bits(v, fmt) for v in bwd[k]]
+                        want = [bits(v, fmt) for v in fwd[(radix - k) % radix]]
+                        self.assertEqual(got, want, (radix, form, fmt, k))
+
+    def test_impulses_constants_and_alternations(self):
+        for radix in (3, 5, 6, 7, 9, 10):
+            for fmt, form, direction in self._each():
+                where = (radix, fmt, form, direction)
+                zero = self._run(radix, direction, form, [0j] * radix, fmt)
+                self.assertTrue(all(bits(v, fmt) == 0 for y in zero for v in y), where)
+                a = complex(0.75, -1.25)
+                self.assertEqual(self._run(radix, direction, form, [a] + [0j] * (radix - 1), fmt), [(0.75, -1.25)] * radix, where)
+                if radix in (3, 6, 9) or fmt == "s" and radix in (5, 10):
+                    ones = self._run(radix, direction, form, [1 + 0j] * radix, fmt)
+                    self.assertEqual(ones, [(float(radix), 0.0)] + [(0.0, 0.0)] * (radix - 1), where)
+                if radix in (6, 10):
+                    p = radix // 2
+                    alt = self._run(radix, direction, form, [0j] * p + [1 + 0j] + [0j] * (p - 1), fmt)
+                    self.assertEqual(alt, [(float((-1) ** j), 0.0) for j in range(radix)], where)
+        # Radix 6: all ones leave +0 in every float of outputs 1 to 5.
+        for fmt, form, direction in self._each():
+            ones = self._run(6, direction, form, [1 + 0j] * 6, fmt)
+            self.assertTrue(all(bits(v, fmt) == 0 for y in ones[1:] for v in y), (fmt, form, direction))
+
+    def test_unit_at_point_one(self):
+        _, odd = self._nets()
+        for fmt, form, direction in self._each():
+            where = (fmt, form, direction)
+            sign = 1.0 if direction == "fwd" else -1.0
+
+            def run(radix):
+                return self._run(radix, direction, form, [0j, 1 + 0j] + [0j] * (radix - 2), fmt)
+
+            def conj(y):
+                return [(re, sign * im) for re, im in y]
+
+            h, m = odd.R3_C1.value(fmt), odd.R3_C2.value(fmt)
+            self.assertEqual(run(3), conj([(1.0, 0.0), (h, m), (h, -m)]), where)
+            self.assertEqual(run(6), conj([(1.0, 0.0), (0.5, m), (h, m), (-1.0, 0.0), (h, -m), (0.5, -m)]), where)
+            c1, c2, s1, s2 = (c.value(fmt) for c in (odd.R5_C1, odd.R5_C2, odd.R5_S1, odd.R5_S2))
+            self.assertEqual(run(5), conj([(1.0, 0.0), (c1, s1), (c2, s2), (c2, -s2), (c1, -s1)]), where)
+            want10 = [(1.0, 0.0), (-c2, s2), (c1, s1), (-c1, s1), (c2, s2),
+                      (-1.0, 0.0), (c2, -s2), (-c1, -s1), (c1, -s1), (-c2, -s2)]
+            self.assertEqual(run(10), conj(want10), where)
+            c = [k.value(fmt) for k in odd.R7_C]
+            s = [k.value(fmt) for k in odd.R7_S]
+            half = [(c[q], s[q]) for q in range(3)]
+            self.assertEqual(run(7), conj([(1.0, 0.0)] + half + [(re, -im) for re, im in reversed(half)]), where)
+            y9 = run(9)
+            tw = [(k.value(fmt), w.value(fmt)) for k, w in ((odd.R9_C1, odd.R9_S1), (odd.R9_C2, odd.R9_S2))]
+            self.assertEqual(y9[:4], conj([(1.0, 0.0)] + tw + [(h, m)]), where)
+            # Point 3 of radix 9 picks the column grouping: exact cube roots.
+            y9 = self._run(9, direction, form, [0j] * 3 + [1 + 0j] + [0j] * 5, fmt)
+            self.assertEqual(y9, conj([(1.0, 0.0), (h, m), (h, -m)] * 3), where)
+            # Point 2 of radix 6 and 10: each sum-and-difference pair agrees.
+            for radix in (6, 10):
+                y = self._run(radix, direction, form, [0j, 0j, 1 + 0j] + [0j] * (radix - 3), fmt)
+                self.assertEqual(y[: radix // 2], y[radix // 2 :], (radix,) + where)
+
+
 if __name__ == "__main__":
     unittest.main()
