@@ -561,5 +561,146 @@ class RealRadixOddA(unittest.TestCase):
                 self.assertEqual(y[: radix // 2], y[radix // 2 :], (radix,) + where)
 
 
+    def _reference(self, radix, direction, form, x, fmt):
+        """Each radix's sums written out scalar by scalar as the level rounds
+        them (fused: one rounding; otherwise every product and sum rounded)."""
+        _, odd = self._nets()
+        back = direction == "bwd"
+
+        def rnd(v):
+            return round_to(v, fmt)
+
+        def fma(a, b, c):
+            return fused(a, b, c, fmt)
+
+        def mul(a, b):
+            return rnd(a * b)
+
+        def cadd(u, v):
+            return (rnd(u[0] + v[0]), rnd(u[1] + v[1]))
+
+        def csub(u, v):
+            return (rnd(u[0] - v[0]), rnd(u[1] - v[1]))
+
+        def plus_minus_i(a, b):
+            # (a + i*b, a - i*b), forward order; backward exchanged.
+            pair = [(rnd(a[0] - b[1]), rnd(a[1] + b[0])), (rnd(a[0] + b[1]), rnd(a[1] - b[0]))]
+            return pair[::-1] if back else pair
+
+        h, m = odd.R3_C1.value(fmt), odd.R3_C2.value(fmt)
+
+        def dft3(a, b, c, fuse_t, fuse_sine):
+            s, d = cadd(b, c), csub(b, c)
+            if fuse_t:
+                t = (fma(h, s[0], a[0]), fma(h, s[1], a[1]))
+            else:
+                t = (rnd(a[0] + mul(h, s[0])), rnd(a[1] + mul(h, s[1])))
+            if fuse_sine:
+                z = [(fma(-m, d[1], t[0]), fma(m, d[0], t[1])), (fma(m, d[1], t[0]), fma(-m, d[0], t[1]))]
+                z = z[::-1] if back else z
+            else:
+                z = plus_minus_i(t, (mul(m, d[0]), mul(m, d[1])))
+            return [cadd(a, s)] + z
+
+        c1, c2, s1, s2 = (k.value(fmt) for k in (odd.R5_C1, odd.R5_C2, odd.R5_S1, odd.R5_S2))
+
+        def dft5(g):
+            a1, b1, a2, b2 = cadd(g[1], g[4]), csub(g[1], g[4]), cadd(g[2], g[3]), csub(g[2], g[3])
+            p1, p2, q1, q2 = [], [], [], []
+            for i in (0, 1):
+                if form == "unfused":
+                    p1.append(rnd(g[0][i] + rnd(mul(c1, a1[i]) + mul(c2, a2[i]))))
+                    p2.append(rnd(g[0][i] + rnd(mul(c2, a1[i]) + mul(c1, a2[i]))))
+                    q1.append(rnd(mul(s1, b1[i]) + mul(s2, b2[i])))
+                    q2.append(rnd(mul(s2, b1[i]) - mul(s1, b2[i])))
+                else:
+                    p1.append(fma(c1, a1[i], fma(c2, a2[i], g[0][i])))
+                    p2.append(fma(c1, a2[i], fma(c2, a1[i], g[0][i])))
+                    q1.append(fma(s1, b1[i], mul(s2, b2[i])))
+                    q2.append(fma(s2, b1[i], -mul(s1, b2[i])))
+            y1, y4 = plus_minus_i(p1, q1)
+            y2, y3 = plus_minus_i(p2, q2)
+            return [cadd(g[0], cadd(a1, a2)), y1, y2, y3, y4]
+
+        fused_forms = form != "unfused"
+        if radix == 3:
+            return dft3(x[0], x[1], x[2], fused_forms, form == "fma_s" or form == "fma_c" and not back)
+        if radix == 6:
+            sine = form == "fma_s" or form == "fma_c" and back
+            a = dft3(x[0], x[2], x[4], fused_forms, sine)
+            b = dft3(x[3], x[5], x[1], fused_forms, sine)
+            return [cadd(a[0], b[0]), csub(a[1], b[1]), cadd(a[2], b[2]), csub(a[0], b[0]), cadd(a[1], b[1]), csub(a[2], b[2])]
+        if radix == 5:
+            return dft5(x)
+        if radix == 10:
+            y, z = dft5([x[0], x[2], x[4], x[6], x[8]]), dft5([x[5], x[7], x[9], x[1], x[3]])
+            return [cadd(y[k % 5], z[k % 5]) if k % 2 == 0 else csub(y[k % 5], z[k % 5]) for k in range(10)]
+        if radix == 9:
+            sine = {"fma_s": (True, back), "fma_c": (back, False), "unfused": (False, False)}[form]
+            u = [dft3(x[n], x[n + 3], x[n + 6], fused_forms, sine[0]) for n in range(3)]
+            for n, k, c, s in ((1, 1, odd.R9_C1, odd.R9_S1), (1, 2, odd.R9_C2, odd.R9_S2),
+                               (2, 1, odd.R9_C2, odd.R9_S2), (2, 2, odd.R9_C4, odd.R9_S4)):
+                c, s = c.value(fmt), s.value(fmt)
+                re, im = u[n][k]
+                sg = 1 if back else -1  # forward (re*c - im*s, im*c + re*s)
+                if fused_forms:
+                    u[n][k] = (fma(re, c, sg * mul(im, s)), fma(im, c, -sg * mul(re, s)))
+                else:
+                    u[n][k] = (rnd(mul(re, c) + sg * mul(im, s)), rnd(mul(im, c) - sg * mul(re, s)))
+            y = [None] * 9
+            for k in range(3):
+                y[k], y[k + 3], y[k + 6] = dft3(u[0][k], u[1][k], u[2][k], fused_forms, sine[1])
+            return y
+        # Radix 7.
+        C = [k.value(fmt) for k in odd.R7_C]
+        S = [k.value(fmt) for k in odd.R7_S]
+        s = [None] + [cadd(x[j], x[7 - j]) for j in (1, 2, 3)]
+        d = [None] + [csub(x[j], x[7 - j]) for j in (1, 2, 3)]
+        a, b = {1: [], 2: [], 3: []}, {1: [], 2: [], 3: []}
+        for i in (0, 1):
+            x0 = x[0][i]
+            s1_, s2_, s3_ = s[1][i], s[2][i], s[3][i]
+            d1, d2, d3 = d[1][i], d[2][i], d[3][i]
+            if form == "unfused":
+                a[1].append(rnd(rnd(mul(C[0], s1_) + mul(C[1], s2_)) + rnd(x0 + mul(C[2], s3_))))
+                a[2].append(rnd(rnd(mul(C[1], s1_) + mul(C[2], s2_)) + rnd(x0 + mul(C[0], s3_))))
+                a[3].append(rnd(rnd(mul(C[2], s1_) + mul(C[0], s2_)) + rnd(x0 + mul(C[1], s3_))))
+                b[1].append(rnd(rnd(mul(S[0], d1) + mul(S[1], d2)) + mul(S[2], d3)))
+                b[2].append(rnd(rnd(mul(S[1], d1) - mul(S[2], d2)) - mul(S[0], d3)))
+                b[3].append(rnd(rnd(mul(S[2], d1) - mul(S[0], d2)) + mul(S[1], d3)))
+                continue
+            if form == "fma_s" or back:
+                a[1].append(fma(C[0], s1_, fma(C[1], s2_, fma(C[2], s3_, x0))))
+                a[2].append(fma(C[0], s3_, fma(C[1], s1_, fma(C[2], s2_, x0))))
+                a[3].append(fma(C[0], s2_, fma(C[2], s1_, fma(C[1], s3_, x0))))
+            else:
+                a[1].append(rnd(fma(C[0], s1_, mul(C[1], s2_)) + fma(C[2], s3_, x0)))
+                a[2].append(rnd(fma(C[1], s1_, mul(C[2], s2_)) + fma(C[0], s3_, x0)))
+                last = fma(C[1], s3_, x0) if i == 0 else rnd(x0 + mul(C[1], s3_))
+                a[3].append(rnd(fma(C[2], s1_, mul(C[0], s2_)) + last))
+            b[1].append(fma(S[2], d3, fma(S[0], d1, mul(S[1], d2))))
+            b[2].append(fma(-S[0], d3, fma(S[1], d1, -mul(S[2], d2))))
+            b[3].append(fma(S[1], d3, fma(S[2], d1, -mul(S[0], d2))))
+        y = [None] * 7
+        y[0] = cadd(cadd(s[1], s[2]), cadd(x[0], s[3]))
+        for k in (1, 2, 3):
+            y[k], y[7 - k] = plus_minus_i(a[k], b[k])
+        return y
+
+    def test_rounding_of_every_sum_bit_for_bit(self):
+        import random
+
+        rng = random.Random(11)
+        for radix in (3, 5, 6, 7, 9, 10):
+            for trial in range(6):
+                x = [complex(rng.uniform(-1, 1), rng.uniform(-1, 1)) for _ in range(radix)]
+                for fmt, form, direction in self._each():
+                    xr = [complex(round_to(z.real, fmt), round_to(z.imag, fmt)) for z in x]
+                    got = self._run(radix, direction, form, xr, fmt)
+                    want = self._reference(radix, direction, form, [(z.real, z.imag) for z in xr], fmt)
+                    self.assertEqual([bits(v, fmt) for y in got for v in y], [bits(v, fmt) for y in want for v in y],
+                                     (radix, fmt, form, direction, trial))
+
+
 if __name__ == "__main__":
     unittest.main()
