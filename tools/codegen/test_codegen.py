@@ -474,6 +474,8 @@ class RealRadixOddA(unittest.TestCase):
             (10, "fwd"): {"unfused": (0, 32), "fma_c": (24, 8), "fma_s": (24, 8)},
             (10, "bwd"): {"unfused": (0, 32), "fma_c": (24, 8), "fma_s": (24, 8)},
         }
+        # Radix 6 additions and subtractions: 24 where t and the sine terms
+        # fuse, 32 where only t does, 36 unfused.
         adds = {6: {"unfused": 36, "fma_c": 32, "fma_s": 24}}
         for (radix, direction), forms in table.items():
             nets = {f: rr.radix_net(radix, direction, f, odd.NETWORKS[radix]) for f in rr.FORMS}

@@ -21,9 +21,9 @@ R3_C1 = Constant("r3_c1", "-0.5", Formula("cos", 1, 3), literal_s="-0.5")
 R3_C2 = Constant("r3_c2", "-0.8660254037844386", Formula("sin", 1, 3, scale=-1), literal_s="-0.86602539")
 
 # Radix 5 (shared with radix 10): cos(2 pi q/5) and -sin(2 pi q/5), q = 1, 2. The
-# doubles of cos(4 pi/5) and -sin(4 pi/5) are the ones every level has always
-# held: one unit in the last place from the nearest (toward zero for the
-# cosine, away from zero for the sine).
+# held doubles of cos(4 pi/5) and -sin(4 pi/5) are one unit in the last place
+# from the nearest (toward zero for the cosine, away from zero for the sine);
+# the floats are the nearest.
 R5_C1 = Constant("r5_c1", "0.30901699437494745", Formula("cos", 1, 5), literal_s="0.30901700")
 R5_C2 = Constant("r5_c2", "-0.8090169943749473", Formula("cos", 2, 5), ulp=1, literal_s="-0.80901700")
 R5_S1 = Constant("r5_s1", "-0.9510565162951535", Formula("sin", 1, 5, scale=-1), literal_s="-0.95105654")
