@@ -459,34 +459,63 @@ class RealRadixOddA(unittest.TestCase):
 
         rr, odd = self._nets()
         fused_ops = ("fma", "fms", "fnma", "fnms")
-        # (radix, direction) -> {form: (fused steps, rounded products)}
+        # (radix, direction) -> (fused steps, rounded products, additions and
+        # subtractions) in the forms unfused, fma_c, fma_m, fma_s.
         table = {
-            (3, "fwd"): {"unfused": (0, 4), "fma_c": (6, 0), "fma_s": (6, 0)},
-            (3, "bwd"): {"unfused": (0, 4), "fma_c": (2, 2), "fma_s": (6, 0)},
-            (5, "fwd"): {"unfused": (0, 16), "fma_c": (12, 4), "fma_s": (12, 4)},
-            (5, "bwd"): {"unfused": (0, 16), "fma_c": (12, 4), "fma_s": (12, 4)},
-            (6, "fwd"): {"unfused": (0, 8), "fma_c": (4, 4), "fma_s": (12, 0)},
-            (6, "bwd"): {"unfused": (0, 8), "fma_c": (12, 0), "fma_s": (12, 0)},
-            (7, "fwd"): {"unfused": (0, 36), "fma_c": (23, 13), "fma_s": (30, 6)},
-            (7, "bwd"): {"unfused": (0, 36), "fma_c": (30, 6), "fma_s": (30, 6)},
-            (9, "fwd"): {"unfused": (0, 40), "fma_c": (20, 20), "fma_s": (32, 14)},
-            (9, "bwd"): {"unfused": (0, 40), "fma_c": (32, 14), "fma_s": (44, 8)},
-            (10, "fwd"): {"unfused": (0, 32), "fma_c": (24, 8), "fma_s": (24, 8)},
-            (10, "bwd"): {"unfused": (0, 32), "fma_c": (24, 8), "fma_s": (24, 8)},
+            (3, "fwd"): ((0, 4, 12), (6, 0, 6), (6, 0, 6), (6, 0, 6)),
+            (3, "bwd"): ((0, 4, 12), (2, 2, 10), (6, 0, 6), (6, 0, 6)),
+            (5, "fwd"): ((0, 16, 32), (12, 4, 20), (12, 4, 20), (12, 4, 20)),
+            (5, "bwd"): ((0, 16, 32), (12, 4, 20), (12, 4, 20), (12, 4, 20)),
+            # Radix 6: 24 additions and subtractions where t and the sine
+            # terms fuse, 32 where only t does, 36 unfused; the server level
+            # rounds c2*d forward as AVX2 does.
+            (6, "fwd"): ((0, 8, 36), (4, 4, 32), (12, 0, 24), (4, 4, 32)),
+            (6, "bwd"): ((0, 8, 36), (12, 0, 24), (12, 0, 24), (12, 0, 24)),
+            (7, "fwd"): ((0, 36, 60), (23, 13, 37), (30, 6, 30), (30, 6, 30)),
+            (7, "bwd"): ((0, 36, 60), (30, 6, 30), (30, 6, 30), (30, 6, 30)),
+            (9, "fwd"): ((0, 40, 80), (20, 20, 60), (32, 14, 48), (32, 14, 48)),
+            (9, "bwd"): ((0, 40, 80), (32, 14, 48), (44, 8, 36), (44, 8, 36)),
+            # Radix 10 forward at the server level: one fused step becomes a
+            # rounded product and one addition.
+            (10, "fwd"): ((0, 32, 84), (24, 8, 60), (24, 8, 60), (23, 9, 61)),
+            (10, "bwd"): ((0, 32, 84), (24, 8, 60), (24, 8, 60), (24, 8, 60)),
         }
-        # Radix 6 additions and subtractions: 24 where t and the sine terms
-        # fuse, 32 where only t does, 36 unfused.
-        adds = {6: {"unfused": 36, "fma_c": 32, "fma_s": 24}}
-        for (radix, direction), forms in table.items():
+        self.assertEqual(rr.FORMS, ("unfused", "fma_c", "fma_m", "fma_s"))
+        for (radix, direction), counts in table.items():
             nets = {f: rr.radix_net(radix, direction, f, odd.NETWORKS[radix]) for f in rr.FORMS}
-            for form, want in forms.items():
+            for form, want in zip(rr.FORMS, counts):
                 ops = [n.op for n in nets[form].nodes]
-                got = (sum(ops.count(k) for k in fused_ops), ops.count("mul"))
+                got = (sum(ops.count(k) for k in fused_ops), ops.count("mul"), ops.count("add") + ops.count("sub"))
                 self.assertEqual(got, want, (radix, direction, form))
-                if radix in adds and (form, direction) != ("fma_c", "bwd"):
-                    self.assertEqual(ops.count("add") + ops.count("sub"), adds[radix][form])
-            # AVX2 and AVX-512 are one network where they fuse alike.
-            self.assertEqual(same_ops(nets["fma_c"], nets["fma_s"]), forms["fma_c"] == forms["fma_s"], (radix, direction))
+            # Forms that round alike are one network, operation for operation.
+            for i, f in enumerate(rr.FORMS):
+                for g, want_g in zip(rr.FORMS[i + 1 :], counts[i + 1 :]):
+                    self.assertEqual(same_ops(nets[f], nets[g]), counts[i] == want_g, (radix, direction, f, g))
+            # The two AVX-512 levels differ only in the forward radices 6 and 10.
+            self.assertEqual(same_ops(nets["fma_m"], nets["fma_s"]), (radix, direction) not in ((6, "fwd"), (10, "fwd")))
+
+    def test_server_and_many_core_levels_differ_where_they_round_apart(self):
+        # Forward radix 6 and 10 are the only networks where the two AVX-512
+        # levels differ: radix 6 in the sine terms of both length-3
+        # butterflies (outputs 1, 2, 4, 5), radix 10 in the real part of the
+        # first cosine sum of the even half alone (real parts of outputs
+        # 1, 4, 6, 9). Each may change only those floats, and does for some
+        # of a few inputs.
+        import random
+
+        rng = random.Random(5)
+        may_differ = {6: {(k, part) for k in (1, 2, 4, 5) for part in (0, 1)}, 10: {(k, 0) for k in (1, 4, 6, 9)}}
+        for radix, allowed in may_differ.items():
+            for fmt in self.FMTS:
+                seen = set()
+                for _ in range(8):
+                    x = [complex(round_to(rng.uniform(-1, 1), fmt), round_to(rng.uniform(-1, 1), fmt)) for _ in range(radix)]
+                    m = self._run(radix, "fwd", "fma_m", x, fmt)
+                    s = self._run(radix, "fwd", "fma_s", x, fmt)
+                    seen |= {(k, part) for k in range(radix) for part in (0, 1) if bits(m[k][part], fmt) != bits(s[k][part], fmt)}
+                    self.assertEqual(self._run(radix, "bwd", "fma_m", x, fmt), self._run(radix, "bwd", "fma_s", x, fmt))
+                self.assertTrue(seen, (radix, fmt))
+                self.assertLessEqual(seen, allowed, (radix, fmt))
 
     def test_backward_is_forward_with_mirrored_outputs(self):
         # Where both directions round alike, backward output k is forward
@@ -494,8 +523,8 @@ class RealRadixOddA(unittest.TestCase):
         import random
 
         rng = random.Random(7)
-        cases = {3: ("unfused", "fma_s"), 5: ("unfused", "fma_c", "fma_s"), 6: ("unfused", "fma_s"),
-                 7: ("unfused", "fma_s"), 10: ("unfused", "fma_c", "fma_s")}
+        cases = {3: ("unfused", "fma_m", "fma_s"), 5: ("unfused", "fma_c", "fma_m", "fma_s"), 6: ("unfused", "fma_m"),
+                 7: ("unfused", "fma_m", "fma_s"), 10: ("unfused", "fma_c", "fma_m")}
         for radix, forms in cases.items():
             for fmt in self.FMTS:
                 x = [complex(rng.uniform(-1, 1), rng.uniform(-1, 1)) for _ in range(radix)]
@@ -606,7 +635,7 @@ class RealRadixOddA(unittest.TestCase):
 
         c1, c2, s1, s2 = (k.value(fmt) for k in (odd.R5_C1, odd.R5_C2, odd.R5_S1, odd.R5_S2))
 
-        def dft5(g):
+        def dft5(g, split_p1_re=False):
             a1, b1, a2, b2 = cadd(g[1], g[4]), csub(g[1], g[4]), cadd(g[2], g[3]), csub(g[2], g[3])
             p1, p2, q1, q2 = [], [], [], []
             for i in (0, 1):
@@ -616,7 +645,12 @@ class RealRadixOddA(unittest.TestCase):
                     q1.append(rnd(mul(s1, b1[i]) + mul(s2, b2[i])))
                     q2.append(rnd(mul(s2, b1[i]) - mul(s1, b2[i])))
                 else:
-                    p1.append(fma(c1, a1[i], fma(c2, a2[i], g[0][i])))
+                    if split_p1_re and i == 0:
+                        # Server forward, even half: (c1*a1 fused onto the
+                        # rounded c2*a2) + g0.
+                        p1.append(rnd(fma(c1, a1[i], mul(c2, a2[i])) + g[0][i]))
+                    else:
+                        p1.append(fma(c1, a1[i], fma(c2, a2[i], g[0][i])))
                     p2.append(fma(c1, a2[i], fma(c2, a1[i], g[0][i])))
                     q1.append(fma(s1, b1[i], mul(s2, b2[i])))
                     q2.append(fma(s2, b1[i], -mul(s1, b2[i])))
@@ -625,20 +659,22 @@ class RealRadixOddA(unittest.TestCase):
             return [cadd(g[0], cadd(a1, a2)), y1, y2, y3, y4]
 
         fused_forms = form != "unfused"
+        avx512 = form in ("fma_m", "fma_s")
         if radix == 3:
-            return dft3(x[0], x[1], x[2], fused_forms, form == "fma_s" or form == "fma_c" and not back)
+            return dft3(x[0], x[1], x[2], fused_forms, avx512 or form == "fma_c" and not back)
         if radix == 6:
-            sine = form == "fma_s" or form == "fma_c" and back
+            sine = form == "fma_m" or form in ("fma_c", "fma_s") and back
             a = dft3(x[0], x[2], x[4], fused_forms, sine)
             b = dft3(x[3], x[5], x[1], fused_forms, sine)
             return [cadd(a[0], b[0]), csub(a[1], b[1]), cadd(a[2], b[2]), csub(a[0], b[0]), cadd(a[1], b[1]), csub(a[2], b[2])]
         if radix == 5:
             return dft5(x)
         if radix == 10:
-            y, z = dft5([x[0], x[2], x[4], x[6], x[8]]), dft5([x[5], x[7], x[9], x[1], x[3]])
+            y = dft5([x[0], x[2], x[4], x[6], x[8]], form == "fma_s" and not back)
+            z = dft5([x[5], x[7], x[9], x[1], x[3]])
             return [cadd(y[k % 5], z[k % 5]) if k % 2 == 0 else csub(y[k % 5], z[k % 5]) for k in range(10)]
         if radix == 9:
-            sine = {"fma_s": (True, back), "fma_c": (back, False), "unfused": (False, False)}[form]
+            sine = {"fma_m": (True, back), "fma_s": (True, back), "fma_c": (back, False), "unfused": (False, False)}[form]
             u = [dft3(x[n], x[n + 3], x[n + 6], fused_forms, sine[0]) for n in range(3)]
             for n, k, c, s in ((1, 1, odd.R9_C1, odd.R9_S1), (1, 2, odd.R9_C2, odd.R9_S2),
                                (2, 1, odd.R9_C2, odd.R9_S2), (2, 2, odd.R9_C4, odd.R9_S4)):
@@ -671,7 +707,7 @@ class RealRadixOddA(unittest.TestCase):
                 b[2].append(rnd(rnd(mul(S[1], d1) - mul(S[2], d2)) - mul(S[0], d3)))
                 b[3].append(rnd(rnd(mul(S[2], d1) - mul(S[0], d2)) + mul(S[1], d3)))
                 continue
-            if form == "fma_s" or back:
+            if avx512 or back:
                 a[1].append(fma(C[0], s1_, fma(C[1], s2_, fma(C[2], s3_, x0))))
                 a[2].append(fma(C[0], s3_, fma(C[1], s1_, fma(C[2], s2_, x0))))
                 a[3].append(fma(C[0], s2_, fma(C[2], s1_, fma(C[1], s3_, x0))))

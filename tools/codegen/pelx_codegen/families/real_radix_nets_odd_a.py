@@ -11,7 +11,10 @@ The sines are held negated, as the constant table of every level keeps them,
 and a term that needs the other sign is subtracted. The grouping of every sum
 and the place of every fused step are those each level's codelet is defined
 with, so that its results are reproducible bit for bit: the product forms
-differ between the levels and, at some levels, between the directions.
+differ between the levels and, at some levels, between the directions. The
+two AVX-512 levels fuse alike except in the forward radix-6 and radix-10
+codelets, where the server level ("fma_s") rounds some products that the
+many-core level ("fma_m") fuses.
 """
 
 from ..constants import Constant, Formula
@@ -90,7 +93,7 @@ def _butterfly3(net, h, m, a, b, c, backward, fuse_t, fuse_sine):
     return (z0, hi, lo) if backward else (z0, lo, hi)
 
 
-def _butterfly5(net, k, g, backward, form):
+def _butterfly5(net, k, g, backward, form, split_p1_re=False):
     """The 5-point DFT of g on the symmetric pairs a_q = g_q + g_(5-q),
     b_q = g_q - g_(5-q): G0 = g0 + (a1 + a2); the cosine sums
     p1 = g0 + c2*a2 + c1*a1, p2 = g0 + c2*a1 + c1*a2 (two fused steps onto g0,
@@ -98,7 +101,12 @@ def _butterfly5(net, k, g, backward, form):
     the sine sums q1 = s1*b1 + s2*b2, q2 = s2*b1 - s1*b2 (the b2 product
     rounded, then the b1 term fused; unfused every product rounded); forward
     G1 = p1 + i*q1, G4 = p1 - i*q1, G2 = p2 + i*q2, G3 = p2 - i*q2, backward
-    G1 with G4 and G2 with G3 exchanged."""
+    G1 with G4 and G2 with G3 exchanged.
+
+    split_p1_re (fused forms only): the real part of p1 is one plain
+    multiply, one fused step and g0 added last, (c1*a1 fused onto the rounded
+    c2*a2) + g0. Which product is the plain one is this codelet's choice: the
+    c2 product, the one the chain onto g0 takes in first."""
     c1, c2, s1, s2 = k
     a1, b1 = _csum(net, g[1], g[4]), _cdiff(net, g[1], g[4])
     a2, b2 = _csum(net, g[2], g[3]), _cdiff(net, g[2], g[3])
@@ -112,7 +120,10 @@ def _butterfly5(net, k, g, backward, form):
             q1.append(net.add(net.mul(s1, b1[part]), net.mul(s2, b2[part])))
             q2.append(net.sub(net.mul(s2, b1[part]), net.mul(s1, b2[part])))
         else:
-            p1.append(net.fma(c1, a1[part], net.fma(c2, a2[part], x0)))
+            if split_p1_re and part == 0:
+                p1.append(net.add(net.fma(c1, a1[part], net.mul(c2, a2[part])), x0))
+            else:
+                p1.append(net.fma(c1, a1[part], net.fma(c2, a2[part], x0)))
             p2.append(net.fma(c1, a2[part], net.fma(c2, a1[part], x0)))
             q1.append(net.fma(b1[part], s1, net.mul(b2[part], s2)))
             q2.append(net.fms(b1[part], s2, net.mul(b2[part], s1)))
@@ -126,11 +137,11 @@ def _butterfly5(net, k, g, backward, form):
 def build3(net, x, backward, form):
     """Radix 3: s = x1 + x2, d = x1 - x2, y0 = x0 + s, t = x0 + c1*s; forward
     y1 = t + i*c2*d, y2 = t - i*c2*d, backward exchanged. t fuses at AVX2 and
-    AVX-512; the sine terms fuse at AVX-512 in both directions and at AVX2 in
-    the forward direction only."""
+    AVX-512; the sine terms fuse at both AVX-512 levels in both directions and
+    at AVX2 in the forward direction only."""
     h, m = net.const(R3_C1), net.const(R3_C2)
     fused = form != "unfused"
-    fuse_sine = form == "fma_s" or (form == "fma_c" and not backward)
+    fuse_sine = form in ("fma_m", "fma_s") or (form == "fma_c" and not backward)
     return list(_butterfly3(net, h, m, x[0], x[1], x[2], backward, fused, fuse_sine))
 
 
@@ -138,11 +149,13 @@ def build6(net, x, backward, form):
     """Radix 6 = 2 x 3, prime-factor maps: A = DFT3(x0, x2, x4),
     B = DFT3(x3, x5, x1), then y0 = A0 + B0, y3 = A0 - B0, y4 = A1 + B1,
     y1 = A1 - B1, y2 = A2 + B2, y5 = A2 - B2. In the length-3 butterflies t
-    fuses at AVX2 and AVX-512; the sine terms fuse at AVX-512 in both
-    directions and at AVX2 backward, while AVX2 forward rounds c2*d once."""
+    fuses at AVX2 and AVX-512; the sine terms fuse at many-core AVX-512 in
+    both directions and at server AVX-512 and AVX2 backward, while server
+    AVX-512 and AVX2 forward round c2*d once and then add and subtract it (so
+    the server network is the AVX2 one)."""
     h, m = net.const(R3_C1), net.const(R3_C2)
     fused = form != "unfused"
-    fuse_sine = form == "fma_s" or (form == "fma_c" and backward)
+    fuse_sine = form == "fma_m" or (form in ("fma_c", "fma_s") and backward)
     a = _butterfly3(net, h, m, x[0], x[2], x[4], backward, fused, fuse_sine)
     b = _butterfly3(net, h, m, x[3], x[5], x[1], backward, fused, fuse_sine)
     y = [None] * 6
@@ -161,9 +174,12 @@ def build5(net, x, backward, form):
 def build10(net, x, backward, form):
     """Radix 10 = 2 x 5, prime-factor maps: Y = DFT5(x0, x2, x4, x6, x8),
     Z = DFT5(x5, x7, x9, x1, x3), then y_k = Y_(k mod 5) + Z_(k mod 5) for even
-    k and Y_(k mod 5) - Z_(k mod 5) for odd k."""
+    k and Y_(k mod 5) - Z_(k mod 5) for odd k. The forward server AVX-512
+    codelet forms the real part of the first cosine sum of Y apart (see
+    _butterfly5); everything else fuses as at AVX2 and many-core AVX-512."""
     k = [net.const(c) for c in (R5_C1, R5_C2, R5_S1, R5_S2)]
-    yy = _butterfly5(net, k, [x[0], x[2], x[4], x[6], x[8]], backward, form)
+    split = form == "fma_s" and not backward
+    yy = _butterfly5(net, k, [x[0], x[2], x[4], x[6], x[8]], backward, form, split)
     zz = _butterfly5(net, k, [x[5], x[7], x[9], x[1], x[3]], backward, form)
     y = [None] * 10
     for q in range(5):
@@ -188,7 +204,7 @@ def build7(net, x, backward, form):
     (x0 + s3), the cosine sums a_k and sine sums b_k, forward y_k = a_k + i*b_k
     and y_(7-k) = a_k - i*b_k, backward exchanged.
 
-    Cosine sums: AVX-512 and AVX2 backward three fused steps onto x0 (a1, a2:
+    Cosine sums: both AVX-512 levels and AVX2 backward three fused steps onto x0 (a1, a2:
     the C3, C2, C1 terms; a3: the C2, C3, C1 terms); AVX2 forward (the s1 term
     fused onto the rounded s2 product) + (the s3 term fused onto x0), except
     that the imaginary part of a3 rounds its s3 product before adding x0;
@@ -199,7 +215,7 @@ def build7(net, x, backward, form):
     s = [_csum(net, x[j], x[7 - j]) for j in (1, 2, 3)]
     d = [_cdiff(net, x[j], x[7 - j]) for j in (1, 2, 3)]
     y0 = _csum(net, _csum(net, s[0], s[1]), _csum(net, x[0], s[2]))
-    chain = form == "fma_s" or (form == "fma_c" and backward)
+    chain = form in ("fma_m", "fma_s") or (form == "fma_c" and backward)
     y = [None] * 7
     y[0] = y0
     for k in range(3):
@@ -249,11 +265,12 @@ def build9(net, x, backward, form):
     and fuses its cosine product with the sum (AVX: both rounded). The sine
     terms of the length-3 butterflies fuse, by stage: AVX-512 forward first
     stage only, AVX-512 backward both stages, AVX2 backward first stage only;
-    AVX2 forward and AVX round them in both stages."""
+    AVX2 forward and AVX round them in both stages. Both AVX-512 levels are
+    one network."""
     h, m = net.const(R3_C1), net.const(R3_C2)
     tw = {1: (net.const(R9_C1), net.const(R9_S1)), 2: (net.const(R9_C2), net.const(R9_S2)), 4: (net.const(R9_C4), net.const(R9_S4))}
     fused = form != "unfused"
-    if form == "fma_s":
+    if form in ("fma_m", "fma_s"):
         sine = (True, backward)
     elif form == "fma_c":
         sine = (backward, False)
