@@ -618,6 +618,359 @@ class RealRadixPow2(unittest.TestCase):
                         self.assertEqual(self._run(radix, d, form, x, fmt)[out], complex(*want(*parts)),
                                          (fmt, radix, d, form, js, out))
 
+class RealRadixOddA(unittest.TestCase):
+    """Networks of the real batch radix codelets of radices 3, 5, 6, 7, 9 and 10."""
+
+    FMTS = ("d", "s")
+
+    @staticmethod
+    def _nets():
+        from pelx_codegen.families import real_radix_nets, real_radix_nets_odd_a
+
+        return real_radix_nets, real_radix_nets_odd_a
+
+    def _run(self, radix, direction, form, x, fmt):
+        rr, odd = self._nets()
+        net = rr.radix_net(radix, direction, form, odd.NETWORKS[radix])
+        re = [round_to(z.real, fmt) for z in x]
+        im = [round_to(z.imag, fmt) for z in x]
+        out = evaluate(net, {"re_in": re, "im_in": im}, fmt)
+        return list(zip(out["re_out"], out["im_out"]))
+
+    def _each(self):
+        """Every (format, form, direction) a network is evaluated in."""
+        rr, _ = self._nets()
+        for fmt in self.FMTS:
+            for form in rr.FORMS:
+                for direction in ("fwd", "bwd"):
+                    yield fmt, form, direction
+
+    def test_every_radix_verifies(self):
+        rr, odd = self._nets()
+        self.assertEqual(sorted(odd.NETWORKS), [3, 5, 6, 7, 9, 10])
+        for radix, build in odd.NETWORKS.items():
+            rr.verify(radix, build)
+
+    def test_constants(self):
+        rr, odd = self._nets()
+        # The stored floats, bit for bit, and that they are also the doubles
+        # rounded to single precision.
+        floats = {
+            "r3_c1": 0xBF000000, "r3_c2": 0xBF5DB3D7,
+            "r5_c1": 0x3E9E377A, "r5_c2": 0xBF4F1BBD, "r5_s1": 0xBF737871, "r5_s2": 0xBF167918,
+            "r7_c1": 0x3F1F9D07, "r7_c2": 0xBE63DC87, "r7_c3": 0xBF66A5E5,
+            "r7_s1": 0xBF48261C, "r7_s2": 0xBF7994E0, "r7_s3": 0xBEDE2602,
+            "r9_c1": 0x3F441B7D, "r9_s1": 0xBF248DBB, "r9_c2": 0x3E31D0D4,
+            "r9_s2": 0xBF7C1C5C, "r9_c4": 0xBF708FB2, "r9_s4": 0xBEAF1D44,
+        }
+        self.assertEqual(sorted(c.name for c in odd.CONSTANTS), sorted(floats))
+        for c in odd.CONSTANTS:
+            c.check()
+            self.assertEqual(bits(c.value("s"), "s"), floats[c.name], c.name)
+            self.assertEqual(c.value("s"), round_to(c.value("d"), "s"), c.name)
+        self.assertEqual(odd.R3_C2.value("s"), -0.8660253882408142)
+        # cos(4 pi/5) and -sin(4 pi/5) are one unit in the last place off the
+        # nearest doubles, -0.8090169943749475 and -0.5877852522924731.
+        for c, nearest in ((odd.R5_C2, "-0.8090169943749475"), (odd.R5_S2, "-0.5877852522924731")):
+            self.assertEqual(c.expected("d"), float(c.literal_d))
+            with self.assertRaises(ConstantError):
+                Constant(c.name, c.literal_d, c.formula, "nearest").check()
+            Constant(c.name, nearest, c.formula, "nearest").check()
+        # Radix 6 reads the radix-3 entries and radix 10 the radix-5 entries;
+        # radix 9 shares the radix-3 pair.
+        r3 = {id(odd.R3_C1), id(odd.R3_C2)}
+        r5 = {id(c) for c in (odd.R5_C1, odd.R5_C2, odd.R5_S1, odd.R5_S2)}
+        for radix, want in ((3, r3), (6, r3), (5, r5), (10, r5)):
+            net = rr.radix_net(radix, "fwd", "fma_s", odd.NETWORKS[radix])
+            self.assertEqual({id(c) for c in net.constants()}, want, radix)
+        net = rr.radix_net(9, "fwd", "fma_s", odd.NETWORKS[9])
+        self.assertTrue(r3 < {id(c) for c in net.constants()})
+
+    def test_fused_and_rounded_products_by_form_and_direction(self):
+        from pelx_codegen.netlist import same_ops
+
+        rr, odd = self._nets()
+        fused_ops = ("fma", "fms", "fnma", "fnms")
+        # (radix, direction) -> (fused steps, rounded products, additions and
+        # subtractions) in the forms unfused, fma_c, fma_m, fma_s.
+        table = {
+            (3, "fwd"): ((0, 4, 12), (6, 0, 6), (6, 0, 6), (6, 0, 6)),
+            (3, "bwd"): ((0, 4, 12), (2, 2, 10), (6, 0, 6), (6, 0, 6)),
+            (5, "fwd"): ((0, 16, 32), (12, 4, 20), (12, 4, 20), (12, 4, 20)),
+            (5, "bwd"): ((0, 16, 32), (12, 4, 20), (12, 4, 20), (12, 4, 20)),
+            # Radix 6: 24 additions and subtractions where t and the sine
+            # terms fuse, 32 where only t does, 36 unfused; the server level
+            # rounds c2*d forward as AVX2 does.
+            (6, "fwd"): ((0, 8, 36), (4, 4, 32), (12, 0, 24), (4, 4, 32)),
+            (6, "bwd"): ((0, 8, 36), (12, 0, 24), (12, 0, 24), (12, 0, 24)),
+            (7, "fwd"): ((0, 36, 60), (23, 13, 37), (30, 6, 30), (30, 6, 30)),
+            (7, "bwd"): ((0, 36, 60), (30, 6, 30), (30, 6, 30), (30, 6, 30)),
+            (9, "fwd"): ((0, 40, 80), (20, 20, 60), (32, 14, 48), (32, 14, 48)),
+            (9, "bwd"): ((0, 40, 80), (32, 14, 48), (44, 8, 36), (44, 8, 36)),
+            # Radix 10 forward at the server level: one fused step becomes a
+            # rounded product and one addition.
+            (10, "fwd"): ((0, 32, 84), (24, 8, 60), (24, 8, 60), (23, 9, 61)),
+            (10, "bwd"): ((0, 32, 84), (24, 8, 60), (24, 8, 60), (24, 8, 60)),
+        }
+        self.assertEqual(rr.FORMS, ("unfused", "fma_c", "fma_m", "fma_s"))
+        for (radix, direction), counts in table.items():
+            nets = {f: rr.radix_net(radix, direction, f, odd.NETWORKS[radix]) for f in rr.FORMS}
+            for form, want in zip(rr.FORMS, counts):
+                ops = [n.op for n in nets[form].nodes]
+                got = (sum(ops.count(k) for k in fused_ops), ops.count("mul"), ops.count("add") + ops.count("sub"))
+                self.assertEqual(got, want, (radix, direction, form))
+            # Forms that round alike are one network, operation for operation.
+            for i, f in enumerate(rr.FORMS):
+                for g, want_g in zip(rr.FORMS[i + 1 :], counts[i + 1 :]):
+                    self.assertEqual(same_ops(nets[f], nets[g]), counts[i] == want_g, (radix, direction, f, g))
+            # The two AVX-512 levels differ only in the forward radices 6 and 10.
+            self.assertEqual(same_ops(nets["fma_m"], nets["fma_s"]), (radix, direction) not in ((6, "fwd"), (10, "fwd")))
+
+    def test_server_and_many_core_levels_differ_where_they_round_apart(self):
+        # Forward radix 6 and 10 are the only networks where the two AVX-512
+        # levels differ: radix 6 in the sine terms of both length-3
+        # butterflies (outputs 1, 2, 4, 5), radix 10 in the real part of the
+        # first cosine sum of the even half alone (real parts of outputs
+        # 1, 4, 6, 9). Each may change only those floats, and does for some
+        # of a few inputs.
+        import random
+
+        rng = random.Random(5)
+        may_differ = {6: {(k, part) for k in (1, 2, 4, 5) for part in (0, 1)}, 10: {(k, 0) for k in (1, 4, 6, 9)}}
+        for radix, allowed in may_differ.items():
+            for fmt in self.FMTS:
+                seen = set()
+                for _ in range(8):
+                    x = [complex(round_to(rng.uniform(-1, 1), fmt), round_to(rng.uniform(-1, 1), fmt)) for _ in range(radix)]
+                    m = self._run(radix, "fwd", "fma_m", x, fmt)
+                    s = self._run(radix, "fwd", "fma_s", x, fmt)
+                    seen |= {(k, part) for k in range(radix) for part in (0, 1) if bits(m[k][part], fmt) != bits(s[k][part], fmt)}
+                    self.assertEqual(self._run(radix, "bwd", "fma_m", x, fmt), self._run(radix, "bwd", "fma_s", x, fmt))
+                self.assertTrue(seen, (radix, fmt))
+                self.assertLessEqual(seen, allowed, (radix, fmt))
+
+    def test_backward_is_forward_with_mirrored_outputs(self):
+        # Where both directions round alike, backward output k is forward
+        # output (r - k) mod r bit for bit.
+        import random
+
+        rng = random.Random(7)
+        cases = {3: ("unfused", "fma_m", "fma_s"), 5: ("unfused", "fma_c", "fma_m", "fma_s"), 6: ("unfused", "fma_m"),
+                 7: ("unfused", "fma_m", "fma_s"), 10: ("unfused", "fma_c", "fma_m")}
+        for radix, forms in cases.items():
+            for fmt in self.FMTS:
+                x = [complex(rng.uniform(-1, 1), rng.uniform(-1, 1)) for _ in range(radix)]
+                for form in forms:
+                    fwd = self._run(radix, "fwd", form, x, fmt)
+                    bwd = self._run(radix, "bwd", form, x, fmt)
+                    for k in range(radix):
+                        got = [bits(v, fmt) for v in bwd[k]]
+                        want = [bits(v, fmt) for v in fwd[(radix - k) % radix]]
+                        self.assertEqual(got, want, (radix, form, fmt, k))
+
+    def test_impulses_constants_and_alternations(self):
+        for radix in (3, 5, 6, 7, 9, 10):
+            for fmt, form, direction in self._each():
+                where = (radix, fmt, form, direction)
+                zero = self._run(radix, direction, form, [0j] * radix, fmt)
+                self.assertTrue(all(bits(v, fmt) == 0 for y in zero for v in y), where)
+                a = complex(0.75, -1.25)
+                self.assertEqual(self._run(radix, direction, form, [a] + [0j] * (radix - 1), fmt), [(0.75, -1.25)] * radix, where)
+                if radix in (3, 6, 9) or fmt == "s" and radix in (5, 10):
+                    ones = self._run(radix, direction, form, [1 + 0j] * radix, fmt)
+                    self.assertEqual(ones, [(float(radix), 0.0)] + [(0.0, 0.0)] * (radix - 1), where)
+                if radix in (6, 10):
+                    p = radix // 2
+                    alt = self._run(radix, direction, form, [0j] * p + [1 + 0j] + [0j] * (p - 1), fmt)
+                    self.assertEqual(alt, [(float((-1) ** j), 0.0) for j in range(radix)], where)
+        # Radix 6: all ones leave +0 in every float of outputs 1 to 5.
+        for fmt, form, direction in self._each():
+            ones = self._run(6, direction, form, [1 + 0j] * 6, fmt)
+            self.assertTrue(all(bits(v, fmt) == 0 for y in ones[1:] for v in y), (fmt, form, direction))
+
+    def test_unit_at_point_one(self):
+        _, odd = self._nets()
+        for fmt, form, direction in self._each():
+            where = (fmt, form, direction)
+            sign = 1.0 if direction == "fwd" else -1.0
+
+            def run(radix):
+                return self._run(radix, direction, form, [0j, 1 + 0j] + [0j] * (radix - 2), fmt)
+
+            def conj(y):
+                return [(re, sign * im) for re, im in y]
+
+            h, m = odd.R3_C1.value(fmt), odd.R3_C2.value(fmt)
+            self.assertEqual(run(3), conj([(1.0, 0.0), (h, m), (h, -m)]), where)
+            self.assertEqual(run(6), conj([(1.0, 0.0), (0.5, m), (h, m), (-1.0, 0.0), (h, -m), (0.5, -m)]), where)
+            c1, c2, s1, s2 = (c.value(fmt) for c in (odd.R5_C1, odd.R5_C2, odd.R5_S1, odd.R5_S2))
+            self.assertEqual(run(5), conj([(1.0, 0.0), (c1, s1), (c2, s2), (c2, -s2), (c1, -s1)]), where)
+            want10 = [(1.0, 0.0), (-c2, s2), (c1, s1), (-c1, s1), (c2, s2),
+                      (-1.0, 0.0), (c2, -s2), (-c1, -s1), (c1, -s1), (-c2, -s2)]
+            self.assertEqual(run(10), conj(want10), where)
+            c = [k.value(fmt) for k in odd.R7_C]
+            s = [k.value(fmt) for k in odd.R7_S]
+            half = [(c[q], s[q]) for q in range(3)]
+            self.assertEqual(run(7), conj([(1.0, 0.0)] + half + [(re, -im) for re, im in reversed(half)]), where)
+            y9 = run(9)
+            tw = [(k.value(fmt), w.value(fmt)) for k, w in ((odd.R9_C1, odd.R9_S1), (odd.R9_C2, odd.R9_S2))]
+            self.assertEqual(y9[:4], conj([(1.0, 0.0)] + tw + [(h, m)]), where)
+            # Point 3 of radix 9 picks the column grouping: exact cube roots.
+            y9 = self._run(9, direction, form, [0j] * 3 + [1 + 0j] + [0j] * 5, fmt)
+            self.assertEqual(y9, conj([(1.0, 0.0), (h, m), (h, -m)] * 3), where)
+            # Point 2 of radix 6 and 10: each sum-and-difference pair agrees.
+            for radix in (6, 10):
+                y = self._run(radix, direction, form, [0j, 0j, 1 + 0j] + [0j] * (radix - 3), fmt)
+                self.assertEqual(y[: radix // 2], y[radix // 2 :], (radix,) + where)
+
+
+    def _reference(self, radix, direction, form, x, fmt):
+        """Each radix's sums written out scalar by scalar as the level rounds
+        them (fused: one rounding; otherwise every product and sum rounded)."""
+        _, odd = self._nets()
+        back = direction == "bwd"
+
+        def rnd(v):
+            return round_to(v, fmt)
+
+        def fma(a, b, c):
+            return fused(a, b, c, fmt)
+
+        def mul(a, b):
+            return rnd(a * b)
+
+        def cadd(u, v):
+            return (rnd(u[0] + v[0]), rnd(u[1] + v[1]))
+
+        def csub(u, v):
+            return (rnd(u[0] - v[0]), rnd(u[1] - v[1]))
+
+        def plus_minus_i(a, b):
+            # (a + i*b, a - i*b), forward order; backward exchanged.
+            pair = [(rnd(a[0] - b[1]), rnd(a[1] + b[0])), (rnd(a[0] + b[1]), rnd(a[1] - b[0]))]
+            return pair[::-1] if back else pair
+
+        h, m = odd.R3_C1.value(fmt), odd.R3_C2.value(fmt)
+
+        def dft3(a, b, c, fuse_t, fuse_sine):
+            s, d = cadd(b, c), csub(b, c)
+            if fuse_t:
+                t = (fma(h, s[0], a[0]), fma(h, s[1], a[1]))
+            else:
+                t = (rnd(a[0] + mul(h, s[0])), rnd(a[1] + mul(h, s[1])))
+            if fuse_sine:
+                z = [(fma(-m, d[1], t[0]), fma(m, d[0], t[1])), (fma(m, d[1], t[0]), fma(-m, d[0], t[1]))]
+                z = z[::-1] if back else z
+            else:
+                z = plus_minus_i(t, (mul(m, d[0]), mul(m, d[1])))
+            return [cadd(a, s)] + z
+
+        c1, c2, s1, s2 = (k.value(fmt) for k in (odd.R5_C1, odd.R5_C2, odd.R5_S1, odd.R5_S2))
+
+        def dft5(g, split_p1_re=False):
+            a1, b1, a2, b2 = cadd(g[1], g[4]), csub(g[1], g[4]), cadd(g[2], g[3]), csub(g[2], g[3])
+            p1, p2, q1, q2 = [], [], [], []
+            for i in (0, 1):
+                if form == "unfused":
+                    p1.append(rnd(g[0][i] + rnd(mul(c1, a1[i]) + mul(c2, a2[i]))))
+                    p2.append(rnd(g[0][i] + rnd(mul(c2, a1[i]) + mul(c1, a2[i]))))
+                    q1.append(rnd(mul(s1, b1[i]) + mul(s2, b2[i])))
+                    q2.append(rnd(mul(s2, b1[i]) - mul(s1, b2[i])))
+                else:
+                    if split_p1_re and i == 0:
+                        # Server forward, even half: (c1*a1 fused onto the
+                        # rounded c2*a2) + g0.
+                        p1.append(rnd(fma(c1, a1[i], mul(c2, a2[i])) + g[0][i]))
+                    else:
+                        p1.append(fma(c1, a1[i], fma(c2, a2[i], g[0][i])))
+                    p2.append(fma(c1, a2[i], fma(c2, a1[i], g[0][i])))
+                    q1.append(fma(s1, b1[i], mul(s2, b2[i])))
+                    q2.append(fma(s2, b1[i], -mul(s1, b2[i])))
+            y1, y4 = plus_minus_i(p1, q1)
+            y2, y3 = plus_minus_i(p2, q2)
+            return [cadd(g[0], cadd(a1, a2)), y1, y2, y3, y4]
+
+        fused_forms = form != "unfused"
+        avx512 = form in ("fma_m", "fma_s")
+        if radix == 3:
+            return dft3(x[0], x[1], x[2], fused_forms, avx512 or form == "fma_c" and not back)
+        if radix == 6:
+            sine = form == "fma_m" or form in ("fma_c", "fma_s") and back
+            a = dft3(x[0], x[2], x[4], fused_forms, sine)
+            b = dft3(x[3], x[5], x[1], fused_forms, sine)
+            return [cadd(a[0], b[0]), csub(a[1], b[1]), cadd(a[2], b[2]), csub(a[0], b[0]), cadd(a[1], b[1]), csub(a[2], b[2])]
+        if radix == 5:
+            return dft5(x)
+        if radix == 10:
+            y = dft5([x[0], x[2], x[4], x[6], x[8]], form == "fma_s" and not back)
+            z = dft5([x[5], x[7], x[9], x[1], x[3]])
+            return [cadd(y[k % 5], z[k % 5]) if k % 2 == 0 else csub(y[k % 5], z[k % 5]) for k in range(10)]
+        if radix == 9:
+            sine = {"fma_m": (True, back), "fma_s": (True, back), "fma_c": (back, False), "unfused": (False, False)}[form]
+            u = [dft3(x[n], x[n + 3], x[n + 6], fused_forms, sine[0]) for n in range(3)]
+            for n, k, c, s in ((1, 1, odd.R9_C1, odd.R9_S1), (1, 2, odd.R9_C2, odd.R9_S2),
+                               (2, 1, odd.R9_C2, odd.R9_S2), (2, 2, odd.R9_C4, odd.R9_S4)):
+                c, s = c.value(fmt), s.value(fmt)
+                re, im = u[n][k]
+                sg = 1 if back else -1  # forward (re*c - im*s, im*c + re*s)
+                if fused_forms:
+                    u[n][k] = (fma(re, c, sg * mul(im, s)), fma(im, c, -sg * mul(re, s)))
+                else:
+                    u[n][k] = (rnd(mul(re, c) + sg * mul(im, s)), rnd(mul(im, c) - sg * mul(re, s)))
+            y = [None] * 9
+            for k in range(3):
+                y[k], y[k + 3], y[k + 6] = dft3(u[0][k], u[1][k], u[2][k], fused_forms, sine[1])
+            return y
+        # Radix 7.
+        C = [k.value(fmt) for k in odd.R7_C]
+        S = [k.value(fmt) for k in odd.R7_S]
+        s = [None] + [cadd(x[j], x[7 - j]) for j in (1, 2, 3)]
+        d = [None] + [csub(x[j], x[7 - j]) for j in (1, 2, 3)]
+        a, b = {1: [], 2: [], 3: []}, {1: [], 2: [], 3: []}
+        for i in (0, 1):
+            x0 = x[0][i]
+            s1_, s2_, s3_ = s[1][i], s[2][i], s[3][i]
+            d1, d2, d3 = d[1][i], d[2][i], d[3][i]
+            if form == "unfused":
+                a[1].append(rnd(rnd(mul(C[0], s1_) + mul(C[1], s2_)) + rnd(x0 + mul(C[2], s3_))))
+                a[2].append(rnd(rnd(mul(C[1], s1_) + mul(C[2], s2_)) + rnd(x0 + mul(C[0], s3_))))
+                a[3].append(rnd(rnd(mul(C[2], s1_) + mul(C[0], s2_)) + rnd(x0 + mul(C[1], s3_))))
+                b[1].append(rnd(rnd(mul(S[0], d1) + mul(S[1], d2)) + mul(S[2], d3)))
+                b[2].append(rnd(rnd(mul(S[1], d1) - mul(S[2], d2)) - mul(S[0], d3)))
+                b[3].append(rnd(rnd(mul(S[2], d1) - mul(S[0], d2)) + mul(S[1], d3)))
+                continue
+            if avx512 or back:
+                a[1].append(fma(C[0], s1_, fma(C[1], s2_, fma(C[2], s3_, x0))))
+                a[2].append(fma(C[0], s3_, fma(C[1], s1_, fma(C[2], s2_, x0))))
+                a[3].append(fma(C[0], s2_, fma(C[2], s1_, fma(C[1], s3_, x0))))
+            else:
+                a[1].append(rnd(fma(C[0], s1_, mul(C[1], s2_)) + fma(C[2], s3_, x0)))
+                a[2].append(rnd(fma(C[1], s1_, mul(C[2], s2_)) + fma(C[0], s3_, x0)))
+                last = fma(C[1], s3_, x0) if i == 0 else rnd(x0 + mul(C[1], s3_))
+                a[3].append(rnd(fma(C[2], s1_, mul(C[0], s2_)) + last))
+            b[1].append(fma(S[2], d3, fma(S[0], d1, mul(S[1], d2))))
+            b[2].append(fma(-S[0], d3, fma(S[1], d1, -mul(S[2], d2))))
+            b[3].append(fma(S[1], d3, fma(S[2], d1, -mul(S[0], d2))))
+        y = [None] * 7
+        y[0] = cadd(cadd(s[1], s[2]), cadd(x[0], s[3]))
+        for k in (1, 2, 3):
+            y[k], y[7 - k] = plus_minus_i(a[k], b[k])
+        return y
+
+    def test_rounding_of_every_sum_bit_for_bit(self):
+        import random
+
+        rng = random.Random(11)
+        for radix in (3, 5, 6, 7, 9, 10):
+            for trial in range(6):
+                x = [complex(rng.uniform(-1, 1), rng.uniform(-1, 1)) for _ in range(radix)]
+                for fmt, form, direction in self._each():
+                    xr = [complex(round_to(z.real, fmt), round_to(z.imag, fmt)) for z in x]
+                    got = self._run(radix, direction, form, xr, fmt)
+                    want = self._reference(radix, direction, form, [(z.real, z.imag) for z in xr], fmt)
+                    self.assertEqual([bits(v, fmt) for y in got for v in y], [bits(v, fmt) for y in want for v in y],
+                                     (radix, fmt, form, direction, trial))
+
 
 if __name__ == "__main__":
     unittest.main()
