@@ -457,9 +457,21 @@ class RealRadixOddB(unittest.TestCase):
                 k.check()
                 # The float is both the one nearest the exact value and the one
                 # nearest the double.
-                Constant(k.name, k.literal_d, k.formula, k.rule, ulp=k.ulp, rule_s="from_double").check()
+                Constant(k.name, k.literal_d, k.formula, k.rule, ulp=k.ulp, literal_s=k.literal_s,
+                         rule_s="from_double").check()
             names = [n.const.name for n in self._net(r, "fwd", "fma_s").nodes if n.op == "const"]
             self.assertEqual(sorted(names), sorted(k.name for k in table), r)
+        # The float bit patterns, cosines then negated sines.
+        patterns = {
+            11: "3F575C64 3ED4B147 BE11BAFB BF27A4F4 BF75A155 BF0A6770 BF68DDA4 BF7D64F0 BF4178CE BE903F40",
+            12: "BF000000 BF5DB3D7",
+            13: "3F62AD3F 3F116CB1 3DF6DBEF BEB58EC6 BF3F9E67 BF788FA5 "
+                "BEEDF032 BF52AF12 BF7E222B BF6F5D39 BF29C268 BE750F2A",
+            14: "3F1F9D07 BE63DC87 BF66A5E5 BF48261C BF7994E0 BEDE2602",
+            15: "BF000000 BF5DB3D7 3E9E377A BF4F1BBD BF737871 BF167918",
+        }
+        for r, table in odd_b.CONSTANTS.items():
+            self.assertEqual(["%08X" % bits(k.value("s"), "s") for k in table], patterns[r].split(), r)
         # cos(4 pi/5) and -sin(4 pi/5): one unit in the last place above and
         # below the nearest doubles.
         c2, n2 = odd_b.R5_COS[2], odd_b.R5_NSIN[2]
@@ -468,8 +480,6 @@ class RealRadixOddB(unittest.TestCase):
         for k in (c2, n2):
             with self.assertRaises(ConstantError):
                 Constant(k.name, k.literal_d, k.formula, "nearest").check()
-        self.assertEqual(bits(c2.value("s"), "s"), 0xBF4F1BBD)
-        self.assertEqual(bits(n2.value("s"), "s"), 0xBF167918)
         # The tables of 11, 13 and 7 hold the double-angle doubles; three of
         # them are not the nearest doubles.
         for k in (odd_b.R11_COS[3], odd_b.R13_NSIN[1], odd_b.R7_NSIN[3]):
