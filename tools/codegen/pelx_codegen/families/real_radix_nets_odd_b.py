@@ -165,33 +165,33 @@ def _fuse(net, value, const, sign, acc):
     return (net.fms(value, const, node) if sign > 0 else net.fnms(value, const, node)), 1
 
 
-def _sum(net, spec, terms, x0):
-    """Evaluates a sum spec (see the module notes) over terms = {j: (value
+def _sum(net, grouping, terms, x0):
+    """Evaluates a sum grouping (see the module notes) over terms = {j: (value
     node, constant node, sign)} and x0 (a node, or None in a sine sum)."""
-    if spec == X0:
+    if grouping == X0:
         return x0, 1
-    if isinstance(spec, int):
-        value, const, sign = terms[spec]
+    if isinstance(grouping, int):
+        value, const, sign = terms[grouping]
         return net.mul(value, const), sign
-    if isinstance(spec, list):
-        acc = _sum(net, spec[-1], terms, x0)
-        for j in reversed(spec[:-1]):
+    if isinstance(grouping, list):
+        acc = _sum(net, grouping[-1], terms, x0)
+        for j in reversed(grouping[:-1]):
             value, const, sign = terms[j]
             acc = _fuse(net, value, const, sign, acc)
         return acc
-    op, u, v = spec
+    op, u, v = grouping
     assert op == "+"
     return _plus(net, _sum(net, u, terms, x0), _sum(net, v, terms, x0))
 
 
-def _plain(net, spec, leaves, x0):
-    """A sum of plain additions over leaves = {j: node} and x0, grouped as
-    the spec says."""
-    if spec == X0:
+def _plain(net, grouping, leaves, x0):
+    """A sum of plain additions over leaves = {j: node} and x0, in the
+    grouping given."""
+    if grouping == X0:
         return x0
-    if isinstance(spec, int):
-        return leaves[spec]
-    op, u, v = spec
+    if isinstance(grouping, int):
+        return leaves[grouping]
+    op, u, v = grouping
     assert op == "+"
     return net.add(_plain(net, u, leaves, x0), _plain(net, v, leaves, x0))
 
@@ -226,24 +226,25 @@ def _coefficient(j, k, r):
     return (m, 1) if 2 * m < r else (r - m, -1)
 
 
-def _prime(net, pool, x, backward, r, cos, nsin, y0_spec, cos_specs, sin_specs):
-    """The symmetric-pair network of a prime radix: y0_spec groups y_0 (over
-    the pair sums and x_0), cos_specs(k, part) and sin_specs(k, part) give
-    the grouping of each sum (part 0 real, 1 imaginary)."""
+def _prime(net, pool, x, backward, r, cos, nsin, y0_grouping, cos_groupings, sin_groupings):
+    """The symmetric-pair network of a prime radix: y0_grouping groups y_0
+    (over the pair sums and x_0); cos_groupings(k, part) and
+    sin_groupings(k, part) give the grouping of each sum (part 0 real, 1
+    imaginary)."""
     h = (r - 1) // 2
     s, d = _pairs(net, x, r, h)
     y = [None] * r
-    y[0] = tuple(_plain(net, y0_spec, {j: s[j][p] for j in s}, x[0][p]) for p in (0, 1))
+    y[0] = tuple(_plain(net, y0_grouping, {j: s[j][p] for j in s}, x[0][p]) for p in (0, 1))
     for k in range(1, h + 1):
         coef = {j: _coefficient(j, k, r) for j in range(1, h + 1)}
         a, b = [], []
         for p in (0, 1):
             cterms = {j: (s[j][p], pool(cos[m]), 1) for j, (m, _) in coef.items()}
             sterms = {j: (d[j][p], pool(nsin[m]), sg) for j, (m, sg) in coef.items()}
-            node, sign = _sum(net, cos_specs(k, p), cterms, x[0][p])
+            node, sign = _sum(net, cos_groupings(k, p), cterms, x[0][p])
             assert sign > 0
             a.append(node)
-            b.append(_sum(net, sin_specs(k, p), sterms, None))
+            b.append(_sum(net, sin_groupings(k, p), sterms, None))
         y[k], y[r - k] = _mirror_outputs(net, a[0], a[1], b[0], b[1], backward)
     return y
 
@@ -319,7 +320,7 @@ def build11(net, x, backward, form):
     a chain of five from x0 by falling constant index; sine sums one chain
     (5 1 2 3 4)."""
 
-    def cos_spec(k, part):
+    def cos_grouping(k, part):
         if form == "unfused":
             return _TREE4_X0_5
         if form == "fma_c":
@@ -328,12 +329,12 @@ def build11(net, x, backward, form):
             return _falling(k, 11, 5)
         return ("+", [1, 2, 3, 4], [5, X0])
 
-    def sin_spec(k, part):
+    def sin_grouping(k, part):
         if form == "unfused":
             return _R11_SIN_TREES[k]
         return [1, 2, 3, 4, 5] if form == "fma_c" else [5, 1, 2, 3, 4]
 
-    return _prime(net, _Pool(net), x, backward, 11, R11_COS, R11_NSIN, _TREE4_X0_5, cos_spec, sin_spec)
+    return _prime(net, _Pool(net), x, backward, 11, R11_COS, R11_NSIN, _TREE4_X0_5, cos_grouping, sin_grouping)
 
 
 # ---------------------------------------------------------------- radix 13
@@ -389,19 +390,19 @@ def build13(net, x, backward, form):
     base = ("+", ("+", 1, 2), ("+", 3, 4))
     y0 = ("+", base, ("+", ("+", X0, 5), 6)) if form == "fma_s" else ("+", base, ("+", X0, ("+", 5, 6)))
 
-    def cos_spec(k, part):
+    def cos_grouping(k, part):
         if form == "unfused":
             return ("+", base, ("+", X0, ("+", 5, 6)))
         if form == "fma_c" and not backward:
             return ("+", ("+", [1, 2], [3, 4]), ("+", X0, [5, 6]))
         return _R13_COS_CHAINS[k][part]
 
-    def sin_spec(k, part):
+    def sin_grouping(k, part):
         if form == "unfused":
             return _R13_SIN_TREES[k]
         return _r13_fused_sine(k, part, form, backward)
 
-    return _prime(net, _Pool(net), x, backward, 13, R13_COS, R13_NSIN, y0, cos_spec, sin_spec)
+    return _prime(net, _Pool(net), x, backward, 13, R13_COS, R13_NSIN, y0, cos_grouping, sin_grouping)
 
 
 # ---------------------------------------------------------------- radix 12
@@ -444,7 +445,7 @@ def build14(net, x, backward, form):
     for group in range(2):
         g = [x[(2 * b + 7 * group) % 14] for b in range(7)]
 
-        def cos_spec(k, part, group=group):
+        def cos_grouping(k, part, group=group):
             if form == "unfused":
                 return ("+", ("+", 1, 2), ("+", X0, 3))
             if form == "fma_c" and not backward:
@@ -457,11 +458,11 @@ def build14(net, x, backward, form):
                 chain = [2, 1, 3, X0]
             return chain
 
-        def sin_spec(k, part):
+        def sin_grouping(k, part):
             return ("+", ("+", 1, 2), 3) if form == "unfused" else [3, 1, 2]
 
         y0 = ("+", ("+", 1, 2), ("+", X0, 3))
-        halves.append(_prime(net, pool, g, backward, 7, R7_COS, R7_NSIN, y0, cos_spec, sin_spec))
+        halves.append(_prime(net, pool, g, backward, 7, R7_COS, R7_NSIN, y0, cos_grouping, sin_grouping))
     P, Q = halves
     y = [None] * 14
     for m in range(7):
@@ -482,12 +483,12 @@ def build15(net, x, backward, form):
     b2 = d1 S2 - [S1 d2]; unfused (C s1 + C s2) + z0 and S d1 +- S d2. 3-point
     steps: T = P h + G0 fused wherever fused operations exist; the c products
     fused into the outputs only in the AVX-512 backward network."""
-    def cos_spec(k, part):
+    def cos_grouping(k, part):
         if form == "unfused":
             return ("+", ("+", 1, 2), X0)
         return [1, 2, X0] if k == 1 else [2, 1, X0]
 
-    def sin_spec(k, part):
+    def sin_grouping(k, part):
         return ("+", 1, 2) if form == "unfused" else [1, 2]
 
     pool = _Pool(net)
@@ -495,7 +496,7 @@ def build15(net, x, backward, form):
     groups = []
     for g in range(3):
         z = [x[(5 * g + 3 * m) % 15] for m in range(5)]
-        groups.append(_prime(net, pool, z, backward, 5, R5_COS, R5_NSIN, y0, cos_spec, sin_spec))
+        groups.append(_prime(net, pool, z, backward, 5, R5_COS, R5_NSIN, y0, cos_grouping, sin_grouping))
     fused = form != "unfused"
     fuse_sine = form == "fma_s" and backward
     y = [None] * 15
