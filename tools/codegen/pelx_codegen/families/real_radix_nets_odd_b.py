@@ -479,10 +479,12 @@ def build14(net, x, backward, form):
 def build15(net, x, backward, form):
     """Radix 15 = 5 x 3, prime-factor: three 5-point DFTs of
     (x_(5g + 3m) mod 15), then five 3-point DFTs. 5-point sums: fused
-    a1 = s1 C1 + (s2 C2 + z0), a2 = s2 C1 + (s1 C2 + z0), b1 = d1 S1 + [S2 d2],
-    b2 = d1 S2 - [S1 d2]; unfused (C s1 + C s2) + z0 and S d1 +- S d2. 3-point
-    steps: T = P h + G0 fused wherever fused operations exist; the c products
-    fused into the outputs only in the AVX-512 backward network."""
+    a1 = s1 C1 + (s2 C2 + z0), a2 = s2 C1 + (s1 C2 + z0), b1 = d1 S1 + rd(S2 d2),
+    b2 = d1 S2 - rd(S1 d2) (rd: the product rounded first); unfused
+    (C s1 + C s2) + z0 and S d1 +- S d2. 3-point steps: T = P h + G0 fused
+    wherever fused operations exist; the c products fused into the outputs
+    only in the AVX-512 backward network."""
+
     def cos_grouping(k, part):
         if form == "unfused":
             return ("+", ("+", 1, 2), X0)
