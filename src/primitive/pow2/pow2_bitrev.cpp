@@ -146,8 +146,22 @@ template <int E, class M>
 void exchange_inplace(unsigned char* x, int64_t n, const int32_t* list) {
   if (n < 4) return;
   unsigned char* const hi = x + (n / 2) * E;
+  // The reversed partner of a pair lies anywhere in the array: its four
+  // rows are prefetched kAhead pairs early, so the misses overlap instead of
+  // stalling each exchange. Entries read ahead stay inside the list (n/4 + 1
+  // entries); a prefetch of any address is harmless.
+  constexpr int64_t kAhead = 64;
+  const int64_t last = n / 4 - 1;
   int64_t i = 0;
   for (; list[i] > 0; i += 2) {
+    if (i + 2 * kAhead + 1 <= last) {
+      const int64_t fa = 2 * int64_t{list[i + 2 * kAhead] / 4} * E;
+      const int64_t fb = 2 * int64_t{list[i + 2 * kAhead + 1] / 4} * E;
+      __builtin_prefetch(x + fa, 1);
+      __builtin_prefetch(hi + fa, 1);
+      __builtin_prefetch(x + fb, 1);
+      __builtin_prefetch(hi + fb, 1);
+    }
     const int64_t a = 2 * int64_t{list[i] / 4} * E;
     const int64_t b = 2 * int64_t{list[i + 1] / 4} * E;
     typename M::Pair p = M::load(x + a), q = M::load(hi + a);

@@ -6,7 +6,8 @@ A radix's network is written by its builder, build(net, x, backward, form):
 `x` holds the r input points as (re, im) pairs of loaded values (every input
 is loaded before the builder runs), `backward` selects the conjugate roots,
 and `form` is the evaluation form of the level: "unfused" (AVX: rounded
-products only), "fma_c" (AVX2) or "fma_s" (both AVX-512 levels). The builder
+products only), "fma_c" (AVX2), "fma_m" (many-core AVX-512) or "fma_s"
+(server AVX-512): the levels fuse and group differently. The builder
 returns the r output points as (re, im) pairs in natural order; radix_net
 stores them in that order. The modules real_radix_nets_* hold the builders,
 NETWORKS = {radix: build}.
@@ -15,8 +16,9 @@ NETWORKS = {radix: build}.
 from ..dft_check import self_check
 from ..netlist import Net, NetError, check
 
-FORMS = ("unfused", "fma_c", "fma_s")
-LEVELS_OF_FORM = {"unfused": (4,), "fma_c": (5,), "fma_s": (6, 7)}
+FORMS = ("unfused", "fma_c", "fma_m", "fma_s")
+LEVELS_OF_FORM = {"unfused": (4,), "fma_c": (5,), "fma_m": (6,), "fma_s": (7,)}
+FORM_OF_LEVEL = {level: form for form, levels in LEVELS_OF_FORM.items() for level in levels}
 
 
 def radix_net(radix, direction, form, build):
