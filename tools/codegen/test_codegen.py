@@ -395,7 +395,7 @@ from pelx_codegen.netlist import same_ops  # noqa: E402
 class RealRadixOddB(unittest.TestCase):
     """The real batch radix networks of radices 11 to 15."""
 
-    FORMS = ("unfused", "fma_c", "fma_s")
+    FORMS = ("unfused", "fma_c", "fma_m", "fma_s")
     _nets = {}
 
     def _net(self, r, direction, form):
@@ -431,13 +431,15 @@ class RealRadixOddB(unittest.TestCase):
         # radix, direction and form: the fusing each network states.
         want = {
             11: {"unfused": ((0, 100, 140),) * 2, "fma_c": ((70, 30, 70), (90, 10, 50)),
-                 "fma_s": ((85, 15, 55), (80, 20, 60))},
-            12: {"unfused": ((0, 16, 96),) * 2, "fma_c": ((8, 8, 88), (24, 0, 72)), "fma_s": ((24, 0, 72),) * 2},
+                 "fma_m": ((85, 15, 55), (80, 20, 60)), "fma_s": ((70, 30, 70), (90, 10, 50))},
+            12: {"unfused": ((0, 16, 96),) * 2, "fma_c": ((8, 8, 88), (24, 0, 72)), "fma_m": ((24, 0, 72),) * 2,
+                 "fma_s": ((24, 0, 72),) * 2},
             13: {"unfused": ((0, 144, 192),) * 2, "fma_c": ((86, 58, 106), (110, 34, 82)),
-                 "fma_s": ((110, 34, 82),) * 2},
-            14: {"unfused": ((0, 72, 148),) * 2, "fma_c": ((46, 26, 102), (60, 12, 88)), "fma_s": ((60, 12, 88),) * 2},
+                 "fma_m": ((110, 34, 82),) * 2, "fma_s": ((110, 34, 82),) * 2},
+            14: {"unfused": ((0, 72, 148),) * 2, "fma_c": ((46, 26, 102), (60, 12, 88)), "fma_m": ((60, 12, 88),) * 2,
+                 "fma_s": ((60, 12, 88),) * 2},
             15: {"unfused": ((0, 68, 156),) * 2, "fma_c": ((46, 22, 110),) * 2,
-                 "fma_s": ((46, 22, 110), (66, 12, 90))},
+                 "fma_m": ((46, 22, 110), (66, 12, 90)), "fma_s": ((45, 23, 111), (46, 22, 110))},
         }
         for r, forms in want.items():
             for form, by_direction in forms.items():
@@ -447,8 +449,22 @@ class RealRadixOddB(unittest.TestCase):
                            ops.count("add") + ops.count("sub"))
                     self.assertEqual(got, counts, (r, direction, form))
                     self.assertEqual(ops.count("neg"), 0)
-        # AVX2 and AVX-512 share the forward radix-15 network.
-        self.assertTrue(same_ops(self._net(15, "fwd", "fma_c"), self._net(15, "fwd", "fma_s")))
+
+    def test_shared_networks(self):
+        # Radices 12, 13 and 14 run one network at both AVX-512 levels; 11 and
+        # 15 differ there. The radix-15 AVX2 network is the many-core forward
+        # one and the server backward one.
+        for r in (11, 12, 13, 14, 15):
+            for direction in ("fwd", "bwd"):
+                same = same_ops(self._net(r, direction, "fma_m"), self._net(r, direction, "fma_s"))
+                self.assertEqual(same, r in (12, 13, 14), (r, direction))
+        self.assertTrue(same_ops(self._net(15, "fwd", "fma_c"), self._net(15, "fwd", "fma_m")))
+        self.assertTrue(same_ops(self._net(15, "bwd", "fma_c"), self._net(15, "bwd", "fma_s")))
+        self.assertFalse(same_ops(self._net(15, "fwd", "fma_c"), self._net(15, "fwd", "fma_s")))
+        # Radix 11: the server cosine sums are the AVX2 ones, the sine chains
+        # are those of the many-core level, so the network matches neither.
+        for direction in ("fwd", "bwd"):
+            self.assertFalse(same_ops(self._net(11, direction, "fma_c"), self._net(11, direction, "fma_s")))
 
     def test_constants(self):
         odd_b = real_radix_nets_odd_b
@@ -608,25 +624,33 @@ class RealRadixOddB(unittest.TestCase):
         # Where both directions round alike, backward row k is forward row
         # (r - k) mod r bit for bit (the rows listed; the other forms differ
         # in some row): 11 only without fused operations, 12, 13 and 14 but
-        # at AVX2, 15 at AVX and AVX2 and in rows 0, 3, 6, 9 and 12 at AVX-512.
+        # at AVX2, 15 at AVX and AVX2, in rows 0, 3, 6, 9 and 12 at the
+        # many-core level (its backward network fuses the 3-point c terms)
+        # and, at the server level, in the rows that group 0's a1 and a4
+        # reach neither way (columns 1 and 4 of the 3-point stage hold them).
         every = tuple(range(16))
         rows = {
-            (11, "unfused"): every, (11, "fma_c"): (0,), (11, "fma_s"): (0,),
-            (12, "unfused"): every, (12, "fma_c"): (0,), (12, "fma_s"): every,
-            (13, "unfused"): every, (13, "fma_c"): (0,), (13, "fma_s"): every,
-            (14, "unfused"): every, (14, "fma_c"): (0,), (14, "fma_s"): every,
-            (15, "unfused"): every, (15, "fma_c"): every, (15, "fma_s"): (0, 3, 6, 9, 12),
+            (11, "unfused"): every, (11, "fma_c"): (0,), (11, "fma_m"): (0,), (11, "fma_s"): (0,),
+            (12, "unfused"): every, (12, "fma_c"): (0,), (12, "fma_m"): every, (12, "fma_s"): every,
+            (13, "unfused"): every, (13, "fma_c"): (0,), (13, "fma_m"): every, (13, "fma_s"): every,
+            (14, "unfused"): every, (14, "fma_c"): (0,), (14, "fma_m"): every, (14, "fma_s"): every,
+            (15, "unfused"): every, (15, "fma_c"): every, (15, "fma_m"): (0, 3, 6, 9, 12),
+            (15, "fma_s"): (0, 2, 3, 5, 7, 8, 10, 12, 13),
         }
         rng = random.Random(7)
         for (r, form), same in rows.items():
             for fmt in ("d", "s"):
-                x = [complex(rng.uniform(-1, 1), rng.uniform(-1, 1)) for _ in range(r)]
-                fwd = self._run(r, "fwd", form, x, fmt)
-                bwd = self._run(r, "bwd", form, x, fmt)
-                mirrored = [k for k in range(r) if bwd[k] == fwd[(r - k) % r]]
-                self.assertTrue(set(same) & set(range(r)) <= set(mirrored), (r, form, fmt))
+                # Several inputs: where one sum alone rounds differently, one
+                # input may round alike in every row.
+                differ = set()
+                for _ in range(16):
+                    x = [complex(rng.uniform(-1, 1), rng.uniform(-1, 1)) for _ in range(r)]
+                    fwd = self._run(r, "fwd", form, x, fmt)
+                    bwd = self._run(r, "bwd", form, x, fmt)
+                    differ |= {k for k in range(r) if bwd[k] != fwd[(r - k) % r]}
+                self.assertFalse(set(same) & differ, (r, form, fmt))
                 if same != every:
-                    self.assertLess(len(mirrored), r, (r, form, fmt))
+                    self.assertTrue(differ, (r, form, fmt))
 
 
 if __name__ == "__main__":

@@ -36,8 +36,10 @@ coefficient, rounded by itself; a list [a, b, c] is a chain that starts from
 the rounded product c and fuses b, then a onto it (one fused multiply-add
 each); a list [a, b, c, X0] starts from x_0 and fuses c, b, a in turn;
 ("+", u, v) is one rounded addition. The forms are "unfused" (AVX: every
-product rounded, sums by additions), "fma_c" (AVX2) and "fma_s" (both
-AVX-512 levels).
+product rounded, sums by additions), "fma_c" (AVX2), "fma_m" (many-core
+AVX-512) and "fma_s" (server AVX-512). The server form differs from the
+many-core one in radices 11 and 15 only; in 12, 13 and 14 the two are the
+same network.
 """
 
 from ..constants import Constant, Formula
@@ -305,6 +307,12 @@ _R11_SIN_TREES = {
 }
 
 
+def _many_core(form):
+    """The form whose network a radix without server-specific rounding runs:
+    the server AVX-512 level takes the many-core one."""
+    return "fma_m" if form == "fma_s" else form
+
+
 def _falling(k, r, h):
     """The chain from x_0 that fuses its products in the order of falling
     constant index (the last table entry first)."""
@@ -313,17 +321,18 @@ def _falling(k, r, h):
 
 def build11(net, x, backward, form):
     """Radix 11. Unfused: cosine sums ((p1 + p2) + (p3 + p4)) + (x0 + p5),
-    sine sums by the trees above. AVX2: forward cosine sums
-    ((1 2) + (3 4)) + (5 x0), backward ones one chain of five from x0 in the
-    order of falling constant index; sine sums one chain (1 2 3 4 5).
-    AVX-512: cosine sums (1 2 3 4) + (5 x0) but the forward imaginary one,
-    a chain of five from x0 by falling constant index; sine sums one chain
-    (5 1 2 3 4)."""
+    sine sums by the trees above. AVX2 and server AVX-512: forward cosine
+    sums the three partial sums ((1 2) + (3 4)) + (5 x0), backward ones one
+    chain of five from x0 in the order of falling constant index (the order
+    of the server chain is this codelet's own choice, the AVX2 one). Many-core
+    AVX-512: cosine sums (1 2 3 4) + (5 x0) but the forward imaginary one, a
+    chain of five from x0 by falling constant index. Sine sums one chain,
+    (1 2 3 4 5) at AVX2, (5 1 2 3 4) at both AVX-512 levels."""
 
     def cos_grouping(k, part):
         if form == "unfused":
             return _TREE4_X0_5
-        if form == "fma_c":
+        if form in ("fma_c", "fma_s"):
             return _falling(k, 11, 5) if backward else ("+", ("+", [1, 2], [3, 4]), [5, X0])
         if not backward and part == 1:
             return _falling(k, 11, 5)
@@ -359,7 +368,7 @@ _R13_SIN_TREES = {
 }
 # Fused sine sums: k -> {form or (form, direction): (real, imaginary)}.
 _R13_SIN_CHAINS = {
-    1: {"fma_s": ("+", [1, 2, 3, 4], [5, 6]), "fma_c": ("+", [1, 3, 5], [2, 4, 6])},
+    1: {"fma_m": ("+", [1, 2, 3, 4], [5, 6]), "fma_c": ("+", [1, 3, 5], [2, 4, 6])},
     2: {"all": ("+", [1, 2], [6, 5, 3, 4])},
     3: {"all": ("+", [1, 4, 2, 3], [5, 6])},
     4: {"all": ("+", [3, 1, 2], [6, 4, 5])},
@@ -374,7 +383,7 @@ def _r13_fused_sine(k, part, form, backward):
         if part == 0:
             return [6, 5, 3, 2, 1, 4]
         return [6, 1, 5, 2, 3, 4] if (form, backward) == ("fma_c", False) else [6, 5, 1, 3, 2, 4]
-    if form == "fma_s":
+    if form == "fma_m":
         return ("+", [1, 2, 4, 3], [5, 6])
     if part == 0:
         return ("+", [4, 5, 1], [2, 6, 3])
@@ -386,9 +395,10 @@ def build13(net, x, backward, form):
     sine sums by the trees above. AVX2 forward cosine sums
     ((1 2) + (3 4)) + (x0 + (5 6)); AVX2 backward and AVX-512 cosine sums
     two chains per the table above; fused sine sums per k, part, form and
-    direction."""
+    direction. Both AVX-512 levels run the same network."""
+    form = _many_core(form)
     base = ("+", ("+", 1, 2), ("+", 3, 4))
-    y0 = ("+", base, ("+", ("+", X0, 5), 6)) if form == "fma_s" else ("+", base, ("+", X0, ("+", 5, 6)))
+    y0 = ("+", base, ("+", ("+", X0, 5), 6)) if form == "fma_m" else ("+", base, ("+", X0, ("+", 5, 6)))
 
     def cos_grouping(k, part):
         if form == "unfused":
@@ -412,10 +422,12 @@ def build12(net, x, backward, form):
     """Radix 12 = 4 x 3, prime-factor. The 3-point steps form T with one
     fused step wherever fused operations exist; their c2 products are fused
     into the outputs at AVX-512 and in the AVX2 backward network, rounded
-    first in the AVX2 forward one."""
+    first in the AVX2 forward one. Both AVX-512 levels run the same
+    network."""
+    form = _many_core(form)
     pool = _Pool(net)
     fused = form != "unfused"
-    fuse_sine = form == "fma_s" or (form == "fma_c" and backward)
+    fuse_sine = form == "fma_m" or (form == "fma_c" and backward)
     groups = []
     for a in range(4):
         b = [x[(3 * a + 4 * q) % 12] for q in range(3)]
@@ -439,7 +451,9 @@ def build14(net, x, backward, form):
     AVX2 backward and AVX-512 cosine sums one chain from x0, the c3 term
     first, then c2, then c1, except the real part of A_3 (both groups at
     AVX2, the even group at AVX-512), where the c2 term precedes the c3 term;
-    fused sine sums the chain (3 1 2)."""
+    fused sine sums the chain (3 1 2). Both AVX-512 levels run the same
+    network."""
+    form = _many_core(form)
     pool = _Pool(net)
     halves = []
     for group in range(2):
@@ -481,13 +495,18 @@ def build15(net, x, backward, form):
     (x_(5g + 3m) mod 15), then five 3-point DFTs. 5-point sums: fused
     a1 = s1 C1 + (s2 C2 + z0), a2 = s2 C1 + (s1 C2 + z0), b1 = d1 S1 + rd(S2 d2),
     b2 = d1 S2 - rd(S1 d2) (rd: the product rounded first); unfused
-    (C s1 + C s2) + z0 and S d1 +- S d2. 3-point steps: T = P h + G0 fused
-    wherever fused operations exist; the c products fused into the outputs
-    only in the AVX-512 backward network."""
+    (C s1 + C s2) + z0 and S d1 +- S d2. The server AVX-512 forward network
+    forms the real part of group 0's a1 as (s1 C1 + rd(s2 C2)) + z0 instead
+    (which of the two products is rounded is this codelet's own choice: the
+    C2 one, the product the chain takes first). 3-point steps: T = P h + G0
+    fused wherever fused operations exist; the c products fused into the
+    outputs only in the many-core AVX-512 backward network."""
 
-    def cos_grouping(k, part):
+    def cos_grouping(k, part, group):
         if form == "unfused":
             return ("+", ("+", 1, 2), X0)
+        if (form, backward, group, k, part) == ("fma_s", False, 0, 1, 0):
+            return ("+", [1, 2], X0)
         return [1, 2, X0] if k == 1 else [2, 1, X0]
 
     def sin_grouping(k, part):
@@ -498,9 +517,10 @@ def build15(net, x, backward, form):
     groups = []
     for g in range(3):
         z = [x[(5 * g + 3 * m) % 15] for m in range(5)]
-        groups.append(_prime(net, pool, z, backward, 5, R5_COS, R5_NSIN, y0, cos_grouping, sin_grouping))
+        groups.append(_prime(net, pool, z, backward, 5, R5_COS, R5_NSIN, y0,
+                             lambda k, part, g=g: cos_grouping(k, part, g), sin_grouping))
     fused = form != "unfused"
-    fuse_sine = form == "fma_s" and backward
+    fuse_sine = form == "fma_m" and backward
     y = [None] * 15
     for p in range(5):
         col = _three(net, pool, groups[0][p], groups[1][p], groups[2][p], backward, fused, fuse_sine)
