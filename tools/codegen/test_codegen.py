@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Unit tests of the kernel generator toolkit (run by CTest)."""
 
+import cmath
 import math
 import os
+import random
 import sys
 import tempfile
 import unittest
@@ -12,9 +14,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gen_codelets  # noqa: E402
 from pelx_codegen.constants import Constant, ConstantError, Formula  # noqa: E402
 from pelx_codegen.dft_check import self_check  # noqa: E402
-from pelx_codegen.families import small, sse_real  # noqa: E402
+from pelx_codegen.families import real_radix_nets, real_radix_nets_odd_b, small, sse_real  # noqa: E402
 from pelx_codegen.frames import complex_element, make_net, store_complex  # noqa: E402
-from pelx_codegen.netlist import LEVELS, NetError, check, evaluate  # noqa: E402
+from pelx_codegen.netlist import LEVELS, NetError, check, evaluate, same_ops  # noqa: E402
 from pelx_codegen.rounding import bits, fused, round_exact, round_to  # noqa: E402
 from fractions import Fraction  # noqa: E402
 
@@ -970,6 +972,268 @@ class RealRadixOddA(unittest.TestCase):
                     want = self._reference(radix, direction, form, [(z.real, z.imag) for z in xr], fmt)
                     self.assertEqual([bits(v, fmt) for y in got for v in y], [bits(v, fmt) for y in want for v in y],
                                      (radix, fmt, form, direction, trial))
+
+
+
+class RealRadixOddB(unittest.TestCase):
+    """The real batch radix networks of radices 11 to 15."""
+
+    FORMS = ("unfused", "fma_c", "fma_m", "fma_s")
+    _nets = {}
+
+    def _net(self, r, direction, form):
+        key = (r, direction, form)
+        if key not in self._nets:
+            self._nets[key] = real_radix_nets.radix_net(r, direction, form, real_radix_nets_odd_b.NETWORKS[r])
+        return self._nets[key]
+
+    def _run(self, r, direction, form, x, fmt):
+        """Outputs of the network as (re, im) pairs for complex inputs x."""
+        arrays = {"re_in": [round_to(z.real, fmt) for z in x], "im_in": [round_to(z.imag, fmt) for z in x]}
+        out = evaluate(self._net(r, direction, form), arrays, fmt)
+        return list(zip(out["re_out"], out["im_out"]))
+
+    def _cases(self):
+        for r in (11, 12, 13, 14, 15):
+            for direction in ("fwd", "bwd"):
+                for form in self.FORMS:
+                    for fmt in ("d", "s"):
+                        yield r, direction, form, fmt
+
+    def assertBits(self, got, want, fmt, msg):
+        self.assertEqual([(bits(a, fmt), bits(b, fmt)) for a, b in got],
+                         [(bits(a, fmt), bits(b, fmt)) for a, b in want], msg)
+
+    def test_every_radix_against_the_dft(self):
+        self.assertEqual(sorted(real_radix_nets_odd_b.NETWORKS), [11, 12, 13, 14, 15])
+        for r, build in real_radix_nets_odd_b.NETWORKS.items():
+            real_radix_nets.verify(r, build)
+
+    def test_fused_and_rounded_operations(self):
+        # (fused operations, rounded products, additions and subtractions) by
+        # radix, direction and form: the fusing each network states.
+        want = {
+            11: {"unfused": ((0, 100, 140),) * 2, "fma_c": ((70, 30, 70), (90, 10, 50)),
+                 "fma_m": ((85, 15, 55), (80, 20, 60)), "fma_s": ((70, 30, 70), (90, 10, 50))},
+            12: {"unfused": ((0, 16, 96),) * 2, "fma_c": ((8, 8, 88), (24, 0, 72)), "fma_m": ((24, 0, 72),) * 2,
+                 "fma_s": ((24, 0, 72),) * 2},
+            13: {"unfused": ((0, 144, 192),) * 2, "fma_c": ((86, 58, 106), (110, 34, 82)),
+                 "fma_m": ((110, 34, 82),) * 2, "fma_s": ((110, 34, 82),) * 2},
+            14: {"unfused": ((0, 72, 148),) * 2, "fma_c": ((46, 26, 102), (60, 12, 88)), "fma_m": ((60, 12, 88),) * 2,
+                 "fma_s": ((60, 12, 88),) * 2},
+            15: {"unfused": ((0, 68, 156),) * 2, "fma_c": ((46, 22, 110),) * 2,
+                 "fma_m": ((46, 22, 110), (66, 12, 90)), "fma_s": ((45, 23, 111), (46, 22, 110))},
+        }
+        for r, forms in want.items():
+            for form, by_direction in forms.items():
+                for direction, counts in zip(("fwd", "bwd"), by_direction):
+                    ops = [n.op for n in self._net(r, direction, form).nodes]
+                    got = (sum(ops.count(o) for o in ("fma", "fms", "fnma", "fnms")), ops.count("mul"),
+                           ops.count("add") + ops.count("sub"))
+                    self.assertEqual(got, counts, (r, direction, form))
+                    self.assertEqual(ops.count("neg"), 0)
+
+    def test_shared_networks(self):
+        # Radices 12, 13 and 14 run one network at both AVX-512 levels; 11 and
+        # 15 differ there. The radix-15 AVX2 network is the many-core forward
+        # one and the server backward one.
+        for r in (11, 12, 13, 14, 15):
+            for direction in ("fwd", "bwd"):
+                same = same_ops(self._net(r, direction, "fma_m"), self._net(r, direction, "fma_s"))
+                self.assertEqual(same, r in (12, 13, 14), (r, direction))
+        self.assertTrue(same_ops(self._net(15, "fwd", "fma_c"), self._net(15, "fwd", "fma_m")))
+        self.assertTrue(same_ops(self._net(15, "bwd", "fma_c"), self._net(15, "bwd", "fma_s")))
+        self.assertFalse(same_ops(self._net(15, "fwd", "fma_c"), self._net(15, "fwd", "fma_s")))
+        # Radix 11: the server cosine sums are the AVX2 ones, the sine chains
+        # are those of the many-core level, so the network matches neither.
+        for direction in ("fwd", "bwd"):
+            self.assertFalse(same_ops(self._net(11, direction, "fma_c"), self._net(11, direction, "fma_s")))
+
+    def test_constants(self):
+        odd_b = real_radix_nets_odd_b
+        for r, table in odd_b.CONSTANTS.items():
+            for k in table:
+                k.check()
+                # The float is both the one nearest the exact value and the one
+                # nearest the double.
+                Constant(k.name, k.literal_d, k.formula, k.rule, ulp=k.ulp, literal_s=k.literal_s,
+                         rule_s="from_double").check()
+            names = [n.const.name for n in self._net(r, "fwd", "fma_s").nodes if n.op == "const"]
+            self.assertEqual(sorted(names), sorted(k.name for k in table), r)
+        # The float bit patterns, cosines then negated sines.
+        patterns = {
+            11: "3F575C64 3ED4B147 BE11BAFB BF27A4F4 BF75A155 BF0A6770 BF68DDA4 BF7D64F0 BF4178CE BE903F40",
+            12: "BF000000 BF5DB3D7",
+            13: "3F62AD3F 3F116CB1 3DF6DBEF BEB58EC6 BF3F9E67 BF788FA5 "
+                "BEEDF032 BF52AF12 BF7E222B BF6F5D39 BF29C268 BE750F2A",
+            14: "3F1F9D07 BE63DC87 BF66A5E5 BF48261C BF7994E0 BEDE2602",
+            15: "BF000000 BF5DB3D7 3E9E377A BF4F1BBD BF737871 BF167918",
+        }
+        for r, table in odd_b.CONSTANTS.items():
+            self.assertEqual(["%08X" % bits(k.value("s"), "s") for k in table], patterns[r].split(), r)
+        # cos(4 pi/5) and -sin(4 pi/5): one unit in the last place above and
+        # below the nearest doubles.
+        c2, n2 = odd_b.R5_COS[2], odd_b.R5_NSIN[2]
+        self.assertEqual(c2.value("d"), math.nextafter(-0.8090169943749475, 0))
+        self.assertEqual(n2.value("d"), math.nextafter(-0.5877852522924731, -1))
+        for k in (c2, n2):
+            with self.assertRaises(ConstantError):
+                Constant(k.name, k.literal_d, k.formula, "nearest").check()
+        # The tables of 11, 13 and 7 hold the double-angle doubles; three of
+        # them are not the nearest doubles.
+        for k in (odd_b.R11_COS[3], odd_b.R13_NSIN[1], odd_b.R7_NSIN[3]):
+            with self.assertRaises(ConstantError):
+                Constant(k.name, k.literal_d, k.formula, "nearest").check()
+
+    def test_zero_and_impulse_at_zero(self):
+        for r, direction, form, fmt in self._cases():
+            zero = self._run(r, direction, form, [0j] * r, fmt)
+            self.assertBits(zero, [(0.0, 0.0)] * r, fmt, (r, direction, form, fmt))
+            one = self._run(r, direction, form, [1 + 0j] + [0j] * (r - 1), fmt)
+            self.assertBits(one, [(1.0, 0.0)] * r, fmt, (r, direction, form, fmt))
+
+    def test_prime_impulses_reproduce_the_constants(self):
+        # A unit impulse at j gives output k = cos + i(-sin) of 2 pi jk/r from
+        # the table (the entry of r - m with its sine negated past the half),
+        # backward the conjugate; an imaginary impulse the same times i; every
+        # zero part +0.
+        odd_b = real_radix_nets_odd_b
+        tables = {11: (odd_b.R11_COS, odd_b.R11_NSIN), 13: (odd_b.R13_COS, odd_b.R13_NSIN)}
+        for r, direction, form, fmt in self._cases():
+            if r not in tables:
+                continue
+            cos, nsin = tables[r]
+            for j in range(1, r):
+                want = []
+                for k in range(r):
+                    m = j * k % r
+                    if m == 0:
+                        want.append((1.0, 0.0))
+                        continue
+                    c, s = (cos[m].value(fmt), nsin[m].value(fmt)) if 2 * m < r else (
+                        cos[r - m].value(fmt), -nsin[r - m].value(fmt))
+                    want.append((c, s if direction == "fwd" else -s))
+                x = [0j] * r
+                x[j] = 1
+                self.assertBits(self._run(r, direction, form, x, fmt), want, fmt, (r, direction, form, fmt, j))
+                x[j] = 1j
+                times_i = [(-b if b != 0 else 0.0, a) for a, b in want]
+                self.assertBits(self._run(r, direction, form, x, fmt), times_i, fmt, (r, direction, form, fmt, j, "i"))
+
+    def test_composite_worked_values(self):
+        odd_b = real_radix_nets_odd_b
+        for r, direction, form, fmt in self._cases():
+            conj = (lambda v: v) if direction == "fwd" else (lambda v: [(a, -b if b else 0.0) for a, b in v])
+            tag = (r, direction, form, fmt)
+            if r == 12:
+                # Impulse at 1: every part 0, +-0.5, +-1 or +-sqrt(3)/2.
+                h = -odd_b.R3_NSIN.value(fmt)
+                want = [(1.0, 0.0), (h, -0.5), (0.5, -h), (0.0, -1.0), (-0.5, -h), (-h, -0.5),
+                        (-1.0, 0.0), (-h, 0.5), (-0.5, h), (0.0, 1.0), (0.5, h), (h, 0.5)]
+                self.assertBits(self._run(12, direction, form, [0j, 1] + [0j] * 10, fmt), conj(want), fmt, tag)
+                ones = self._run(12, direction, form, [1 + 0j] * 12, fmt)
+                self.assertBits(ones, [(12.0, 0.0)] + [(0.0, 0.0)] * 11, fmt, tag)
+            if r == 14:
+                # Impulse at 7: the signs of the 2-point butterflies; at 1: the
+                # roots of unity (x1 sits in the odd group).
+                got = self._run(14, direction, form, [0j] * 7 + [1] + [0j] * 6, fmt)
+                self.assertBits(got, [((-1.0) ** k, 0.0) for k in range(14)], fmt, tag)
+                sign = -1 if direction == "fwd" else 1
+                got = self._run(14, direction, form, [0j, 1] + [0j] * 12, fmt)
+                for k, (a, b) in enumerate(got):
+                    z = cmath.exp(sign * 2j * math.pi * k / 14)
+                    self.assertLess(abs(complex(a, b) - z), 3e-8, tag + (k,))
+                ones = self._run(14, direction, form, [1 + 0j] * 14, fmt)
+                self.assertEqual(ones[0], (14.0, 0.0))
+                self.assertLess(max(abs(a) + abs(b) for a, b in ones[1:]), 1e-6)
+            if r == 15:
+                # Impulse at 3 (second member of the first 5-point group) and at
+                # 5 (first member of the second group).
+                c1, c2 = odd_b.R5_COS[1].value(fmt), odd_b.R5_COS[2].value(fmt)
+                s1, s2 = odd_b.R5_NSIN[1].value(fmt), odd_b.R5_NSIN[2].value(fmt)
+                by_k = [(1.0, 0.0), (c1, s1), (c2, s2), (c2, -s2), (c1, -s1)]
+                want = [by_k[k % 5] for k in range(15)]
+                self.assertBits(self._run(15, direction, form, [0j] * 3 + [1] + [0j] * 11, fmt), conj(want), fmt, tag)
+                q = odd_b.R3_NSIN.value(fmt)
+                by_k = [(1.0, 0.0), (-0.5, q), (-0.5, -q)]
+                want = [by_k[k % 3] for k in range(15)]
+                self.assertBits(self._run(15, direction, form, [0j] * 5 + [1] + [0j] * 9, fmt), conj(want), fmt, tag)
+                # All ones: exact zeros in single precision, where C1 + C2 is
+                # exactly -1/2; the doubles leave a residue of 2^-53 per sum.
+                ones = self._run(15, direction, form, [1 + 0j] * 15, fmt)
+                if fmt == "s":
+                    self.assertBits(ones, [(15.0, 0.0)] + [(0.0, 0.0)] * 14, fmt, tag)
+                else:
+                    self.assertEqual(ones[0], (15.0, 0.0))
+                    self.assertLess(max(abs(a) + abs(b) for a, b in ones[1:]), 1e-15, tag)
+
+    def test_alternating_input(self):
+        # x_k = (-1)^k: y_(r/2) = r, the rest zero within rounding.
+        for r, direction, form, fmt in self._cases():
+            if r % 2:
+                continue
+            got = self._run(r, direction, form, [(-1.0) ** k + 0j for k in range(r)], fmt)
+            self.assertEqual(got[r // 2], (float(r), 0.0))
+            del got[r // 2]
+            self.assertLess(max(abs(a) + abs(b) for a, b in got), 1e-6, (r, direction, form, fmt))
+
+    def test_real_input_and_all_ones(self):
+        rng = random.Random(41)
+        for r, direction, form, fmt in self._cases():
+            tag = (r, direction, form, fmt)
+            if r in (11, 13, 15):
+                # Real input: y_(r-k) is the conjugate of y_k, bit for bit, y_0
+                # real; imaginary input (11, 13): the negated conjugate.
+                x = [complex(rng.uniform(-1, 1), 0) for _ in range(r)]
+                y = self._run(r, direction, form, x, fmt)
+                self.assertEqual(y[0][1], 0.0, tag)
+                for k in range(1, r):
+                    self.assertEqual(y[r - k], (y[k][0], -y[k][1]), tag + (k,))
+                if r != 15:
+                    y = self._run(r, direction, form, [z * 1j for z in x], fmt)
+                    self.assertEqual(y[0][0], 0.0, tag)
+                    for k in range(1, r):
+                        self.assertEqual(y[r - k], (-y[k][0], y[k][1]), tag + (k,))
+            if r in (11, 13):
+                ones = self._run(r, direction, form, [1 + 0j] * r, fmt)
+                self.assertEqual(ones[0], (float(r), 0.0))
+                self.assertTrue(all(b == 0 for a, b in ones[1:]), tag)
+                self.assertLess(max(abs(a) for a, b in ones[1:]), 3e-7 if r == 11 else 1e-6, tag)
+        # Not exact zeros: the cosine sums leave residues.
+        ones = self._run(13, "fwd", "unfused", [1 + 0j] * 13, "s")
+        self.assertTrue(any(a != 0 for a, b in ones[1:]))
+
+    def test_backward_mirrors_forward(self):
+        # Where both directions round alike, backward row k is forward row
+        # (r - k) mod r bit for bit (the rows listed; the other forms differ
+        # in some row): 11 only without fused operations, 12, 13 and 14 but
+        # at AVX2, 15 at AVX and AVX2, in rows 0, 3, 6, 9 and 12 at the
+        # many-core level (its backward network fuses the 3-point c terms)
+        # and, at the server level, in the rows that group 0's a1 and a4
+        # reach neither way (columns 1 and 4 of the 3-point stage hold them).
+        every = tuple(range(16))
+        rows = {
+            (11, "unfused"): every, (11, "fma_c"): (0,), (11, "fma_m"): (0,), (11, "fma_s"): (0,),
+            (12, "unfused"): every, (12, "fma_c"): (0,), (12, "fma_m"): every, (12, "fma_s"): every,
+            (13, "unfused"): every, (13, "fma_c"): (0,), (13, "fma_m"): every, (13, "fma_s"): every,
+            (14, "unfused"): every, (14, "fma_c"): (0,), (14, "fma_m"): every, (14, "fma_s"): every,
+            (15, "unfused"): every, (15, "fma_c"): every, (15, "fma_m"): (0, 3, 6, 9, 12),
+            (15, "fma_s"): (0, 2, 3, 5, 7, 8, 10, 12, 13),
+        }
+        rng = random.Random(7)
+        for (r, form), same in rows.items():
+            for fmt in ("d", "s"):
+                # Several inputs: where one sum alone rounds differently, one
+                # input may round alike in every row.
+                differ = set()
+                for _ in range(16):
+                    x = [complex(rng.uniform(-1, 1), rng.uniform(-1, 1)) for _ in range(r)]
+                    fwd = self._run(r, "fwd", form, x, fmt)
+                    bwd = self._run(r, "bwd", form, x, fmt)
+                    differ |= {k for k in range(r) if bwd[k] != fwd[(r - k) % r]}
+                self.assertFalse(set(same) & differ, (r, form, fmt))
+                if same != every:
+                    self.assertTrue(differ, (r, form, fmt))
 
 
 if __name__ == "__main__":
