@@ -222,7 +222,14 @@ template <class Vec>
 template <class T, int W>
 [[gnu::always_inline]] inline void store_first_lower(V<T, W> v, T* p, int k) {
   static_assert(sizeof(T) * W == 64, "halves of 512-bit vectors");
-  store_first(simd_detail::lower_half(v), p, k);
+  V<T, W / 2> low = simd_detail::lower_half(v);
+#if PELX_LEVEL >= 6 && !PELX_EMULATED_512
+  // The half goes through a register: GCC would otherwise fold the masked
+  // store of the lower half into a masked extract to memory (vextractf64x4
+  // m256{k}), which faults on a masked-off lane in an unmapped page.
+  __asm__("" : "+v"(low.v));
+#endif
+  store_first(low, p, k);
 }
 
 // Lanes 0 .. k-1 of a and b as (a_t, b_t) pairs in lane order: 2k scalars

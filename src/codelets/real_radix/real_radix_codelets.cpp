@@ -32,6 +32,8 @@ namespace pelx::PELX_LEVEL_NS {
 namespace {
 
 #define PELX_RR_INLINE [[gnu::always_inline]] inline
+// Loops over the points: unrolled whole, so the points stay in registers.
+#define PELX_RR_UNROLL _Pragma("GCC unroll 32")
 
 template <class T>
 using Vec = V<T, kRealBatchLanes<T>>;
@@ -89,8 +91,10 @@ PELX_RR_INLINE void radix_network(const Vec<T>* xr, const Vec<T>* xi, Vec<T>* yr
     // A radix whose network is not generated yet: the DFT of vector_dft.h.
     using Ops = vdft::SplitOps<T>;
     typename Ops::C z[R];
+    PELX_RR_UNROLL
     for (int j = 0; j < R; ++j) z[j] = {xr[j], xi[j]};
     vdft::any_dft<T, R, Fwd>(Ops{}, z);
+    PELX_RR_UNROLL
     for (int k = 0; k < R; ++k) yr[k] = z[k].re, yi[k] = z[k].im;
   }
 }
@@ -101,17 +105,20 @@ template <class T, int R, bool Fwd, bool Full>
 PELX_RR_INLINE void radix_frame(Access<T, Full> a, const T* in_re, const T* in_im, int64_t in_stride,
                                 T* out_re, T* out_im, int64_t out_stride, bool split) {
   Vec<T> xr[R], xi[R], yr[R], yi[R];
+  PELX_RR_UNROLL
   for (int j = 0; j < R; ++j) {
     xr[j] = a.load(in_re + 2 * j * in_stride);
     xi[j] = a.load(in_im + 2 * j * in_stride);
   }
   radix_network<T, R, Fwd>(xr, xi, yr, yi);
   if (split) {
+    PELX_RR_UNROLL
     for (int k = 0; k < R; ++k) {
       a.store(yr[k], out_re + 2 * k * out_stride);
       a.store(yi[k], out_im + 2 * k * out_stride);
     }
   } else {
+    PELX_RR_UNROLL
     for (int k = 0; k < R; ++k) a.store_pairs(yr[k], yi[k], out_re + 2 * k * out_stride);
   }
 }
@@ -128,6 +135,14 @@ PELX_RR_INLINE int active_lanes(int64_t lane_pairs) {
 #endif
 }
 
+// A call with fewer lanes: out of line, so the whole-vector path keeps its
+// registers to itself.
+template <class T, int R, bool Fwd>
+[[gnu::noinline]] void radix_partial(const T* in_re, const T* in_im, int64_t in_stride, T* out_re, T* out_im,
+                                     int64_t out_stride, int lanes, bool split) {
+  radix_frame<T, R, Fwd>(Access<T, false>{lanes}, in_re, in_im, in_stride, out_re, out_im, out_stride, split);
+}
+
 template <class T, int R, bool Fwd>
 PELX_RR_INLINE void radix_call(const T* in_re, const T* in_im, int64_t in_stride, T* out_re, T* out_im,
                                int64_t out_stride, int64_t lane_pairs, bool split) {
@@ -136,11 +151,11 @@ PELX_RR_INLINE void radix_call(const T* in_re, const T* in_im, int64_t in_stride
     radix_frame<T, R, Fwd>(Access<T, true>{kRealBatchLanes<T>}, in_re, in_im, in_stride, out_re, out_im,
                            out_stride, split);
   } else {
-    radix_frame<T, R, Fwd>(Access<T, false>{lanes}, in_re, in_im, in_stride, out_re, out_im, out_stride,
-                           split);
+    radix_partial<T, R, Fwd>(in_re, in_im, in_stride, out_re, out_im, out_stride, lanes, split);
   }
 }
 
+#undef PELX_RR_UNROLL
 #undef PELX_RR_INLINE
 
 // The codelets by name, radix r, forward (_fwd) and backward (_bwd), double
