@@ -14,10 +14,41 @@ _BINARY = {"add": "+", "sub": "-", "mul": "*"}
 _FUSED = {"fma": "fmadd", "fms": "fmsub", "fnma": "fnmadd", "fnms": "fnmsub"}
 
 
+# The constant of the precision: pick<T>(double literal, float literal).
+_PICK = [
+    "template <class T>",
+    "constexpr T pick(double d, float s) {",
+    "  if constexpr (sizeof(T) == sizeof(double)) {",
+    "    (void)s;",
+    "    return d;",
+    "  } else {",
+    "    (void)d;",
+    "    return s;",
+    "  }",
+    "}",
+]
+
+
 def _float_literal(constant):
     v = constant.value("s")
     text = shortest_literal(v, "s")
     return text + "f"
+
+
+def _arithmetic(node, t, a):
+    """The statement of a constant, sum, difference, sign flip, product or
+    fused operation (value t, operands a); None for any other operation."""
+    if node.op == "const":
+        c = node.const
+        lit_d = shortest_literal(c.value("d"), "d")
+        return "const S %s = S::broadcast(pick<T>(%s, %s));  // %s = %r" % (t, lit_d, _float_literal(c), c.name, c.formula)
+    if node.op in _BINARY:
+        return "const S %s = %s %s %s;" % (t, a[0], _BINARY[node.op], a[1])
+    if node.op == "neg":
+        return "const S %s = -%s;" % (t, a[0])
+    if node.op in _FUSED:
+        return "const S %s = %s(%s, %s, %s);" % (t, _FUSED[node.op], a[0], a[1], a[2])
+    return None
 
 
 def _body(net, kind=None):
@@ -29,20 +60,10 @@ def _body(net, kind=None):
             lines.append("const S %s = S::load(%s);" % (t, packed_address(kind, node.array, node.pos)))
         elif node.op == "load_bits":
             lines.append("const S %s = S::load_bytes(%s + %d);" % (t, node.array, node.pos))
-        elif node.op == "const":
-            c = node.const
-            lit_d = shortest_literal(c.value("d"), "d")
-            lines.append(
-                "const S %s = S::broadcast(pick<T>(%s, %s));  // %s = %r" % (t, lit_d, _float_literal(c), c.name, c.formula)
-            )
         elif node.op == "param":
             lines.append("const S %s = S::broadcast(%s);" % (t, node.name))
-        elif node.op in _BINARY:
-            lines.append("const S %s = %s %s %s;" % (t, a[0], _BINARY[node.op], a[1]))
-        elif node.op == "neg":
-            lines.append("const S %s = -%s;" % (t, a[0]))
-        elif node.op in _FUSED:
-            lines.append("const S %s = %s(%s, %s, %s);" % (t, _FUSED[node.op], a[0], a[1], a[2]))
+        elif _arithmetic(node, t, a):
+            lines.append(_arithmetic(node, t, a))
         elif node.op == "store":
             lines.append("%s.store(%s);" % (a[0], packed_address(kind, node.array, node.pos)))
         elif node.op == "store_bits":
@@ -110,18 +131,8 @@ def emit_family(family, levels, members, nets):
         "",
         "#define PELX_CODELET_BODY [[gnu::always_inline]] inline",
         "",
-        "template <class T>",
-        "constexpr T pick(double d, float s) {",
-        "  if constexpr (sizeof(T) == sizeof(double)) {",
-        "    (void)s;",
-        "    return d;",
-        "  } else {",
-        "    (void)d;",
-        "    return s;",
-        "  }",
-        "}",
-        "",
     ]
+    out += _PICK + [""]
     for m in members:
         groups = _form_groups(m, levels, nets)
         if len(groups) == 1:
@@ -157,18 +168,8 @@ def _lane_body(net):
         a = ["t%d" % x.index for x in node.args]
         if node.op == "load":
             lines.append("const S %s = %s[%d];" % (t, _LANE_ARRAYS[node.array], node.pos))
-        elif node.op == "const":
-            c = node.const
-            lit_d = shortest_literal(c.value("d"), "d")
-            lines.append(
-                "const S %s = S::broadcast(pick<T>(%s, %s));  // %s = %r" % (t, lit_d, _float_literal(c), c.name, c.formula)
-            )
-        elif node.op in _BINARY:
-            lines.append("const S %s = %s %s %s;" % (t, a[0], _BINARY[node.op], a[1]))
-        elif node.op == "neg":
-            lines.append("const S %s = -%s;" % (t, a[0]))
-        elif node.op in _FUSED:
-            lines.append("const S %s = %s(%s, %s, %s);" % (t, _FUSED[node.op], a[0], a[1], a[2]))
+        elif _arithmetic(node, t, a):
+            lines.append(_arithmetic(node, t, a))
         elif node.op == "store":
             lines.append("%s[%d] = %s;" % (_LANE_ARRAYS[node.array], node.pos, a[0]))
         else:
@@ -211,16 +212,9 @@ def emit_lane_family(family, levels, members, nets):
         "",
         "#define PELX_CODELET_BODY [[gnu::always_inline]] inline",
         "",
-        "template <class T>",
-        "constexpr T pick(double d, float s) {",
-        "  if constexpr (sizeof(T) == sizeof(double)) {",
-        "    (void)s;",
-        "    return d;",
-        "  } else {",
-        "    (void)d;",
-        "    return s;",
-        "  }",
-        "}",
+    ]
+    out += _PICK
+    out += [
         "",
         "// Net<R, Fwd>::kGenerated: whether radix R in the direction has a network here;",
         "// then Net<R, Fwd>::run<T, W>(xr, xi, yr, yi) runs it.",

@@ -37,6 +37,12 @@ def _literal(b, fmt):
     return ("0x%016xull" if fmt == "d" else "0x%08xu") % b
 
 
+def _compare(outputs, name, fmt):
+    """The end of one run: its output arrays against their expected bits."""
+    cond = " || ".join("std::memcmp(%s, %s_want, sizeof %s) != 0" % (a, a, a) for a in outputs)
+    return ["    if (%s) {" % cond, '      if (bad++ == 0) *first = "%s_%s";' % (name, fmt), "    }", "  }"]
+
+
 def emit_vectors(families, nets_of):
     """families: name -> (levels, members); nets_of(name, member, form) gives
     the checked network."""
@@ -106,11 +112,7 @@ def emit_vectors(families, nets_of):
                         if m.kind in PACKED_SIDE:  # the PERM order of the network
                             out.append("    const int64_t shift = 0, nyq = 1;")
                         out.append("    %s_%s(%s);" % (m.name, fmt, arguments(m.kind, m.scaled)))
-                        cond = " || ".join("std::memcmp(%s, %s_want, sizeof %s) != 0" % (a, a, a) for a in got)
-                        out.append("    if (%s) {" % cond)
-                        out.append('      if (bad++ == 0) *first = "%s_%s";' % (m.name, fmt))
-                        out.append("    }")
-                        out.append("  }")
+                        out += _compare(got, m.name, fmt)
                 out.append("#endif")
     out += ["  return bad;", "}", "", "}  // namespace pelx::PELX_LEVEL_NS", ""]
     return "\n".join(out)
@@ -190,10 +192,6 @@ def _lane_checks(levels, members, net_of):
                         out.append("    %s.fwd[%d](%s, 1);" % (_TABLE[fmt], slot - 1, args))
                     else:
                         out.append("    %s.bwd[%d](%s);" % (_TABLE[fmt], slot - 1, args))
-                    cond = " || ".join("std::memcmp(%s, %s_want, sizeof %s) != 0" % (a, a, a) for a in want)
-                    out.append("    if (%s) {" % cond)
-                    out.append('      if (bad++ == 0) *first = "%s_%s";' % (m.name, fmt))
-                    out.append("    }")
-                    out.append("  }")
+                    out += _compare(want, m.name, fmt)
                 out.append("#endif")
     return out
