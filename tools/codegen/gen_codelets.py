@@ -26,7 +26,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pelx_codegen.dft_check import self_check  # noqa: E402
 from pelx_codegen.emit_cpp import emit_family, emit_lane_family  # noqa: E402
 from pelx_codegen.families import probe, real_radix, small, sse_real  # noqa: E402
-from pelx_codegen.netlist import FORM_OF_LEVEL, NetError, check  # noqa: E402
+from pelx_codegen.netlist import NetError, check  # noqa: E402
 from pelx_codegen.vectors import emit_vectors  # noqa: E402
 
 
@@ -43,7 +43,7 @@ def build_family(name, levels, members, nets=None):
     nets = {} if nets is None else nets
     for m in members:
         for level in levels:
-            form = FORM_OF_LEVEL[level]
+            form = m.forms[level]
             if (m.name, form) not in nets:
                 net = m.build(form)
                 for fmt in ("d", "s"):

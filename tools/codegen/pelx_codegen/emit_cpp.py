@@ -7,7 +7,7 @@ form differs by level, one template per form is emitted under the level
 condition of the form."""
 
 from .frames import PACKED_SIDE, arguments, packed_address, signature
-from .netlist import FORM_OF_LEVEL, same_ops
+from .netlist import same_ops
 from .rounding import round_to, shortest_literal
 
 _BINARY = {"add": "+", "sub": "-", "mul": "*"}
@@ -101,7 +101,7 @@ def _form_groups(member, levels, nets):
     same operations taken once."""
     forms = {}
     for level in levels:
-        forms.setdefault(FORM_OF_LEVEL[level], []).append(level)
+        forms.setdefault(member.forms[level], []).append(level)
     groups = []
     for form, form_levels in forms.items():
         net = nets[(member.name, form)]

@@ -8,7 +8,7 @@ import random
 import sys
 
 from .frames import PACKED_SIDE, arguments, signature
-from .netlist import FORM_OF_LEVEL, evaluate
+from .netlist import evaluate
 from .rounding import bits, round_to
 
 _MAX = {"d": sys.float_info.max, "s": 3.4028234663852886e38}
@@ -82,8 +82,8 @@ def emit_vectors(families, nets_of):
             out += _lane_checks(levels, members, lambda m, form, name=name: nets_of(name, m, form))
             continue
         for m in members:
-            for form in sorted({FORM_OF_LEVEL[l] for l in levels}):
-                form_levels = [l for l in levels if FORM_OF_LEVEL[l] == form]
+            for form in sorted({m.forms[l] for l in levels}):
+                form_levels = [l for l in levels if m.forms[l] == form]
                 net = nets_of(name, m, form)
                 out.append("#if " + " || ".join("PELX_LEVEL == %d" % l for l in form_levels))
                 for fmt, t, u in (("d", "double", "uint64_t"), ("s", "float", "uint32_t")):
@@ -154,8 +154,8 @@ def _lane_checks(levels, members, net_of):
     for m in members:
         forward = m.directions == ("fwd",)
         slot = 28 if m.n == 32 else m.n
-        for form in sorted({FORM_OF_LEVEL[l] for l in levels}):
-            form_levels = [l for l in levels if FORM_OF_LEVEL[l] == form]
+        for form in sorted({m.forms[l] for l in levels}):
+            form_levels = [l for l in levels if m.forms[l] == form]
             by_width = {}
             for l in form_levels:
                 by_width.setdefault((_LANES[l]["d"], _LANES[l]["s"]), []).append(l)

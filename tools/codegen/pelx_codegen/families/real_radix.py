@@ -1,6 +1,6 @@
 """The real batch radix codelets: one member per radix (1 to 16 and 32) and
 direction whose network is written, at the AVX-class levels (AVX, AVX2 and
-both AVX-512 levels), each level in its form (netlist.FORM_OF_LEVEL).
+both AVX-512 levels), each level in the form real_radix_nets gives it.
 
 The builders come from the modules real_radix_nets_small (1, 2, 4), _pow2
 (8, 16, 32), _odd_a (3, 5, 6, 7, 9, 10) and _odd_b (11 to 15); a radix no
@@ -12,11 +12,12 @@ includes: per member a template on arrays of input and output points.
 
 from . import real_radix_nets_odd_a, real_radix_nets_odd_b, real_radix_nets_pow2, real_radix_nets_small
 from .member import Member
-from .real_radix_nets import radix_net
+from .real_radix_nets import LEVELS_OF_FORM, radix_net
 
 FAMILY = "m1d_real_radix_nets"
 LEVELS = (4, 5, 6, 7)
 RADICES = tuple(range(1, 17)) + (32,)
+FORMS = {level: form for form, levels in LEVELS_OF_FORM.items() for level in levels}
 MODULES = (real_radix_nets_small, real_radix_nets_pow2, real_radix_nets_odd_a, real_radix_nets_odd_b)
 
 
@@ -46,6 +47,7 @@ def members():
                     False,
                     lambda form, radix=radix, d=d, build=build: radix_net(radix, d, form, build),
                     lanes=True,
+                    forms=FORMS,
                 )
             )
     return out
