@@ -449,7 +449,8 @@ class RealRadixEmission(unittest.TestCase):
                 self.assertIn("void m1d_real_radix%d_%s_net(const V<T, W>* xr, const V<T, W>* xi, V<T, W>* yr, " % (radix, d), text)
                 self.assertIn("struct Net<%d, %s> {" % (radix, fwd), text)
         # Radices 1, 2 and 4 have one network for every level.
-        self.assertNotIn("#if PELX_LEVEL ==", text)
+        small = [m for m in members if m.n in (1, 2, 4)]
+        self.assertNotIn("#if PELX_LEVEL ==", gen_codelets.build_family(real_radix.FAMILY, levels, small))
         self.assertIn("const S t0 = xr[0];", text)
         self.assertIn("yi[3] = ", text)
 
