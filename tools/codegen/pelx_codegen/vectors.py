@@ -37,9 +37,8 @@ def _literal(b, fmt):
     return ("0x%016xull" if fmt == "d" else "0x%08xu") % b
 
 
-def _compare(outputs, name, fmt):
-    """The end of one run: its output arrays against their expected bits."""
-    cond = " || ".join("std::memcmp(%s, %s_want, sizeof %s) != 0" % (a, a, a) for a in outputs)
+def _compare(cond, name, fmt):
+    """The end of one run: its outputs failing `cond` count as a mismatch."""
     return ["    if (%s) {" % cond, '      if (bad++ == 0) *first = "%s_%s";' % (name, fmt), "    }", "  }"]
 
 
@@ -112,7 +111,8 @@ def emit_vectors(families, nets_of):
                         if m.kind in PACKED_SIDE:  # the PERM order of the network
                             out.append("    const int64_t shift = 0, nyq = 1;")
                         out.append("    %s_%s(%s);" % (m.name, fmt, arguments(m.kind, m.scaled)))
-                        out += _compare(got, m.name, fmt)
+                        cond = " || ".join("std::memcmp(%s, %s_want, sizeof %s) != 0" % (a, a, a) for a in got)
+                        out += _compare(cond, m.name, fmt)
                 out.append("#endif")
     out += ["  return bad;", "}", "", "}  // namespace pelx::PELX_LEVEL_NS", ""]
     return "\n".join(out)
@@ -192,6 +192,8 @@ def _lane_checks(levels, members, net_of):
                         out.append("    %s.fwd[%d](%s, 1);" % (_TABLE[fmt], slot - 1, args))
                     else:
                         out.append("    %s.bwd[%d](%s);" % (_TABLE[fmt], slot - 1, args))
-                    out += _compare(want, m.name, fmt)
+                    # NaN outputs (of the special values) as NaN, whichever.
+                    cond = " || ".join("!same_bits_or_nan(%s, %s_want, %d)" % (a, a, len(want[a]) * w) for a in want)
+                    out += _compare(cond, m.name, fmt)
                 out.append("#endif")
     return out
