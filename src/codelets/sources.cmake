@@ -2,6 +2,7 @@
 # and their tables (framework/), and the small codelets of the generic path.
 include(${CMAKE_CURRENT_LIST_DIR}/framework/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/sse_real/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/real_radix/sources.cmake)
 set(PELX_CODELETS_LEVEL_SOURCES  # every level
   ${PELX_CODELETS_FRAMEWORK_LEVEL_SOURCES}
   ${CMAKE_CURRENT_LIST_DIR}/m1d_kernels_standin.cpp
@@ -14,4 +15,4 @@ set(PELX_CODELETS_UP_TO_AVX2_SOURCES  # levels 0 2 3 4 5
 set(PELX_CODELETS_UP_TO_SSE42_SOURCES  # levels 0 2 3
   ${PELX_CODELETS_SSE_REAL_SOURCES})
 set(PELX_CODELETS_AVX_CLASS_SOURCES  # levels 4 5 6 7
-  ${CMAKE_CURRENT_LIST_DIR}/real_radix_codelets.cpp)
+  ${PELX_CODELETS_REAL_RADIX_SOURCES})

@@ -15,6 +15,7 @@
 
 #include <immintrin.h>
 
+#include "src/simd/shuffle.h"
 #include "src/simd/vec.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -204,6 +205,70 @@ template <class T, int W>
     return;
   }
   simd_detail::store_pieces<T, W, W / 2>(v.v, p, k, W - k);
+}
+
+// Lanes 0 .. k-1 (k <= W/2) of a 512-bit vector through a masked access of
+// its lower 256-bit half (the narrower masked moves of level 7 for vectors
+// half used), the other lanes zero; and the store of those lanes, p[k] ..
+// untouched.
+template <class Vec>
+[[gnu::always_inline]] inline Vec load_first_lower(const typename Vec::value_type* p, int k) {
+  using T = typename Vec::value_type;
+  constexpr int W = Vec::lanes;
+  static_assert(sizeof(T) * W == 64, "halves of 512-bit vectors");
+  return simd_detail::join(load_first<V<T, W / 2>>(p, k), V<T, W / 2>::zero());
+}
+
+template <class T, int W>
+[[gnu::always_inline]] inline void store_first_lower(V<T, W> v, T* p, int k) {
+  static_assert(sizeof(T) * W == 64, "halves of 512-bit vectors");
+  V<T, W / 2> low = simd_detail::lower_half(v);
+#if PELX_LEVEL >= 6 && !PELX_EMULATED_512
+  // The half goes through a register: GCC would otherwise fold the masked
+  // store of the lower half into a masked extract to memory (vextractf64x4
+  // m256{k}), which faults on a masked-off lane in an unmapped page.
+  __asm__("" : "+v"(low.v));
+#endif
+  store_first(low, p, k);
+}
+
+// Lanes 0 .. k-1 of a and b as (a_t, b_t) pairs in lane order: 2k scalars
+// from p, nothing after them written (k even for float at 256 bits). The
+// 256-bit vectors unpack within their 128-bit halves and store the 128-bit
+// pieces in lane order (lanes 0 .. W/4-1 of the low unpack, then of the high
+// unpack, then lanes W/2 .. of each); the other widths interleave over the
+// whole width (interleave) and store the first 2k lanes of the two results.
+template <class T, int W>
+[[gnu::always_inline]] inline void store_interleaved_first(V<T, W> a, V<T, W> b, T* p, int k) {
+  if constexpr (sizeof(T) * W == 32) {
+    constexpr int kPiece = 16 / static_cast<int>(sizeof(T));  // scalars in 128 bits
+    const int pieces = 2 * k / kPiece;
+    const V<T, W> lo = unpack_lo(a, b), hi = unpack_hi(a, b);
+    if (pieces >= 4) {
+      store_lower_half(lo, p);
+      store_lower_half(hi, p + kPiece);
+      store_upper_half(lo, p + 2 * kPiece);
+      store_upper_half(hi, p + 3 * kPiece);
+      return;
+    }
+    if (pieces >= 1) store_lower_half(lo, p);
+    if (pieces >= 2) store_lower_half(hi, p + kPiece);
+    if (pieces >= 3) store_upper_half(lo, p + 2 * kPiece);
+  } else {
+    V<T, W> pairs[2];
+    interleave(a, b, pairs);
+    if (k >= W) {
+      pairs[0].store(p);
+      pairs[1].store(p + W);
+      return;
+    }
+    if (2 * k <= W) {
+      store_first(pairs[0], p, 2 * k);
+    } else {
+      pairs[0].store(p);
+      store_first(pairs[1], p + W, 2 * k - W);
+    }
+  }
 }
 
 }  // namespace pelx::PELX_LEVEL_NS

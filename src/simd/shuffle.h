@@ -397,6 +397,43 @@ PELX_SIMD_INLINE void store_lower_half(V<T, W> a, void* p) {
   }
 }
 
+// The upper half of a 256-bit vector to memory (raw bits at any address).
+template <class T, int W>
+PELX_SIMD_INLINE void store_upper_half(V<T, W> a, void* p) {
+  static_assert(simd_detail::kBytes<T, W> == 32, "upper halves of 256-bit vectors");
+#if PELX_LEVEL >= 4
+  _mm_storeu_si128(static_cast<__m128i*>(p), _mm256_extractf128_si256((__m256i)a.v, 1));
+#else
+  (void)a, (void)p;
+#endif
+}
+
+// A 256-bit vector from memory and to memory as two 128-bit accesses, the
+// lower half first (the unaligned moves of the AVX level); element alignment.
+template <class Vec>
+PELX_SIMD_INLINE Vec load_halves(const typename Vec::value_type* p) {
+  using T = typename Vec::value_type;
+  constexpr int W = Vec::lanes;
+  static_assert(simd_detail::kBytes<T, W> == 32, "halves of 256-bit vectors");
+#if PELX_LEVEL >= 4
+  if constexpr (simd_detail::kIsDouble<T>) {
+    return Vec{(typename Vec::native)_mm256_loadu2_m128d(p + W / 2, p)};
+  } else {
+    return Vec{(typename Vec::native)_mm256_loadu2_m128(p + W / 2, p)};
+  }
+#else
+  (void)p;
+  return Vec::zero();
+#endif
+}
+
+template <class T, int W>
+PELX_SIMD_INLINE void store_halves(V<T, W> a, T* p) {
+  static_assert(simd_detail::kBytes<T, W> == 32, "halves of 256-bit vectors");
+  store_lower_half(a, p);
+  store_upper_half(a, p + W / 2);
+}
+
 // Per block: the two lanes of every pair exchanged (a1 a0 a3 a2; a1 a0):
 // the real and imaginary parts of interleaved complex values swapped.
 template <class T, int W>

@@ -4,6 +4,9 @@
 // by the generator, with the first differing member named in *first.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 #include "src/level/levels.h"
 
 #define PELX_DECLARE_FRAMEWORK_NETWORK_CHECK(code)        \
@@ -18,3 +21,25 @@ PELX_DECLARE_FRAMEWORK_NETWORK_CHECK(5)
 PELX_DECLARE_FRAMEWORK_NETWORK_CHECK(6)
 PELX_DECLARE_FRAMEWORK_NETWORK_CHECK(7)
 #undef PELX_DECLARE_FRAMEWORK_NETWORK_CHECK
+
+namespace pelx {
+
+// Whether n outputs hold the expected bits, where any NaN stands for any NaN:
+// which NaN an operation on NaNs gives (sign, payload) is the processor's and
+// the compiler's choice of operand order, not the network's.
+template <class T, class U>
+bool same_bits_or_nan(const T* got, const U* want, int n) {
+  static_assert(sizeof(T) == sizeof(U), "bits of the element");
+  constexpr U exponent = sizeof(U) == 8 ? U(0x7ff0000000000000ull) : U(0x7f800000u);
+  constexpr U sign = U(1) << (8 * sizeof(U) - 1);
+  for (int i = 0; i < n; ++i) {
+    U g;
+    std::memcpy(&g, &got[i], sizeof g);
+    const bool g_nan = (g & exponent) == exponent && (g & ~(exponent | sign)) != 0;
+    const bool w_nan = (want[i] & exponent) == exponent && (want[i] & ~(exponent | sign)) != 0;
+    if (g != want[i] && !(g_nan && w_nan)) return false;
+  }
+  return true;
+}
+
+}  // namespace pelx

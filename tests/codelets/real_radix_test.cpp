@@ -3,9 +3,12 @@
 // slot against a per-lane reference DFT, for every lane_pairs value and both
 // output forms; lanes outside lane_pairs read as nothing and written as
 // nothing; split and interleaved output hold the same bits; in place equals
-// out of place; and a few worked values.
+// out of place; and a few worked values. Active lanes at the very end of
+// mapped memory: nothing after them read or written, inactive lanes holding
+// signalling NaNs raise nothing and change nothing.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -14,6 +17,7 @@
 
 #include "src/codelets/level_api.h"
 #include "tests/support/error_metric.h"
+#include "tests/support/guarded_buffer.h"
 #include "tests/support/levels.h"
 #include "tests/support/reference_dft.h"
 
@@ -170,8 +174,119 @@ TEST_P(RealRadix, EmptySlots) {
   }
 }
 
+// Every array ends with the active lanes of its last point right before a
+// guard page (a read or write of any further lane faults); the inactive
+// lanes of the other points hold signalling NaNs, which would raise the
+// invalid-operation flag if they were computed on, and must change nothing:
+// the results are those of Call (quiet NaNs there) bit for bit. Inactive
+// output lanes keep their canaries, and interleaved output writes nothing
+// through out_im.
+template <class T>
+void edge_of_memory(const RealRadixCodeletTable<T>& table, int w) {
+  const T snan = std::numeric_limits<T>::signaling_NaN();
+  for (int r : kRadices)
+    for (bool fwd : {true, false})
+      for (bool split : {true, false}) {
+        if (!fwd && !split) continue;
+        for (int c = 1; c <= w / 2; ++c) {
+          SCOPED_TRACE("radix " + std::to_string(r) + (fwd ? " forward" : " backward") +
+                       (split ? " split" : " interleaved") + " lane_pairs " + std::to_string(c));
+          Call<T> ref(w, r, c, fwd, split, static_cast<uint64_t>(7 * r + c));
+          ref.run(table);
+          const int64_t is = ref.in_stride, os = ref.out_stride;
+          const size_t in_count = static_cast<size_t>(2 * (r - 1) * is + 2 * c);
+          test::GuardedBuffer<T> in_re(in_count, alignof(T)), in_im(in_count, alignof(T));
+          for (size_t i = 0; i < in_count; ++i) in_re[i] = in_im[i] = snan;
+          for (int j = 0; j < r; ++j)
+            for (int t = 0; t < 2 * c; ++t) {
+              in_re[2 * j * is + t] = ref.re(j, t);
+              in_im[2 * j * is + t] = ref.im(j, t);
+            }
+          const size_t out_count = static_cast<size_t>(2 * (r - 1) * os + (split ? 2 : 4) * c);
+          test::GuardedBuffer<T> out_re(out_count, alignof(T)), out_im(out_count, alignof(T));
+          for (size_t i = 0; i < out_count; ++i) out_re[i] = out_im[i] = T(-3.5);
+          const int slot = real_radix_slot(r) - 1;
+          std::feclearexcept(FE_ALL_EXCEPT);
+          if (fwd) {
+            table.fwd[slot](in_re.data(), in_im.data(), is, out_re.data(), out_im.data(), os, c,
+                            split ? 1 : 0);
+          } else {
+            table.bwd[slot](in_re.data(), in_im.data(), is, out_re.data(), out_im.data(), os, c);
+          }
+          EXPECT_FALSE(std::fetestexcept(FE_INVALID)) << "an inactive lane was computed on";
+          std::vector<bool> written(out_count, false), written_im(out_count, false);
+          for (int k = 0; k < r; ++k)
+            for (int t = 0; t < 2 * c; ++t) {
+              const T re = ref.out[ref.out_at(k, t, 0)], im = ref.out[ref.out_at(k, t, 1)];
+              if (split) {
+                const size_t at = static_cast<size_t>(2 * k * os + t);
+                ASSERT_EQ(out_re[at], re) << "point " << k << " lane " << t;
+                ASSERT_EQ(out_im[at], im) << "point " << k << " lane " << t;
+                written[at] = written_im[at] = true;
+              } else {
+                const size_t at = static_cast<size_t>(2 * k * os + 2 * t);
+                ASSERT_EQ(out_re[at], re) << "point " << k << " lane " << t;
+                ASSERT_EQ(out_re[at + 1], im) << "point " << k << " lane " << t;
+                written[at] = written[at + 1] = true;
+              }
+            }
+          for (size_t i = 0; i < out_count; ++i) {
+            if (!written[i]) {
+              ASSERT_EQ(out_re[i], T(-3.5)) << "scalar " << i;
+            }
+            if (!written_im[i]) {
+              ASSERT_EQ(out_im[i], T(-3.5)) << "imaginary scalar " << i;
+            }
+          }
+          EXPECT_TRUE(out_re.canaries_intact() && out_im.canaries_intact());
+        }
+      }
+}
+
+TEST_P(RealRadix, ActiveLanesAtTheEndOfMemory) {
+  edge_of_memory(*GetParam().d, GetParam().lanes_d);
+  edge_of_memory(*GetParam().s, 2 * GetParam().lanes_d);
+}
+
+// lane_pairs outside 1 .. W/2: above W/2 every lane; 0 every lane at AVX and
+// AVX2, no lane at the AVX-512 levels (nothing read or written).
+template <class T>
+void lane_pairs_out_of_range(const RealRadixCodeletTable<T>& table, int w, bool avx512) {
+  struct Case {
+    int64_t pairs;
+    int lanes;
+  };
+  const Case cases[] = {{w / 2 + 1, w}, {0, avx512 ? 0 : w}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE("lane_pairs " + std::to_string(k.pairs));
+    Call<T> full(w, 2, w / 2, true, true, 5);
+    full.run(table);
+    Call<T> odd(w, 2, w / 2, true, true, 5);
+    odd.c = static_cast<int>(k.pairs);
+    odd.run(table);
+    for (size_t i = 0; i < odd.out.size(); ++i) {
+      const bool active = [&] {
+        for (int p = 0; p < 2; ++p)
+          for (int t = 0; t < k.lanes; ++t)
+            if (odd.out_at(p, t, 0) == static_cast<int64_t>(i) ||
+                odd.out_at(p, t, 1) == static_cast<int64_t>(i))
+              return true;
+        return false;
+      }();
+      ASSERT_EQ(odd.out[i], active ? full.out[i] : T(-3.5)) << "scalar " << i;
+    }
+  }
+}
+
+TEST_P(RealRadix, LanePairsOutOfRange) {
+  const bool avx512 = GetParam().code >= 6;
+  lane_pairs_out_of_range(*GetParam().d, GetParam().lanes_d, avx512);
+  lane_pairs_out_of_range(*GetParam().s, 2 * GetParam().lanes_d, avx512);
+}
+
 // Worked values, in every lane: impulses at x0 through radices 3 and 6
-// (every output exactly 1), radix 4 on (1, i, -1, -i), radix 8 with x1 = 1.
+// (every output exactly 1), radix 4 on (1, 2, 3, 4) and (1, i, -1, -i),
+// radix 8 with x1 = 1.
 template <class T>
 void worked_values(const RealRadixCodeletTable<T>& table, int w) {
   auto run = [&](int r, bool fwd, const std::vector<std::complex<T>>& x) {
@@ -195,6 +310,11 @@ void worked_values(const RealRadixCodeletTable<T>& table, int w) {
       for (const auto& lane : run(r, fwd, x))
         for (const auto& v : lane) EXPECT_EQ(v, std::complex<T>(1)) << "radix " << r;
     }
+  const std::vector<std::complex<T>> ramp = {1, 2, 3, 4};
+  for (const auto& lane : run(4, true, ramp))
+    EXPECT_EQ(lane, (std::vector<std::complex<T>>{{10, 0}, {-2, 2}, {-2, 0}, {-2, -2}}));
+  for (const auto& lane : run(4, false, ramp))
+    EXPECT_EQ(lane, (std::vector<std::complex<T>>{{10, 0}, {-2, -2}, {-2, 0}, {-2, 2}}));
   const std::vector<std::complex<T>> q = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
   for (const auto& lane : run(4, true, q))
     EXPECT_EQ(lane, (std::vector<std::complex<T>>{{0, 0}, {4, 0}, {0, 0}, {0, 0}}));

@@ -293,6 +293,58 @@ void check_masked(Report& r) {
   }
 }
 
+// The (a_t, b_t) pairs of the first k lanes (store_interleaved_first), the
+// first k lanes through the lower half of a 512-bit vector
+// (load_first_lower, store_first_lower), and a 256-bit vector moved as two
+// 128-bit halves (load_halves, store_halves): what they move, and nothing
+// after it.
+template <class T, int W>
+void check_lane_pairs(Report& r) {
+  using Vec = V<T, W>;
+  constexpr int bytes = static_cast<int>(sizeof(T)) * W;
+  alignas(64) T a[W], b[W], out[2 * W + 1], want[W];
+  for (int i = 0; i < W; ++i) a[i] = static_cast<T>(-3 - i), b[i] = static_cast<T>(100 + i);
+  opaque(a, W);
+  opaque(b, W);
+  const Vec va = Vec::load(a), vb = Vec::load(b);
+  const T sentinel = static_cast<T>(77);
+  for (int k = 0; k <= W; ++k) {
+    if (bytes == 32 && 2 * k * sizeof(T) % 16 != 0) continue;  // whole 128-bit pieces
+    for (int i = 0; i <= 2 * W; ++i) out[i] = sentinel;
+    opaque(out, 2 * W + 1);
+    store_interleaved_first(va, vb, out, k);
+    opaque(out, 2 * W + 1);
+    for (int i = 0; i <= 2 * W; ++i) {
+      const T w = i < 2 * k ? (i % 2 == 0 ? a[i / 2] : b[i / 2]) : sentinel;
+      if (out[i] != w) r.fail("store_interleaved_first", W, i, out[i], w);
+    }
+    if constexpr (bytes == 64) {
+      if (2 * k > W) continue;
+      for (int i = 0; i < W; ++i) want[i] = i < k ? a[i] : T(0);
+      expect_lanes(r, "load_first_lower", load_first_lower<Vec>(a, k), want);
+      for (int i = 0; i <= W; ++i) out[i] = sentinel;
+      opaque(out, W + 1);
+      store_first_lower(va, out, k);
+      opaque(out, W + 1);
+      for (int i = 0; i <= W; ++i) {
+        const T w = i < k ? a[i] : sentinel;
+        if (out[i] != w) r.fail("store_first_lower", W, i, out[i], w);
+      }
+    }
+  }
+  if constexpr (bytes == 32) {
+    expect_lanes(r, "load_halves", load_halves<Vec>(a), a);
+    for (int i = 0; i <= W; ++i) out[i] = sentinel;
+    opaque(out, W + 1);
+    store_halves(va, out);
+    opaque(out, W + 1);
+    for (int i = 0; i <= W; ++i) {
+      const T w = i < W ? a[i] : sentinel;
+      if (out[i] != w) r.fail("store_halves", W, i, out[i], w);
+    }
+  }
+}
+
 // Masked loads and stores ending at `end`, the first byte of an unmapped
 // page: any access to a masked-off lane faults. Stores write -1 - i to the
 // lanes they own; loads read them back.
@@ -311,6 +363,21 @@ void check_masked_at_page_end(Report& r, T* end) {
       if (p[i] != lanes[i]) r.fail("store_first at the end of a page", W, i, p[i], lanes[i]);
     for (int i = 0; i < W; ++i) want[i] = i < k ? lanes[i] : T(0);
     expect_lanes(r, "load_first at the end of a page", load_first<Vec>(p, k), want);
+    if constexpr (sizeof(T) * W == 64) {
+      if (2 * k <= W) {
+        store_first_lower(v, p, k);
+        expect_lanes(r, "load_first_lower at the end of a page", load_first_lower<Vec>(p, k), want);
+      }
+    }
+    // The pairs of the first k / 2 lanes: k scalars up to the end.
+    if constexpr (W > 1) {
+      if (k % 2 == 0 && (sizeof(T) * W != 32 || k * sizeof(T) % 16 == 0)) {
+        store_interleaved_first(v, v, p, k / 2);
+        for (int i = 0; i < k; ++i)
+          if (p[i] != lanes[i / 2])
+            r.fail("store_interleaved_first at the end of a page", W, i, p[i], lanes[i / 2]);
+      }
+    }
   }
 }
 
@@ -330,6 +397,7 @@ void check_all(Report& r) {
   check_width<T, W>(r);
   check_masked<T, W>(r);
   if constexpr (W > 1) check_moves<T, W>(r);
+  if constexpr (W > 1) check_lane_pairs<T, W>(r);
 }
 
 template <class T>

@@ -5,8 +5,9 @@ For every family: builds each member's network in every evaluation form its
 levels use, checks it at each of those levels (fused operations only where
 the level has FMA, all loads before the first store, every input read and
 every output written once, constants against their rules), runs it against a
-DFT in both precisions, and writes one C++ source per family. Any failure
-stops the build.
+DFT in both precisions, and writes one C++ source per family (a header for
+the families whose members run over the level's vectors). Any failure stops
+the build.
 
 With --vectors, writes instead one per-level test source that runs every
 member of the families on fixed inputs and compares its outputs bit for bit
@@ -23,9 +24,9 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from pelx_codegen.dft_check import self_check  # noqa: E402
-from pelx_codegen.emit_cpp import emit_family  # noqa: E402
-from pelx_codegen.families import probe, small, sse_real  # noqa: E402
-from pelx_codegen.netlist import FORM_OF_LEVEL, NetError, check  # noqa: E402
+from pelx_codegen.emit_cpp import emit_family, emit_lane_family  # noqa: E402
+from pelx_codegen.families import probe, real_radix, small, sse_real  # noqa: E402
+from pelx_codegen.netlist import NetError, check  # noqa: E402
 from pelx_codegen.vectors import emit_vectors  # noqa: E402
 
 
@@ -34,6 +35,7 @@ def all_families():
     fams.update(small.families())
     fams.update(probe.families())
     fams.update(sse_real.families())
+    fams.update(real_radix.families())
     return fams
 
 
@@ -41,7 +43,7 @@ def build_family(name, levels, members, nets=None):
     nets = {} if nets is None else nets
     for m in members:
         for level in levels:
-            form = FORM_OF_LEVEL[level]
+            form = m.forms[level]
             if (m.name, form) not in nets:
                 net = m.build(form)
                 for fmt in ("d", "s"):
@@ -49,7 +51,15 @@ def build_family(name, levels, members, nets=None):
                         self_check(net, m.kind, m.n, m.directions, fmt)
                 nets[(m.name, form)] = net
             check(nets[(m.name, form)], level)
+    if members and members[0].lanes:
+        return emit_lane_family(name, levels, members, nets)
     return emit_family(name, levels, members, nets)
+
+
+def file_name(name, members):
+    """The generated file of a family: a header for members over vectors,
+    which a frame includes; a source otherwise."""
+    return name + (".h" if members and members[0].lanes else ".cpp")
 
 
 def write_if_changed(path, text):
@@ -103,7 +113,7 @@ def main(argv):
         except NetError as e:
             print("gen_codelets: %s" % e, file=sys.stderr)
             return 1
-        write_if_changed(os.path.join(out_dir, name + ".cpp"), text)
+        write_if_changed(os.path.join(out_dir, file_name(name, members)), text)
     return 0
 
 

@@ -1236,5 +1236,105 @@ class RealRadixOddB(unittest.TestCase):
                     self.assertTrue(differ, (r, form, fmt))
 
 
+class RealRadixSmall(unittest.TestCase):
+    """The real batch radix networks of radices 1, 2 and 4."""
+
+    def _run(self, radix, direction, x, fmt):
+        from pelx_codegen.families import real_radix_nets as rr
+        from pelx_codegen.families.real_radix_nets_small import NETWORKS
+
+        out = {}
+        for form in rr.FORMS:
+            net = rr.radix_net(radix, direction, form, NETWORKS[radix])
+            y = evaluate(net, {"re_in": [z.real for z in x], "im_in": [z.imag for z in x]}, fmt)
+            out[form] = [complex(a, b) for a, b in zip(y["re_out"], y["im_out"])]
+        # No products: every form holds the same operations and results.
+        self.assertEqual(out["unfused"], out["fma_c"])
+        self.assertEqual(out["unfused"], out["fma_s"])
+        return out["unfused"]
+
+    def test_verify_every_radix(self):
+        from pelx_codegen.families import real_radix_nets as rr
+        from pelx_codegen.families.real_radix_nets_small import NETWORKS
+
+        self.assertEqual(sorted(NETWORKS), [1, 2, 4])
+        for radix, build in NETWORKS.items():
+            rr.verify(radix, build)
+
+    def test_worked_values(self):
+        for fmt in ("d", "s"):
+            q = [1, 1j, -1, -1j]
+            self.assertEqual(self._run(4, "fwd", q, fmt), [0, 4, 0, 0])
+            self.assertEqual(self._run(4, "bwd", q, fmt), [0, 0, 0, 4])
+            ramp = [1, 2, 3, 4]
+            self.assertEqual(self._run(4, "fwd", ramp, fmt), [10, -2 + 2j, -2, -2 - 2j])
+            self.assertEqual(self._run(4, "bwd", ramp, fmt), [10, -2 - 2j, -2, -2 + 2j])
+            self.assertEqual(self._run(2, "fwd", [3 + 1j, 1 - 2j], fmt), [4 - 1j, 2 + 3j])
+            self.assertEqual(self._run(2, "bwd", [3 + 1j, 1 - 2j], fmt), [4 - 1j, 2 + 3j])
+            self.assertEqual(self._run(1, "fwd", [-0.0 + 2j], fmt), [-0.0 + 2j])
+
+    def test_operation_counts(self):
+        from pelx_codegen.families import real_radix_nets as rr
+        from pelx_codegen.families.real_radix_nets_small import NETWORKS
+
+        for radix, arith in ((1, 0), (2, 4), (4, 16)):
+            for direction in ("fwd", "bwd"):
+                net = rr.radix_net(radix, direction, "unfused", NETWORKS[radix])
+                ops = [node.op for node in net.nodes]
+                self.assertEqual(ops.count("add") + ops.count("sub"), arith)
+                self.assertEqual(len(ops), 4 * radix + arith)  # loads, sums, stores only
+
+
+class RealRadixEmission(unittest.TestCase):
+    """The family of the real batch radix networks and its header."""
+
+    def test_header_over_vectors(self):
+        from pelx_codegen.families import real_radix
+
+        levels, members = real_radix.families()[real_radix.FAMILY]
+        self.assertEqual(levels, (4, 5, 6, 7))
+        text = gen_codelets.build_family(real_radix.FAMILY, levels, members)
+        self.assertIn("#pragma once", text)
+        for radix in real_radix.builders():
+            for d, fwd in (("fwd", "true"), ("bwd", "false")):
+                self.assertIn("void m1d_real_radix%d_%s_net(const V<T, W>* xr, const V<T, W>* xi, V<T, W>* yr, " % (radix, d), text)
+                self.assertIn("struct Net<%d, %s> {" % (radix, fwd), text)
+        # Radices 1, 2 and 4 have one network for every level.
+        small = [m for m in members if m.n in (1, 2, 4)]
+        self.assertNotIn("#if PELX_LEVEL ==", gen_codelets.build_family(real_radix.FAMILY, levels, small))
+        self.assertIn("const S t0 = xr[0];", text)
+        self.assertIn("yi[3] = ", text)
+
+    def test_forms_by_level_and_fused_forms(self):
+        from pelx_codegen.constants import Constant, Formula
+        from pelx_codegen.emit_cpp import emit_lane_family
+        from pelx_codegen.families.member import Member
+        from pelx_codegen.families.real_radix_nets import radix_net
+
+        half = Constant("minus_half", "-0.5", Formula("cos", 1, 3))
+
+        def build(net, x, backward, form):  # y0 = x0 + x1, y1 = x0 - x1 / 2 (not a DFT)
+            (a, b), (c, d) = x
+            h = net.const(half)
+            if form == "unfused":
+                y1 = (net.add(a, net.mul(c, h)), net.add(b, net.mul(d, h)))
+            else:
+                y1 = (net.fma(c, h, a), net.fma(d, h, b))
+            return [(net.add(a, c), net.add(b, d)), y1]
+
+        m = Member("m1d_real_radix2_fwd", "split", 2, ("fwd",), False, None, dft=False, lanes=True)
+        nets = {(m.name, f): radix_net(2, "fwd", f, build) for f in ("unfused", "fma_c", "fma_s")}
+        text = emit_lane_family("probe", (4, 5, 6, 7), [m], nets)
+        self.assertIn("#if PELX_LEVEL == 4\n", text)
+        self.assertIn("#elif PELX_LEVEL == 5 || PELX_LEVEL == 6 || PELX_LEVEL == 7\n", text)
+        self.assertIn("fmadd(t2, t4, t0)", text)
+        self.assertIn("S::broadcast(pick<T>(-0.5, -0.5f))", text)
+
+    def test_generator_writes_the_header_and_the_other_sources_stay(self):
+        with tempfile.TemporaryDirectory() as d:
+            self.assertEqual(gen_codelets.main(["gen", d, "m1d_real_radix_nets", "cdl_fw_split_n4"]), 0)
+            self.assertEqual(sorted(os.listdir(d)), ["cdl_fw_split_n4.cpp", "m1d_real_radix_nets.h"])
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -7,17 +7,48 @@ form differs by level, one template per form is emitted under the level
 condition of the form."""
 
 from .frames import PACKED_SIDE, arguments, packed_address, signature
-from .netlist import FORM_OF_LEVEL, same_ops
+from .netlist import same_ops
 from .rounding import round_to, shortest_literal
 
 _BINARY = {"add": "+", "sub": "-", "mul": "*"}
 _FUSED = {"fma": "fmadd", "fms": "fmsub", "fnma": "fnmadd", "fnms": "fnmsub"}
 
 
+# The constant of the precision: pick<T>(double literal, float literal).
+_PICK = [
+    "template <class T>",
+    "constexpr T pick(double d, float s) {",
+    "  if constexpr (sizeof(T) == sizeof(double)) {",
+    "    (void)s;",
+    "    return d;",
+    "  } else {",
+    "    (void)d;",
+    "    return s;",
+    "  }",
+    "}",
+]
+
+
 def _float_literal(constant):
     v = constant.value("s")
     text = shortest_literal(v, "s")
     return text + "f"
+
+
+def _arithmetic(node, t, a):
+    """The statement of a constant, sum, difference, sign flip, product or
+    fused operation (value t, operands a); None for any other operation."""
+    if node.op == "const":
+        c = node.const
+        lit_d = shortest_literal(c.value("d"), "d")
+        return "const S %s = S::broadcast(pick<T>(%s, %s));  // %s = %r" % (t, lit_d, _float_literal(c), c.name, c.formula)
+    if node.op in _BINARY:
+        return "const S %s = %s %s %s;" % (t, a[0], _BINARY[node.op], a[1])
+    if node.op == "neg":
+        return "const S %s = -%s;" % (t, a[0])
+    if node.op in _FUSED:
+        return "const S %s = %s(%s, %s, %s);" % (t, _FUSED[node.op], a[0], a[1], a[2])
+    return None
 
 
 def _body(net, kind=None):
@@ -29,20 +60,10 @@ def _body(net, kind=None):
             lines.append("const S %s = S::load(%s);" % (t, packed_address(kind, node.array, node.pos)))
         elif node.op == "load_bits":
             lines.append("const S %s = S::load_bytes(%s + %d);" % (t, node.array, node.pos))
-        elif node.op == "const":
-            c = node.const
-            lit_d = shortest_literal(c.value("d"), "d")
-            lines.append(
-                "const S %s = S::broadcast(pick<T>(%s, %s));  // %s = %r" % (t, lit_d, _float_literal(c), c.name, c.formula)
-            )
         elif node.op == "param":
             lines.append("const S %s = S::broadcast(%s);" % (t, node.name))
-        elif node.op in _BINARY:
-            lines.append("const S %s = %s %s %s;" % (t, a[0], _BINARY[node.op], a[1]))
-        elif node.op == "neg":
-            lines.append("const S %s = -%s;" % (t, a[0]))
-        elif node.op in _FUSED:
-            lines.append("const S %s = %s(%s, %s, %s);" % (t, _FUSED[node.op], a[0], a[1], a[2]))
+        elif _arithmetic(node, t, a):
+            lines.append(_arithmetic(node, t, a))
         elif node.op == "store":
             lines.append("%s.store(%s);" % (a[0], packed_address(kind, node.array, node.pos)))
         elif node.op == "store_bits":
@@ -75,6 +96,24 @@ def _condition(levels):
     return " || ".join("PELX_LEVEL == %d" % l for l in sorted(levels))
 
 
+def _form_groups(member, levels, nets):
+    """[(network, levels)]: the member's networks of the levels, those of the
+    same operations taken once."""
+    forms = {}
+    for level in levels:
+        forms.setdefault(member.forms[level], []).append(level)
+    groups = []
+    for form, form_levels in forms.items():
+        net = nets[(member.name, form)]
+        for g in groups:
+            if same_ops(g[0], net):
+                g[1].extend(form_levels)
+                break
+        else:
+            groups.append((net, list(form_levels)))
+    return groups
+
+
 def emit_family(family, levels, members, nets):
     """The source of one family. nets[(member name, form)] is the checked
     network of the member in the form."""
@@ -92,31 +131,10 @@ def emit_family(family, levels, members, nets):
         "",
         "#define PELX_CODELET_BODY [[gnu::always_inline]] inline",
         "",
-        "template <class T>",
-        "constexpr T pick(double d, float s) {",
-        "  if constexpr (sizeof(T) == sizeof(double)) {",
-        "    (void)s;",
-        "    return d;",
-        "  } else {",
-        "    (void)d;",
-        "    return s;",
-        "  }",
-        "}",
-        "",
     ]
+    out += _PICK + [""]
     for m in members:
-        forms = {}
-        for level in levels:
-            forms.setdefault(FORM_OF_LEVEL[level], []).append(level)
-        groups = []  # (network, levels)
-        for form, form_levels in forms.items():
-            net = nets[(m.name, form)]
-            for g in groups:
-                if same_ops(g[0], net):
-                    g[1].extend(form_levels)
-                    break
-            else:
-                groups.append((net, list(form_levels)))
+        groups = _form_groups(m, levels, nets)
         if len(groups) == 1:
             out += _template(m, groups[0][0], "")
         else:
@@ -135,4 +153,96 @@ def emit_family(family, levels, members, nets):
     for m in members:
         out += m.entries()
     out += ["", "}  // namespace pelx::PELX_LEVEL_NS", ""]
+    return "\n".join(out)
+
+
+# ---- members over the level's vectors (Member.lanes) ----
+
+_LANE_ARRAYS = {"re_in": "xr", "im_in": "xi", "re_out": "yr", "im_out": "yi"}
+
+
+def _lane_body(net):
+    lines = []
+    for node in net.nodes:
+        t = "t%d" % node.index
+        a = ["t%d" % x.index for x in node.args]
+        if node.op == "load":
+            lines.append("const S %s = %s[%d];" % (t, _LANE_ARRAYS[node.array], node.pos))
+        elif _arithmetic(node, t, a):
+            lines.append(_arithmetic(node, t, a))
+        elif node.op == "store":
+            lines.append("%s[%d] = %s;" % (_LANE_ARRAYS[node.array], node.pos, a[0]))
+        else:
+            raise ValueError("%s: cannot emit %r over vectors" % (net.name, node.op))
+    return lines
+
+
+def _lane_template(member, net):
+    out = ["template <class T, int W>"]
+    out.append(
+        "PELX_CODELET_BODY void %s_net(const V<T, W>* xr, const V<T, W>* xi, V<T, W>* yr, V<T, W>* yi) {" % member.name
+    )
+    out.append("  using S = V<T, W>;")
+    out += ["  " + line for line in _lane_body(net)]
+    out.append("}")
+    return out
+
+
+def emit_lane_family(family, levels, members, nets):
+    """The header of a family of members over the level's vectors: per
+    member (radix r, direction) one template over V<T, W> that reads the r
+    input points from xr[j], xi[j] (real and imaginary parts) and writes the
+    r output points to yr[k], yi[k], one operation per statement in the
+    order of the network; where the form differs by level, one template per
+    form under its level condition. Net<r, forward> names the generated
+    members for the frame that includes the header."""
+    out = [
+        "// Generated by tools/codegen/gen_codelets.py from the networks of %s; do not edit." % family,
+        "// Per radix and direction, the network over vectors of W lanes, one transform per lane:",
+        "// the r input points from xr[j], xi[j], the r output points to yr[k], yi[k].",
+        "#pragma once",
+        "",
+        '#include "src/simd/vec.h"',
+        "",
+        "#if " + " && ".join("PELX_LEVEL != %d" % l for l in sorted(levels)),
+        '#error "%s serves levels %s only"' % (family, " ".join(str(l) for l in sorted(levels))),
+        "#endif",
+        "",
+        "namespace pelx::PELX_LEVEL_NS::%s {" % family,
+        "",
+        "#define PELX_CODELET_BODY [[gnu::always_inline]] inline",
+        "",
+    ]
+    out += _PICK
+    out += [
+        "",
+        "// Net<R, Fwd>::kGenerated: whether radix R in the direction has a network here;",
+        "// then Net<R, Fwd>::run<T, W>(xr, xi, yr, yi) runs it.",
+        "template <int R, bool Fwd>",
+        "struct Net {",
+        "  static constexpr bool kGenerated = false;",
+        "};",
+        "",
+    ]
+    for m in members:
+        groups = _form_groups(m, levels, nets)
+        if len(groups) == 1:
+            out += _lane_template(m, groups[0][0])
+        else:
+            for i, (net, glevels) in enumerate(groups):
+                out.append(("#if " if i == 0 else "#elif ") + _condition(glevels))
+                out += _lane_template(m, net)
+            out.append("#endif")
+        out += [
+            "template <>",
+            "struct Net<%d, %s> {" % (m.n, "true" if m.directions == ("fwd",) else "false"),
+            "  static constexpr bool kGenerated = true;",
+            "  template <class T, int W>",
+            "  PELX_CODELET_BODY static void run(const V<T, W>* xr, const V<T, W>* xi, V<T, W>* yr, V<T, W>* yi) {",
+            "    %s_net<T, W>(xr, xi, yr, yi);" % m.name,
+            "  }",
+            "};",
+            "",
+        ]
+    out += ["#undef PELX_CODELET_BODY", "", "}  // namespace pelx::PELX_LEVEL_NS::%s" % family, ""]
     return "\n".join(out)

@@ -8,7 +8,7 @@ import random
 import sys
 
 from .frames import PACKED_SIDE, arguments, signature
-from .netlist import FORM_OF_LEVEL, evaluate
+from .netlist import evaluate
 from .rounding import bits, round_to
 
 _MAX = {"d": sys.float_info.max, "s": 3.4028234663852886e38}
@@ -37,6 +37,11 @@ def _literal(b, fmt):
     return ("0x%016xull" if fmt == "d" else "0x%08xu") % b
 
 
+def _compare(cond, name, fmt):
+    """The end of one run: its outputs failing `cond` count as a mismatch."""
+    return ["    if (%s) {" % cond, '      if (bad++ == 0) *first = "%s_%s";' % (name, fmt), "    }", "  }"]
+
+
 def emit_vectors(families, nets_of):
     """families: name -> (levels, members); nets_of(name, member, form) gives
     the checked network."""
@@ -52,8 +57,13 @@ def emit_vectors(families, nets_of):
         "namespace pelx::PELX_LEVEL_NS {",
         "",
     ]
+    lane_families = sorted(n for n in families if families[n][1] and families[n][1][0].lanes)
+    if lane_families:
+        out[6:6] = ['#include "src/codelets/real_radix.h"']
     for name in sorted(families):
         levels, members = families[name]
+        if name in lane_families:
+            continue
         out.append("#if " + " || ".join("PELX_LEVEL == %d" % l for l in levels))
         for m in members:
             for p, t in (("d", "double"), ("s", "float")):
@@ -67,9 +77,12 @@ def emit_vectors(families, nets_of):
     seed = 0
     for name in sorted(families):
         levels, members = families[name]
+        if name in lane_families:
+            out += _lane_checks(levels, members, lambda m, form, name=name: nets_of(name, m, form))
+            continue
         for m in members:
-            for form in sorted({FORM_OF_LEVEL[l] for l in levels}):
-                form_levels = [l for l in levels if FORM_OF_LEVEL[l] == form]
+            for form in sorted({m.forms[l] for l in levels}):
+                form_levels = [l for l in levels if m.forms[l] == form]
                 net = nets_of(name, m, form)
                 out.append("#if " + " || ".join("PELX_LEVEL == %d" % l for l in form_levels))
                 for fmt, t, u in (("d", "double", "uint64_t"), ("s", "float", "uint32_t")):
@@ -99,10 +112,88 @@ def emit_vectors(families, nets_of):
                             out.append("    const int64_t shift = 0, nyq = 1;")
                         out.append("    %s_%s(%s);" % (m.name, fmt, arguments(m.kind, m.scaled)))
                         cond = " || ".join("std::memcmp(%s, %s_want, sizeof %s) != 0" % (a, a, a) for a in got)
-                        out.append("    if (%s) {" % cond)
-                        out.append('      if (bad++ == 0) *first = "%s_%s";' % (m.name, fmt))
-                        out.append("    }")
-                        out.append("  }")
+                        out += _compare(cond, m.name, fmt)
                 out.append("#endif")
     out += ["  return bad;", "}", "", "}  // namespace pelx::PELX_LEVEL_NS", ""]
     return "\n".join(out)
+
+
+# ---- members over the level's vectors (the real batch radix codelets) ----
+
+# W, the lanes of a vector, by level and precision.
+_LANES = {4: {"d": 4, "s": 8}, 5: {"d": 4, "s": 8}, 6: {"d": 8, "s": 16}, 7: {"d": 8, "s": 16}}
+_TABLE = {"d": "m1d_real_radix_table_d", "s": "m1d_real_radix_table_s"}
+
+
+def _lane_inputs(net, fmt, w, seed):
+    """Per lane its own inputs: random values, and in every fourth lane the
+    special values (signed zeros, overflow, subnormal results) rotated by the
+    lane. Returns {array: [[value of lane t for t < w] per position]}."""
+    rng = random.Random(seed)
+    cycle = [-0.0, -0.0, 0.75 * _MAX[fmt], 0.75 * _MAX[fmt], _TINY[fmt], -3 * _TINY[fmt]]
+    arrays = {a: [[0.0] * w for _ in range(n)] for a, n in net.inputs.items()}
+    for t in range(w):
+        i = t
+        for a, n in net.inputs.items():
+            for j in range(n):
+                if t % 4 == 3:
+                    v = cycle[i % len(cycle)]
+                    i += 1
+                else:
+                    v = rng.uniform(-4, 4)
+                arrays[a][j][t] = round_to(v, fmt)
+    return arrays
+
+
+def _lane_checks(levels, members, net_of):
+    """Each member through its slot of the level's radix codelet table, at
+    full width with split output: every lane's outputs against the network
+    evaluated in Python on that lane's inputs, bit for bit."""
+    out = []
+    seed = 1000
+    for m in members:
+        forward = m.directions == ("fwd",)
+        slot = 28 if m.n == 32 else m.n
+        for form in sorted({m.forms[l] for l in levels}):
+            form_levels = [l for l in levels if m.forms[l] == form]
+            by_width = {}
+            for l in form_levels:
+                by_width.setdefault((_LANES[l]["d"], _LANES[l]["s"]), []).append(l)
+            net = net_of(m, form)
+            for widths, wlevels in sorted(by_width.items()):
+                out.append("#if " + " || ".join("PELX_LEVEL == %d" % l for l in wlevels))
+                for fmt, t, u in (("d", "double", "uint64_t"), ("s", "float", "uint32_t")):
+                    w = widths[0] if fmt == "d" else widths[1]
+                    arrays = _lane_inputs(net, fmt, w, seed)
+                    seed += 1
+                    want = {a: [[None] * w for _ in range(n)] for a, n in net.outputs.items()}
+                    for lane in range(w):
+                        got = evaluate(net, {a: [p[lane] for p in v] for a, v in arrays.items()}, fmt)
+                        for a, vals in got.items():
+                            for j, v in enumerate(vals):
+                                want[a][j][lane] = v
+                    out.append("  {  // %s_%s (%s form), %d lanes" % (m.name, fmt, form, w))
+                    for a, points in arrays.items():
+                        flat = [v for p in points for v in p]
+                        out.append(
+                            "    static const %s %s_bits[] = {%s};" % (u, a, ", ".join(_literal(bits(v, fmt), fmt) for v in flat))
+                        )
+                        out.append("    %s %s[%d];" % (t, a, len(flat)))
+                        out.append("    std::memcpy(%s, %s_bits, sizeof %s);" % (a, a, a))
+                    for a, points in want.items():
+                        flat = [v for p in points for v in p]
+                        out.append(
+                            "    static const %s %s_want[] = {%s};" % (u, a, ", ".join(_literal(bits(v, fmt), fmt) for v in flat))
+                        )
+                        out.append("    %s %s[%d];" % (t, a, len(flat)))
+                    # Points W scalars apart: a stride of W / 2 units of two scalars.
+                    args = "re_in, im_in, %d, re_out, im_out, %d, %d" % (w // 2, w // 2, w // 2)
+                    if forward:
+                        out.append("    %s.fwd[%d](%s, 1);" % (_TABLE[fmt], slot - 1, args))
+                    else:
+                        out.append("    %s.bwd[%d](%s);" % (_TABLE[fmt], slot - 1, args))
+                    # NaN outputs (of the special values) as NaN, whichever.
+                    cond = " || ".join("!same_bits_or_nan(%s, %s_want, %d)" % (a, a, len(want[a]) * w) for a in want)
+                    out += _compare(cond, m.name, fmt)
+                out.append("#endif")
+    return out
