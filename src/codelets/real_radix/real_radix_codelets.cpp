@@ -22,7 +22,6 @@
 // in lane order and nothing after them (store_interleaved_first).
 #include "m1d_real_radix_nets.h"
 #include "src/codelets/real_radix.h"
-#include "src/codelets/vector_dft.h"
 #include "src/simd/mask.h"
 #include "src/simd/shuffle.h"
 #include "src/simd/vec.h"
@@ -85,18 +84,7 @@ struct Access {
 // The network of radix R, y = DFT(x) per lane.
 template <class T, int R, bool Fwd>
 PELX_RR_INLINE void radix_network(const Vec<T>* xr, const Vec<T>* xi, Vec<T>* yr, Vec<T>* yi) {
-  if constexpr (m1d_real_radix_nets::Net<R, Fwd>::kGenerated) {
-    m1d_real_radix_nets::Net<R, Fwd>::template run<T, kRealBatchLanes<T>>(xr, xi, yr, yi);
-  } else {
-    // A radix whose network is not generated yet: the DFT of vector_dft.h.
-    using Ops = vdft::SplitOps<T>;
-    typename Ops::C z[R];
-    PELX_RR_UNROLL
-    for (int j = 0; j < R; ++j) z[j] = {xr[j], xi[j]};
-    vdft::any_dft<T, R, Fwd>(Ops{}, z);
-    PELX_RR_UNROLL
-    for (int k = 0; k < R; ++k) yr[k] = z[k].re, yi[k] = z[k].im;
-  }
+  m1d_real_radix_nets::Net<R, Fwd>::template run<T, kRealBatchLanes<T>>(xr, xi, yr, yi);
 }
 
 // One call: every input point loaded, the network, every output point

@@ -216,12 +216,10 @@ def emit_lane_family(family, levels, members, nets):
     out += _PICK
     out += [
         "",
-        "// Net<R, Fwd>::kGenerated: whether radix R in the direction has a network here;",
-        "// then Net<R, Fwd>::run<T, W>(xr, xi, yr, yi) runs it.",
+        "// Net<R, Fwd>::run<T, W>(xr, xi, yr, yi) runs the network of radix R in the direction;",
+        "// a radix without one has no definition.",
         "template <int R, bool Fwd>",
-        "struct Net {",
-        "  static constexpr bool kGenerated = false;",
-        "};",
+        "struct Net;",
         "",
     ]
     for m in members:
@@ -236,7 +234,6 @@ def emit_lane_family(family, levels, members, nets):
         out += [
             "template <>",
             "struct Net<%d, %s> {" % (m.n, "true" if m.directions == ("fwd",) else "false"),
-            "  static constexpr bool kGenerated = true;",
             "  template <class T, int W>",
             "  PELX_CODELET_BODY static void run(const V<T, W>* xr, const V<T, W>* xi, V<T, W>* yr, V<T, W>* yi) {",
             "    %s_net<T, W>(xr, xi, yr, yi);" % m.name,

@@ -3,9 +3,9 @@ direction whose network is written, at the AVX-class levels (AVX, AVX2 and
 both AVX-512 levels), each level in the form real_radix_nets gives it.
 
 The builders come from the modules real_radix_nets_small (1, 2, 4), _pow2
-(8, 16, 32), _odd_a (3, 5, 6, 7, 9, 10) and _odd_b (11 to 15); a radix no
-module holds yet has no member, and the C++ frame runs it on its own DFT
-(src/codelets/real_radix/). The members' networks are emitted over the
+(8, 16, 32), _odd_a (3, 5, 6, 7, 9, 10) and _odd_b (11 to 15); the C++
+frame (src/codelets/real_radix/) instantiates every radix, so a radix
+without a network does not compile. The members' networks are emitted over the
 level's vectors (emit_cpp.emit_lane_family) into one header that the frame
 includes: per member a template on arrays of input and output points.
 """
