@@ -11,11 +11,10 @@
 // them one complex value at a time. Every group of transforms is read whole
 // before it is written, so a kernel may work in place when input and output
 // share their layout.
-#include <string.h>
-
 #include "src/codelets/level_api.h"
 #include "src/codelets/m1d_kernels.h"
 #include "src/codelets/vector_dft.h"
+#include "src/copy/batch/strided_copy.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -34,19 +33,18 @@ void column_pass(const void* in_v, void* out_v, int64_t in_stride, int64_t count
   const T* in = static_cast<const T*>(in_v);
   T* out = static_cast<T*>(out_v);
   constexpr int64_t lanes = kM1dLanes<T>;
+  constexpr int kB = 2 * static_cast<int>(sizeof(T));  // bytes of a complex value
   const PackedOps<T> vec;
   int64_t c = 0;
   for (; c + lanes <= count; c += lanes) {
-    typename PackedOps<T>::C x[M];
+    typename PackedOps<T>::C x[M], y[M];
     for (int r = 0; r < M; ++r) x[r] = vec.load(in + 2 * c + r * in_stride);
-    vdft::any_dft<T, M, Fwd>(vec, x);
-    // Transpose through the stack: each column's M outputs are adjacent.
+    vdft::any_dft_to<T, M, Fwd>(vec, x, y);
+    // Transpose through the stack (the batch copy's register tiles): each
+    // column's M outputs are adjacent.
     alignas(64) T t[M * 2 * lanes];
-    for (int k = 0; k < M; ++k) vec.store(t + k * 2 * lanes, x[k]);
-    for (int64_t u = 0; u < lanes; ++u) {
-      T* o = out + (c + u) * out_stride;
-      for (int k = 0; k < M; ++k) memcpy(o + 2 * k, t + k * 2 * lanes + 2 * u, 2 * sizeof(T));
-    }
+    for (int k = 0; k < M; ++k) vec.store(t + k * 2 * lanes, y[k]);
+    copy_detail::copy_vectors<true, kB, kB>(M, lanes, out + c * out_stride, out_stride / 2, t, lanes, 1);
   }
   const ScalarOps<T> one;
   for (; c < count; ++c) {
@@ -97,8 +95,9 @@ void twiddle_pass(const void* in_v, void* out_v, const void* twiddles, int64_t i
       const CV sv = CV::load(rec + 2 * lanes);
       x[c] = vec.mul(vec.load(in + 2 * k1 + c * in_stride), CV::load(rec), Fwd ? sv : CV::zero() - sv);
     }
-    vdft::any_dft<T, L, Fwd>(vec, x);
-    for (int k = 0; k < L; ++k) vec.store(out + 2 * k1 + k * out_stride, x[k]);
+    CV y[L];
+    vdft::any_dft_to<T, L, Fwd>(vec, x, y);
+    for (int k = 0; k < L; ++k) vec.store(out + 2 * k1 + k * out_stride, y[k]);
   }
   for (; k1 < end; ++k1) single(k1);
 }
