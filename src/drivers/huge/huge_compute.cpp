@@ -12,10 +12,8 @@
 //      own when no other call holds it, else a scratch one; the rows are
 //      transformed there and scattered to the output B rows at a time;
 //   B  (workspace avoided, out of place) the output itself: column k becomes
-//      the contiguous run out[k * n1 ..] (stored past the caches when the
-//      output is larger than the last-level cache can keep), and the row
-//      step gathers B rows (n1 apart) into a buffer, transforms and scatters
-//      them back;
+//      the contiguous run out[k * n1 ..], and the row step gathers B rows
+//      (n1 apart) into a buffer, transforms and scatters them back;
 //   C  (workspace avoided, in place) the data, transposed in place first so
 //      that column k is the run data[k * n1 ..]; each run is copied into a
 //      one-column buffer, transformed there and twiddled back; then as B.
@@ -40,11 +38,9 @@
 #include "src/drivers/huge/huge_api.h"
 #include "src/drivers/huge/huge_traits.h"
 #include "src/drivers/level_api.h"
-#include "src/service/repro_mode.h"
 #include "src/service/service_context.h"
 #include "src/simd/shuffle.h"
 #include "src/simd/slots.h"
-#include "src/simd/stream.h"
 #include "src/simd/vec.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -102,9 +98,7 @@ template <bool Fuse, class T>
 // Rows j = 0 .. n - 1 of column k: dst[j * stride] = src[j] * T(j, k) (the
 // conjugate backward). w0 addresses w[0]; src and dst may be the same run
 // when stride is 1. Strided is false exactly when stride is 1.
-// Stream (contiguous runs only): the vectors are stored past the caches, the
-// values in front of the first vector-aligned one of dst one at a time.
-template <class T, bool Strided, bool Stream = false>
+template <class T, bool Strided>
 void twiddle_run(const T* src, T* dst, int64_t stride, int64_t n, int64_t k, const T* w0, bool forward) {
   using L = HugeLevel<T>;
   constexpr int kP = L::kPerVector;
@@ -114,13 +108,7 @@ void twiddle_run(const T* src, T* dst, int64_t stride, int64_t n, int64_t k, con
   using Vt = V<T, kW>;
   const Vt plus_minus = alternate<T, kW>(T(1)), minus_plus = alternate<T, kW>(T(-1));
   const Vt direction = forward ? Vt::broadcast(T(1)) : plus_minus;
-  static_assert(!(Strided && Stream), "streams contiguous runs");
   int64_t j = 0;
-  if constexpr (Stream) {
-    for (; j < n && reinterpret_cast<uintptr_t>(dst + 2 * j) % sizeof(Vt) != 0; ++j)
-      twiddle_one<L::kFuse>(src + 2 * j, dst + 2 * j, w0 + 2 * (k + j), w0 + 2 * (k >= j ? k - j : j - k),
-                            forward);
-  }
   for (; j + kP <= n; j += kP) {
     const Vt s = Vt::load(w0 + 2 * (k + j));
     const int64_t m = k - j;  // lane p needs w[|m - p|]
@@ -135,8 +123,6 @@ void twiddle_run(const T* src, T* dst, int64_t stride, int64_t n, int64_t k, con
         dst[2 * (j + p) * stride] = lanes[2 * p];
         dst[2 * (j + p) * stride + 1] = lanes[2 * p + 1];
       }
-    } else if constexpr (Stream) {
-      stream_store(y, dst + 2 * j);
     } else {
       y.store(dst + 2 * j);
     }
@@ -259,18 +245,9 @@ struct Huge {
   // in route C they already lie in the runs, and each is copied into the
   // buffer (one column), a sequential read, so that the transform works in
   // the cache and not on memory. The twiddled values go from the buffer to
-  // the run, past the caches when `stream`. Stops at the first failing
-  // transform.
+  // the run. Stops at the first failing transform.
   static int32_t columns_to_runs(const T* in, const HugePlan& p, T* runs, T* buffer, DimComputeFn fn,
-                                 void* sub_work, const T* w0, bool gathered, bool stream) {
-    const auto twiddle = [&](const T* column, int64_t k) {
-      T* run = runs + 2 * k * p.n1;
-      if (stream) {
-        twiddle_run<T, false, true>(column, run, 1, p.n1, k, w0, Forward);
-      } else {
-        twiddle_run<T, false>(column, run, 1, p.n1, k, w0, Forward);
-      }
-    };
+                                 void* sub_work, const T* w0, bool gathered) {
     const int64_t step = gathered ? kB : 1;
     for (int64_t c0 = 0; c0 < p.n2; c0 += step) {
       const int64_t count = p.n2 - c0 < step ? p.n2 - c0 : step;
@@ -284,9 +261,10 @@ struct Huge {
         const int32_t s = fn(v, v, p.col_desc, sub_work);
         if (s != PELX_STATUS_OK) return s;
       }
-      for (int64_t c = 0; c < count; ++c) twiddle(buffer + 2 * c * p.ld1, c0 + c);
+      for (int64_t c = 0; c < count; ++c)
+        twiddle_run<T, false>(buffer + 2 * c * p.ld1, runs + 2 * (c0 + c) * p.n1, 1, p.n1, c0 + c, w0,
+                              Forward);
     }
-    if (stream) store_fence();
     return PELX_STATUS_OK;
   }
 
@@ -326,14 +304,6 @@ struct Huge {
     return PELX_STATUS_OK;
   }
 
-  // Whether route B's column step stores its runs past the caches: when the
-  // output, which the row step reads again from its start, is larger than
-  // half the last-level cache, so that it would not stay there anyway.
-  static bool stream_runs(const HugePlan& p) {
-    const int64_t cache = svc_cache_sizes(0);
-    return cache > 0 && p.n1 * p.n2 * 2 * static_cast<int64_t>(sizeof(T)) > cache / 2;
-  }
-
   static int32_t compute(void* in_arg, void* out_arg, Descriptor* node) {
     Held h;
     h.plan = static_cast<HugePlan*>(node->huge_plan);
@@ -369,8 +339,7 @@ struct Huge {
       return status;
     }
     if (route == 'C') P::transpose_in_place(p.n2, p.n1, in);
-    status = columns_to_runs(in, p, dest, h.col_buffer, col_fn, h.col_sub_work, w0, route == 'B',
-                             route == 'B' && stream_runs(p));
+    status = columns_to_runs(in, p, dest, h.col_buffer, col_fn, h.col_sub_work, w0, route == 'B');
     if (status == PELX_STATUS_OK)
       status = rows_through_buffer(p, dest, h.row_buffer, row_fn, h.row_sub_work, s);
     return status;
