@@ -167,22 +167,32 @@ PELX_VDFT_INLINE void dit_step(const Ops& ops, typename Ops::C* y) {
   }
 }
 
-// The N-point DFT of the points x[0], x[S], ..., x[(N - 1) S] into y[0..N),
-// natural order: radix-4 steps, one radix-2 step at the top when log2 N is
-// odd; each sub-transform is finished before the next starts, which keeps
-// few values live at a time.
-template <class T, int Top, int N, int S, bool Fwd, class Ops>
-PELX_VDFT_INLINE void dit(const Ops& ops, const typename Ops::C* x, typename Ops::C* y) {
+// The N-point DFT of the points x(first), x(first + S), ...,
+// x(first + (N - 1) S) into y[0..N), natural order: radix-4 steps, one
+// radix-2 step at the top when log2 N is odd; each sub-transform is finished
+// before the next starts, which keeps few values live at a time. x gives
+// point i of the outermost transform (an array read, or a load from memory,
+// so that the points go straight into the network).
+template <class T, int Top, int N, int S, bool Fwd, class Ops, class Points>
+PELX_VDFT_INLINE void dit(const Ops& ops, const Points& x, int first, typename Ops::C* y) {
   if constexpr (N == 1) {
-    y[0] = x[0];
+    y[0] = x(first);
   } else {
     constexpr int kLog = __builtin_ctz(N);
     constexpr int R = (kLog % 2 != 0 && N == Top) || N == 2 ? 2 : 4;
     constexpr int M = N / R;
 #pragma GCC unroll 4
-    for (int q = 0; q < R; ++q) dit<T, Top, M, R * S, Fwd>(ops, x + q * S, y + q * M);
+    for (int q = 0; q < R; ++q) dit<T, Top, M, R * S, Fwd>(ops, x, first + q * S, y + q * M);
     dit_step<T, Top, R, M, Fwd>(ops, y);
   }
+}
+
+// The N-point DFT (a power of two) of the points x(0) .. x(N - 1) into
+// y[0..N), natural order.
+template <class T, int N, bool Fwd, class Ops, class Points>
+PELX_VDFT_INLINE void dft_of(const Ops& ops, const Points& x, typename Ops::C* y) {
+  static_assert(N >= 2 && (N & (N - 1)) == 0, "power-of-two lengths");
+  dit<T, N, N, 1, Fwd>(ops, x, 0, y);
 }
 
 // The N-point DFT of x[0..N) in place, natural order in and out, by the
@@ -191,7 +201,8 @@ template <class T, int N, bool Fwd, class Ops>
 PELX_VDFT_INLINE void dft(const Ops& ops, typename Ops::C* x) {
   static_assert(N >= 2 && (N & (N - 1)) == 0, "power-of-two lengths");
   typename Ops::C y[N];
-  dit<T, N, N, 1, Fwd>(ops, x, y);
+  dft_of<T, N, Fwd>(
+      ops, [x](int i) { return x[i]; }, y);
 #pragma GCC unroll 128
   for (int k = 0; k < N; ++k) x[k] = y[k];
 }
@@ -254,7 +265,8 @@ PELX_VDFT_INLINE void any_dft(const Ops& ops, typename Ops::C* x) {
 template <class T, int N, bool Fwd, class Ops>
 PELX_VDFT_INLINE void any_dft_to(const Ops& ops, typename Ops::C* x, typename Ops::C* y) {
   if constexpr (N >= 2 && (N & (N - 1)) == 0) {
-    dit<T, N, N, 1, Fwd>(ops, x, y);
+    dft_of<T, N, Fwd>(
+        ops, [x](int i) { return x[i]; }, y);
   } else {
     direct<T, N, Fwd>(ops, x);
 #pragma GCC unroll 128
