@@ -11,11 +11,10 @@
 // them one complex value at a time. Every group of transforms is read whole
 // before it is written, so a kernel may work in place when input and output
 // share their layout.
-#include <string.h>
-
 #include "src/codelets/level_api.h"
 #include "src/codelets/m1d_kernels.h"
 #include "src/codelets/vector_dft.h"
+#include "src/copy/batch/strided_copy.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -34,19 +33,25 @@ void column_pass(const void* in_v, void* out_v, int64_t in_stride, int64_t count
   const T* in = static_cast<const T*>(in_v);
   T* out = static_cast<T*>(out_v);
   constexpr int64_t lanes = kM1dLanes<T>;
+  constexpr int kB = 2 * static_cast<int>(sizeof(T));  // bytes of a complex value
   const PackedOps<T> vec;
   int64_t c = 0;
   for (; c + lanes <= count; c += lanes) {
-    typename PackedOps<T>::C x[M];
-    for (int r = 0; r < M; ++r) x[r] = vec.load(in + 2 * c + r * in_stride);
-    vdft::any_dft<T, M, Fwd>(vec, x);
-    // Transpose through the stack: each column's M outputs are adjacent.
-    alignas(64) T t[M * 2 * lanes];
-    for (int k = 0; k < M; ++k) vec.store(t + k * 2 * lanes, x[k]);
-    for (int64_t u = 0; u < lanes; ++u) {
-      T* o = out + (c + u) * out_stride;
-      for (int k = 0; k < M; ++k) memcpy(o + 2 * k, t + k * 2 * lanes + 2 * u, 2 * sizeof(T));
+    typename PackedOps<T>::C y[M];
+    const T* column = in + 2 * c;
+    if constexpr ((M & (M - 1)) == 0) {
+      vdft::dft_of<T, M, Fwd>(
+          vec, [column, in_stride](int r) { return PackedOps<T>::load(column + r * in_stride); }, y);
+    } else {
+      typename PackedOps<T>::C x[M];
+      for (int r = 0; r < M; ++r) x[r] = vec.load(column + r * in_stride);
+      vdft::any_dft_to<T, M, Fwd>(vec, x, y);
     }
+    // Transpose through the stack (the batch copy's register tiles): each
+    // column's M outputs are adjacent.
+    alignas(64) T t[M * 2 * lanes];
+    for (int k = 0; k < M; ++k) vec.store(t + k * 2 * lanes, y[k]);
+    copy_detail::copy_vectors<true, kB, kB>(M, lanes, out + c * out_stride, out_stride / 2, t, lanes, 1);
   }
   const ScalarOps<T> one;
   for (; c < count; ++c) {
@@ -88,17 +93,24 @@ void twiddle_pass(const void* in_v, void* out_v, const void* twiddles, int64_t i
   int64_t k1 = start;
   for (; k1 < end && k1 % lanes != 0; ++k1) single(k1);
   for (; k1 + lanes <= end; k1 += lanes) {
-    CV x[L];
-    x[0] = vec.load(in + 2 * k1);
-    for (int c = 1; c < L; ++c) {
+    // Point c >= 1 times its factor; the record's sines are (s, -s) pairs:
+    // as they stand they give the forward factor, negated its conjugate.
+    const auto point = [&](int c) {
+      const CV v = vec.load(in + 2 * k1 + c * in_stride);
+      if (c == 0) return v;
       const T* rec = record(k1, c);
-      // The record's sines are (s, -s) pairs: as they stand they give the
-      // forward factor, negated its conjugate.
       const CV sv = CV::load(rec + 2 * lanes);
-      x[c] = vec.mul(vec.load(in + 2 * k1 + c * in_stride), CV::load(rec), Fwd ? sv : CV::zero() - sv);
+      return vec.mul(v, CV::load(rec), Fwd ? sv : CV::zero() - sv);
+    };
+    CV y[L];
+    if constexpr ((L & (L - 1)) == 0) {
+      vdft::dft_of<T, L, Fwd>(vec, point, y);
+    } else {
+      CV x[L];
+      for (int c = 0; c < L; ++c) x[c] = point(c);
+      vdft::any_dft_to<T, L, Fwd>(vec, x, y);
     }
-    vdft::any_dft<T, L, Fwd>(vec, x);
-    for (int k = 0; k < L; ++k) vec.store(out + 2 * k1 + k * out_stride, x[k]);
+    for (int k = 0; k < L; ++k) vec.store(out + 2 * k1 + k * out_stride, y[k]);
   }
   for (; k1 < end; ++k1) single(k1);
 }

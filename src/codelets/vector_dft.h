@@ -4,7 +4,7 @@
 // (PackedOps); SplitOps holds the real and the imaginary parts of a full
 // vector's lanes in two vectors; ScalarOps runs the same steps on one complex
 // value with the same roundings, for columns left over and for transforms
-// whose points are adjacent. Powers of two take a radix-2
+// whose points are adjacent. Powers of two take a radix-4
 // decimation-in-time network (dft), other lengths a direct sum over the
 // pairs of points j, N - j (direct); any_dft picks.
 //
@@ -130,47 +130,81 @@ struct ScalarOps {
   }
 };
 
-// The N-point DFT of x[0..N) in place, natural order in and out: bit-reversed
-// reordering, then log2 N radix-2 stages; the factor of the stage of span h
-// at position k is exp(-+2 pi i k / (2h)): 1 at k = 0, -+i at k = h/2.
+// One radix-2 or radix-4 step of the decimation-in-time network: y holds,
+// for each residue q < R, the M-point DFT of the points q, q + R, q + 2R, ...
+// of the whole (at y[q M ..]); point k of transform q is multiplied by
+// w^(q k) (w = exp(-+2 pi i / (R M)); the factor 1 at q k = 0, -+i at a
+// quarter turn), and the R-point butterflies leave the DFT of the whole in
+// natural order in y. The factors are read from the table of the outermost
+// length Top, index q k Top / (R M).
+template <class T, int Top, int R, int M, bool Fwd, class Ops>
+PELX_VDFT_INLINE void dit_step(const Ops& ops, typename Ops::C* y) {
+  using C = typename Ops::C;
+  constexpr int kN = R * M;
+  constexpr int kScale = Top / kN;
+  const Roots<T, Top>& w = roots<T, Top>();
+  auto twiddle = [&](C v, int e) {
+    if (e == 0) return v;
+    if (4 * e == kN) return ops.template rot<Fwd>(v);
+    const int j = e * kScale;
+    return ops.mul(v, w.c[j], Fwd ? -w.s[j] : w.s[j]);
+  };
+#pragma GCC unroll 64
+  for (int k = 0; k < M; ++k) {
+    if constexpr (R == 2) {
+      const C a = y[k], b = twiddle(y[M + k], k);
+      y[k] = a + b;
+      y[M + k] = a - b;
+    } else {
+      const C a0 = y[k], a1 = twiddle(y[M + k], k), a2 = twiddle(y[2 * M + k], 2 * k),
+              a3 = twiddle(y[3 * M + k], 3 * k);
+      const C t0 = a0 + a2, t1 = a0 - a2, t2 = a1 + a3, t3 = ops.template rot<Fwd>(a1 - a3);
+      y[k] = t0 + t2;
+      y[M + k] = t1 + t3;
+      y[2 * M + k] = t0 - t2;
+      y[3 * M + k] = t1 - t3;
+    }
+  }
+}
+
+// The N-point DFT of the points x(first), x(first + S), ...,
+// x(first + (N - 1) S) into y[0..N), natural order: radix-4 steps, one
+// radix-2 step at the top when log2 N is odd; each sub-transform is finished
+// before the next starts, which keeps few values live at a time. x gives
+// point i of the outermost transform (an array read, or a load from memory,
+// so that the points go straight into the network).
+template <class T, int Top, int N, int S, bool Fwd, class Ops, class Points>
+PELX_VDFT_INLINE void dit(const Ops& ops, const Points& x, int first, typename Ops::C* y) {
+  if constexpr (N == 1) {
+    y[0] = x(first);
+  } else {
+    constexpr int kLog = __builtin_ctz(N);
+    constexpr int R = (kLog % 2 != 0 && N == Top) || N == 2 ? 2 : 4;
+    constexpr int M = N / R;
+#pragma GCC unroll 4
+    for (int q = 0; q < R; ++q) dit<T, Top, M, R * S, Fwd>(ops, x, first + q * S, y + q * M);
+    dit_step<T, Top, R, M, Fwd>(ops, y);
+  }
+}
+
+// The N-point DFT (a power of two) of the points x(0) .. x(N - 1) into
+// y[0..N), natural order.
+template <class T, int N, bool Fwd, class Ops, class Points>
+PELX_VDFT_INLINE void dft_of(const Ops& ops, const Points& x, typename Ops::C* y) {
+  static_assert(N >= 2 && (N & (N - 1)) == 0, "power-of-two lengths");
+  dit<T, N, N, 1, Fwd>(ops, x, 0, y);
+}
+
+// The N-point DFT of x[0..N) in place, natural order in and out, by the
+// decimation-in-time network of dit (a power-of-two N).
 template <class T, int N, bool Fwd, class Ops>
 PELX_VDFT_INLINE void dft(const Ops& ops, typename Ops::C* x) {
   static_assert(N >= 2 && (N & (N - 1)) == 0, "power-of-two lengths");
-  using C = typename Ops::C;
-  for (int i = 1, j = 0; i < N; ++i) {
-    int bit = N >> 1;
-    for (; (j & bit) != 0; bit >>= 1) j ^= bit;
-    j |= bit;
-    if (i < j) {
-      const C t = x[i];
-      x[i] = x[j];
-      x[j] = t;
-    }
-  }
-  const Roots<T, N>& w = roots<T, N>();
-#pragma GCC unroll 8
-  for (int h = 1; h < N; h *= 2) {
-    const int step = N / (2 * h);
-#pragma GCC unroll 64
-    for (int base = 0; base < N; base += 2 * h) {
-#pragma GCC unroll 64
-      for (int k = 0; k < h; ++k) {
-        C& a = x[base + k];
-        C& b = x[base + h + k];
-        C t;
-        if (k == 0) {
-          t = b;
-        } else if (2 * k == h) {
-          t = ops.template rot<Fwd>(b);
-        } else {
-          const int j = k * step;
-          t = ops.mul(b, w.c[j], Fwd ? -w.s[j] : w.s[j]);
-        }
-        b = a - t;
-        a = a + t;
-      }
-    }
-  }
+  typename Ops::C y[N];
+  dft_of<T, N, Fwd>(
+      ops, [x](int i) { return x[i]; }, y);
+#pragma GCC unroll 128
+  for (int k = 0; k < N; ++k) x[k] = y[k];
 }
 
 // The N-point DFT of x[0..N) in place for any N >= 1, summed directly over
@@ -214,7 +248,7 @@ PELX_VDFT_INLINE void direct(const Ops& ops, typename Ops::C* x) {
   }
 }
 
-// The N-point DFT in place: the radix-2 network for powers of two, the
+// The N-point DFT in place: the radix-4 network for powers of two, the
 // direct sum otherwise.
 template <class T, int N, bool Fwd, class Ops>
 PELX_VDFT_INLINE void any_dft(const Ops& ops, typename Ops::C* x) {
@@ -222,6 +256,21 @@ PELX_VDFT_INLINE void any_dft(const Ops& ops, typename Ops::C* x) {
     dft<T, N, Fwd>(ops, x);
   } else {
     direct<T, N, Fwd>(ops, x);
+  }
+}
+
+// The N-point DFT of x[0..N) into y[0..N), natural order: the radix-4
+// network read straight from x for powers of two (x is left as it was), the
+// direct sum in x then copied otherwise.
+template <class T, int N, bool Fwd, class Ops>
+PELX_VDFT_INLINE void any_dft_to(const Ops& ops, typename Ops::C* x, typename Ops::C* y) {
+  if constexpr (N >= 2 && (N & (N - 1)) == 0) {
+    dft_of<T, N, Fwd>(
+        ops, [x](int i) { return x[i]; }, y);
+  } else {
+    direct<T, N, Fwd>(ops, x);
+#pragma GCC unroll 128
+    for (int k = 0; k < N; ++k) y[k] = x[k];
   }
 }
 
@@ -233,12 +282,12 @@ PELX_VDFT_INLINE void any_dft(const Ops& ops, typename Ops::C* x) {
 template <class T, int N, bool Fwd, bool Scaled, class Ops>
 PELX_VDFT_INLINE void small_group(const Ops& ops, const T* in, T* out, int64_t is, int64_t os, const T* tw,
                                   T scale) {
-  typename Ops::C x[N];
+  typename Ops::C x[N], y[N];
   for (int k = 0; k < N; ++k) x[k] = ops.load(in + k * is);
   if (tw != nullptr)
     for (int k = 1; k < N; ++k) x[k] = ops.mul(x[k], tw[2 * k - 2], Fwd ? tw[2 * k - 1] : -tw[2 * k - 1]);
-  any_dft<T, N, Fwd>(ops, x);
-  for (int k = 0; k < N; ++k) ops.store(out + k * os, Scaled ? ops.scale(x[k], scale) : x[k]);
+  any_dft_to<T, N, Fwd>(ops, x, y);
+  for (int k = 0; k < N; ++k) ops.store(out + k * os, Scaled ? ops.scale(y[k], scale) : y[k]);
 }
 
 #undef PELX_VDFT_INLINE

@@ -15,7 +15,8 @@
 //      the contiguous run out[k * n1 ..], and the row step gathers B rows
 //      (n1 apart) into a buffer, transforms and scatters them back;
 //   C  (workspace avoided, in place) the data, transposed in place first so
-//      that column k is the run data[k * n1 ..]; then as B.
+//      that column k is the run data[k * n1 ..]; each run is copied into a
+//      one-column buffer, transformed there and twiddled back; then as B.
 // Every buffer a call needs is taken before any data is touched, so a call
 // that cannot have its memory leaves the data as it found it (route C has not
 // transposed yet); every buffer is handed back on every path.
@@ -31,6 +32,7 @@
 // entries in front of w[0] cover a vector that straddles it, so there is one
 // test per vector and none per element.
 #include <cstdint>
+#include <cstring>
 
 #include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/huge/huge_api.h"
@@ -239,23 +241,29 @@ struct Huge {
   }
 
   // Routes B and C's column step: column k ends as the run runs[k * n1 ..].
-  // In route B the columns are gathered from the input B at a time; in route
-  // C they already lie there. Stops at the first failing transform.
+  // Route B gathers the columns from the input B at a time into the buffer;
+  // in route C they already lie in the runs, and each is copied into the
+  // buffer (one column), a sequential read, so that the transform works in
+  // the cache and not on memory. The twiddled values go from the buffer to
+  // the run. Stops at the first failing transform.
   static int32_t columns_to_runs(const T* in, const HugePlan& p, T* runs, T* buffer, DimComputeFn fn,
-                                 void* sub_work, const T* w0) {
-    for (int64_t c0 = 0; c0 < p.n2; c0 += kB) {
-      const int64_t count = p.n2 - c0 < kB ? p.n2 - c0 : kB;
-      if (buffer != nullptr) copy_gather_vectors<T>(p.n1, count, buffer, p.ld1, in + 2 * c0, p.n2, 1);
+                                 void* sub_work, const T* w0, bool gathered) {
+    const int64_t step = gathered ? kB : 1;
+    for (int64_t c0 = 0; c0 < p.n2; c0 += step) {
+      const int64_t count = p.n2 - c0 < step ? p.n2 - c0 : step;
+      if (gathered) {
+        copy_gather_vectors<T>(p.n1, count, buffer, p.ld1, in + 2 * c0, p.n2, 1);
+      } else {
+        memcpy(buffer, runs + 2 * c0 * p.n1, static_cast<size_t>(p.n1) * 2 * sizeof(T));
+      }
       for (int64_t c = 0; c < count; ++c) {
-        T* v = buffer != nullptr ? buffer + 2 * c * p.ld1 : runs + 2 * (c0 + c) * p.n1;
+        T* v = buffer + 2 * c * p.ld1;
         const int32_t s = fn(v, v, p.col_desc, sub_work);
         if (s != PELX_STATUS_OK) return s;
       }
-      for (int64_t c = 0; c < count; ++c) {
-        T* run = runs + 2 * (c0 + c) * p.n1;
-        twiddle_run<T, false>(buffer != nullptr ? buffer + 2 * c * p.ld1 : run, run, 1, p.n1, c0 + c, w0,
+      for (int64_t c = 0; c < count; ++c)
+        twiddle_run<T, false>(buffer + 2 * c * p.ld1, runs + 2 * (c0 + c) * p.n1, 1, p.n1, c0 + c, w0,
                               Forward);
-      }
     }
     return PELX_STATUS_OK;
   }
@@ -311,10 +319,8 @@ struct Huge {
 
     // Every buffer first.
     if (route == 'A' && !take_work(h)) return PELX_STATUS_NO_MEMORY;
-    if (route != 'C') {
-      h.col_buffer = scratch((p.n2 < kB ? p.n2 : kB) * p.ld1, 4096);
-      if (h.col_buffer == nullptr) return PELX_STATUS_NO_MEMORY;
-    }
+    h.col_buffer = scratch((route == 'C' ? 1 : p.n2 < kB ? p.n2 : kB) * p.ld1, 4096);
+    if (h.col_buffer == nullptr) return PELX_STATUS_NO_MEMORY;
     if (route != 'A') {
       h.row_buffer = scratch((p.n1 < kB ? p.n1 : kB) * p.ld2, 4096);
       if (h.row_buffer == nullptr) return PELX_STATUS_NO_MEMORY;
@@ -333,7 +339,7 @@ struct Huge {
       return status;
     }
     if (route == 'C') P::transpose_in_place(p.n2, p.n1, in);
-    status = columns_to_runs(in, p, dest, h.col_buffer, col_fn, h.col_sub_work, w0);
+    status = columns_to_runs(in, p, dest, h.col_buffer, col_fn, h.col_sub_work, w0, route == 'B');
     if (status == PELX_STATUS_OK)
       status = rows_through_buffer(p, dest, h.row_buffer, row_fn, h.row_sub_work, s);
     return status;

@@ -10,8 +10,10 @@
 // kernels of the element type.
 //
 // Level: the block width (columns gathered, rows moved at a time: 8 complex
-// doubles or 16 complex singles at the SSE2 to AVX levels, half that from
-// AVX2 on), the form of the column step (fused at the SSE2 to AVX levels:
+// doubles or 16 complex singles at the SSE2 to AVX levels, 32 or 64 from
+// AVX2 on, so that every strided row gives the copies 512 adjacent bytes:
+// narrower blocks leave the strided copies waiting on memory and the pages'
+// translations), the form of the column step (fused at the SSE2 to AVX levels:
 // the twiddle product is stored straight into the work matrix; split from
 // AVX2 on: the block is twiddled in its buffer and then scattered by the
 // batch copy), the width of the twiddle kernels (128-bit vectors below AVX2,
@@ -80,7 +82,7 @@ template <class T>
 struct HugeLevel {
   static constexpr bool kSplitForm = PELX_LEVEL >= 5;
   static constexpr bool kFuse = kHasFma;
-  static constexpr int64_t kBlock = (kSplitForm ? 4 : 8) * static_cast<int64_t>(sizeof(double) / sizeof(T));
+  static constexpr int64_t kBlock = (kSplitForm ? 32 : 8) * static_cast<int64_t>(sizeof(double) / sizeof(T));
   // Complex values per vector of the twiddle kernels.
   static constexpr int kPerVector = (kSplitForm ? kVectorBytes : 16) / static_cast<int>(2 * sizeof(T));
 };
