@@ -21,6 +21,19 @@ LEVELS_OF_FORM = {"unfused": (4,), "fma_c": (5,), "fma_m": (6,), "fma_s": (7,)}
 FORM_OF_LEVEL = {level: form for form, levels in LEVELS_OF_FORM.items() for level in levels}
 
 
+class ConstantNodes:
+    """The constant nodes of one network, each made once, at its first use."""
+
+    def __init__(self, net):
+        self.net, self.nodes = net, {}
+
+    def __call__(self, constant):
+        node = self.nodes.get(constant.name)
+        if node is None:
+            node = self.nodes[constant.name] = self.net.const(constant)
+        return node
+
+
 def radix_net(radix, direction, form, build):
     """The checked-shape network of one radix and direction in one form."""
     name = "m1d_real_radix%d_%s" % (radix, direction)

@@ -71,7 +71,7 @@ def _plus_i(net, a, b):
     return (net.sub(a[0], b[1]), net.add(a[1], b[0])), (net.add(a[0], b[1]), net.sub(a[1], b[0]))
 
 
-def _butterfly3(net, h, m, a, b, c, backward, fuse_t, fuse_sine):
+def butterfly3(net, h, m, a, b, c, backward, fuse_t, fuse_sine):
     """The 3-point DFT of (a, b, c): s = b + c, d = b - c, z0 = a + s,
     t = a + h*s; forward z1 = t + i*m*d and z2 = t - i*m*d (m = -sin(2 pi/3)),
     backward the two exchanged. t is one fused step where fuse_t; the four
@@ -142,7 +142,7 @@ def build3(net, x, backward, form):
     h, m = net.const(R3_C1), net.const(R3_C2)
     fused = form != "unfused"
     fuse_sine = form in ("fma_m", "fma_s") or (form == "fma_c" and not backward)
-    return list(_butterfly3(net, h, m, x[0], x[1], x[2], backward, fused, fuse_sine))
+    return list(butterfly3(net, h, m, x[0], x[1], x[2], backward, fused, fuse_sine))
 
 
 def build6(net, x, backward, form):
@@ -156,8 +156,8 @@ def build6(net, x, backward, form):
     h, m = net.const(R3_C1), net.const(R3_C2)
     fused = form != "unfused"
     fuse_sine = form == "fma_m" or (form in ("fma_c", "fma_s") and backward)
-    a = _butterfly3(net, h, m, x[0], x[2], x[4], backward, fused, fuse_sine)
-    b = _butterfly3(net, h, m, x[3], x[5], x[1], backward, fused, fuse_sine)
+    a = butterfly3(net, h, m, x[0], x[2], x[4], backward, fused, fuse_sine)
+    b = butterfly3(net, h, m, x[3], x[5], x[1], backward, fused, fuse_sine)
     y = [None] * 6
     for k, (even, odd) in enumerate(((0, 3), (4, 1), (2, 5))):
         y[even] = _csum(net, a[k], b[k])
@@ -276,7 +276,7 @@ def build9(net, x, backward, form):
         sine = (backward, False)
     else:
         sine = (False, False)
-    u = [list(_butterfly3(net, h, m, x[n], x[n + 3], x[n + 6], backward, fused, sine[0])) for n in range(3)]
+    u = [list(butterfly3(net, h, m, x[n], x[n + 3], x[n + 6], backward, fused, sine[0])) for n in range(3)]
     for n, k, q in ((1, 1, 1), (1, 2, 2), (2, 1, 2), (2, 2, 4)):
         c, sm = tw[q]
         re, im = u[n][k]
@@ -291,7 +291,7 @@ def build9(net, x, backward, form):
             u[n][k] = (net.fms(re, c, net.mul(im, sm)), net.fma(im, c, net.mul(re, sm)))
     y = [None] * 9
     for k in range(3):
-        y[k], y[k + 3], y[k + 6] = _butterfly3(net, h, m, u[0][k], u[1][k], u[2][k], backward, fused, sine[1])
+        y[k], y[k + 3], y[k + 6] = butterfly3(net, h, m, u[0][k], u[1][k], u[2][k], backward, fused, sine[1])
     return y
 
 

@@ -43,6 +43,9 @@ same network.
 """
 
 from ..constants import Constant, Formula
+from .real_radix_nets import ConstantNodes
+from .real_radix_nets_odd_a import R3_C1, R3_C2, R5_C1, R5_C2, R5_S1, R5_S2, R7_C, R7_S, butterfly3
+from .real_radix_nets_small import dft4
 
 X0 = "x0"
 
@@ -92,31 +95,13 @@ R13_NSIN = {
     5: _nsin("ns5_13", 5, 13, "-0.6631226582407952", "-0.66312265"),
     6: _nsin("ns6_13", 6, 13, "-0.23931566428755768", "-0.23931566"),
 }
-R7_COS = {
-    1: _cos("c1_7", 1, 7, "0.6234898018587336", "0.6234898"),
-    2: _cos("c2_7", 2, 7, "-0.22252093395631434", "-0.22252093"),
-    3: _cos("c3_7", 3, 7, "-0.900968867902419", "-0.90096885"),
-}
-R7_NSIN = {
-    1: _nsin("ns1_7", 1, 7, "-0.7818314824680298", "-0.7818315"),
-    2: _nsin("ns2_7", 2, 7, "-0.9749279121818236", "-0.9749279"),
-    3: _nsin("ns3_7", 3, 7, "-0.43388373911755823", "-0.43388373"),
-}
-# The 3-point constants: cos(2 pi/3) and -sin(2 pi/3), the nearest values.
-R3_COS = Constant("c1_3", "-0.5", Formula("cos", 1, 3), literal_s="-0.5")
-R3_NSIN = Constant("c2_3", "-0.8660254037844386", Formula("sin", 1, 3, scale=-1), literal_s="-0.8660254")
-# The 5-point constants. The doubles of cos(4 pi/5) and -sin(4 pi/5) are one
-# unit in the last place off the nearest doubles (toward +inf and toward
-# -inf); the floats are the nearest ones.
-R5_COS = {
-    1: Constant("c1_5", "0.30901699437494745", Formula("cos", 1, 5), literal_s="0.309017"),
-    2: Constant("c2_5", "-0.8090169943749473", Formula("cos", 2, 5), "nearest", ulp=1, literal_s="-0.809017"),
-}
-R5_NSIN = {
-    1: Constant("ns1_5", "-0.9510565162951535", Formula("sin", 1, 5, scale=-1), literal_s="-0.95105654"),
-    2: Constant("ns2_5", "-0.5877852522924732", Formula("sin", 2, 5, scale=-1), "nearest", ulp=-1,
-                literal_s="-0.58778524"),
-}
+# The 7-, 3- and 5-point steps use the tables of radices 7, 3 and 5 (the
+# same literals, one definition).
+R7_COS = dict(enumerate(R7_C, 1))
+R7_NSIN = dict(enumerate(R7_S, 1))
+R3_COS, R3_NSIN = R3_C1, R3_C2
+R5_COS = {1: R5_C1, 2: R5_C2}
+R5_NSIN = {1: R5_S1, 2: R5_S2}
 
 CONSTANTS = {
     11: list(R11_COS.values()) + list(R11_NSIN.values()),
@@ -125,19 +110,6 @@ CONSTANTS = {
     14: list(R7_COS.values()) + list(R7_NSIN.values()),
     15: [R3_COS, R3_NSIN] + list(R5_COS.values()) + list(R5_NSIN.values()),
 }
-
-
-class _Pool:
-    """The constant nodes of one network, each loaded once at its first use."""
-
-    def __init__(self, net):
-        self.net, self.nodes = net, {}
-
-    def __call__(self, constant):
-        node = self.nodes.get(constant.name)
-        if node is None:
-            node = self.nodes[constant.name] = self.net.const(constant)
-        return node
 
 
 # ---------------------------------------------------------- signed values
@@ -251,47 +223,6 @@ def _prime(net, pool, x, backward, r, cos, nsin, y0_grouping, cos_groupings, sin
     return y
 
 
-def _three(net, pool, f, s, t, backward, fused, fuse_sine):
-    """3-point DFT of (f, s, t): S = s + t, D = s - t, P0 = f + S,
-    T = f + c1 S, forward P1 = T + i c2 D and P2 = T - i c2 D (backward
-    exchanged). `fused` forms T with one fused step; `fuse_sine` folds each
-    c2 product into the addition that takes it in (otherwise the products
-    c2 D.re and c2 D.im are rounded first)."""
-    c1, c2 = pool(R3_COS), pool(R3_NSIN)
-    S = (net.add(s[0], t[0]), net.add(s[1], t[1]))
-    D = (net.sub(s[0], t[0]), net.sub(s[1], t[1]))
-    p0 = (net.add(f[0], S[0]), net.add(f[1], S[1]))
-    if fused:
-        T = (net.fma(S[0], c1, f[0]), net.fma(S[1], c1, f[1]))
-    else:
-        T = (net.add(f[0], net.mul(S[0], c1)), net.add(f[1], net.mul(S[1], c1)))
-    if fuse_sine:
-        plus_i = (net.fnma(D[1], c2, T[0]), net.fma(D[0], c2, T[1]))
-        minus_i = (net.fma(D[1], c2, T[0]), net.fnma(D[0], c2, T[1]))
-    else:
-        w = (net.mul(D[0], c2), net.mul(D[1], c2))
-        plus_i = (net.sub(T[0], w[1]), net.add(T[1], w[0]))
-        minus_i = (net.add(T[0], w[1]), net.sub(T[1], w[0]))
-    return [p0] + ([minus_i, plus_i] if backward else [plus_i, minus_i])
-
-
-def _four(net, g, backward):
-    """4-point DFT of g0..g3, additions only: u = g0 + g2, v = g0 - g2,
-    w = g1 + g3, z = g1 - g3; Y0 = u + w, Y2 = u - w, forward Y1 = v - i z and
-    Y3 = v + i z (backward exchanged)."""
-    u = (net.add(g[0][0], g[2][0]), net.add(g[0][1], g[2][1]))
-    v = (net.sub(g[0][0], g[2][0]), net.sub(g[0][1], g[2][1]))
-    w = (net.add(g[1][0], g[3][0]), net.add(g[1][1], g[3][1]))
-    z = (net.sub(g[1][0], g[3][0]), net.sub(g[1][1], g[3][1]))
-    y0 = (net.add(u[0], w[0]), net.add(u[1], w[1]))
-    y2 = (net.sub(u[0], w[0]), net.sub(u[1], w[1]))
-    minus_i = (net.add(v[0], z[1]), net.sub(v[1], z[0]))
-    plus_i = (net.sub(v[0], z[1]), net.add(v[1], z[0]))
-    if backward:
-        return [y0, plus_i, y2, minus_i]
-    return [y0, minus_i, y2, plus_i]
-
-
 # ---------------------------------------------------------------- radix 11
 
 _TREE4_X0_5 = ("+", ("+", ("+", 1, 2), ("+", 3, 4)), ("+", X0, 5))
@@ -343,7 +274,7 @@ def build11(net, x, backward, form):
             return _R11_SIN_TREES[k]
         return [1, 2, 3, 4, 5] if form == "fma_c" else [5, 1, 2, 3, 4]
 
-    return _prime(net, _Pool(net), x, backward, 11, R11_COS, R11_NSIN, _TREE4_X0_5, cos_grouping, sin_grouping)
+    return _prime(net, ConstantNodes(net), x, backward, 11, R11_COS, R11_NSIN, _TREE4_X0_5, cos_grouping, sin_grouping)
 
 
 # ---------------------------------------------------------------- radix 13
@@ -412,7 +343,7 @@ def build13(net, x, backward, form):
             return _R13_SIN_TREES[k]
         return _r13_fused_sine(k, part, form, backward)
 
-    return _prime(net, _Pool(net), x, backward, 13, R13_COS, R13_NSIN, y0, cos_grouping, sin_grouping)
+    return _prime(net, ConstantNodes(net), x, backward, 13, R13_COS, R13_NSIN, y0, cos_grouping, sin_grouping)
 
 
 # ---------------------------------------------------------------- radix 12
@@ -425,16 +356,16 @@ def build12(net, x, backward, form):
     first in the AVX2 forward one. Both AVX-512 levels run the same
     network."""
     form = _many_core(form)
-    pool = _Pool(net)
+    pool = ConstantNodes(net)
     fused = form != "unfused"
     fuse_sine = form == "fma_m" or (form == "fma_c" and backward)
     groups = []
     for a in range(4):
         b = [x[(3 * a + 4 * q) % 12] for q in range(3)]
-        groups.append(_three(net, pool, b[0], b[1], b[2], backward, fused, fuse_sine))
+        groups.append(butterfly3(net, pool(R3_COS), pool(R3_NSIN), b[0], b[1], b[2], backward, fused, fuse_sine))
     y = [None] * 12
     for q in range(3):
-        col = _four(net, [groups[a][q] for a in range(4)], backward)
+        col = dft4(net, [groups[a][q] for a in range(4)], backward)
         for lam in range(4):
             y[(9 * lam + 4 * q) % 12] = col[lam]
     return y
@@ -454,7 +385,7 @@ def build14(net, x, backward, form):
     fused sine sums the chain (3 1 2). Both AVX-512 levels run the same
     network."""
     form = _many_core(form)
-    pool = _Pool(net)
+    pool = ConstantNodes(net)
     halves = []
     for group in range(2):
         g = [x[(2 * b + 7 * group) % 14] for b in range(7)]
@@ -512,7 +443,7 @@ def build15(net, x, backward, form):
     def sin_grouping(k, part):
         return ("+", 1, 2) if form == "unfused" else [1, 2]
 
-    pool = _Pool(net)
+    pool = ConstantNodes(net)
     y0 = ("+", X0, ("+", 1, 2))
     groups = []
     for g in range(3):
@@ -523,7 +454,8 @@ def build15(net, x, backward, form):
     fuse_sine = form == "fma_m" and backward
     y = [None] * 15
     for p in range(5):
-        col = _three(net, pool, groups[0][p], groups[1][p], groups[2][p], backward, fused, fuse_sine)
+        col = butterfly3(net, pool(R3_COS), pool(R3_NSIN), groups[0][p], groups[1][p], groups[2][p], backward, fused,
+                         fuse_sine)
         for q in range(3):
             y[(10 * q + 6 * p) % 15] = col[q]
     return y

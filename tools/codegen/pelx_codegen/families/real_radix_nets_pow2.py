@@ -34,7 +34,7 @@ does.
 
 from ..constants import Constant, Formula
 from ..netlist import NetError
-from .real_radix_nets import FORMS
+from .real_radix_nets import FORMS, ConstantNodes
 
 
 def _pair(name, literal_d, func, k, n, literal_s, ulp=0):
@@ -58,16 +58,11 @@ CONSTANTS.update(_pair("c3", "0.8314696123025452", "cos", 3, 32, "0.8314696"))
 CONSTANTS.update(_pair("s3", "0.5555702330196022", "sin", 3, 32, "0.55557024"))
 
 
-class _Consts:
-    """The constant values of one network, each made on its first use."""
-
-    def __init__(self, net):
-        self.net, self.nodes = net, {}
+class _Consts(ConstantNodes):
+    """The constant nodes of one network by name, each made at its first use."""
 
     def __getitem__(self, name):
-        if name not in self.nodes:
-            self.nodes[name] = self.net.const(CONSTANTS[name])
-        return self.nodes[name]
+        return self(CONSTANTS[name])
 
 
 class _Fused:

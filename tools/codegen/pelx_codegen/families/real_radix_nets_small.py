@@ -22,7 +22,8 @@ def _radix2(net, x, backward, form):
     return [(net.add(a, c), net.add(b, d)), (net.sub(a, c), net.sub(b, d))]
 
 
-def _radix4(net, x, backward, form):
+def dft4(net, x, backward, form=None):
+    """The 4-point DFT of x (also the 4-point step of radix 12)."""
     (r0, i0), (r1, i1), (r2, i2), (r3, i3) = x
     s02r, s02i = net.add(r0, r2), net.add(i0, i2)
     d02r, d02i = net.sub(r0, r2), net.sub(i0, i2)
@@ -37,4 +38,4 @@ def _radix4(net, x, backward, form):
     return [y0, minus_i, y2, plus_i]
 
 
-NETWORKS = {1: _radix1, 2: _radix2, 4: _radix4}
+NETWORKS = {1: _radix1, 2: _radix2, 4: dft4}
