@@ -15,6 +15,12 @@ _MAX = {"d": sys.float_info.max, "s": 3.4028234663852886e38}
 _TINY = {"d": 5e-324, "s": 1.401298464324817e-45}
 
 
+def _specials(fmt):
+    """Signed zeros, values whose sums overflow to infinity and subnormal
+    results, cycled through the inputs of the special sets."""
+    return [-0.0, -0.0, 0.75 * _MAX[fmt], 0.75 * _MAX[fmt], _TINY[fmt], -3 * _TINY[fmt]]
+
+
 def _input_sets(net, fmt, seed):
     rng = random.Random(seed)
     sets = []
@@ -22,7 +28,7 @@ def _input_sets(net, fmt, seed):
         arrays = {a: [round_to(rng.uniform(-4, 4), fmt) for _ in range(n)] for a, n in net.inputs.items()}
         sets.append((arrays, round_to(rng.uniform(0.25, 2), fmt)))
     # Signed zeros, overflow to infinity and subnormal results.
-    cycle = [-0.0, -0.0, 0.75 * _MAX[fmt], 0.75 * _MAX[fmt], _TINY[fmt], -3 * _TINY[fmt]]
+    cycle = _specials(fmt)
     specials, i = {}, 0
     for a, n in net.inputs.items():
         specials[a] = []
@@ -130,7 +136,7 @@ def _lane_inputs(net, fmt, w, seed):
     special values (signed zeros, overflow, subnormal results) rotated by the
     lane. Returns {array: [[value of lane t for t < w] per position]}."""
     rng = random.Random(seed)
-    cycle = [-0.0, -0.0, 0.75 * _MAX[fmt], 0.75 * _MAX[fmt], _TINY[fmt], -3 * _TINY[fmt]]
+    cycle = _specials(fmt)
     arrays = {a: [[0.0] * w for _ in range(n)] for a, n in net.inputs.items()}
     for t in range(w):
         i = t
