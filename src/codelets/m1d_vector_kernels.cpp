@@ -47,11 +47,11 @@ void column_pass(const void* in_v, void* out_v, int64_t in_stride, int64_t count
       for (int r = 0; r < M; ++r) x[r] = vec.load(column + r * in_stride);
       vdft::any_dft_to<T, M, Fwd>(vec, x, y);
     }
-    // Transpose through the stack (the batch copy's register tiles): each
-    // column's M outputs are adjacent.
-    alignas(64) T t[M * 2 * lanes];
-    for (int k = 0; k < M; ++k) vec.store(t + k * 2 * lanes, y[k]);
-    copy_detail::copy_vectors<true, kB, kB>(M, lanes, out + c * out_stride, out_stride / 2, t, lanes, 1);
+    // Transpose from the network's outputs (the batch copy's register
+    // tiles): each column's M outputs are adjacent.
+    static_assert(sizeof(y[0]) == 2 * lanes * sizeof(T), "outputs lie as lanes complex values each");
+    copy_detail::copy_vectors<true, kB, kB>(M, lanes, out + c * out_stride, out_stride / 2,
+                                            reinterpret_cast<const T*>(y), lanes, 1);
   }
   const ScalarOps<T> one;
   for (; c < count; ++c) {

@@ -4,7 +4,7 @@
 // (PackedOps); SplitOps holds the real and the imaginary parts of a full
 // vector's lanes in two vectors; ScalarOps runs the same steps on one complex
 // value with the same roundings, for columns left over and for transforms
-// whose points are adjacent. Powers of two take a radix-4
+// whose points are adjacent. Powers of two take a radix-8
 // decimation-in-time network (dft), other lengths a direct sum over the
 // pairs of points j, N - j (direct); any_dft picks.
 //
@@ -69,11 +69,31 @@ struct PackedOps {
   PELX_VDFT_INLINE static C scale(C x, T s) { return x * C::broadcast(s); }
   // x (c + i s), with cv = (c, c, ...) and sv = (s, -s, ...).
   PELX_VDFT_INLINE static C mul(C x, C cv, C sv) { return mul_sub<kHasFma>(x, cv, swap_pairs(x) * sv); }
-  PELX_VDFT_INLINE C mul(C x, T c, T s) const { return mul(x, C::broadcast(c), C::broadcast(s) * alt); }
+  // The same with scalar factors: with FMA the alternating form takes the
+  // sine product (s x.im, s x.re) as it is, the same roundings as above
+  // without forming (s, -s, ...).
+  PELX_VDFT_INLINE C mul(C x, T c, T s) const {
+    if constexpr (kHasFma) {
+      return fmaddsub(x, C::broadcast(c), swap_pairs(x) * C::broadcast(s));
+    } else {
+      return mul(x, C::broadcast(c), C::broadcast(s) * alt);
+    }
+  }
   // -i x (Neg) or +i x.
   template <bool Neg>
   PELX_VDFT_INLINE C rot(C x) const {
     return Neg ? swap_pairs(x) * alt : swap_pairs(x) * (C::zero() - alt);
+  }
+  // a - i b (Neg) or a + i b, each part one rounding: with FMA one
+  // alternating step, 1 * a -+ the exchanged parts of b.
+  template <bool Neg>
+  PELX_VDFT_INLINE C add_rot(C a, C b) const {
+    if constexpr (kHasFma) {
+      const C one = C::broadcast(T(1));
+      return Neg ? fmsubadd(one, a, swap_pairs(b)) : fmaddsub(one, a, swap_pairs(b));
+    } else {
+      return a + rot<Neg>(b);
+    }
   }
 };
 
@@ -91,6 +111,10 @@ struct SplitOps {
   template <bool Neg>
   PELX_VDFT_INLINE C rot(C x) const {
     return Neg ? C{x.im, -x.re} : C{-x.im, x.re};
+  }
+  template <bool Neg>
+  PELX_VDFT_INLINE C add_rot(C a, C b) const {
+    return a + rot<Neg>(b);
   }
   PELX_VDFT_INLINE static C scale(C x, T s) {
     const V<T, kWidth> sv = V<T, kWidth>::broadcast(s);
@@ -128,15 +152,34 @@ struct ScalarOps {
   PELX_VDFT_INLINE C rot(C x) const {
     return Neg ? C{x.im, -x.re} : C{-x.im, x.re};
   }
+  template <bool Neg>
+  PELX_VDFT_INLINE C add_rot(C a, C b) const {
+    return a + rot<Neg>(b);
+  }
 };
 
-// One radix-2 or radix-4 step of the decimation-in-time network: y holds,
-// for each residue q < R, the M-point DFT of the points q, q + R, q + 2R, ...
-// of the whole (at y[q M ..]); point k of transform q is multiplied by
-// w^(q k) (w = exp(-+2 pi i / (R M)); the factor 1 at q k = 0, -+i at a
-// quarter turn), and the R-point butterflies leave the DFT of the whole in
-// natural order in y. The factors are read from the table of the outermost
-// length Top, index q k Top / (R M).
+// The 4-point DFT of c[0..4) into y[0], y[d], y[2d], y[3d].
+template <bool Fwd, class Ops>
+PELX_VDFT_INLINE void butterfly4(const Ops& ops, const typename Ops::C* c, typename Ops::C* y, int d) {
+  using C = typename Ops::C;
+  const C t0 = c[0] + c[2], t1 = c[0] - c[2], t2 = c[1] + c[3], t3 = c[1] - c[3];
+  y[0] = t0 + t2;
+  y[d] = ops.template add_rot<Fwd>(t1, t3);
+  y[2 * d] = t0 - t2;
+  y[3 * d] = ops.template add_rot<!Fwd>(t1, t3);
+}
+
+// One radix-2, radix-4 or radix-8 step of the decimation-in-time network: y
+// holds, for each residue q < R, the M-point DFT of the points q, q + R,
+// q + 2R, ... of the whole (at y[q M ..]); point k of transform q is
+// multiplied by w^(q k) (w = exp(-+2 pi i / (R M)); the factor 1 at q k = 0,
+// -+i at a quarter turn), and the R-point butterflies leave the DFT of the
+// whole in natural order in y. The factors are read from the table of the
+// outermost length Top, index q k Top / (R M). The 8-point butterfly halves
+// first (sums and differences of a_q and a_(q+4)), turns the differences by
+// the eighth roots (x + -+i x and -+i x - x times cos(pi/4)) and finishes
+// each half with a 4-point DFT: the even outputs from the sums, the odd ones
+// from the differences.
 template <class T, int Top, int R, int M, bool Fwd, class Ops>
 PELX_VDFT_INLINE void dit_step(const Ops& ops, typename Ops::C* y) {
   using C = typename Ops::C;
@@ -151,37 +194,53 @@ PELX_VDFT_INLINE void dit_step(const Ops& ops, typename Ops::C* y) {
   };
 #pragma GCC unroll 64
   for (int k = 0; k < M; ++k) {
+    C a[R];
+#pragma GCC unroll 8
+    for (int q = 0; q < R; ++q) a[q] = twiddle(y[q * M + k], q * k);
     if constexpr (R == 2) {
-      const C a = y[k], b = twiddle(y[M + k], k);
-      y[k] = a + b;
-      y[M + k] = a - b;
+      y[k] = a[0] + a[1];
+      y[M + k] = a[0] - a[1];
+    } else if constexpr (R == 4) {
+      butterfly4<Fwd>(ops, a, y + k, M);
     } else {
-      const C a0 = y[k], a1 = twiddle(y[M + k], k), a2 = twiddle(y[2 * M + k], 2 * k),
-              a3 = twiddle(y[3 * M + k], 3 * k);
-      const C t0 = a0 + a2, t1 = a0 - a2, t2 = a1 + a3, t3 = ops.template rot<Fwd>(a1 - a3);
-      y[k] = t0 + t2;
-      y[M + k] = t1 + t3;
-      y[2 * M + k] = t0 - t2;
-      y[3 * M + k] = t1 - t3;
+      static_assert(R == 8, "radices 2, 4 and 8");
+      const T h = w.c[Top / 8];
+      C s[4], d[4];
+#pragma GCC unroll 4
+      for (int q = 0; q < 4; ++q) {
+        s[q] = a[q] + a[q + 4];
+        d[q] = a[q] - a[q + 4];
+      }
+      d[1] = ops.scale(ops.template add_rot<Fwd>(d[1], d[1]), h);
+      d[2] = ops.template rot<Fwd>(d[2]);
+      d[3] = ops.scale(ops.template add_rot<!Fwd>(d[3], d[3]), -h);
+      butterfly4<Fwd>(ops, s, y + k, 2 * M);
+      butterfly4<Fwd>(ops, d, y + M + k, 2 * M);
     }
   }
 }
 
+// The radix of the outermost step of an N-point network: 8 down to the
+// last factor, which is 4 for N = 16, 4 or 2 otherwise.
+template <int N>
+inline constexpr int kDitRadix = N == 2              ? 2
+                                 : N == 4 || N == 16 ? 4
+                                                     : 8;
+
 // The N-point DFT of the points x(first), x(first + S), ...,
-// x(first + (N - 1) S) into y[0..N), natural order: radix-4 steps, one
-// radix-2 step at the top when log2 N is odd; each sub-transform is finished
-// before the next starts, which keeps few values live at a time. x gives
-// point i of the outermost transform (an array read, or a load from memory,
-// so that the points go straight into the network).
+// x(first + (N - 1) S) into y[0..N), natural order: radix-8 steps, the last
+// one radix 4 or 2 as kDitRadix says; each sub-transform is finished before
+// the next starts, which keeps few values live at a time. x gives point i
+// of the outermost transform (an array read, or a load from memory, so that
+// the points go straight into the network).
 template <class T, int Top, int N, int S, bool Fwd, class Ops, class Points>
 PELX_VDFT_INLINE void dit(const Ops& ops, const Points& x, int first, typename Ops::C* y) {
   if constexpr (N == 1) {
     y[0] = x(first);
   } else {
-    constexpr int kLog = __builtin_ctz(N);
-    constexpr int R = (kLog % 2 != 0 && N == Top) || N == 2 ? 2 : 4;
+    constexpr int R = kDitRadix<N>;
     constexpr int M = N / R;
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int q = 0; q < R; ++q) dit<T, Top, M, R * S, Fwd>(ops, x, first + q * S, y + q * M);
     dit_step<T, Top, R, M, Fwd>(ops, y);
   }
@@ -248,7 +307,7 @@ PELX_VDFT_INLINE void direct(const Ops& ops, typename Ops::C* x) {
   }
 }
 
-// The N-point DFT in place: the radix-4 network for powers of two, the
+// The N-point DFT in place: the radix-8 network for powers of two, the
 // direct sum otherwise.
 template <class T, int N, bool Fwd, class Ops>
 PELX_VDFT_INLINE void any_dft(const Ops& ops, typename Ops::C* x) {
@@ -259,7 +318,7 @@ PELX_VDFT_INLINE void any_dft(const Ops& ops, typename Ops::C* x) {
   }
 }
 
-// The N-point DFT of x[0..N) into y[0..N), natural order: the radix-4
+// The N-point DFT of x[0..N) into y[0..N), natural order: the radix-8
 // network read straight from x for powers of two (x is left as it was), the
 // direct sum in x then copied otherwise.
 template <class T, int N, bool Fwd, class Ops>
