@@ -44,6 +44,7 @@ void column_pass(const void* in_v, void* out_v, int64_t in_stride, int64_t count
           vec, [column, in_stride](int r) { return PackedOps<T>::load(column + r * in_stride); }, y);
     } else {
       typename PackedOps<T>::C x[M];
+#pragma GCC unroll 64
       for (int r = 0; r < M; ++r) x[r] = vec.load(column + r * in_stride);
       vdft::any_dft_to<T, M, Fwd>(vec, x, y);
     }
@@ -107,9 +108,11 @@ void twiddle_pass(const void* in_v, void* out_v, const void* twiddles, int64_t i
       vdft::dft_of<T, L, Fwd>(vec, point, y);
     } else {
       CV x[L];
+#pragma GCC unroll 64
       for (int c = 0; c < L; ++c) x[c] = point(c);
       vdft::any_dft_to<T, L, Fwd>(vec, x, y);
     }
+#pragma GCC unroll 64
     for (int k = 0; k < L; ++k) vec.store(out + 2 * k1 + k * out_stride, y[k]);
   }
   for (; k1 < end; ++k1) single(k1);

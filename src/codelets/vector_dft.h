@@ -342,10 +342,14 @@ template <class T, int N, bool Fwd, bool Scaled, class Ops>
 PELX_VDFT_INLINE void small_group(const Ops& ops, const T* in, T* out, int64_t is, int64_t os, const T* tw,
                                   T scale) {
   typename Ops::C x[N], y[N];
+#pragma GCC unroll 128
   for (int k = 0; k < N; ++k) x[k] = ops.load(in + k * is);
-  if (tw != nullptr)
+  if (tw != nullptr) {
+#pragma GCC unroll 128
     for (int k = 1; k < N; ++k) x[k] = ops.mul(x[k], tw[2 * k - 2], Fwd ? tw[2 * k - 1] : -tw[2 * k - 1]);
+  }
   any_dft_to<T, N, Fwd>(ops, x, y);
+#pragma GCC unroll 128
   for (int k = 0; k < N; ++k) ops.store(out + k * os, Scaled ? ops.scale(y[k], scale) : y[k]);
 }
 
