@@ -198,26 +198,71 @@ void by_order(const T* in_re, const T* in_im, const Sink<T, W, Complex>& sink, i
 // double, 3 for single, the first stage's radix being 2^(2b)), j = t
 // n/2^b + 2^b m + l has rev(j) = rev_b(l) n/2^b + 2^b rev(m) + rev_b(t),
 // and table entry m holds rev(m) << (2b - 1). Entries 0 and n/4^b - 1 (m
-// its own reverse) are not read, nor any from n/4^b on.
+// its own reverse) are not read, nor any from n/4^b on. So the 2^b x 2^b
+// tile of m (rows t, n/2^b apart, of 2^b adjacent values) becomes the tile
+// of rev(m) transposed with both indices reversed, and back: each tile pair
+// is done once, from its smaller m. With the rows of 64 bytes of the
+// AVX-512 levels (4 complex doubles, 8 complex floats) a tile is read as its
+// rows in reversed order, transposed in registers (128-bit blocks of a
+// double value, 64-bit elements of a float value, moved as opaque bits) and
+// the results stored as rows in reversed order; a tile that is its own
+// partner is read whole before it is written.
 template <class T>
 void reverse_in_place(T* data, int64_t n, const int32_t* bitrev) {
   constexpr int b = sizeof(T) == 8 ? 2 : 3, edge = 1 << b;
   const int64_t mid = n / (edge * edge), top = n / edge;
-  for (int64_t m = 0; m < mid; ++m) {
-    const int64_t rm = m == 0 || m == mid - 1 ? m : bitrev[m] >> (2 * b - 1);
-    for (int t = 0; t < edge; ++t) {
-      for (int l = 0; l < edge; ++l) {
-        const int64_t j = t * top + edge * m + l, r = rev_bits(l, b) * top + edge * rm + rev_bits(t, b);
-        if (j < r) {
-          const T re = data[2 * j], im = data[2 * j + 1];
-          data[2 * j] = data[2 * r];
-          data[2 * j + 1] = data[2 * r + 1];
-          data[2 * r] = re;
-          data[2 * r + 1] = im;
+  const auto row = [&](int64_t m, int t) { return data + 2 * (t * top + edge * m); };
+#if PELX_LEVEL >= 6
+  {
+    using Row = V<double, 8>;
+    static_assert(edge * 2 * sizeof(T) == sizeof(double) * 8, "a tile row is one 512-bit vector");
+    const auto load = [&](int64_t m, Row* r) {
+#pragma GCC unroll 8
+      for (int t = 0; t < edge; ++t) r[t] = Row::load_bytes(row(m, rev_bits(t, b)));
+      if constexpr (edge == 4) {
+        transpose_blocks(r);
+      } else {
+        transpose(r);
+      }
+    };
+    const auto store = [&](int64_t m, const Row* r) {
+#pragma GCC unroll 8
+      for (int t = 0; t < edge; ++t) r[rev_bits(t, b)].store_bytes(row(m, t));
+    };
+    for (int64_t m = 0; m < mid; ++m) {
+      const int64_t rm = m == 0 || m == mid - 1 ? m : bitrev[m] >> (2 * b - 1);
+      if (rm < m) continue;
+      Row a[edge], c[edge];
+      load(m, a);
+      if (rm == m) {
+        store(m, a);
+      } else {
+        load(rm, c);
+        store(m, c);
+        store(rm, a);
+      }
+    }
+  }
+#else
+  {
+    for (int64_t m = 0; m < mid; ++m) {
+      const int64_t rm = m == 0 || m == mid - 1 ? m : bitrev[m] >> (2 * b - 1);
+      for (int t = 0; t < edge; ++t) {
+        for (int l = 0; l < edge; ++l) {
+          T* x = row(m, t) + 2 * l;
+          T* y = row(rm, rev_bits(l, b)) + 2 * rev_bits(t, b);
+          if (x < y) {
+            const T re = x[0], im = x[1];
+            x[0] = y[0];
+            x[1] = y[1];
+            y[0] = re;
+            y[1] = im;
+          }
         }
       }
     }
   }
+#endif
 }
 
 template <class T, bool Fwd>
