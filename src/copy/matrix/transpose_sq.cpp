@@ -11,9 +11,16 @@
 //
 // Engine: declines (6, nothing touched) when neither n nor ld is a multiple
 // of B. Diagonal blocks first; then the pairs line of blocks by line of
-// blocks while the n x n elements take at most 256 KiB, and above that the
-// anti-diagonal pairs followed by paired stages that walk block line h and
-// block column nb-1-h towards the middle; then the strip and the corner.
+// blocks while the n x n elements take at most 256 KiB; then the strip and
+// the corner. Above 256 KiB a block line is only 64 bytes wide and the
+// pairs go by tiles of K x K blocks instead (K = 8: a tile line is 512
+// contiguous bytes in both precisions; the last tile of a side may be
+// narrower): tile line P by tile line, first the pairs p < q inside the
+// diagonal tile (P, P), then for each tile Q > P every pair of block p of P
+// and block q of Q, block line by block line. Whole tile lines are read and
+// written, and the two tiles of a pair stay in the cache while their pairs
+// are exchanged. Meanwhile the lines of the next pair of tiles are fetched
+// for writing, one block line of each tile per block line exchanged.
 //
 // Body: thread t of T takes block lines o = t, t+T, ... and for each its
 // diagonal block and the pairs {o, (o+k) mod nb}, k = 1..K(o), with
@@ -24,6 +31,7 @@
 
 #include "src/copy/matrix/matrix_api.h"
 #include "src/copy/matrix/matrix_ops.h"
+#include "src/simd/stream.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -49,6 +57,18 @@ struct SquareBlocks {
         swap_transposed<T, R>(at(a, s * ld + t), at(b, t * ld + s), ld);
   }
 
+  // Write-intent prefetches of blocks q0..q1-1 of block line p (B lines of
+  // B*(q1-q0) contiguous elements). Always inlined: left a call of its own,
+  // a function of nothing but prefetches counts as free of effects and the
+  // compiler drops the call.
+  [[gnu::always_inline]] void prefetch_blocks(int64_t p, int64_t q0, int64_t q1) const {
+    const int64_t bytes = B * (q1 - q0) * 2 * static_cast<int64_t>(sizeof(T));
+    for (int64_t r = 0; r < B; ++r) {
+      const char* line = reinterpret_cast<const char*>(at(data, (B * p + r) * ld + B * q0));
+      for (int64_t o = 0; o < bytes; o += 64) prefetch_t1_for_write(line + o);
+    }
+  }
+
   void swap_elements(int64_t i, int64_t j) const { swap(at(data, i * ld + j), at(data, j * ld + i)); }
 };
 
@@ -64,12 +84,25 @@ int32_t engine(T* data, uint64_t n, uint64_t ld) {
     for (int64_t p = 0; p + 1 < nb; ++p)
       for (int64_t q = p + 1; q < nb; ++q) m.exchange(p, q);
   } else {
-    for (int64_t k = 0; k < nb / 2; ++k) m.exchange(k, nb - 1 - k);
-    for (int64_t h = 0; h < nb / 2; ++h)
-      for (int64_t j = h + 1; j <= nb - 2 - h; ++j) {
-        m.exchange(h, j);
-        m.exchange(nb - 1 - j, nb - 1 - h);
+    constexpr int64_t K = 8;
+    const auto tile_end = [nb](int64_t t) { return t + K < nb ? t + K : nb; };
+    for (int64_t P = 0; P < nb; P += K) {
+      const int64_t pe = tile_end(P);
+      for (int64_t Q = P; Q < nb; Q += K) {
+        const int64_t qe = tile_end(Q);
+        // The next pair of tiles: (P, Q + K), or the diagonal tile of the
+        // next tile line.
+        const int64_t np = Q + K < nb ? P : P + K, nq = Q + K < nb ? Q + K : P + K;
+        for (int64_t p = P; p < pe; ++p) {
+          if (np < nb) {
+            const int64_t i = p - P, npe = tile_end(np), nqe = tile_end(nq);
+            if (np + i < npe) m.prefetch_blocks(np + i, nq, nqe);
+            if (nq != np && nq + i < nqe) m.prefetch_blocks(nq + i, np, npe);
+          }
+          for (int64_t q = Q == P ? p + 1 : Q; q < qe; ++q) m.exchange(p, q);
+        }
       }
+    }
   }
   for (int64_t i = 0; i < f; ++i)
     for (int64_t j = f; j < order; ++j) m.swap_elements(i, j);

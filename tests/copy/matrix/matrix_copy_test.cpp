@@ -417,7 +417,11 @@ TEST_P(MatrixCopy, InPlaceTableSingle) { ip_table<float>(level()); }
 template <class T>
 void engine_cases(const Level& level) {
   constexpr uint64_t kBlock = sizeof(T) == 8 ? 4 : 8;
-  const uint64_t cases[][2] = {{5, 5}, {7, 8}, {8, 10}, {1, 4}, {129, 132}, {132, 132}, {0, 3}, {130, 130}};
+  // Above 256 KiB the pairs go by tiles of 8 x 8 blocks: 300/304 leaves a
+  // narrower last tile (75 double, 37 float blocks a side) and a strip in
+  // single precision, 258/264 whole tiles (64 and 32 blocks) and a strip.
+  const uint64_t cases[][2] = {{5, 5},     {7, 8}, {8, 10},    {1, 4},     {129, 132},
+                               {132, 132}, {0, 3}, {130, 130}, {300, 304}, {258, 264}};
   for (const auto& nc : cases) {
     const uint64_t n = nc[0], ld = nc[1];
     SCOPED_TRACE(::testing::Message() << "n " << n << " ld " << ld);
