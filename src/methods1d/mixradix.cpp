@@ -214,9 +214,12 @@ struct GroupPasses {
 // cache before computing it: a full group the first element of each output
 // row (for writing) and, out of place, of each input row; the last group
 // the first byte of each output span and the last of each input span, and,
-// out of place, both ends of each input span. Hints only.
+// out of place, both ends of each input span. Hints only. Always inlined: a
+// function made only of prefetches counts as free of effects, and GCC drops
+// its calls.
 template <class T>
-void prefetch_group(const MixedRadixPlan<T>& p, const T* in, const T* out, int64_t c) {
+[[gnu::always_inline]] inline void prefetch_group(const MixedRadixPlan<T>& p, const T* in, const T* out,
+                                                  int64_t c) {
   if constexpr (PELX_LEVEL == 6) {
     const int64_t last = c * 2 * static_cast<int64_t>(sizeof(T)) - 1;
     for (int64_t j = 0; j < p.length; ++j) {
