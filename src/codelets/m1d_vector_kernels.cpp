@@ -48,11 +48,20 @@ void column_pass(const void* in_v, void* out_v, int64_t in_stride, int64_t count
       for (int r = 0; r < M; ++r) x[r] = vec.load(column + r * in_stride);
       vdft::any_dft_to<T, M, Fwd>(vec, x, y);
     }
-    // Transpose from the network's outputs (the batch copy's register
-    // tiles): each column's M outputs are adjacent.
-    static_assert(sizeof(y[0]) == 2 * lanes * sizeof(T), "outputs lie as lanes complex values each");
-    copy_detail::copy_vectors<true, kB, kB>(M, lanes, out + c * out_stride, out_stride / 2,
-                                            reinterpret_cast<const T*>(y), lanes, 1);
+    // Each column's M outputs adjacent: lanes x lanes blocks transposed in
+    // registers, else through the batch copy's register tiles.
+    if constexpr (M % lanes == 0) {
+#pragma GCC unroll 64
+      for (int k0 = 0; k0 < M; k0 += lanes) {
+        vdft::transpose_lanes<T>(y + k0);
+#pragma GCC unroll 8
+        for (int i = 0; i < lanes; ++i) vec.store(out + (c + i) * out_stride + 2 * k0, y[k0 + i]);
+      }
+    } else {
+      static_assert(sizeof(y[0]) == 2 * lanes * sizeof(T), "outputs lie as lanes complex values each");
+      copy_detail::copy_vectors<true, kB, kB>(M, lanes, out + c * out_stride, out_stride / 2,
+                                              reinterpret_cast<const T*>(y), lanes, 1);
+    }
   }
   const ScalarOps<T> one;
   for (; c < count; ++c) {

@@ -97,6 +97,29 @@ struct PackedOps {
   }
 };
 
+// The kLanes<T> x kLanes<T> complex values of x[0..kLanes<T>) transposed in
+// registers: lane l of x[i] becomes lane i of x[l]. The values move as
+// opaque 128-bit (double) or 64-bit (float) elements.
+template <class T>
+PELX_VDFT_INLINE void transpose_lanes(typename PackedOps<T>::C* x) {
+  constexpr int kL = static_cast<int>(kLanes<T>);
+  if constexpr (kL == 1) {
+    (void)x;
+  } else if constexpr (sizeof(T) == 8 && kL == 2) {
+    const auto a = lower_halves(x[0], x[1]), b = upper_halves(x[0], x[1]);
+    x[0] = a;
+    x[1] = b;
+  } else if constexpr (sizeof(T) == 8) {
+    transpose_blocks(x);
+  } else {
+    using E = V<double, kL>;
+    E e[kL];
+    for (int i = 0; i < kL; ++i) e[i] = __builtin_bit_cast(E, x[i]);
+    transpose(e);
+    for (int i = 0; i < kL; ++i) x[i] = __builtin_bit_cast(typename PackedOps<T>::C, e[i]);
+  }
+}
+
 // Split complex values: the real parts of a full vector's lanes in one
 // vector, their imaginary parts in another; each lane its own transform.
 // Rounded as PackedOps.
