@@ -29,8 +29,8 @@ template <class T, bool Fwd, class Ops>
   for (int r = 0; r < 3; ++r) vdft::dft<T, 32, Fwd>(ops, y[r]);
   for (int k = 0; k < 32; ++k) {
     const C a = y[0][k];
-    const C b = k == 0 ? y[1][0] : ops.mul(y[1][k], w.c[k], Fwd ? -w.s[k] : w.s[k]);
-    const C c = k == 0 ? y[2][0] : ops.mul(y[2][k], w.c[2 * k], Fwd ? -w.s[2 * k] : w.s[2 * k]);
+    const C b = k == 0 ? y[1][0] : ops.mul(y[1][k], w.c[k], w.template sine<Fwd>(k));
+    const C c = k == 0 ? y[2][0] : ops.mul(y[2][k], w.c[2 * k], w.template sine<Fwd>(2 * k));
     // X1 = a - (b + c)/2 -+ i (sqrt(3)/2) (b - c), X2 with the other sign.
     const C sum = b + c;
     const C mid = a - ops.scale(sum, T(0.5));

@@ -29,17 +29,24 @@ namespace pelx::PELX_LEVEL_NS::vdft {
 #define PELX_VDFT_INLINE [[gnu::always_inline]] inline
 
 // cos(2 pi j / N) and sin(2 pi j / N), j < N, rounded to T once from the
-// double values of naive_dft_fill_roots.
+// double values of naive_dft_fill_roots; the sines also negated, the factor
+// of the forward direction, so that it is read and not formed.
 template <class T, int N>
 struct Roots {
-  T c[N], s[N];
+  T c[N], s[N], ns[N];
   Roots() {
     double dc[N], ds[N];
     naive_dft_fill_roots(N, dc, ds);
     for (int j = 0; j < N; ++j) {
       c[j] = static_cast<T>(dc[j]);
       s[j] = static_cast<T>(ds[j]);
+      ns[j] = -s[j];
     }
+  }
+  // The sine of the factor exp(-+2 pi i j / N): forward negated.
+  template <bool Fwd>
+  T sine(int j) const {
+    return Fwd ? ns[j] : s[j];
   }
 };
 
@@ -213,7 +220,7 @@ PELX_VDFT_INLINE void dit_step(const Ops& ops, typename Ops::C* y) {
     if (e == 0) return v;
     if (4 * e == kN) return ops.template rot<Fwd>(v);
     const int j = e * kScale;
-    return ops.mul(v, w.c[j], Fwd ? -w.s[j] : w.s[j]);
+    return ops.mul(v, w.c[j], w.template sine<Fwd>(j));
   };
 #pragma GCC unroll 64
   for (int k = 0; k < M; ++k) {
