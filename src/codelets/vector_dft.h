@@ -79,6 +79,19 @@ struct PackedOps {
       return mul(x, C::broadcast(c), C::broadcast(s) * alt);
     }
   }
+  // x w, or x conj(w) (Conj), for factors w of their own per column, held
+  // as interleaved (c, s) values like the points: the same roundings as
+  // above, x.re c -+ round(x.im s) and x.im c +- round(x.re s).
+  template <bool Conj>
+  PELX_VDFT_INLINE C mul_each(C x, C w) const {
+    const C cv = dup_even(w), sv = dup_odd(w);
+    if constexpr (kHasFma) {
+      const C t = swap_pairs(x) * sv;
+      return Conj ? fmsubadd(x, cv, t) : fmaddsub(x, cv, t);
+    } else {
+      return mul(x, cv, sv * (Conj ? C::zero() - alt : alt));
+    }
+  }
   // -i x (Neg) or +i x.
   template <bool Neg>
   PELX_VDFT_INLINE C rot(C x) const {
