@@ -191,10 +191,11 @@ template <class C, int... L>
 // adjacent values in[8q + j]; for q >= 1, value j >= 1 is multiplied by
 // entry (q - 1) 8 + j of the table (conjugated backward); the 8-point DFT
 // goes to out[q + r out_stride]. A vector's worth of columns at a time: each
-// column's values times its table entries as they lie (value 0 kept as it
-// is), transposed so that value j of each column is in x[j], transformed,
-// and stored as they are (the outputs of adjacent columns are adjacent).
-// Returns the columns done; the rest are left to small_batch.
+// column's values times its table entries as they lie (entry 0 is loaded
+// with the row, which holds it, but value 0 keeps its own bits), transposed
+// so that value j of each column is in x[j], transformed, and stored as they
+// are (the outputs of adjacent columns are adjacent). Returns the columns
+// done; the rest are left to small_batch.
 template <bool Fwd>
 int64_t radix8_groups(const void* p, const void* in_v, void* out_v, int64_t out_stride, int64_t v) {
   using T = float;

@@ -4,7 +4,8 @@
 // (PackedOps); SplitOps holds the real and the imaginary parts of a full
 // vector's lanes in two vectors; ScalarOps runs the same steps on one complex
 // value with the same roundings, for columns left over and for transforms
-// whose points are adjacent. Powers of two take a radix-8
+// whose points are adjacent where a kernel does not transpose them into
+// columns first. Powers of two take a radix-8
 // decimation-in-time network (dft), other lengths a direct sum over the
 // pairs of points j, N - j (direct); any_dft picks.
 //
