@@ -7,14 +7,19 @@
 //
 // All run the DFTs of vector_dft.h over adjacent columns (transforms), a
 // vector's worth at a time; columns left over where a count (or a range's
-// ends) is not whole vectors, and transforms whose points are adjacent, take
-// them one complex value at a time. Every group of transforms is read whole
+// ends) is not whole vectors take them one complex value at a time. Where
+// the points of one transform are adjacent (the contiguous batches and the
+// twiddled radix-8 columns), a vector's worth of transforms is transposed
+// through the batch copy's register tiles so that point k of each lies in
+// one vector, and the outputs are transposed back (or, for the radix-8
+// columns, are adjacent already). Every group of transforms is read whole
 // before it is written, so a kernel may work in place when input and output
 // share their layout.
 #include "src/codelets/level_api.h"
 #include "src/codelets/m1d_kernels.h"
 #include "src/codelets/vector_dft.h"
 #include "src/copy/batch/strided_copy.h"
+#include "src/simd/slots.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -127,20 +132,21 @@ void twiddle_pass(const void* in_v, void* out_v, const void* twiddles, int64_t i
   for (; k1 < end; ++k1) single(k1);
 }
 
-// v blocks at in + b in_distance and out + b out_distance, in each m adjacent
-// transforms with points at j + k stride (complex elements); p is the scale
-// (Scaled) or the twiddle table (Twiddled: block b >= 1 takes row b - 1 of
-// N entries, whose entry 0 is not read).
+// Blocks [first, v) at in + b in_distance and out + b out_distance, in each
+// m adjacent transforms with points at j + k stride (complex elements); p is
+// the scale (Scaled) or the twiddle table (Twiddled: block b >= 1 takes row
+// b - 1 of N entries, whose entry 0 is not read).
 template <class T, int N, bool Fwd, bool Scaled, bool Twiddled>
 void small_batch(const void* p, const void* in_v, void* out_v, int64_t m, int64_t in_stride,
-                 int64_t out_stride, int64_t v, int64_t in_distance, int64_t out_distance) {
+                 int64_t out_stride, int64_t v, int64_t in_distance, int64_t out_distance,
+                 int64_t first = 0) {
   const T* in = static_cast<const T*>(in_v);
   T* out = static_cast<T*>(out_v);
   const T scale = Scaled ? *static_cast<const T*>(p) : T(1);
   constexpr int64_t lanes = kM1dLanes<T>;
   const PackedOps<T> vec;
   const ScalarOps<T> one;
-  for (int64_t b = 0; b < v; ++b) {
+  for (int64_t b = first; b < v; ++b) {
     // The factor of point 1 of the block's row.
     const T* row = Twiddled && b > 0 ? static_cast<const T*>(p) + 2 * (b - 1) * N + 2 : nullptr;
     const T* x = in + 2 * b * in_distance;
@@ -151,6 +157,90 @@ void small_batch(const void* p, const void* in_v, void* out_v, int64_t m, int64_
     for (; j < m; ++j)
       small_group<T, N, Fwd, Scaled>(one, x + 2 * j, y + 2 * j, 2 * in_stride, 2 * out_stride, row, scale);
   }
+}
+
+// One transform of N adjacent points per block, blocks in_distance and
+// out_distance apart (complex elements): a vector's worth of blocks at a
+// time, transposed in (point k of each block in x[k]), transformed (times
+// the scale when Scaled) and transposed out. Returns the blocks done; the
+// rest are left to small_batch.
+template <class T, int N, bool Fwd, bool Scaled>
+int64_t contiguous_groups(const void* p, const void* in_v, void* out_v, int64_t v, int64_t in_distance,
+                          int64_t out_distance) {
+  T* in = const_cast<T*>(static_cast<const T*>(in_v));  // only read: the rows of a scatter
+  T* out = static_cast<T*>(out_v);
+  const T scale = Scaled ? *static_cast<const T*>(p) : T(1);
+  constexpr int64_t lanes = kM1dLanes<T>;
+  constexpr int kB = 2 * static_cast<int>(sizeof(T));
+  using CV = typename PackedOps<T>::C;
+  static_assert(sizeof(CV) == 2 * lanes * sizeof(T), "a vector holds lanes complex values");
+  // One value per vector: the one-value path's network is already vector
+  // wide, and there is nothing to transpose.
+  if constexpr (lanes == 1) return 0;
+  const PackedOps<T> vec;
+  int64_t b = 0;
+  for (; b + lanes <= v; b += lanes) {
+    CV x[N], y[N];
+    copy_detail::copy_vectors<false, kB, kB>(N, lanes, in + 2 * b * in_distance, in_distance,
+                                             reinterpret_cast<T*>(x), lanes, 1);
+    vdft::dft_of<T, N, Fwd>(
+        vec, [&x](int k) { return x[k]; }, y);
+    if constexpr (Scaled)
+      for (int k = 0; k < N; ++k) y[k] = vec.scale(y[k], scale);
+    copy_detail::copy_vectors<true, kB, kB>(N, lanes, out + 2 * b * out_distance, out_distance,
+                                            reinterpret_cast<const T*>(y), lanes, 1);
+  }
+  return b;
+}
+
+// Lane pair 0 (the first complex value) of a, the others of b.
+template <class C, int... L>
+[[gnu::always_inline]] inline C first_of_a(C a, C b, std::integer_sequence<int, L...>) {
+  return permute2<(L < 2 ? L : C::lanes + L)...>(a, b);
+}
+
+// The twiddled radix-8 columns in single precision: column q < v holds the 8
+// adjacent values in[8q + j]; for q >= 1, value j >= 1 is multiplied by
+// entry (q - 1) 8 + j of the table (conjugated backward); the 8-point DFT
+// goes to out[q + r out_stride]. A vector's worth of columns at a time: each
+// column's values times its table entries as they lie (entry 0 is loaded
+// with the row, which holds it, but value 0 keeps its own bits), transposed
+// so that value j of each column is in x[j], transformed, and stored as they
+// are (the outputs of adjacent columns are adjacent). Returns the columns
+// done; the rest are left to small_batch.
+template <bool Fwd>
+int64_t radix8_groups(const void* p, const void* in_v, void* out_v, int64_t out_stride, int64_t v) {
+  using T = float;
+  constexpr int N = 8;
+  const T* in = static_cast<const T*>(in_v);
+  T* out = static_cast<T*>(out_v);
+  const T* table = static_cast<const T*>(p);
+  constexpr int64_t lanes = kM1dLanes<T>;
+  constexpr int kB = 2 * static_cast<int>(sizeof(T));
+  using CV = typename PackedOps<T>::C;
+  static_assert(N % lanes == 0, "a column is whole vectors");
+  const PackedOps<T> vec;
+  int64_t q0 = 0;
+  for (; q0 + lanes <= v; q0 += lanes) {
+    alignas(64) T rows[lanes * 2 * N];  // the twiddled columns, one after another
+    for (int64_t u = 0; u < lanes; ++u) {
+      const int64_t q = q0 + u;
+      for (int j = 0; j < N; j += static_cast<int>(lanes)) {
+        CV x = vec.load(in + 2 * (N * q + j));
+        if (q > 0) {
+          const CV t = vec.template mul_each<!Fwd>(x, CV::load(table + 2 * ((q - 1) * N + j)));
+          x = j == 0 ? first_of_a(x, t, std::make_integer_sequence<int, CV::lanes>{}) : t;
+        }
+        vec.store(rows + 2 * (N * u + j), x);
+      }
+    }
+    CV x[N], y[N];
+    copy_detail::copy_vectors<false, kB, kB>(N, lanes, rows, N, reinterpret_cast<T*>(x), lanes, 1);
+    vdft::dft_of<T, N, Fwd>(
+        vec, [&x](int k) { return x[k]; }, y);
+    for (int k = 0; k < N; ++k) vec.store(out + 2 * (q0 + k * out_stride), y[k]);
+  }
+  return q0;
 }
 
 }  // namespace
@@ -197,7 +287,8 @@ PELX_2P_PREC_DIR(PELX_BS, cdl_bs_tw_n16, 16, false, true)
 #define PELX_BS_CONTIGUOUS(name, T, F, N, Scaled)                                                       \
   void name(const void* p, const void* in, void* out, int64_t, int64_t, int64_t, int64_t v, int64_t id, \
             int64_t od) {                                                                               \
-    small_batch<T, N, F, Scaled, false>(p, in, out, 1, 1, 1, v, id, od);                                \
+    const int64_t done = contiguous_groups<T, N, F, Scaled>(p, in, out, v, id, od);                     \
+    small_batch<T, N, F, Scaled, false>(p, in, out, 1, 1, 1, v, id, od, done);                          \
   }
 PELX_BS_CONTIGUOUS(cdl_bs_nt_n64_d_fwd, double, true, 64, false)
 PELX_BS_CONTIGUOUS(cdl_bs_nt_n64_d_bwd, double, false, 64, false)
@@ -212,11 +303,13 @@ PELX_BS_CONTIGUOUS(cdl_bs_nt_n128_scaled_s_bwd, float, false, 128, true)
 // the table for q >= 1, transformed and written to out[q + r out_stride].
 void cdl_bs_tw_r8_s_fwd(const void* p, const void* in, void* out, int64_t, int64_t, int64_t os, int64_t v,
                         int64_t, int64_t) {
-  small_batch<float, 8, true, false, true>(p, in, out, 1, 1, os, v, 8, 1);
+  const int64_t done = radix8_groups<true>(p, in, out, os, v);
+  small_batch<float, 8, true, false, true>(p, in, out, 1, 1, os, v, 8, 1, done);
 }
 void cdl_bs_tw_r8_s_bwd(const void* p, const void* in, void* out, int64_t, int64_t, int64_t os, int64_t v,
                         int64_t, int64_t) {
-  small_batch<float, 8, false, false, true>(p, in, out, 1, 1, os, v, 8, 1);
+  const int64_t done = radix8_groups<false>(p, in, out, os, v);
+  small_batch<float, 8, false, false, true>(p, in, out, 1, 1, os, v, 8, 1, done);
 }
 
 }  // namespace pelx::PELX_LEVEL_NS

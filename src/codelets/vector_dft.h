@@ -4,7 +4,8 @@
 // (PackedOps); SplitOps holds the real and the imaginary parts of a full
 // vector's lanes in two vectors; ScalarOps runs the same steps on one complex
 // value with the same roundings, for columns left over and for transforms
-// whose points are adjacent. Powers of two take a radix-8
+// whose points are adjacent where a kernel does not transpose them into
+// columns first. Powers of two take a radix-8
 // decimation-in-time network (dft), other lengths a direct sum over the
 // pairs of points j, N - j (direct); any_dft picks.
 //
@@ -84,6 +85,19 @@ struct PackedOps {
       return fmaddsub(x, C::broadcast(c), swap_pairs(x) * C::broadcast(s));
     } else {
       return mul(x, C::broadcast(c), C::broadcast(s) * alt);
+    }
+  }
+  // x w, or x conj(w) (Conj), for factors w of their own per column, held
+  // as interleaved (c, s) values like the points: the same roundings as
+  // above, x.re c -+ round(x.im s) and x.im c +- round(x.re s).
+  template <bool Conj>
+  PELX_VDFT_INLINE C mul_each(C x, C w) const {
+    const C cv = dup_even(w), sv = dup_odd(w);
+    if constexpr (kHasFma) {
+      const C t = swap_pairs(x) * sv;
+      return Conj ? fmsubadd(x, cv, t) : fmaddsub(x, cv, t);
+    } else {
+      return mul(x, cv, sv * (Conj ? C::zero() - alt : alt));
     }
   }
   // -i x (Neg) or +i x.

@@ -260,10 +260,22 @@ void check_small_kernels(const Kernels& k, int p, int dir, int lanes) {
       check_small<T>(k.bs[i][kind][p][dir], n, kind, fwd, m, m, 0, 3, m * n, 0, true);
     }
   const int n = p == 0 ? 64 : 128;
-  for (int scaled = 0; scaled < 2; ++scaled) {
-    SCOPED_TRACE("contiguous " + std::to_string(n) + (scaled ? " scaled" : ""));
-    check_small<T>(k.contiguous[p][scaled][dir], n, scaled, fwd, 1, 1, 1, 3, n + 1, n + 2, false);
-  }
+  // Blocks of the contiguous forms: fewer than a vector's worth; two
+  // vectors' worth and one more, with gaps between the blocks, and in place
+  // back to back and with gaps.
+  struct Blocks {
+    int64_t v, id, od;
+    bool in_place;
+  };
+  const int64_t v = 2 * lanes + 1;
+  const Blocks blocks[] = {
+      {3, n + 1, n + 2, false}, {v, n + 1, n + 2, false}, {v, n, 0, true}, {v, n + 3, 0, true}};
+  for (int scaled = 0; scaled < 2; ++scaled)
+    for (const Blocks& c : blocks) {
+      SCOPED_TRACE("contiguous " + std::to_string(n) + (scaled ? " scaled, " : ", ") + std::to_string(c.v) +
+                   " blocks" + (c.in_place ? " in place" : ""));
+      check_small<T>(k.contiguous[p][scaled][dir], n, scaled, fwd, 1, 1, 1, c.v, c.id, c.od, c.in_place);
+    }
   if (p == 1) {
     SCOPED_TRACE("radix 8 twiddled columns");
     const int64_t v = 2 * lanes + 1;  // columns q: in[8q + j], out[q + r (v + 1)]
