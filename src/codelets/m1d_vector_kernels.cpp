@@ -30,6 +30,35 @@ using vdft::PackedOps;
 using vdft::ScalarOps;
 using vdft::small_group;
 
+// Transforms whose N points are adjacent, lanes of them at base + i dist
+// (real elements), N a multiple of lanes: point k of transform i to lane i
+// of x[k], lanes x lanes blocks transposed in registers.
+template <class T, int N>
+[[gnu::always_inline]] inline void load_across(const T* base, int64_t dist, typename PackedOps<T>::C* x) {
+  constexpr int lanes = static_cast<int>(kM1dLanes<T>);
+  static_assert(N % lanes == 0, "whole blocks of lanes points");
+#pragma GCC unroll 64
+  for (int k0 = 0; k0 < N; k0 += lanes) {
+#pragma GCC unroll 8
+    for (int i = 0; i < lanes; ++i) x[k0 + i] = PackedOps<T>::load(base + i * dist + 2 * k0);
+    vdft::transpose_lanes<T>(x + k0);
+  }
+}
+
+// The reverse: lane i of y[k] to point k of transform i at base + i dist (y
+// is left transposed).
+template <class T, int N>
+[[gnu::always_inline]] inline void store_across(T* base, int64_t dist, typename PackedOps<T>::C* y) {
+  constexpr int lanes = static_cast<int>(kM1dLanes<T>);
+  static_assert(N % lanes == 0, "whole blocks of lanes points");
+#pragma GCC unroll 64
+  for (int k0 = 0; k0 < N; k0 += lanes) {
+    vdft::transpose_lanes<T>(y + k0);
+#pragma GCC unroll 8
+    for (int i = 0; i < lanes; ++i) PackedOps<T>::store(base + i * dist + 2 * k0, y[k0 + i]);
+  }
+}
+
 // Plain column pass: for each of `count` adjacent columns c the M-point DFT
 // of in[c + r in_stride/2], r < M, to out[c out_stride/2 + k]; strides in
 // real elements.
@@ -56,12 +85,7 @@ void column_pass(const void* in_v, void* out_v, int64_t in_stride, int64_t count
     // Each column's M outputs adjacent: lanes x lanes blocks transposed in
     // registers, else through the batch copy's register tiles.
     if constexpr (M % lanes == 0) {
-#pragma GCC unroll 64
-      for (int k0 = 0; k0 < M; k0 += lanes) {
-        vdft::transpose_lanes<T>(y + k0);
-#pragma GCC unroll 8
-        for (int i = 0; i < lanes; ++i) vec.store(out + (c + i) * out_stride + 2 * k0, y[k0 + i]);
-      }
+      store_across<T, M>(out + c * out_stride, out_stride, y);
     } else {
       static_assert(sizeof(y[0]) == 2 * lanes * sizeof(T), "outputs lie as lanes complex values each");
       copy_detail::copy_vectors<true, kB, kB>(M, lanes, out + c * out_stride, out_stride / 2,
@@ -171,7 +195,6 @@ int64_t contiguous_groups(const void* p, const void* in_v, void* out_v, int64_t 
   T* out = static_cast<T*>(out_v);
   const T scale = Scaled ? *static_cast<const T*>(p) : T(1);
   constexpr int64_t lanes = kM1dLanes<T>;
-  constexpr int kB = 2 * static_cast<int>(sizeof(T));
   using CV = typename PackedOps<T>::C;
   static_assert(sizeof(CV) == 2 * lanes * sizeof(T), "a vector holds lanes complex values");
   // One value per vector: the one-value path's network is already vector
@@ -181,14 +204,14 @@ int64_t contiguous_groups(const void* p, const void* in_v, void* out_v, int64_t 
   int64_t b = 0;
   for (; b + lanes <= v; b += lanes) {
     CV x[N], y[N];
-    copy_detail::copy_vectors<false, kB, kB>(N, lanes, in + 2 * b * in_distance, in_distance,
-                                             reinterpret_cast<T*>(x), lanes, 1);
+    load_across<T, N>(in + 2 * b * in_distance, 2 * in_distance, x);
     vdft::dft_of<T, N, Fwd>(
         vec, [&x](int k) { return x[k]; }, y);
-    if constexpr (Scaled)
+    if constexpr (Scaled) {
+#pragma GCC unroll 128
       for (int k = 0; k < N; ++k) y[k] = vec.scale(y[k], scale);
-    copy_detail::copy_vectors<true, kB, kB>(N, lanes, out + 2 * b * out_distance, out_distance,
-                                            reinterpret_cast<const T*>(y), lanes, 1);
+    }
+    store_across<T, N>(out + 2 * b * out_distance, 2 * out_distance, y);
   }
   return b;
 }
@@ -216,28 +239,32 @@ int64_t radix8_groups(const void* p, const void* in_v, void* out_v, int64_t out_
   T* out = static_cast<T*>(out_v);
   const T* table = static_cast<const T*>(p);
   constexpr int64_t lanes = kM1dLanes<T>;
-  constexpr int kB = 2 * static_cast<int>(sizeof(T));
   using CV = typename PackedOps<T>::C;
   static_assert(N % lanes == 0, "a column is whole vectors");
   const PackedOps<T> vec;
   int64_t q0 = 0;
   for (; q0 + lanes <= v; q0 += lanes) {
-    alignas(64) T rows[lanes * 2 * N];  // the twiddled columns, one after another
-    for (int64_t u = 0; u < lanes; ++u) {
+    // x[j + u]: values j .. j + lanes - 1 of column q0 + u, twiddled; each
+    // block of lanes vectors then transposed.
+    CV x[N], y[N];
+#pragma GCC unroll 8
+    for (int u = 0; u < static_cast<int>(lanes); ++u) {
       const int64_t q = q0 + u;
+#pragma GCC unroll 8
       for (int j = 0; j < N; j += static_cast<int>(lanes)) {
-        CV x = vec.load(in + 2 * (N * q + j));
+        CV z = vec.load(in + 2 * (N * q + j));
         if (q > 0) {
-          const CV t = vec.template mul_each<!Fwd>(x, CV::load(table + 2 * ((q - 1) * N + j)));
-          x = j == 0 ? first_of_a(x, t, std::make_integer_sequence<int, CV::lanes>{}) : t;
+          const CV t = vec.template mul_each<!Fwd>(z, CV::load(table + 2 * ((q - 1) * N + j)));
+          z = j == 0 ? first_of_a(z, t, std::make_integer_sequence<int, CV::lanes>{}) : t;
         }
-        vec.store(rows + 2 * (N * u + j), x);
+        x[j + u] = z;
       }
     }
-    CV x[N], y[N];
-    copy_detail::copy_vectors<false, kB, kB>(N, lanes, rows, N, reinterpret_cast<T*>(x), lanes, 1);
+#pragma GCC unroll 8
+    for (int j = 0; j < N; j += static_cast<int>(lanes)) vdft::transpose_lanes<T>(x + j);
     vdft::dft_of<T, N, Fwd>(
         vec, [&x](int k) { return x[k]; }, y);
+#pragma GCC unroll 8
     for (int k = 0; k < N; ++k) vec.store(out + 2 * (q0 + k * out_stride), y[k]);
   }
   return q0;
