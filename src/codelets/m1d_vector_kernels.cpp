@@ -73,15 +73,8 @@ void column_pass(const void* in_v, void* out_v, int64_t in_stride, int64_t count
   for (; c + lanes <= count; c += lanes) {
     typename PackedOps<T>::C y[M];
     const T* column = in + 2 * c;
-    if constexpr ((M & (M - 1)) == 0) {
-      vdft::dft_of<T, M, Fwd>(
-          vec, [column, in_stride](int r) { return PackedOps<T>::load(column + r * in_stride); }, y);
-    } else {
-      typename PackedOps<T>::C x[M];
-#pragma GCC unroll 64
-      for (int r = 0; r < M; ++r) x[r] = vec.load(column + r * in_stride);
-      vdft::any_dft_to<T, M, Fwd>(vec, x, y);
-    }
+    vdft::dft_of<T, M, Fwd>(
+        vec, [column, in_stride](int r) { return PackedOps<T>::load(column + r * in_stride); }, y);
     // Each column's M outputs adjacent: lanes x lanes blocks transposed in
     // registers, else through the batch copy's register tiles.
     if constexpr (M % lanes == 0) {
@@ -142,14 +135,7 @@ void twiddle_pass(const void* in_v, void* out_v, const void* twiddles, int64_t i
       return vec.mul(v, CV::load(rec), Fwd ? sv : CV::zero() - sv);
     };
     CV y[L];
-    if constexpr ((L & (L - 1)) == 0) {
-      vdft::dft_of<T, L, Fwd>(vec, point, y);
-    } else {
-      CV x[L];
-#pragma GCC unroll 64
-      for (int c = 0; c < L; ++c) x[c] = point(c);
-      vdft::any_dft_to<T, L, Fwd>(vec, x, y);
-    }
+    vdft::dft_of<T, L, Fwd>(vec, point, y);
 #pragma GCC unroll 64
     for (int k = 0; k < L; ++k) vec.store(out + 2 * k1 + k * out_stride, y[k]);
   }

@@ -1,7 +1,7 @@
 // The planner codelets of the mixed-radix 1-D method (mixradix_codelets.h):
 // every first-pass size and twiddle-pass radix, both precisions and
-// directions. Each runs the DFT of vector_dft.h (the radix-8 network for
-// powers of two, the paired direct sum otherwise) over a vector's worth of
+// directions. Each runs the DFT of vector_dft.h (the network of
+// radix-8, -4, -2 and -3 steps, prime leaves summed directly) over a vector's worth of
 // adjacent transforms at a time, the transforms left over one at a time;
 // every group is read whole before it is written, so in = out with equal
 // strides works.

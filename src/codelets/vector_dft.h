@@ -5,9 +5,10 @@
 // vector's lanes in two vectors; ScalarOps runs the same steps on one complex
 // value with the same roundings, for columns left over and for transforms
 // whose points are adjacent where a kernel does not transpose them into
-// columns first. Powers of two take a radix-8
-// decimation-in-time network (dft), other lengths a direct sum over the
-// pairs of points j, N - j (direct); any_dft picks.
+// columns first. Every length takes a decimation-in-time network (dft) of
+// radix-8, -4, -2 and -3 steps while they divide it; its leaves of other
+// sizes (5, 7, 11, 13, ...) are summed directly over the pairs of points
+// j, N - j (direct).
 //
 // Products: x (c + i s) is x c - swap(x) (s, -s), the product by the cosine
 // fused into the difference at the levels with FMA; each part rounds like
@@ -244,10 +245,18 @@ PELX_VDFT_INLINE void dit_step(const Ops& ops, typename Ops::C* y) {
     if constexpr (R == 2) {
       y[k] = a[0] + a[1];
       y[M + k] = a[0] - a[1];
+    } else if constexpr (R == 3) {
+      // y0 = a0 + (a1 + a2), y1, y2 = a0 - (a1 + a2)/2 +- (-+i) sin(2 pi/3) (a1 - a2).
+      const C sum = a[1] + a[2];
+      const C mid = a[0] - ops.scale(sum, T(0.5));
+      const C turn = ops.scale(ops.template rot<Fwd>(a[1] - a[2]), w.s[Top / 3]);
+      y[k] = a[0] + sum;
+      y[M + k] = mid + turn;
+      y[2 * M + k] = mid - turn;
     } else if constexpr (R == 4) {
       butterfly4<Fwd>(ops, a, y + k, M);
     } else {
-      static_assert(R == 8, "radices 2, 4 and 8");
+      static_assert(R == 8, "radices 2, 3, 4 and 8");
       const T h = w.c[Top / 8];
       C s[4], d[4];
 #pragma GCC unroll 4
@@ -264,12 +273,22 @@ PELX_VDFT_INLINE void dit_step(const Ops& ops, typename Ops::C* y) {
   }
 }
 
-// The radix of the outermost step of an N-point network: 8 down to the
-// last factor, which is 4 for N = 16, 4 or 2 otherwise.
+// The radix of the outermost step of an N-point network. Powers of two: 8
+// down to the last factor, which is 4 for N = 16, 4 or 2 otherwise. Other
+// lengths: 8, 4, 2 or 3 while they divide N (3 only above 3), else 1: the
+// sub-transform is a leaf, summed directly (direct).
 template <int N>
-inline constexpr int kDitRadix = N == 2              ? 2
-                                 : N == 4 || N == 16 ? 4
-                                                     : 8;
+inline constexpr int kDitRadix = (N & (N - 1)) == 0    ? (N == 2              ? 2
+                                                          : N == 4 || N == 16 ? 4
+                                                                              : 8)
+                                 : N % 8 == 0          ? 8
+                                 : N % 4 == 0          ? 4
+                                 : N % 2 == 0          ? 2
+                                 : N % 3 == 0 && N > 3 ? 3
+                                                       : 1;
+
+template <class T, int N, bool Fwd, class Ops>
+PELX_VDFT_INLINE void direct(const Ops& ops, typename Ops::C* x);
 
 // The N-point DFT of the points x(first), x(first + S), ...,
 // x(first + (N - 1) S) into y[0..N), natural order: radix-8 steps, the last
@@ -281,6 +300,10 @@ template <class T, int Top, int N, int S, bool Fwd, class Ops, class Points>
 PELX_VDFT_INLINE void dit(const Ops& ops, const Points& x, int first, typename Ops::C* y) {
   if constexpr (N == 1) {
     y[0] = x(first);
+  } else if constexpr (kDitRadix<N> == 1) {
+#pragma GCC unroll 64
+    for (int i = 0; i < N; ++i) y[i] = x(first + i * S);
+    direct<T, N, Fwd>(ops, y);
   } else {
     constexpr int R = kDitRadix<N>;
     constexpr int M = N / R;
@@ -290,19 +313,18 @@ PELX_VDFT_INLINE void dit(const Ops& ops, const Points& x, int first, typename O
   }
 }
 
-// The N-point DFT (a power of two) of the points x(0) .. x(N - 1) into
-// y[0..N), natural order.
+// The N-point DFT (N >= 2) of the points x(0) .. x(N - 1) into y[0..N),
+// natural order.
 template <class T, int N, bool Fwd, class Ops, class Points>
 PELX_VDFT_INLINE void dft_of(const Ops& ops, const Points& x, typename Ops::C* y) {
-  static_assert(N >= 2 && (N & (N - 1)) == 0, "power-of-two lengths");
+  static_assert(N >= 2, "two points or more");
   dit<T, N, N, 1, Fwd>(ops, x, 0, y);
 }
 
 // The N-point DFT of x[0..N) in place, natural order in and out, by the
-// decimation-in-time network of dit (a power-of-two N).
+// decimation-in-time network of dit.
 template <class T, int N, bool Fwd, class Ops>
 PELX_VDFT_INLINE void dft(const Ops& ops, typename Ops::C* x) {
-  static_assert(N >= 2 && (N & (N - 1)) == 0, "power-of-two lengths");
   typename Ops::C y[N];
   dft_of<T, N, Fwd>(
       ops, [x](int i) { return x[i]; }, y);
@@ -351,29 +373,21 @@ PELX_VDFT_INLINE void direct(const Ops& ops, typename Ops::C* x) {
   }
 }
 
-// The N-point DFT in place: the radix-8 network for powers of two, the
-// direct sum otherwise.
+// The N-point DFT in place, for any N >= 1.
 template <class T, int N, bool Fwd, class Ops>
 PELX_VDFT_INLINE void any_dft(const Ops& ops, typename Ops::C* x) {
-  if constexpr (N >= 2 && (N & (N - 1)) == 0) {
-    dft<T, N, Fwd>(ops, x);
-  } else {
-    direct<T, N, Fwd>(ops, x);
-  }
+  if constexpr (N >= 2) dft<T, N, Fwd>(ops, x);
 }
 
-// The N-point DFT of x[0..N) into y[0..N), natural order: the radix-8
-// network read straight from x for powers of two (x is left as it was), the
-// direct sum in x then copied otherwise.
+// The N-point DFT of x[0..N) into y[0..N), natural order, read straight
+// from x (x is left as it was), for any N >= 1.
 template <class T, int N, bool Fwd, class Ops>
 PELX_VDFT_INLINE void any_dft_to(const Ops& ops, typename Ops::C* x, typename Ops::C* y) {
-  if constexpr (N >= 2 && (N & (N - 1)) == 0) {
+  if constexpr (N >= 2) {
     dft_of<T, N, Fwd>(
         ops, [x](int i) { return x[i]; }, y);
   } else {
-    direct<T, N, Fwd>(ops, x);
-#pragma GCC unroll 128
-    for (int k = 0; k < N; ++k) y[k] = x[k];
+    y[0] = x[0];
   }
 }
 
