@@ -31,13 +31,11 @@ template <class T, bool Fwd, class Ops>
     const C a = y[0][k];
     const C b = k == 0 ? y[1][0] : ops.mul(y[1][k], w.c[k], w.template sine<Fwd>(k));
     const C c = k == 0 ? y[2][0] : ops.mul(y[2][k], w.c[2 * k], w.template sine<Fwd>(2 * k));
-    // X1 = a - (b + c)/2 -+ i (sqrt(3)/2) (b - c), X2 with the other sign.
-    const C sum = b + c;
-    const C mid = a - ops.scale(sum, T(0.5));
-    const C turn = ops.scale(ops.template rot<Fwd>(b - c), static_cast<T>(kHalfSqrt3));
-    ops.store(out + k * out_stride, a + sum);
-    ops.store(out + (k + 32) * out_stride, mid + turn);
-    ops.store(out + (k + 64) * out_stride, mid - turn);
+    C y0, y1, y2;
+    vdft::butterfly3<Fwd>(ops, a, b, c, static_cast<T>(kHalfSqrt3), y0, y1, y2);
+    ops.store(out + k * out_stride, y0);
+    ops.store(out + (k + 32) * out_stride, y1);
+    ops.store(out + (k + 64) * out_stride, y2);
   }
 }
 

@@ -214,7 +214,21 @@ PELX_VDFT_INLINE void butterfly4(const Ops& ops, const typename Ops::C* c, typen
   y[3 * d] = ops.template add_rot<!Fwd>(t1, t3);
 }
 
-// One radix-2, radix-4 or radix-8 step of the decimation-in-time network: y
+// The 3-point DFT of a0, a1, a2 into y0, y1, y2 (h = sin(2 pi / 3)):
+// y0 = a0 + (a1 + a2) and y1, y2 = a0 - (a1 + a2)/2 +- (-+i) h (a1 - a2).
+template <bool Fwd, class Ops, class T>
+PELX_VDFT_INLINE void butterfly3(const Ops& ops, typename Ops::C a0, typename Ops::C a1, typename Ops::C a2,
+                                 T h, typename Ops::C& y0, typename Ops::C& y1, typename Ops::C& y2) {
+  using C = typename Ops::C;
+  const C sum = a1 + a2;
+  const C mid = a0 - ops.scale(sum, T(0.5));
+  const C turn = ops.scale(ops.template rot<Fwd>(a1 - a2), h);
+  y0 = a0 + sum;
+  y1 = mid + turn;
+  y2 = mid - turn;
+}
+
+// One radix-2, radix-3, radix-4 or radix-8 step of the decimation-in-time network: y
 // holds, for each residue q < R, the M-point DFT of the points q, q + R,
 // q + 2R, ... of the whole (at y[q M ..]); point k of transform q is
 // multiplied by w^(q k) (w = exp(-+2 pi i / (R M)); the factor 1 at q k = 0,
@@ -246,13 +260,7 @@ PELX_VDFT_INLINE void dit_step(const Ops& ops, typename Ops::C* y) {
       y[k] = a[0] + a[1];
       y[M + k] = a[0] - a[1];
     } else if constexpr (R == 3) {
-      // y0 = a0 + (a1 + a2), y1, y2 = a0 - (a1 + a2)/2 +- (-+i) sin(2 pi/3) (a1 - a2).
-      const C sum = a[1] + a[2];
-      const C mid = a[0] - ops.scale(sum, T(0.5));
-      const C turn = ops.scale(ops.template rot<Fwd>(a[1] - a[2]), w.s[Top / 3]);
-      y[k] = a[0] + sum;
-      y[M + k] = mid + turn;
-      y[2 * M + k] = mid - turn;
+      butterfly3<Fwd>(ops, a[0], a[1], a[2], w.s[Top / 3], y[k], y[M + k], y[2 * M + k]);
     } else if constexpr (R == 4) {
       butterfly4<Fwd>(ops, a, y + k, M);
     } else {
@@ -391,6 +399,20 @@ PELX_VDFT_INLINE void any_dft_to(const Ops& ops, typename Ops::C* x, typename Op
   }
 }
 
+// f(k) for k < N, the loop unrolled when Unrolled. The one-value steps are
+// not unrolled: they gain nothing from it, and GCC 12 then vectorizes them
+// with 512-bit moves whose lane extracts need AVX512DQ, which the many-core
+// level does not have.
+template <int N, bool Unrolled, class F>
+PELX_VDFT_INLINE void each_point(const F& f) {
+  if constexpr (Unrolled) {
+#pragma GCC unroll 128
+    for (int k = 0; k < N; ++k) f(k);
+  } else {
+    for (int k = 0; k < N; ++k) f(k);
+  }
+}
+
 // One group of transforms (one vector's worth of columns, or one): the N
 // points at in + k is, point k >= 1 times tw[k - 1] when twiddles are given
 // (conjugated backward), the DFT, times the scale when Scaled, to out + k os;
@@ -399,16 +421,15 @@ PELX_VDFT_INLINE void any_dft_to(const Ops& ops, typename Ops::C* x, typename Op
 template <class T, int N, bool Fwd, bool Scaled, class Ops>
 PELX_VDFT_INLINE void small_group(const Ops& ops, const T* in, T* out, int64_t is, int64_t os, const T* tw,
                                   T scale) {
+  constexpr bool kVector = !__is_same(Ops, ScalarOps<T>);
   typename Ops::C x[N], y[N];
-#pragma GCC unroll 128
-  for (int k = 0; k < N; ++k) x[k] = ops.load(in + k * is);
-  if (tw != nullptr) {
-#pragma GCC unroll 128
-    for (int k = 1; k < N; ++k) x[k] = ops.mul(x[k], tw[2 * k - 2], Fwd ? tw[2 * k - 1] : -tw[2 * k - 1]);
-  }
+  each_point<N, kVector>([&](int k) { x[k] = ops.load(in + k * is); });
+  if (tw != nullptr)
+    each_point<N, kVector>([&](int k) {
+      if (k >= 1) x[k] = ops.mul(x[k], tw[2 * k - 2], Fwd ? tw[2 * k - 1] : -tw[2 * k - 1]);
+    });
   any_dft_to<T, N, Fwd>(ops, x, y);
-#pragma GCC unroll 128
-  for (int k = 0; k < N; ++k) ops.store(out + k * os, Scaled ? ops.scale(y[k], scale) : y[k]);
+  each_point<N, kVector>([&](int k) { ops.store(out + k * os, Scaled ? ops.scale(y[k], scale) : y[k]); });
 }
 
 #undef PELX_VDFT_INLINE
