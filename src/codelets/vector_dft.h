@@ -228,7 +228,7 @@ PELX_VDFT_INLINE void butterfly3(const Ops& ops, typename Ops::C a0, typename Op
   y2 = mid - turn;
 }
 
-// One radix-2, radix-3, radix-4 or radix-8 step of the decimation-in-time network: y
+// One radix-2, -3, -4 or -8 step of the decimation-in-time network: y
 // holds, for each residue q < R, the M-point DFT of the points q, q + R,
 // q + 2R, ... of the whole (at y[q M ..]); point k of transform q is
 // multiplied by w^(q k) (w = exp(-+2 pi i / (R M)); the factor 1 at q k = 0,
