@@ -26,38 +26,11 @@ namespace pelx::PELX_LEVEL_NS {
 namespace {
 
 using vdft::Cx;
+using vdft::load_across;
 using vdft::PackedOps;
 using vdft::ScalarOps;
 using vdft::small_group;
-
-// Transforms whose N points are adjacent, lanes of them at base + i dist
-// (real elements), N a multiple of lanes: point k of transform i to lane i
-// of x[k], lanes x lanes blocks transposed in registers.
-template <class T, int N>
-[[gnu::always_inline]] inline void load_across(const T* base, int64_t dist, typename PackedOps<T>::C* x) {
-  constexpr int lanes = static_cast<int>(kM1dLanes<T>);
-  static_assert(N % lanes == 0, "whole blocks of lanes points");
-#pragma GCC unroll 64
-  for (int k0 = 0; k0 < N; k0 += lanes) {
-#pragma GCC unroll 8
-    for (int i = 0; i < lanes; ++i) x[k0 + i] = PackedOps<T>::load(base + i * dist + 2 * k0);
-    vdft::transpose_lanes<T>(x + k0);
-  }
-}
-
-// The reverse: lane i of y[k] to point k of transform i at base + i dist (y
-// is left transposed).
-template <class T, int N>
-[[gnu::always_inline]] inline void store_across(T* base, int64_t dist, typename PackedOps<T>::C* y) {
-  constexpr int lanes = static_cast<int>(kM1dLanes<T>);
-  static_assert(N % lanes == 0, "whole blocks of lanes points");
-#pragma GCC unroll 64
-  for (int k0 = 0; k0 < N; k0 += lanes) {
-    vdft::transpose_lanes<T>(y + k0);
-#pragma GCC unroll 8
-    for (int i = 0; i < lanes; ++i) PackedOps<T>::store(base + i * dist + 2 * k0, y[k0 + i]);
-  }
-}
+using vdft::store_across;
 
 // Plain column pass: for each of `count` adjacent columns c the M-point DFT
 // of in[c + r in_stride/2], r < M, to out[c out_stride/2 + k]; strides in

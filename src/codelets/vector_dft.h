@@ -142,6 +142,35 @@ PELX_VDFT_INLINE void transpose_lanes(typename PackedOps<T>::C* x) {
   }
 }
 
+// Transforms whose N points are adjacent, lanes of them at base + i dist
+// (real elements), N a multiple of lanes: point k of transform i to lane i
+// of x[k], lanes x lanes blocks transposed in registers.
+template <class T, int N>
+PELX_VDFT_INLINE void load_across(const T* base, int64_t dist, typename PackedOps<T>::C* x) {
+  constexpr int lanes = static_cast<int>(kLanes<T>);
+  static_assert(N % lanes == 0, "whole blocks of lanes points");
+#pragma GCC unroll 64
+  for (int k0 = 0; k0 < N; k0 += lanes) {
+#pragma GCC unroll 8
+    for (int i = 0; i < lanes; ++i) x[k0 + i] = PackedOps<T>::load(base + i * dist + 2 * k0);
+    transpose_lanes<T>(x + k0);
+  }
+}
+
+// The reverse: lane i of y[k] to point k of transform i at base + i dist (y
+// is left transposed).
+template <class T, int N>
+PELX_VDFT_INLINE void store_across(T* base, int64_t dist, typename PackedOps<T>::C* y) {
+  constexpr int lanes = static_cast<int>(kLanes<T>);
+  static_assert(N % lanes == 0, "whole blocks of lanes points");
+#pragma GCC unroll 64
+  for (int k0 = 0; k0 < N; k0 += lanes) {
+    transpose_lanes<T>(y + k0);
+#pragma GCC unroll 8
+    for (int i = 0; i < lanes; ++i) PackedOps<T>::store(base + i * dist + 2 * k0, y[k0 + i]);
+  }
+}
+
 // Split complex values: the real parts of a full vector's lanes in one
 // vector, their imaginary parts in another; each lane its own transform.
 // Rounded as PackedOps.

@@ -350,14 +350,17 @@ TEST_P(Pow2Kernels, Length96AgainstTheReference) {
       const L96InPlace k_in = lv.k.l96_in_place[p][dir];
       for (bool in_place : {false, true}) {
         SCOPED_TRACE(in_place ? "in place" : "out of place");
-        // Side by side (a vector's worth at a time, then one), then one after
-        // another with gaps.
+        // Side by side (a vector's worth at a time, then one), one after
+        // another with gaps, and with adjacent points (a vector's worth
+        // transposed, then one).
         if (p == 0) {
           check_l96<double>(k, k_in, dir == 0, count, count + 1, count + 2, 1, 1, in_place);
           check_l96<double>(k, k_in, dir == 0, 3, 1, 2, 97, 195, in_place);
+          check_l96<double>(k, k_in, dir == 0, count, 1, 1, 97, 99, in_place);
         } else {
           check_l96<float>(k, k_in, dir == 0, count, count + 1, count + 2, 1, 1, in_place);
           check_l96<float>(k, k_in, dir == 0, 3, 1, 2, 97, 195, in_place);
+          check_l96<float>(k, k_in, dir == 0, count, 1, 1, 97, 99, in_place);
         }
       }
     }
