@@ -193,6 +193,7 @@ void by_order(const T* in_re, const T* in_im, const Sink<T, W, Complex>& sink, i
   }
 }
 
+#if PELX_LEVEL >= 6
 // The n interleaved complex values at data put into bit-reversed order in
 // place, value j exchanged with value rev(j). With b edge bits (2 for
 // double, 3 for single, the first stage's radix being 2^(2b)), j = t
@@ -206,64 +207,43 @@ void by_order(const T* in_re, const T* in_im, const Sink<T, W, Complex>& sink, i
 // rows in reversed order, transposed in registers (128-bit blocks of a
 // double value, 64-bit elements of a float value, moved as opaque bits) and
 // the results stored as rows in reversed order; a tile that is its own
-// partner is read whole before it is written.
+// partner is read whole before it is written. Only the AVX-512 levels
+// reverse in place.
 template <class T>
 void reverse_in_place(T* data, int64_t n, const int32_t* bitrev) {
   constexpr int b = sizeof(T) == 8 ? 2 : 3, edge = 1 << b;
   const int64_t mid = n / (edge * edge), top = n / edge;
   const auto row = [&](int64_t m, int t) { return data + 2 * (t * top + edge * m); };
-#if PELX_LEVEL >= 6
-  {
-    using Row = V<double, 8>;
-    static_assert(edge * 2 * sizeof(T) == sizeof(double) * 8, "a tile row is one 512-bit vector");
-    const auto load = [&](int64_t m, Row* r) {
+  using Row = V<double, 8>;
+  static_assert(edge * 2 * sizeof(T) == sizeof(double) * 8, "a tile row is one 512-bit vector");
+  const auto load = [&](int64_t m, Row* r) {
 #pragma GCC unroll 8
-      for (int t = 0; t < edge; ++t) r[t] = Row::load_bytes(row(m, rev_bits(t, b)));
-      if constexpr (edge == 4) {
-        transpose_blocks(r);
-      } else {
-        transpose(r);
-      }
-    };
-    const auto store = [&](int64_t m, const Row* r) {
+    for (int t = 0; t < edge; ++t) r[t] = Row::load_bytes(row(m, rev_bits(t, b)));
+    if constexpr (edge == 4) {
+      transpose_blocks(r);
+    } else {
+      transpose(r);
+    }
+  };
+  const auto store = [&](int64_t m, const Row* r) {
 #pragma GCC unroll 8
-      for (int t = 0; t < edge; ++t) r[rev_bits(t, b)].store_bytes(row(m, t));
-    };
-    for (int64_t m = 0; m < mid; ++m) {
-      const int64_t rm = m == 0 || m == mid - 1 ? m : bitrev[m] >> (2 * b - 1);
-      if (rm < m) continue;
-      Row a[edge], c[edge];
-      load(m, a);
-      if (rm == m) {
-        store(m, a);
-      } else {
-        load(rm, c);
-        store(m, c);
-        store(rm, a);
-      }
+    for (int t = 0; t < edge; ++t) r[rev_bits(t, b)].store_bytes(row(m, t));
+  };
+  for (int64_t m = 0; m < mid; ++m) {
+    const int64_t rm = m == 0 || m == mid - 1 ? m : bitrev[m] >> (2 * b - 1);
+    if (rm < m) continue;
+    Row a[edge], c[edge];
+    load(m, a);
+    if (rm == m) {
+      store(m, a);
+    } else {
+      load(rm, c);
+      store(m, c);
+      store(rm, a);
     }
   }
-#else
-  {
-    for (int64_t m = 0; m < mid; ++m) {
-      const int64_t rm = m == 0 || m == mid - 1 ? m : bitrev[m] >> (2 * b - 1);
-      for (int t = 0; t < edge; ++t) {
-        for (int l = 0; l < edge; ++l) {
-          T* x = row(m, t) + 2 * l;
-          T* y = row(rm, rev_bits(l, b)) + 2 * rev_bits(t, b);
-          if (x < y) {
-            const T re = x[0], im = x[1];
-            x[0] = y[0];
-            x[1] = y[1];
-            y[0] = re;
-            y[1] = im;
-          }
-        }
-      }
-    }
-  }
-#endif
 }
+#endif
 
 template <class T, bool Fwd>
 void complex_kernel(const T* src, T* dst, int64_t n, const T* tw, const int32_t* bitrev, void* work) {
