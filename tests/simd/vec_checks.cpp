@@ -36,6 +36,22 @@ void opaque(T* p, int n) {
   __asm__ volatile("" : : "r"(p), "r"(n) : "memory");
 }
 
+// A store checked element by element: out[0..size) set to a sentinel, the
+// store run, then each element against want(i, sentinel) (what the store
+// owns, else the sentinel untouched).
+template <class T, class Store, class Want>
+void expect_stored(Report& r, const char* what, int width, T* out, int size, Store store, Want want) {
+  const T sentinel = static_cast<T>(77);
+  for (int i = 0; i < size; ++i) out[i] = sentinel;
+  opaque(out, size);
+  store(out);
+  opaque(out, size);
+  for (int i = 0; i < size; ++i) {
+    const T w = want(i, sentinel);
+    if (out[i] != w) r.fail(what, width, i, out[i], w);
+  }
+}
+
 template <class T, int W>
 void check_width(Report& r) {
   using Vec = V<T, W>;
@@ -251,43 +267,27 @@ void check_masked(Report& r) {
   for (int i = 0; i < W; ++i) src[i] = static_cast<T>(-3 - i);
   opaque(src, W);
   const Vec v = Vec::load(src);
-  const T sentinel = static_cast<T>(77);
   for (int k = 0; k <= W; ++k) {
     for (int i = 0; i < W; ++i) want[i] = i < k ? src[i] : T(0);
     expect_lanes(r, "load_first", load_first<Vec>(src, k), want);
-    for (int i = 0; i <= W; ++i) out[i] = sentinel;
-    opaque(out, W + 1);
-    store_first(v, out, k);
-    opaque(out, W + 1);
-    for (int i = 0; i <= W; ++i) {
-      const T w = i < k ? src[i] : sentinel;
-      if (out[i] != w) r.fail("store_first", W, i, out[i], w);
-    }
+    expect_stored(
+        r, "store_first", W, out, W + 1, [&](T* o) { store_first(v, o, k); },
+        [&](int i, T none) { return i < k ? src[i] : none; });
     if constexpr (W > 1) {
       // The last k lanes: out[0] before the window stays untouched.
       for (int i = 0; i < W; ++i) want[i] = i >= W - k ? src[i] : T(0);
       expect_lanes(r, "load_last", load_last<Vec>(src, k), want);
-      for (int i = 0; i <= W; ++i) out[i] = sentinel;
-      opaque(out, W + 1);
-      store_last(v, out + 1, k);
-      opaque(out, W + 1);
-      for (int i = 0; i <= W; ++i) {
-        const T w = i >= W + 1 - k ? src[i - 1] : sentinel;
-        if (out[i] != w) r.fail("store_last", W, i, out[i], w);
-      }
+      expect_stored(
+          r, "store_last", W, out, W + 1, [&](T* o) { store_last(v, o + 1, k); },
+          [&](int i, T none) { return i >= W + 1 - k ? src[i - 1] : none; });
     }
     // Scatter of the first k lanes to out[W - 1 - l]: reversed, the rest
     // untouched; gather back.
     alignas(64) int32_t index[W];
     for (int l = 0; l < W; ++l) index[l] = W - 1 - l;
-    for (int i = 0; i <= W; ++i) out[i] = sentinel;
-    opaque(out, W + 1);
-    scatter_first(v, out, index, k);
-    opaque(out, W + 1);
-    for (int i = 0; i <= W; ++i) {
-      const T w = i < W && W - 1 - i < k ? src[W - 1 - i] : sentinel;
-      if (out[i] != w) r.fail("scatter_first", W, i, out[i], w);
-    }
+    expect_stored(
+        r, "scatter_first", W, out, W + 1, [&](T* o) { scatter_first(v, o, index, k); },
+        [&](int i, T none) { return i < W && W - 1 - i < k ? src[W - 1 - i] : none; });
     for (int i = 0; i < W; ++i) want[i] = i < k ? src[i] : T(0);
     expect_lanes(r, "gather_first", gather_first<Vec>(out, index, k), want);
   }
@@ -307,41 +307,25 @@ void check_lane_pairs(Report& r) {
   opaque(a, W);
   opaque(b, W);
   const Vec va = Vec::load(a), vb = Vec::load(b);
-  const T sentinel = static_cast<T>(77);
   for (int k = 0; k <= W; ++k) {
     if (bytes == 32 && 2 * k * sizeof(T) % 16 != 0) continue;  // whole 128-bit pieces
-    for (int i = 0; i <= 2 * W; ++i) out[i] = sentinel;
-    opaque(out, 2 * W + 1);
-    store_interleaved_first(va, vb, out, k);
-    opaque(out, 2 * W + 1);
-    for (int i = 0; i <= 2 * W; ++i) {
-      const T w = i < 2 * k ? (i % 2 == 0 ? a[i / 2] : b[i / 2]) : sentinel;
-      if (out[i] != w) r.fail("store_interleaved_first", W, i, out[i], w);
-    }
+    expect_stored(
+        r, "store_interleaved_first", W, out, 2 * W + 1, [&](T* o) { store_interleaved_first(va, vb, o, k); },
+        [&](int i, T none) { return i < 2 * k ? (i % 2 == 0 ? a[i / 2] : b[i / 2]) : none; });
     if constexpr (bytes == 64) {
       if (2 * k > W) continue;
       for (int i = 0; i < W; ++i) want[i] = i < k ? a[i] : T(0);
       expect_lanes(r, "load_first_lower", load_first_lower<Vec>(a, k), want);
-      for (int i = 0; i <= W; ++i) out[i] = sentinel;
-      opaque(out, W + 1);
-      store_first_lower(va, out, k);
-      opaque(out, W + 1);
-      for (int i = 0; i <= W; ++i) {
-        const T w = i < k ? a[i] : sentinel;
-        if (out[i] != w) r.fail("store_first_lower", W, i, out[i], w);
-      }
+      expect_stored(
+          r, "store_first_lower", W, out, W + 1, [&](T* o) { store_first_lower(va, o, k); },
+          [&](int i, T none) { return i < k ? a[i] : none; });
     }
   }
   if constexpr (bytes == 32) {
     expect_lanes(r, "load_halves", load_halves<Vec>(a), a);
-    for (int i = 0; i <= W; ++i) out[i] = sentinel;
-    opaque(out, W + 1);
-    store_halves(va, out);
-    opaque(out, W + 1);
-    for (int i = 0; i <= W; ++i) {
-      const T w = i < W ? a[i] : sentinel;
-      if (out[i] != w) r.fail("store_halves", W, i, out[i], w);
-    }
+    expect_stored(
+        r, "store_halves", W, out, W + 1, [&](T* o) { store_halves(va, o); },
+        [&](int i, T none) { return i < W ? a[i] : none; });
   }
 }
 
