@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <utility>
 
-#include "src/codelets/framework/codelet_tables.h"
 #include "src/codelets/framework/framework_codelets.h"
 #include "src/codelets/framework/framework_standins.h"
+#include "src/primitive/codelet_tables.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

@@ -7,8 +7,8 @@
 
 #include <stdint.h>
 
-#include "src/codelets/framework/codelet_tables.h"
 #include "src/level/level.h"
+#include "src/primitive/codelet_tables.h"
 #include "src/primitive/pow2/level_api.h"
 #include "src/primitive/prim_spec.h"
 
