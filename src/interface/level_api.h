@@ -1,11 +1,14 @@
 // The per-level operations of the interface that level-neutral code reaches
 // (the dispatchers, the exports, white-box tests): declared once for every
-// level, so pelx::l5::desc_create is the AVX2 copy of desc_create.
+// level, so pelx::l5::desc_create is the AVX2 copy of desc_create. The ones
+// that layers below the interface call too (the 1-D create forms, the scale
+// classifier) are declared in src/descriptor/level_api.h, included here.
 #pragma once
 
 #include <cstdint>
 
 #include "src/descriptor/descriptor.h"
+#include "src/descriptor/level_api.h"
 #include "src/level/levels.h"
 
 #define PELX_DECLARE_INTERFACE_LEVEL(code)                                                    \
@@ -23,10 +26,6 @@
     int32_t desc_create_real_d(Descriptor** handle, int32_t rank, const int64_t* lengths);    \
     int32_t desc_create_complex_s(Descriptor** handle, int32_t rank, const int64_t* lengths); \
     int32_t desc_create_real_s(Descriptor** handle, int32_t rank, const int64_t* lengths);    \
-    int32_t desc_create_1d_complex_d(Descriptor** handle, int64_t length);                    \
-    int32_t desc_create_1d_real_d(Descriptor** handle, int64_t length);                       \
-    int32_t desc_create_1d_complex_s(Descriptor** handle, int64_t length);                    \
-    int32_t desc_create_1d_real_s(Descriptor** handle, int64_t length);                       \
     int32_t desc_verbose_describe(Descriptor* d);                                             \
     int32_t desc_commit_body_complex_d(Descriptor* d);                                        \
     int32_t desc_commit_body_complex_s(Descriptor* d);                                        \
@@ -45,7 +44,6 @@
     void desc_dimlist_merge(DimensionList* list);                                             \
     int32_t desc_dimlist_concat(DimensionList* dst, const DimensionList* first,               \
                                 const DimensionList* second);                                 \
-    int32_t desc_classify_scales(const Descriptor* d, int32_t* flag);                         \
   }
 
 PELX_FOR_EACH_LEVEL(PELX_DECLARE_INTERFACE_LEVEL)
