@@ -3,7 +3,7 @@
 // then applies the node's own scale.
 #include "src/drivers/complex_dims.h"
 
-#include "src/codelets/small_complex.h"
+#include "src/codelets/sse_real/sse_codelets.h"
 #include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/dim_commit.h"
 #include "src/drivers/md_api.h"

@@ -7,7 +7,7 @@
 
 #include <string.h>
 
-#include "src/codelets/small_real.h"
+#include "src/codelets/sse_real/sse_codelets.h"
 #include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/complex_dims.h"
 #include "src/drivers/dim_commit.h"

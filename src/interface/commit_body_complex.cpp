@@ -3,7 +3,7 @@
 // huge-length path, a small codelet or a primitive spec; at the SSE4.2 level
 // also multi-vector engine plans), size the workspace and install the
 // compute entries. A failure releases everything the commit made.
-#include "src/codelets/small_complex.h"
+#include "src/codelets/small_complex/small_complex.h"
 #include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/complex_dims.h"
 #include "src/drivers/compute_complex.h"

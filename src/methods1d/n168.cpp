@@ -4,7 +4,7 @@
 // runs in vector-width groups of columns: where 14 is not a multiple of the
 // width (single precision), a tail kernel takes the last two columns. Both
 // precisions; listed at the AVX and AVX2 levels.
-#include "src/codelets/m1d_kernels.h"
+#include "src/codelets/vector/m1d_kernels.h"
 #include "src/methods1d/fixed_length.h"
 #include "src/methods1d/twiddle_records.h"
 

@@ -3,7 +3,7 @@
 // worth of transforms (G complex values of the level's vector) per step and
 // have no tail: the number of transforms must be a multiple of G. Both
 // precisions; listed at the AVX, AVX2 and server AVX-512 levels.
-#include "src/codelets/m1d_kernels.h"
+#include "src/codelets/vector/m1d_kernels.h"
 #include "src/methods1d/fixed_length.h"
 
 namespace pelx::PELX_LEVEL_NS {

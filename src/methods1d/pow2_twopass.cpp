@@ -5,7 +5,7 @@
 // allocated per call, and in place works because the first pass reads the
 // whole transform before the second writes. Both precisions; listed at the
 // AVX2 and server AVX-512 levels.
-#include "src/codelets/m1d_kernels.h"
+#include "src/codelets/vector/m1d_kernels.h"
 #include "src/methods1d/m1d_protocol.h"
 #include "src/methods1d/twiddle_records.h"
 #include "src/service/service_context.h"

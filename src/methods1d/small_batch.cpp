@@ -12,7 +12,7 @@
 // nothing.
 #include <math.h>
 
-#include "src/codelets/m1d_kernels.h"
+#include "src/codelets/vector/m1d_kernels.h"
 #include "src/methods1d/m1d_protocol.h"
 #include "src/methods1d/m1d_roots.h"
 #include "src/service/service_context.h"

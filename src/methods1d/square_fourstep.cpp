@@ -22,7 +22,7 @@
 
 #include <math.h>
 
-#include "src/codelets/m1d_kernels.h"
+#include "src/codelets/vector/m1d_kernels.h"
 #include "src/copy/matrix/matrix_api.h"
 #include "src/methods1d/mixradix.h"
 #include "src/service/service_context.h"

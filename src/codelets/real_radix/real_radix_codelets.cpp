@@ -21,7 +21,7 @@
 // Interleaved output writes the (real, imaginary) pairs of the active lanes
 // in lane order and nothing after them (store_interleaved_first).
 #include "m1d_real_radix_nets.h"
-#include "src/codelets/real_radix.h"
+#include "src/codelets/real_radix/real_radix.h"
 #include "src/simd/mask.h"
 #include "src/simd/shuffle.h"
 #include "src/simd/vec.h"

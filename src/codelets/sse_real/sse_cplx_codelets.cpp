@@ -5,7 +5,7 @@
 // md_sse_codelets.
 #include "src/codelets/framework/level_api.h"
 #include "src/codelets/level_api.h"
-#include "src/codelets/small_complex.h"
+#include "src/codelets/sse_real/sse_codelets.h"
 #include "src/codelets/sse_real/sse_frame.h"
 
 namespace pelx::PELX_LEVEL_NS {

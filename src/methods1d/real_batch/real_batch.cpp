@@ -26,7 +26,7 @@
 // lane order happens only there.
 #include <math.h>
 
-#include "src/codelets/real_radix.h"
+#include "src/codelets/real_radix/real_radix.h"
 #include "src/methods1d/m1d_protocol.h"
 #include "src/service/service_context.h"
 #include "src/simd/shuffle.h"

@@ -65,7 +65,7 @@ def emit_vectors(families, nets_of):
     ]
     lane_families = sorted(n for n in families if families[n][1] and families[n][1][0].lanes)
     if lane_families:
-        out[6:6] = ['#include "src/codelets/real_radix.h"']
+        out[6:6] = ['#include "src/codelets/real_radix/real_radix.h"']
     for name in sorted(families):
         levels, members = families[name]
         if name in lane_families:

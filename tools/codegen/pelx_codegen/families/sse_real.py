@@ -349,7 +349,7 @@ def cplx_n4_net(direction):
 
 LENGTHS = (2, 4, 8, 16, 32, 64)
 SSE_LEVELS = (0, 2, 3)
-HEADERS = ("src/codelets/small_real.h", "src/codelets/sse_real/sse_frame.h")
+HEADERS = ("src/codelets/sse_real/sse_codelets.h", "src/codelets/sse_real/sse_frame.h")
 
 
 def _real_entries(n, d):

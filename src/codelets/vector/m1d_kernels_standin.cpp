@@ -2,7 +2,7 @@
 // a scalar reference kernel: each product formed in double and rounded once.
 //
 // PELX_STANDIN: a 512-bit kernel replaces this file.
-#include "src/codelets/m1d_kernels.h"
+#include "src/codelets/vector/m1d_kernels.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
