@@ -27,7 +27,7 @@ import re
 import sys
 import tempfile
 
-SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".h", ".hpp", ".inc")
+from source_tree import plant, source_files
 
 HEADING = re.compile(r"^#+\s+Layers\s*$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"](src/[^">]+)[">]')
@@ -98,31 +98,22 @@ def layer_of(layers, path):
 
 def violations(layers, root):
     found = []
-    base = os.path.join(root, "src")
-    for directory, subdirs, files in os.walk(base):
-        subdirs.sort()
-        for name in sorted(files):
-            if not name.endswith(SOURCE_SUFFIXES):
-                continue
-            path = os.path.join(directory, name)
-            rel = os.path.relpath(path, root).replace(os.sep, "/")
-            own = layer_of(layers, rel)
-            if own is None:
-                found.append(f"{rel}: lies in no directory of the layer table")
-                continue
-            with open(path, encoding="utf-8", errors="replace") as f:
-                for number, line in enumerate(f, 1):
-                    match = INCLUDE.match(line)
-                    if not match:
-                        continue
-                    target = match.group(1)
-                    other = layer_of(layers, target)
-                    if other is None:
-                        found.append(f"{rel}:{number}: includes {target}, which lies in no directory of the layer table")
-                    elif other > own:
-                        found.append(
-                            f"{rel}:{number}: layer {layers[own][0]} includes layer {layers[other][0]} ({target})"
-                        )
+    for rel, path in source_files(root, "src"):
+        own = layer_of(layers, rel)
+        if own is None:
+            found.append(f"{rel}: lies in no directory of the layer table")
+            continue
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for number, line in enumerate(f, 1):
+                match = INCLUDE.match(line)
+                if not match:
+                    continue
+                target = match.group(1)
+                other = layer_of(layers, target)
+                if other is None:
+                    found.append(f"{rel}:{number}: includes {target}, which lies in no directory of the layer table")
+                elif other > own:
+                    found.append(f"{rel}:{number}: layer {layers[own][0]} includes layer {layers[other][0]} ({target})")
     return found
 
 
@@ -224,11 +215,7 @@ def self_test():
     if layers != want_layers:
         failures.append("parsed table:\n  got  " + repr(layers) + "\n  want " + repr(want_layers))
     with tempfile.TemporaryDirectory() as root:
-        for rel, text in SELF_TEST_FILES.items():
-            path = os.path.join(root, rel)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
+        plant(root, SELF_TEST_FILES)
         got = violations(want_layers, root)
         document = os.path.join(root, "LAYERS.md")
         with open(document, "w", encoding="utf-8") as f:
