@@ -21,7 +21,9 @@
 #include "src/primitive/prim_spec.h"
 #include "src/primitive/prim_tables.h"
 #include "src/primitive/prim_vector.h"
+#include "src/service/route_text.h"
 #include "src/service/service_context.h"
+#include "src/service/stdio.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -482,6 +484,83 @@ int32_t prim_dft_exec_split_fwd_s(const float* in_re, const float* in_im, float*
 int32_t prim_dft_exec_split_bwd_s(const float* in_re, const float* in_im, float* out_re, float* out_im,
                                   const void* spec, void* work) {
   return exec_split<float>(in_re, in_im, out_re, out_im, spec, work, false);
+}
+
+// ---- route description ----
+
+namespace {
+
+// The factor list the initialisation chose for n before the plan reorders
+// it (the plan keeps only the run order), chosen again on a record of its
+// own: the same calls, nothing allocated, nothing kept at commit.
+template <class Spec>
+void describe_factors(const Spec* s, int32_t n, RouteText* text) {
+  Spec probe;
+  prim_zero_bytes(&probe, static_cast<int32_t>(sizeof probe));
+  probe.kind = s->kind;
+  bool picked = false;
+#if PELX_LEVEL >= 6
+  picked = prim_dft_pick_factors(&probe, n) != 0;
+#endif
+  if (!picked && !prim_dft_factorise(&probe, n)) return;
+  char list[96] = {};
+  int32_t used = 0;
+  for (int32_t i = 0; i <= probe.deepest_stage + 1 && i < kPrimMaxStages; ++i) {
+    const int32_t written = svc_snprintf(list + used, static_cast<int32_t>(sizeof list) - used,
+                                         i == 0 ? "%d" : ", %d", probe.stages[i].radix);
+    if (written < 0) break;
+    used += written;
+  }
+  text->line("factors [%s] (%s)", list, picked ? "prim_dft_pick_factors" : "prim_dft_factorise");
+}
+
+template <class T>
+void describe(const typename PrimFront<T>::Spec* s, RouteText* text) {
+  using F = PrimFront<T>;
+  const bool split = s->kind == F::kKindSplit;
+  const int32_t n = s->length;
+  const char p = sizeof(T) == 8 ? 'd' : 's';
+  text->line("%s DFT spec (kind %d): %d points", split ? "split" : "complex", s->kind, n);
+  text->enter();
+  if (n <= 16) {
+    text->line("codelet: slot %d of prim_codelets_%c.%s", n, p, split ? "split_fwd" : "c_fwd");
+  } else if (s->pow2_flag != 0) {
+    prim_p2_describe(s->pow2_spec, text);
+  } else if (s->mr_flag != 0) {
+    describe_factors(s, n, text);
+    prim_mr_describe(s, text);
+  } else if (s->direct_table != nullptr) {
+    prim_direct_describe(n, false, text);
+  } else {
+    prim_bluestein_describe(s, n, false, text);
+  }
+  text->leave();
+}
+
+}  // namespace
+
+void prim_dft_describe_factors(const PrimDftSpec* spec, int32_t n, RouteText* text) {
+  describe_factors(spec, n, text);
+}
+void prim_dft_describe_factors(const PrimDftSpecS* spec, int32_t n, RouteText* text) {
+  describe_factors(spec, n, text);
+}
+
+void prim_dft_describe(const void* spec, RouteText* text) {
+  if (spec == nullptr) {
+    text->line("no spec");
+    return;
+  }
+  const int32_t kind = static_cast<const int32_t*>(spec)[0];
+  if (kind == PRIM_KIND_DFT_C_D || kind == PRIM_KIND_DFT_SPLIT_D) {
+    describe<double>(static_cast<const PrimDftSpec*>(spec), text);
+  } else if (kind == PRIM_KIND_DFT_C_S || kind == PRIM_KIND_DFT_SPLIT_S) {
+    describe<float>(static_cast<const PrimDftSpecS*>(spec), text);
+  } else if (kind == PRIM_KIND_DFT_R_D || kind == PRIM_KIND_DFT_R_S) {
+    prim_dft_describe_real(spec, text);
+  } else {
+    text->line("spec of kind %d", kind);
+  }
 }
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -8,6 +8,7 @@
 
 #include "src/level/level.h"
 #include "src/primitive/prim_spec.h"
+#include "src/service/route_text.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -22,6 +23,11 @@ bool prim_dft_factorise(PrimDftSpec* spec, int32_t n);
 // The single-precision rule: trial divisors to 49, cofactor limit 150 when n
 // is divisible by 4 and 50 otherwise, 2 and 3 fused only for n twice odd.
 bool prim_dft_factorise(PrimDftSpecS* spec, int32_t n);
+
+// A route description's line of the factor list the initialisation chooses
+// for n with the spec's kind (before the plan reorders it).
+void prim_dft_describe_factors(const PrimDftSpec* spec, int32_t n, RouteText* text);
+void prim_dft_describe_factors(const PrimDftSpecS* spec, int32_t n, RouteText* text);
 
 #if PELX_LEVEL >= 6
 // AVX-512 levels: writes the preferred factorisation of length m into the

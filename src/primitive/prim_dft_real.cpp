@@ -31,6 +31,7 @@
 #include "src/primitive/prim_vector.h"
 #include "src/primitive/real/level_api.h"
 #include "src/primitive/real_recombine.h"
+#include "src/service/route_text.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -404,6 +405,62 @@ int32_t prim_dft_exec_r_bwd_perm_s(const void* in, void* out, const void* spec, 
 }
 int32_t prim_dft_exec_r_bwd_ccs_s(const void* in, void* out, const void* spec, void* work) {
   return exec_backward<float>(in, out, spec, work, BwdOrder::Ccs);
+}
+
+// ---- route description ----
+
+namespace {
+
+template <class T>
+void describe(const typename PrimFront<T>::Spec* s, RouteText* text) {
+  const int32_t n = s->length;
+  const char p = sizeof(T) == 8 ? 'd' : 's';
+  text->line("real DFT spec (kind %d): %d points", s->kind, n);
+  text->enter();
+  if (n <= 16) {
+    text->line("codelet: slot %d of prim_codelets_%c.r_fwd", n, p);
+  } else if (s->pow2_flag != 0) {
+    prim_p2_describe(s->pow2_spec, text);
+  } else if (n % 2 != 0) {
+    if (s->mr_flag != 0) {
+      prim_dft_describe_factors(s, n, text);
+      mrx_real_describe(s, text);
+    } else if (s->direct_table != nullptr) {
+      prim_direct_describe(n, true, text);
+    } else {
+      prim_bluestein_describe(s, n, true, text);
+    }
+  } else {
+    const int32_t h = n / 2;
+    text->line("complex half of %d points, then the recombination", h);
+    text->enter();
+    if (h <= 16) {
+      text->line("codelet: slot %d of prim_codelets_%c.c_fwd", h, p);
+    } else if (s->mr_flag != 0) {
+      prim_dft_describe_factors(s, h, text);
+      prim_mr_describe(s, text);
+    } else if (s->direct_table != nullptr) {
+      prim_direct_describe(h, false, text);
+    } else {
+      prim_bluestein_describe(s, h, false, text);
+    }
+    text->leave();
+    prim_real_recombine_describe(h, text);
+  }
+  text->leave();
+}
+
+}  // namespace
+
+void prim_dft_describe_real(const void* spec, RouteText* text) {
+  const int32_t kind = static_cast<const int32_t*>(spec)[0];
+  if (kind == PRIM_KIND_DFT_R_D) {
+    describe<double>(static_cast<const PrimDftSpec*>(spec), text);
+  } else if (kind == PRIM_KIND_DFT_R_S) {
+    describe<float>(static_cast<const PrimDftSpecS*>(spec), text);
+  } else {
+    prim_dft_describe(spec, text);
+  }
 }
 
 }  // namespace pelx::PELX_LEVEL_NS
