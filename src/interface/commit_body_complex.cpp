@@ -306,7 +306,7 @@ struct ComplexNames<float> {
 
 // One node: its forward 1-D compute and what that runs.
 template <class T>
-void describe_node(const Descriptor* node, RouteText* text) {
+void describe_node(const Descriptor* node, int64_t, RouteText* text) {
   using C = Complex<T>;
   using S = DescriptorSlots<T>;
   const char p = sizeof(T) == 8 ? 'd' : 's';
@@ -350,16 +350,7 @@ void describe_chain(const Descriptor* d, RouteText* text) {
     text->line("stage2d_c_%c: %s", p, route_name_of(stage.in_place, N::kStageIp));
   if (stage.out_of_place != nullptr)
     text->line("stage2d_c_%c: %s", p, route_name_of(stage.out_of_place, N::kStageOop));
-  int64_t k = 0;
-  for (const Descriptor* node = d->committed_count > 0 ? d : nullptr; node != nullptr;
-       node = node->chain_next, ++k) {
-    text->line("node %lld: length %lld, strides in %lld out %lld", static_cast<long long>(k),
-               static_cast<long long>(node->first_length), static_cast<long long>(node->first_in_stride),
-               static_cast<long long>(node->first_out_stride));
-    text->enter();
-    describe_node<T>(node, text);
-    text->leave();
-  }
+  desc_describe_general_nodes(d, text, describe_node<T>);
 }
 
 }  // namespace

@@ -237,16 +237,7 @@ void describe_chain(const Descriptor* d, RouteText* text) {
   text->line("compute_fwd: %s", route_name_of(d->compute_fwd, N::kEntries));
   if (d->*DescriptorSlots<T>::stage2d_fwd_r != nullptr)
     text->line("stage2d_fwd_r_%c: %s", p, route_name_of(d->*DescriptorSlots<T>::stage2d_fwd_r, N::kStages));
-  int64_t k = 0;
-  for (const Descriptor* node = d->committed_count > 0 ? d : nullptr; node != nullptr;
-       node = node->chain_next, ++k) {
-    text->line("node %lld: length %lld, strides in %lld out %lld", static_cast<long long>(k),
-               static_cast<long long>(node->first_length), static_cast<long long>(node->first_in_stride),
-               static_cast<long long>(node->first_out_stride));
-    text->enter();
-    describe_node<T>(node, k, text);
-    text->leave();
-  }
+  desc_describe_general_nodes(d, text, describe_node<T>);
 }
 
 }  // namespace

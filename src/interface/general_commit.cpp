@@ -141,4 +141,18 @@ void desc_describe_general_head(const Descriptor* d, RouteText* text) {
              (f & kStateHugeSubDesc) ? " kStateHugeSubDesc" : "");
 }
 
+void desc_describe_general_nodes(const Descriptor* d, RouteText* text,
+                                 void (*node_part)(const Descriptor* node, int64_t k, RouteText* text)) {
+  int64_t k = 0;
+  for (const Descriptor* node = d->committed_count > 0 ? d : nullptr; node != nullptr;
+       node = node->chain_next, ++k) {
+    text->line("node %lld: length %lld, strides in %lld out %lld", static_cast<long long>(k),
+               static_cast<long long>(node->first_length), static_cast<long long>(node->first_in_stride),
+               static_cast<long long>(node->first_out_stride));
+    text->enter();
+    node_part(node, k, text);
+    text->leave();
+  }
+}
+
 }  // namespace pelx::PELX_LEVEL_NS

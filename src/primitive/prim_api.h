@@ -73,8 +73,7 @@ int32_t prim_dft_exec_r_bwd_perm_s(const void* in, void* out, const void* spec, 
 
 // A spec's part of a route description: its kind and length, the method its
 // initialisation chose and, through the engine that owns it, how that runs.
-// Any DFT kind; the real kinds are written by prim_dft_describe_real.
+// Any DFT kind.
 void prim_dft_describe(const void* spec, RouteText* text);
-void prim_dft_describe_real(const void* spec, RouteText* text);
 
 }  // namespace pelx::PELX_LEVEL_NS

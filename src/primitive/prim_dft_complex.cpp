@@ -21,6 +21,7 @@
 #include "src/primitive/prim_spec.h"
 #include "src/primitive/prim_tables.h"
 #include "src/primitive/prim_vector.h"
+#include "src/primitive/real/level_api.h"
 #include "src/service/route_text.h"
 #include "src/service/service_context.h"
 #include "src/service/stdio.h"
@@ -514,36 +515,49 @@ void describe_factors(const Spec* s, int32_t n, RouteText* text) {
   text->line("factors [%s] (%s)", list, picked ? "prim_dft_pick_factors" : "prim_dft_factorise");
 }
 
+// The method of a length that is neither a codelet's nor a power of two:
+// the plan (the complex one, or the real engine's for an odd real length),
+// the direct DFT or Bluestein's method.
+template <class Spec>
+void describe_method(const Spec* s, int32_t len, bool real_odd, RouteText* text) {
+  const char p = sizeof(s->scale) == 8 ? 'd' : 's';
+  if (len <= 16) {
+    text->line("codelet: slot %d of prim_codelets_%c.%s", len, p,
+               s->kind == PRIM_KIND_DFT_SPLIT_D || s->kind == PRIM_KIND_DFT_SPLIT_S ? "split_fwd" : "c_fwd");
+  } else if (s->mr_flag != 0) {
+    describe_factors(s, len, text);
+    if (real_odd) {
+      mrx_real_describe(s, text);
+    } else {
+      prim_mr_describe(s, text);
+    }
+  } else if (s->direct_table != nullptr) {
+    prim_direct_describe(len, real_odd, text);
+  } else {
+    prim_bluestein_describe(s, len, real_odd, text);
+  }
+}
+
 template <class T>
 void describe(const typename PrimFront<T>::Spec* s, RouteText* text) {
-  using F = PrimFront<T>;
-  const bool split = s->kind == F::kKindSplit;
-  const int32_t n = s->length;
-  const char p = sizeof(T) == 8 ? 'd' : 's';
-  text->line("%s DFT spec (kind %d): %d points", split ? "split" : "complex", s->kind, n);
+  text->line("%s DFT spec (kind %d): %d points", s->kind == PrimFront<T>::kKindSplit ? "split" : "complex",
+             s->kind, s->length);
   text->enter();
-  if (n <= 16) {
-    text->line("codelet: slot %d of prim_codelets_%c.%s", n, p, split ? "split_fwd" : "c_fwd");
-  } else if (s->pow2_flag != 0) {
+  if (s->length > 16 && s->pow2_flag != 0) {
     prim_p2_describe(s->pow2_spec, text);
-  } else if (s->mr_flag != 0) {
-    describe_factors(s, n, text);
-    prim_mr_describe(s, text);
-  } else if (s->direct_table != nullptr) {
-    prim_direct_describe(n, false, text);
   } else {
-    prim_bluestein_describe(s, n, false, text);
+    describe_method(s, s->length, false, text);
   }
   text->leave();
 }
 
 }  // namespace
 
-void prim_dft_describe_factors(const PrimDftSpec* spec, int32_t n, RouteText* text) {
-  describe_factors(spec, n, text);
+void prim_dft_describe_method(const PrimDftSpec* spec, int32_t len, bool real_odd, RouteText* text) {
+  describe_method(spec, len, real_odd, text);
 }
-void prim_dft_describe_factors(const PrimDftSpecS* spec, int32_t n, RouteText* text) {
-  describe_factors(spec, n, text);
+void prim_dft_describe_method(const PrimDftSpecS* spec, int32_t len, bool real_odd, RouteText* text) {
+  describe_method(spec, len, real_odd, text);
 }
 
 void prim_dft_describe(const void* spec, RouteText* text) {
@@ -556,8 +570,10 @@ void prim_dft_describe(const void* spec, RouteText* text) {
     describe<double>(static_cast<const PrimDftSpec*>(spec), text);
   } else if (kind == PRIM_KIND_DFT_C_S || kind == PRIM_KIND_DFT_SPLIT_S) {
     describe<float>(static_cast<const PrimDftSpecS*>(spec), text);
-  } else if (kind == PRIM_KIND_DFT_R_D || kind == PRIM_KIND_DFT_R_S) {
-    prim_dft_describe_real(spec, text);
+  } else if (kind == PRIM_KIND_DFT_R_D) {
+    prim_dft_describe_real(static_cast<const PrimDftSpec*>(spec), text);
+  } else if (kind == PRIM_KIND_DFT_R_S) {
+    prim_dft_describe_real(static_cast<const PrimDftSpecS*>(spec), text);
   } else {
     text->line("spec of kind %d", kind);
   }

@@ -414,36 +414,19 @@ namespace {
 template <class T>
 void describe(const typename PrimFront<T>::Spec* s, RouteText* text) {
   const int32_t n = s->length;
-  const char p = sizeof(T) == 8 ? 'd' : 's';
   text->line("real DFT spec (kind %d): %d points", s->kind, n);
   text->enter();
   if (n <= 16) {
-    text->line("codelet: slot %d of prim_codelets_%c.r_fwd", n, p);
+    text->line("codelet: slot %d of prim_codelets_%c.r_fwd", n, sizeof(T) == 8 ? 'd' : 's');
   } else if (s->pow2_flag != 0) {
     prim_p2_describe(s->pow2_spec, text);
   } else if (n % 2 != 0) {
-    if (s->mr_flag != 0) {
-      prim_dft_describe_factors(s, n, text);
-      mrx_real_describe(s, text);
-    } else if (s->direct_table != nullptr) {
-      prim_direct_describe(n, true, text);
-    } else {
-      prim_bluestein_describe(s, n, true, text);
-    }
+    prim_dft_describe_method(s, n, true, text);
   } else {
     const int32_t h = n / 2;
     text->line("complex half of %d points, then the recombination", h);
     text->enter();
-    if (h <= 16) {
-      text->line("codelet: slot %d of prim_codelets_%c.c_fwd", h, p);
-    } else if (s->mr_flag != 0) {
-      prim_dft_describe_factors(s, h, text);
-      prim_mr_describe(s, text);
-    } else if (s->direct_table != nullptr) {
-      prim_direct_describe(h, false, text);
-    } else {
-      prim_bluestein_describe(s, h, false, text);
-    }
+    prim_dft_describe_method(s, h, false, text);
     text->leave();
     prim_real_recombine_describe(h, text);
   }
@@ -452,15 +435,7 @@ void describe(const typename PrimFront<T>::Spec* s, RouteText* text) {
 
 }  // namespace
 
-void prim_dft_describe_real(const void* spec, RouteText* text) {
-  const int32_t kind = static_cast<const int32_t*>(spec)[0];
-  if (kind == PRIM_KIND_DFT_R_D) {
-    describe<double>(static_cast<const PrimDftSpec*>(spec), text);
-  } else if (kind == PRIM_KIND_DFT_R_S) {
-    describe<float>(static_cast<const PrimDftSpecS*>(spec), text);
-  } else {
-    prim_dft_describe(spec, text);
-  }
-}
+void prim_dft_describe_real(const PrimDftSpec* spec, RouteText* text) { describe<double>(spec, text); }
+void prim_dft_describe_real(const PrimDftSpecS* spec, RouteText* text) { describe<float>(spec, text); }
 
 }  // namespace pelx::PELX_LEVEL_NS
