@@ -42,7 +42,8 @@ void describe_shape(const Descriptor* d, RouteText* text) {
                                    r.in_stride, r.out_stride);
     used = n < 0 ? -1 : used + n;
   }
-  text->line("%s %s%s, %s, lengths %s, %" PRId64 " transforms at distances %" PRId64 ":%" PRId64,
+  text->line("%s %s%s, %s; length:in stride:out stride %s; transforms %" PRId64 ", distances %" PRId64
+             ":%" PRId64,
              d->domain == PELX_DOMAIN_REAL ? "real" : "complex",
              d->precision == PELX_PREC_SINGLE ? "single" : "double",
              d->domain == PELX_DOMAIN_COMPLEX && d->complex_layout == PELX_LAYOUT_SPLIT ? " split" : "",

@@ -46,10 +46,14 @@ const EntryName kEntryNames[] = {
     {&m1d_small_batch_entry_s, "m1d_small_batch"},
     {&m1d_pow2_twopass_entry_d, "m1d_pow2_twopass"},
     {&m1d_pow2_twopass_entry_s, "m1d_pow2_twopass"},
+#if PELX_LEVEL >= 4
     {&m1d_mixradix_entry_d, "m1d_mixradix"},
     {&m1d_mixradix_entry_s, "m1d_mixradix"},
+#endif
+#if PELX_LEVEL >= 6
     {&m1d_fourstep_entry_d, "m1d_fourstep"},
     {&m1d_fourstep_entry_s, "m1d_fourstep"},
+#endif
     {&m1d_n96_entry_d, "m1d_n96"},
     {&m1d_n96_entry_s, "m1d_n96"},
     {&m1d_batchloop_entry_d, "m1d_batchloop"},
@@ -58,14 +62,18 @@ const EntryName kEntryNames[] = {
     {&m1d_prim_entry_s, "m1d_prim"},
     {&m1d_bluestein_entry_d, "m1d_bluestein"},
     {&m1d_bluestein_entry_s, "m1d_bluestein"},
+#if PELX_LEVEL == 6
     {&m1d_square_fourstep_entry_d, "m1d_square_fourstep"},
     {&m1d_square_fourstep_entry_s, "m1d_square_fourstep"},
+#endif
     {&m1d_n168_entry_d, "m1d_n168"},
     {&m1d_n168_entry_s, "m1d_n168"},
     {&m1d_real_large_entry_d, "m1d_real_large"},
     {&m1d_real_large_entry_s, "m1d_real_large"},
+#if PELX_LEVEL >= 4
     {&m1d_real_batch_entry_d, "m1d_real_batch"},
     {&m1d_real_batch_entry_s, "m1d_real_batch"},
+#endif
     {&m1d_bluestein_real_entry_d, "m1d_bluestein_real"},
     {&m1d_bluestein_real_entry_s, "m1d_bluestein_real"},
     {&desc_fallback_entry_complex_d, "desc_fallback_complex"},

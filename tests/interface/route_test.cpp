@@ -224,8 +224,12 @@ class RouteTest : public test::M1dLevelTest<Level> {
       EXPECT_EQ(PelxSetValue(h, PELX_CFG_IN_DISTANCE, s.distance), 0);
       EXPECT_EQ(PelxSetValue(h, PELX_CFG_OUT_DISTANCE, s.distance), 0);
     }
-    if (!s.in_strides.empty()) EXPECT_EQ(PelxSetValue(h, PELX_CFG_IN_STRIDES, s.in_strides.data()), 0);
-    if (!s.out_strides.empty()) EXPECT_EQ(PelxSetValue(h, PELX_CFG_OUT_STRIDES, s.out_strides.data()), 0);
+    if (!s.in_strides.empty()) {
+      EXPECT_EQ(PelxSetValue(h, PELX_CFG_IN_STRIDES, s.in_strides.data()), 0);
+    }
+    if (!s.out_strides.empty()) {
+      EXPECT_EQ(PelxSetValue(h, PELX_CFG_OUT_STRIDES, s.out_strides.data()), 0);
+    }
     status = d->methods->commit(d);
     std::string text;
     if (status != PELX_STATUS_OK) {
