@@ -15,6 +15,7 @@ namespace pelx {
 
 struct Descriptor;
 struct BackendEntry;
+class RouteText;  // src/service/route_text.h
 
 // The internal answer of a backend that does not take a descriptor. It never
 // leaves commit as such.
@@ -86,9 +87,12 @@ struct Stage2dComplex {
 // A transform method: try_commit answers PELX_BACKEND_DECLINED when it does
 // not take the descriptor, 0 when it took it, or an interface status of a
 // failed attempt. uncommit answers 7 for a descriptor it does not hold.
+// describe writes the route of a descriptor the entry holds (its state, its
+// sub-descriptors); it runs only when a route description is asked for.
 struct BackendEntry {
   int32_t (*try_commit)(const BackendEntry* entry, Descriptor* desc);
   int32_t (*uncommit)(const BackendEntry* entry, Descriptor* desc);
+  void (*describe)(const BackendEntry* entry, const Descriptor* desc, RouteText* text) = nullptr;
 };
 
 // A null-terminated list of entries, tried front to back.

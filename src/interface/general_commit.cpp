@@ -6,6 +6,7 @@
 
 #include "src/descriptor/backend_entries.h"
 #include "src/interface/level_internal.h"
+#include "src/service/route_text.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -125,5 +126,33 @@ const BackendEntry desc_fallback_entry_real_d = {fallback_try_commit<desc_commit
 const BackendEntry desc_fallback_entry_real_s = {fallback_try_commit<desc_commit_body_real_s>, nullptr};
 const BackendEntry desc_fallback_entry_1d_real_d = {fallback_try_commit<desc_commit_body_1d_real_d>, nullptr};
 const BackendEntry desc_fallback_entry_1d_real_s = {fallback_try_commit<desc_commit_body_1d_real_s>, nullptr};
+
+// ---- route description ----
+
+void desc_describe_general_head(const Descriptor* d, RouteText* text) {
+  // The commit walks the level's table of thread checks when thread_slot0
+  // is set (desc_commit_general always sets it); the flags pick the compute
+  // entry's road.
+  text->line("threads %d%s", d->threads_used,
+             d->thread_slot0 != 0 ? ", thread checks walked (thread_slot0)" : ", thread checks not walked");
+  const uint8_t f = d->state_flags;
+  text->line("flags:%s%s%s%s%s", f == 0 ? " none" : "", (f & kStateDirect1d) ? " kStateDirect1d" : "",
+             (f & kState2d) ? " kState2d" : "", (f & kStateHugeSingle) ? " kStateHugeSingle" : "",
+             (f & kStateHugeSubDesc) ? " kStateHugeSubDesc" : "");
+}
+
+void desc_describe_general_nodes(const Descriptor* d, RouteText* text,
+                                 void (*node_part)(const Descriptor* node, int64_t k, RouteText* text)) {
+  int64_t k = 0;
+  for (const Descriptor* node = d->committed_count > 0 ? d : nullptr; node != nullptr;
+       node = node->chain_next, ++k) {
+    text->line("node %lld: length %lld, strides in %lld out %lld", static_cast<long long>(k),
+               static_cast<long long>(node->first_length), static_cast<long long>(node->first_in_stride),
+               static_cast<long long>(node->first_out_stride));
+    text->enter();
+    node_part(node, k, text);
+    text->leave();
+  }
+}
 
 }  // namespace pelx::PELX_LEVEL_NS

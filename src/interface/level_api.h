@@ -27,6 +27,7 @@
     int32_t desc_create_complex_s(Descriptor** handle, int32_t rank, const int64_t* lengths); \
     int32_t desc_create_real_s(Descriptor** handle, int32_t rank, const int64_t* lengths);    \
     int32_t desc_verbose_describe(Descriptor* d);                                             \
+    int32_t desc_describe_route(const Descriptor* d, char* out, uint64_t size);               \
     int32_t desc_commit_body_complex_d(Descriptor* d);                                        \
     int32_t desc_commit_body_complex_s(Descriptor* d);                                        \
     int32_t desc_commit_body_1d_complex_d(Descriptor* d);                                     \

@@ -32,4 +32,9 @@ int32_t desc_set_thread_limit(Descriptor* d, int64_t value);
 // The cache-size slot of the threading record: the answer of svc_cache_sizes.
 int64_t desc_cache_size_slot(int32_t index);
 
+// The name of a backend entry of this level's lists: its symbol without
+// "_entry" and without the precision suffix ("md_ccube3d", "m1d_mixradix",
+// "desc_fallback_1d_complex"); null for an entry of no list.
+const char* desc_backend_name(const BackendEntry* entry);
+
 }  // namespace pelx::PELX_LEVEL_NS

@@ -542,6 +542,31 @@ int32_t fourstep_uncommit(const BackendEntry* self, Descriptor* d) {
   return m1d_uncommit<FourStep<T>>(self, d);
 }
 
+// ---- route description ----
+
+template <class T>
+void fourstep_describe(const BackendEntry*, const Descriptor* d, RouteText* text) {
+  const auto* p = static_cast<const FourStepPlan<T>*>(d->backend_state);
+  text->line("four steps: %lld = n1 %lld x n2 %lld, stage-one columns of a thread %lld",
+             static_cast<long long>(p->n), static_cast<long long>(p->n1), static_cast<long long>(p->n2),
+             static_cast<long long>(p->col_block));
+  const struct {
+    const char* role;
+    const Descriptor* sub;
+  } subs[] = {{"stage1_row_desc", p->stage1_row_desc},
+              {"stage1_col_desc", p->stage1_col_desc},
+              {"stage1_col_tail_desc", p->stage1_col_tail_desc},
+              {"stage1_block_desc", p->stage1_block_desc},
+              {"stage1_block_tail_desc", p->stage1_block_tail_desc},
+              {"stage2_desc", p->stage2_desc},
+              {"stage2_tail_desc", p->stage2_tail_desc}};
+  for (const auto& s : subs) {
+    if (s.sub == nullptr) continue;
+    text->line("%s:", s.role);
+    text->descriptor(s.sub);
+  }
+}
+
 }  // namespace
 
 // The largest divisor of n not above its square root: trial division down
@@ -559,8 +584,10 @@ int32_t m1d_fourstep_body_s(void* team, int64_t thread, int64_t threads, void* a
   return fourstep_body<float>(team, thread, threads, args);
 }
 
-const BackendEntry m1d_fourstep_entry_d = {fourstep_try_commit<double>, fourstep_uncommit<double>};
-const BackendEntry m1d_fourstep_entry_s = {fourstep_try_commit<float>, fourstep_uncommit<float>};
+const BackendEntry m1d_fourstep_entry_d = {fourstep_try_commit<double>, fourstep_uncommit<double>,
+                                           fourstep_describe<double>};
+const BackendEntry m1d_fourstep_entry_s = {fourstep_try_commit<float>, fourstep_uncommit<float>,
+                                           fourstep_describe<float>};
 
 }  // namespace pelx::PELX_LEVEL_NS
 

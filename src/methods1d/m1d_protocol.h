@@ -42,6 +42,7 @@
 #include "src/level/level.h"
 #include "src/methods1d/m1d_range.h"
 #include "src/primitive/prim_api.h"
+#include "src/service/route_text.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

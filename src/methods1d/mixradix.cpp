@@ -427,6 +427,28 @@ int32_t m1d_mixradix_uncommit(const BackendEntry* self, Descriptor* d) {
 
 int64_t cost(int64_t a, int64_t b, int64_t c) { return a * a + b * b + c * c; }
 
+// ---- route description ----
+
+template <class T>
+void m1d_mixradix_describe(const BackendEntry*, const Descriptor* d, RouteText* text) {
+  const auto* p = static_cast<const MixedRadixPlan<T>*>(d->backend_state);
+  const char c = sizeof(T) == 8 ? 'd' : 's';
+  text->line(
+      "planner: %lld = %lld x %lld x %lld (%lld factors, m1d_mixradix_find_factors_d), %lld transforms in "
+      "%lld groups",
+      static_cast<long long>(p->length), static_cast<long long>(p->factor1),
+      static_cast<long long>(p->factor2), static_cast<long long>(p->factor3),
+      static_cast<long long>(p->factor_count), static_cast<long long>(p->transform_count),
+      static_cast<long long>(p->group_count));
+  text->enter();
+  text->line("first pass: cdl_nt_c2c_n%lld_%c", static_cast<long long>(p->factor1), c);
+  if (p->factor_count >= 2)
+    text->line("second pass: cdl_tw_c2c_r%lld_%c", static_cast<long long>(p->factor2), c);
+  if (p->factor_count >= 3)
+    text->line("third pass: cdl_tw_c2c_r%lld_%c", static_cast<long long>(p->factor3), c);
+  text->leave();
+}
+
 }  // namespace
 
 bool m1d_mixradix_find_factors_d(int64_t n, MixedRadixSizeEntry* out) {
@@ -484,8 +506,10 @@ int32_t m1d_mixradix_execute_s(void* barrier, int64_t crew_count, int64_t crew_i
   return mixradix_execute<float>(barrier, crew_count, crew_index, thread_count, thread_index, args);
 }
 
-const BackendEntry m1d_mixradix_entry_d = {m1d_mixradix_try_commit<double>, m1d_mixradix_uncommit<double>};
-const BackendEntry m1d_mixradix_entry_s = {m1d_mixradix_try_commit<float>, m1d_mixradix_uncommit<float>};
+const BackendEntry m1d_mixradix_entry_d = {m1d_mixradix_try_commit<double>, m1d_mixradix_uncommit<double>,
+                                           m1d_mixradix_describe<double>};
+const BackendEntry m1d_mixradix_entry_s = {m1d_mixradix_try_commit<float>, m1d_mixradix_uncommit<float>,
+                                           m1d_mixradix_describe<float>};
 
 }  // namespace pelx::PELX_LEVEL_NS
 

@@ -72,9 +72,18 @@ int32_t m1d_n168_uncommit(const BackendEntry* self, Descriptor* d) {
   return m1d_uncommit<Length168<T>>(self, d);
 }
 
+// ---- route description ----
+
+template <class T>
+void m1d_n168_describe(const BackendEntry*, const Descriptor* d, RouteText* text) {
+  fixed_length_describe(d, "m1d_n168_run: cdl_l168 kernels", text);
+}
+
 }  // namespace
 
-const BackendEntry m1d_n168_entry_d = {m1d_n168_try_commit<double>, m1d_n168_uncommit<double>};
-const BackendEntry m1d_n168_entry_s = {m1d_n168_try_commit<float>, m1d_n168_uncommit<float>};
+const BackendEntry m1d_n168_entry_d = {m1d_n168_try_commit<double>, m1d_n168_uncommit<double>,
+                                       m1d_n168_describe<double>};
+const BackendEntry m1d_n168_entry_s = {m1d_n168_try_commit<float>, m1d_n168_uncommit<float>,
+                                       m1d_n168_describe<float>};
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -57,9 +57,18 @@ int32_t m1d_n96_uncommit(const BackendEntry* self, Descriptor* d) {
   return m1d_uncommit<Length96<T>>(self, d);
 }
 
+// ---- route description ----
+
+template <class T>
+void m1d_n96_describe(const BackendEntry*, const Descriptor* d, RouteText* text) {
+  fixed_length_describe(d, "m1d_n96_run: cdl_l96 kernels", text);
+}
+
 }  // namespace
 
-const BackendEntry m1d_n96_entry_d = {m1d_n96_try_commit<double>, m1d_n96_uncommit<double>};
-const BackendEntry m1d_n96_entry_s = {m1d_n96_try_commit<float>, m1d_n96_uncommit<float>};
+const BackendEntry m1d_n96_entry_d = {m1d_n96_try_commit<double>, m1d_n96_uncommit<double>,
+                                      m1d_n96_describe<double>};
+const BackendEntry m1d_n96_entry_s = {m1d_n96_try_commit<float>, m1d_n96_uncommit<float>,
+                                      m1d_n96_describe<float>};
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -134,9 +134,21 @@ int32_t m1d_prim_uncommit(const BackendEntry* self, Descriptor* d) {
   return m1d_uncommit<PrimDelegate<T>>(self, d);
 }
 
+// ---- route description ----
+
+template <class T>
+void m1d_prim_describe(const BackendEntry*, const Descriptor* d, RouteText* text) {
+  const auto* s = static_cast<const PrimDelegateState*>(d->backend_state);
+  text->line("m1d_prim_compute: the spec once per transform, work %d bytes (%s)", s->work_size,
+             s->work_size > kStackWork ? "scratch" : "stack area");
+  prim_dft_describe(s->spec, text);
+}
+
 }  // namespace
 
-const BackendEntry m1d_prim_entry_d = {m1d_prim_try_commit<double>, m1d_prim_uncommit<double>};
-const BackendEntry m1d_prim_entry_s = {m1d_prim_try_commit<float>, m1d_prim_uncommit<float>};
+const BackendEntry m1d_prim_entry_d = {m1d_prim_try_commit<double>, m1d_prim_uncommit<double>,
+                                       m1d_prim_describe<double>};
+const BackendEntry m1d_prim_entry_s = {m1d_prim_try_commit<float>, m1d_prim_uncommit<float>,
+                                       m1d_prim_describe<float>};
 
 }  // namespace pelx::PELX_LEVEL_NS

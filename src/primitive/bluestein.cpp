@@ -18,6 +18,7 @@
 #include "src/primitive/prim_spec.h"
 #include "src/primitive/prim_tables.h"
 #include "src/primitive/prim_vector.h"
+#include "src/service/route_text.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -318,6 +319,28 @@ int32_t prim_bluestein_exec_r_fwd(const PrimDftSpecS* spec, const float* in, flo
 }
 int32_t prim_bluestein_exec_r_bwd(const PrimDftSpecS* spec, const float* in, float* out, void* work) {
   return exec_r_bwd<float>(spec, in, out, work);
+}
+
+// ---- route description ----
+
+namespace {
+
+template <class T>
+void describe(const typename Prec<T>::Spec* spec, int32_t len, bool real, RouteText* text) {
+  text->line("Bluestein %s: %d points, chirp length %d",
+             real ? "prim_bluestein_exec_r_fwd" : "prim_bluestein_exec_c", len, spec->bluestein_length);
+  text->enter();
+  prim_dft_describe(spec->bluestein_spec, text);
+  text->leave();
+}
+
+}  // namespace
+
+void prim_bluestein_describe(const PrimDftSpec* spec, int32_t len, bool real, RouteText* text) {
+  describe<double>(spec, len, real, text);
+}
+void prim_bluestein_describe(const PrimDftSpecS* spec, int32_t len, bool real, RouteText* text) {
+  describe<float>(spec, len, real, text);
 }
 
 }  // namespace pelx::PELX_LEVEL_NS

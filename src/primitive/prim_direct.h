@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "src/level/level.h"
+#include "src/service/route_text.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -51,5 +52,9 @@ void prim_direct_exec_split(const float* in_re, const float* in_im, float* out_r
                             int32_t sign, const float* table, void* work);
 void prim_direct_exec_r_fwd(const float* in, float* out, int32_t n, const float* table, void* work);
 void prim_direct_exec_r_bwd(const float* in, float* out, int32_t n, const float* table, void* work);
+
+// The direct DFT's part of a route description: n complex points, or n real
+// points of an odd length when `real`.
+void prim_direct_describe(int32_t n, bool real, RouteText* text);
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -13,6 +13,7 @@
 #include "src/primitive/prim_api.h"
 #include "src/primitive/prim_spec.h"
 #include "src/primitive/prim_vector.h"
+#include "src/service/route_text.h"
 #include "src/simd/vec.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -218,6 +219,12 @@ void prim_real_preprocess(const double* src, double* dst, int32_t h, const doubl
 }
 void prim_real_preprocess(const float* src, float* dst, int32_t h, const float* table) {
   preprocess(src, dst, h, table);
+}
+
+// ---- route description ----
+
+void prim_real_recombine_describe(int32_t h, RouteText* text) {
+  text->line("real recombination prim_real_postprocess: half length %d", h);
 }
 
 }  // namespace pelx::PELX_LEVEL_NS

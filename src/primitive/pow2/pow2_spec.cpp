@@ -15,6 +15,7 @@
 #include "src/primitive/prim_api.h"
 #include "src/primitive/prim_spec.h"
 #include "src/primitive/prim_vector.h"
+#include "src/service/route_text.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -554,5 +555,60 @@ int32_t prim_p2_exec_r_bwd_perm(const float* in, float* out, const Pow2SpecS* sp
 int32_t prim_p2_exec_r_bwd_ccs(const float* in, float* out, const Pow2SpecS* spec, void* work) {
   return p2r_bwd<float>(in, out, spec, work, true);
 }
+
+// ---- route description ----
+
+namespace {
+
+// The complex transform of order c as the executes pick it, with the
+// cut-off that chose it; `split` names the split kernels.
+template <class T>
+void describe_complex_order(int32_t c, bool split, RouteText* text) {
+  constexpr Pow2Cuts cuts = Prec<T>::kCuts;
+  const char p = sizeof(T) == 8 ? 'd' : 's';
+  const char* cuts_name = sizeof(T) == 8 ? "kCutsD" : "kCutsS";
+  if (c <= cuts.codelet) {
+    text->line("codelet: slot %d of pow2_codelets_%c.%s (order %d <= codelet cut-off %d of %s)", c, p,
+               split ? "split_fwd" : "c_fwd", c, cuts.codelet, cuts_name);
+  } else if (c <= cuts.incache) {
+    text->line("in cache: %s (order %d in codelet cut-off %d < order <= in-cache cut-off %d of %s)",
+               split ? "pow2_incache_split_fwd" : "pow2_incache_fwd", c, cuts.codelet, cuts.incache,
+               cuts_name);
+  } else if (c <= kInCacheTop<T>) {
+    text->line("order-17 path: bit reversal, then %s (order %d > in-cache cut-off %d of %s)",
+               PELX_LEVEL <= 5 ? (split ? "pow2_large_column_split_fwd" : "pow2_large_column_fwd")
+                               : (split ? "pow2_large_first_pass_split" : "pow2_large_first_pass"),
+               c, cuts.incache, cuts_name);
+  } else {
+    text->line("out of cache: %s (order %d > in-cache cut-off %d of %s)",
+               split ? "pow2_large_split_fwd" : "pow2_large_fwd", c, kInCacheTop<T>, cuts_name);
+  }
+}
+
+template <class T>
+void describe(const typename Prec<T>::Spec* spec, RouteText* text) {
+  using P = Prec<T>;
+  const int32_t k = spec->order;
+  const bool real = spec->kind == P::kKindR, split = spec->kind == P::kKindSplit;
+  text->line("power of two: 2^%d points, %s kind", k, real ? "real" : split ? "split" : "complex");
+  text->enter();
+  if (!real) {
+    describe_complex_order<T>(k, split, text);
+  } else if (k <= P::kCuts.real_codelet) {
+    text->line("real codelet: slot %d of pow2_codelets_%c.r_fwd (order %d <= real codelet cut-off %d)", k,
+               sizeof(T) == 8 ? 'd' : 's', k, P::kCuts.real_codelet);
+  } else {
+    text->line("complex half of 2^%d points, then pow2_real_post_fwd", k - 1);
+    text->enter();
+    describe_complex_order<T>(k - 1, false, text);
+    text->leave();
+  }
+  text->leave();
+}
+
+}  // namespace
+
+void prim_p2_describe(const Pow2Spec* spec, RouteText* text) { describe<double>(spec, text); }
+void prim_p2_describe(const Pow2SpecS* spec, RouteText* text) { describe<float>(spec, text); }
 
 }  // namespace pelx::PELX_LEVEL_NS
