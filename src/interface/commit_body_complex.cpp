@@ -4,6 +4,7 @@
 // also multi-vector engine plans), size the workspace and install the
 // compute entries. A failure releases everything the commit made.
 #include "src/codelets/small_complex/small_complex.h"
+#include "src/codelets/sse_real/sse_codelets.h"
 #include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/complex_dims.h"
 #include "src/drivers/compute_complex.h"
