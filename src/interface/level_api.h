@@ -8,6 +8,10 @@
 #include "src/descriptor/descriptor.h"
 #include "src/level/levels.h"
 
+// desc_backend_name(entry) answers the name of the method-list row whose
+// entry is `entry` in the level's lists (src/interface/method_lists.cpp),
+// e.g. "md_ccube3d", so the entry that holds a descriptor (d->backend) can
+// be named; null for an entry of no row.
 #define PELX_DECLARE_INTERFACE_LEVEL(code)                                                    \
   namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                                \
     extern const DescriptorMethods desc_methods;                                              \
@@ -27,6 +31,7 @@
     int32_t desc_create_1d_real_d(Descriptor** handle, int64_t length);                       \
     int32_t desc_create_1d_complex_s(Descriptor** handle, int64_t length);                    \
     int32_t desc_create_1d_real_s(Descriptor** handle, int64_t length);                       \
+    const char* desc_backend_name(const BackendEntry* entry);                                 \
     int32_t desc_verbose_describe(Descriptor* d);                                             \
     int32_t desc_commit_body_complex_d(Descriptor* d);                                        \
     int32_t desc_commit_body_complex_s(Descriptor* d);                                        \

@@ -16,4 +16,5 @@ set(PELX_INTERFACE_LEVEL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/descriptor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dimlist.cpp
   ${CMAKE_CURRENT_LIST_DIR}/general_commit.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/level_services.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/level_services.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/method_lists.cpp)
