@@ -10,9 +10,9 @@
 // declaration in src/descriptor/backend_entries.h).
 //
 // A row's name is its entry's symbol without "_entry" and without the
-// precision suffix (md_ccube3d_entry_d: "md_ccube3d"), derived from the
-// symbol itself so the two cannot disagree; desc_backend_name answers it
-// for the entry that holds a descriptor.
+// precision suffix (md_ccube3d_entry_d: "md_ccube3d"), checked against the
+// symbol when the table is compiled; desc_backend_name answers it for the
+// entry that holds a descriptor.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -39,39 +39,36 @@ struct LevelSet {
 
 constexpr LevelSet kEveryLevel = {0, 2, 3, 4, 5, 6, 7};
 
-// Room for the longest name and its terminator.
-constexpr std::size_t kMethodNameBytes = 40;
-
-struct MethodName {
-  char text[kMethodNameBytes];
-};
-
 consteval bool starts_with(const char* text, const char* prefix) {
   for (; *prefix != '\0'; ++text, ++prefix)
     if (*text != *prefix) return false;
   return true;
 }
 
-// The symbol without "_entry" and without a final "_d" or "_s".
-consteval MethodName method_name(const char* symbol) {
-  MethodName name{};
+// True when `name` is `symbol` without "_entry" and without a final "_d" or
+// "_s" (the precision suffix).
+consteval bool names_symbol(const char* name, const char* symbol) {
   std::size_t n = 0;
-  for (const char* p = symbol; *p != '\0';) {
-    if (starts_with(p, "_entry")) {
-      p += 6;
+  while (symbol[n] != '\0') ++n;
+  if (n >= 2 && symbol[n - 2] == '_' && (symbol[n - 1] == 'd' || symbol[n - 1] == 's')) n -= 2;
+  for (std::size_t i = 0; i < n;) {
+    if (starts_with(symbol + i, "_entry")) {
+      i += 6;
       continue;
     }
-    if (n + 1 >= kMethodNameBytes) throw "a method name longer than kMethodNameBytes allows";
-    name.text[n++] = *p++;
+    if (*name++ != symbol[i++]) return false;
   }
-  if (n >= 2 && name.text[n - 2] == '_' && (name.text[n - 1] == 'd' || name.text[n - 1] == 's'))
-    name.text[n - 2] = '\0';
-  return name;
+  return *name == '\0';
 }
 
-// One row: an entry (its symbol's text and its address) and its levels.
+// One row: the method's name, its entry (the symbol's text and its address)
+// and the levels whose list holds it.
 struct Method {
-  const char* symbol;
+  consteval Method(const char* name, const char* symbol, const BackendEntry* entry, LevelSet levels)
+      : name(name), entry(entry), levels(levels) {
+    if (!names_symbol(name, symbol)) throw "a row's name is its entry's symbol without _entry and _d or _s";
+  }
+  const char* name;
   const BackendEntry* entry;
   LevelSet levels;
 };
@@ -83,7 +80,7 @@ struct Method {
 template <std::size_t N>
 struct LevelList {
   const BackendEntry* entries[N + 1];
-  MethodName names[N];
+  const char* names[N];
 };
 
 // The rows of `table` that serve this build's level, in table order.
@@ -94,7 +91,7 @@ consteval LevelList<N> this_level(const Method (&table)[N]) {
   for (const Method& row : table) {
     if (!row.levels.has(PELX_LEVEL)) continue;
     list.entries[n] = row.entry;
-    list.names[n] = method_name(row.symbol);
+    list.names[n] = row.name;
     ++n;
   }
   if (n == 0) throw "every level's list holds an entry";
@@ -104,101 +101,101 @@ consteval LevelList<N> this_level(const Method (&table)[N]) {
 // ---- multi-dimensional lists, in the order tried ----
 
 constexpr auto md_complex_d = this_level({
-    {ENTRY(md_csq2dprim_entry_d), {6}},
-    {ENTRY(md_ccube3d_entry_d), {2, 3, 4, 5, 6, 7}},
-    {ENTRY(md_csq2d_entry_d), {2, 3, 4, 5, 6, 7}},
-    {ENTRY(md_c2d_entry_d), {4, 5, 6, 7}},
-    {ENTRY(md_c3d_entry_d), kEveryLevel},
-    {ENTRY(md_c4d_entry_d), kEveryLevel},
-    {ENTRY(md_splitmd_entry), kEveryLevel},
-    {ENTRY(md_splitbatch_entry), kEveryLevel},
-    {ENTRY(md_split1d_entry_d), kEveryLevel},
-    {ENTRY(desc_fallback_entry_complex_d), kEveryLevel},
+    {"md_csq2dprim", ENTRY(md_csq2dprim_entry_d), {6}},
+    {"md_ccube3d", ENTRY(md_ccube3d_entry_d), {2, 3, 4, 5, 6, 7}},
+    {"md_csq2d", ENTRY(md_csq2d_entry_d), {2, 3, 4, 5, 6, 7}},
+    {"md_c2d", ENTRY(md_c2d_entry_d), {4, 5, 6, 7}},
+    {"md_c3d", ENTRY(md_c3d_entry_d), kEveryLevel},
+    {"md_c4d", ENTRY(md_c4d_entry_d), kEveryLevel},
+    {"md_splitmd", ENTRY(md_splitmd_entry), kEveryLevel},
+    {"md_splitbatch", ENTRY(md_splitbatch_entry), kEveryLevel},
+    {"md_split1d", ENTRY(md_split1d_entry_d), kEveryLevel},
+    {"desc_fallback_complex", ENTRY(desc_fallback_entry_complex_d), kEveryLevel},
 });
 
 constexpr auto md_complex_s = this_level({
-    {ENTRY(md_csq2dprim_entry_s), {6}},
-    {ENTRY(md_ccube3d_entry_s), {2, 3, 4, 5, 6, 7}},
-    {ENTRY(md_csq2d_entry_s), {2, 3, 4, 5, 6, 7}},
-    {ENTRY(md_c2d_entry_s), {4, 5, 6, 7}},
-    {ENTRY(md_c2dmul8_entry_s), {4, 5}},
-    {ENTRY(md_c3d_entry_s), kEveryLevel},
-    {ENTRY(md_c4d_entry_s), kEveryLevel},
-    {ENTRY(md_splitmd_entry), kEveryLevel},
-    {ENTRY(md_splitbatch_entry), kEveryLevel},
-    {ENTRY(md_split1d_entry_s), kEveryLevel},
-    {ENTRY(desc_fallback_entry_complex_s), kEveryLevel},
+    {"md_csq2dprim", ENTRY(md_csq2dprim_entry_s), {6}},
+    {"md_ccube3d", ENTRY(md_ccube3d_entry_s), {2, 3, 4, 5, 6, 7}},
+    {"md_csq2d", ENTRY(md_csq2d_entry_s), {2, 3, 4, 5, 6, 7}},
+    {"md_c2d", ENTRY(md_c2d_entry_s), {4, 5, 6, 7}},
+    {"md_c2dmul8", ENTRY(md_c2dmul8_entry_s), {4, 5}},
+    {"md_c3d", ENTRY(md_c3d_entry_s), kEveryLevel},
+    {"md_c4d", ENTRY(md_c4d_entry_s), kEveryLevel},
+    {"md_splitmd", ENTRY(md_splitmd_entry), kEveryLevel},
+    {"md_splitbatch", ENTRY(md_splitbatch_entry), kEveryLevel},
+    {"md_split1d", ENTRY(md_split1d_entry_s), kEveryLevel},
+    {"desc_fallback_complex", ENTRY(desc_fallback_entry_complex_s), kEveryLevel},
 });
 
 // The single-precision real list tries the small square before the small
 // cube, the double one the other way round.
 constexpr auto md_real_d = this_level({
-    {ENTRY(md_rcube3d_entry_d), {2, 3, 4, 5, 6, 7}},
-    {ENTRY(md_rsq2d_entry_d), {2, 3, 4, 5, 6, 7}},
-    {ENTRY(md_r3d_entry_d), kEveryLevel},
-    {ENTRY(md_r2d_entry_d), kEveryLevel},
-    {ENTRY(md_r2dilv_entry_d), {4, 5, 6, 7}},
-    {ENTRY(desc_fallback_entry_real_d), kEveryLevel},
+    {"md_rcube3d", ENTRY(md_rcube3d_entry_d), {2, 3, 4, 5, 6, 7}},
+    {"md_rsq2d", ENTRY(md_rsq2d_entry_d), {2, 3, 4, 5, 6, 7}},
+    {"md_r3d", ENTRY(md_r3d_entry_d), kEveryLevel},
+    {"md_r2d", ENTRY(md_r2d_entry_d), kEveryLevel},
+    {"md_r2dilv", ENTRY(md_r2dilv_entry_d), {4, 5, 6, 7}},
+    {"desc_fallback_real", ENTRY(desc_fallback_entry_real_d), kEveryLevel},
 });
 
 constexpr auto md_real_s = this_level({
-    {ENTRY(md_rsq2d_entry_s), {2, 3, 4, 5, 6, 7}},
-    {ENTRY(md_rcube3d_entry_s), {2, 3, 4, 5, 6, 7}},
-    {ENTRY(md_r3d_entry_s), kEveryLevel},
-    {ENTRY(md_r2d_entry_s), kEveryLevel},
-    {ENTRY(md_r2dilv_entry_s), {4, 5, 6, 7}},
-    {ENTRY(desc_fallback_entry_real_s), kEveryLevel},
+    {"md_rsq2d", ENTRY(md_rsq2d_entry_s), {2, 3, 4, 5, 6, 7}},
+    {"md_rcube3d", ENTRY(md_rcube3d_entry_s), {2, 3, 4, 5, 6, 7}},
+    {"md_r3d", ENTRY(md_r3d_entry_s), kEveryLevel},
+    {"md_r2d", ENTRY(md_r2d_entry_s), kEveryLevel},
+    {"md_r2dilv", ENTRY(md_r2dilv_entry_s), {4, 5, 6, 7}},
+    {"desc_fallback_real", ENTRY(desc_fallback_entry_real_s), kEveryLevel},
 });
 
 // ---- 1-D lists: the Bluestein method comes after the general fallback ----
 
 constexpr auto d1_complex_d = this_level({
-    {ENTRY(m1d_small_batch_entry_d), {7}},
-    {ENTRY(m1d_pow2_twopass_entry_d), {5, 7}},
-    {ENTRY(m1d_mixradix_entry_d), {4, 5, 6, 7}},
-    {ENTRY(m1d_square_fourstep_entry_d), {6}},
-    {ENTRY(m1d_fourstep_entry_d), {6, 7}},
-    {ENTRY(m1d_n96_entry_d), {4, 5, 7}},
-    {ENTRY(m1d_n168_entry_d), {4, 5}},
-    {ENTRY(m1d_batchloop_entry_d), {5, 6, 7}},
-    {ENTRY(md_splitmd_entry), kEveryLevel},
-    {ENTRY(md_splitbatch_entry), kEveryLevel},
-    {ENTRY(md_split1d_entry_d), kEveryLevel},
-    {ENTRY(m1d_prim_entry_d), kEveryLevel},
-    {ENTRY(desc_fallback_entry_1d_complex_d), kEveryLevel},
-    {ENTRY(m1d_bluestein_entry_d), kEveryLevel},
+    {"m1d_small_batch", ENTRY(m1d_small_batch_entry_d), {7}},
+    {"m1d_pow2_twopass", ENTRY(m1d_pow2_twopass_entry_d), {5, 7}},
+    {"m1d_mixradix", ENTRY(m1d_mixradix_entry_d), {4, 5, 6, 7}},
+    {"m1d_square_fourstep", ENTRY(m1d_square_fourstep_entry_d), {6}},
+    {"m1d_fourstep", ENTRY(m1d_fourstep_entry_d), {6, 7}},
+    {"m1d_n96", ENTRY(m1d_n96_entry_d), {4, 5, 7}},
+    {"m1d_n168", ENTRY(m1d_n168_entry_d), {4, 5}},
+    {"m1d_batchloop", ENTRY(m1d_batchloop_entry_d), {5, 6, 7}},
+    {"md_splitmd", ENTRY(md_splitmd_entry), kEveryLevel},
+    {"md_splitbatch", ENTRY(md_splitbatch_entry), kEveryLevel},
+    {"md_split1d", ENTRY(md_split1d_entry_d), kEveryLevel},
+    {"m1d_prim", ENTRY(m1d_prim_entry_d), kEveryLevel},
+    {"desc_fallback_1d_complex", ENTRY(desc_fallback_entry_1d_complex_d), kEveryLevel},
+    {"m1d_bluestein", ENTRY(m1d_bluestein_entry_d), kEveryLevel},
 });
 
 constexpr auto d1_complex_s = this_level({
-    {ENTRY(m1d_small_batch_entry_s), {7}},
-    {ENTRY(m1d_pow2_twopass_entry_s), {5, 7}},
-    {ENTRY(m1d_mixradix_entry_s), {4, 5, 6, 7}},
-    {ENTRY(m1d_square_fourstep_entry_s), {6}},
-    {ENTRY(m1d_fourstep_entry_s), {6, 7}},
-    {ENTRY(m1d_n96_entry_s), {4, 5, 7}},
-    {ENTRY(m1d_n168_entry_s), {4, 5}},
-    {ENTRY(m1d_batchloop_entry_s), {5, 6, 7}},
-    {ENTRY(md_splitmd_entry), kEveryLevel},
-    {ENTRY(md_splitbatch_entry), kEveryLevel},
-    {ENTRY(md_split1d_entry_s), kEveryLevel},
-    {ENTRY(m1d_prim_entry_s), kEveryLevel},
-    {ENTRY(desc_fallback_entry_1d_complex_s), kEveryLevel},
-    {ENTRY(m1d_bluestein_entry_s), kEveryLevel},
+    {"m1d_small_batch", ENTRY(m1d_small_batch_entry_s), {7}},
+    {"m1d_pow2_twopass", ENTRY(m1d_pow2_twopass_entry_s), {5, 7}},
+    {"m1d_mixradix", ENTRY(m1d_mixradix_entry_s), {4, 5, 6, 7}},
+    {"m1d_square_fourstep", ENTRY(m1d_square_fourstep_entry_s), {6}},
+    {"m1d_fourstep", ENTRY(m1d_fourstep_entry_s), {6, 7}},
+    {"m1d_n96", ENTRY(m1d_n96_entry_s), {4, 5, 7}},
+    {"m1d_n168", ENTRY(m1d_n168_entry_s), {4, 5}},
+    {"m1d_batchloop", ENTRY(m1d_batchloop_entry_s), {5, 6, 7}},
+    {"md_splitmd", ENTRY(md_splitmd_entry), kEveryLevel},
+    {"md_splitbatch", ENTRY(md_splitbatch_entry), kEveryLevel},
+    {"md_split1d", ENTRY(md_split1d_entry_s), kEveryLevel},
+    {"m1d_prim", ENTRY(m1d_prim_entry_s), kEveryLevel},
+    {"desc_fallback_1d_complex", ENTRY(desc_fallback_entry_1d_complex_s), kEveryLevel},
+    {"m1d_bluestein", ENTRY(m1d_bluestein_entry_s), kEveryLevel},
 });
 
 // The real batch method is built at the AVX-class levels only.
 constexpr auto d1_real_d = this_level({
-    {ENTRY(m1d_real_large_entry_d), kEveryLevel},
-    {ENTRY(m1d_real_batch_entry_d), {4, 5, 6, 7}},
-    {ENTRY(desc_fallback_entry_1d_real_d), kEveryLevel},
-    {ENTRY(m1d_bluestein_real_entry_d), kEveryLevel},
+    {"m1d_real_large", ENTRY(m1d_real_large_entry_d), kEveryLevel},
+    {"m1d_real_batch", ENTRY(m1d_real_batch_entry_d), {4, 5, 6, 7}},
+    {"desc_fallback_1d_real", ENTRY(desc_fallback_entry_1d_real_d), kEveryLevel},
+    {"m1d_bluestein_real", ENTRY(m1d_bluestein_real_entry_d), kEveryLevel},
 });
 
 constexpr auto d1_real_s = this_level({
-    {ENTRY(m1d_real_large_entry_s), kEveryLevel},
-    {ENTRY(m1d_real_batch_entry_s), {4, 5, 6, 7}},
-    {ENTRY(desc_fallback_entry_1d_real_s), kEveryLevel},
-    {ENTRY(m1d_bluestein_real_entry_s), kEveryLevel},
+    {"m1d_real_large", ENTRY(m1d_real_large_entry_s), kEveryLevel},
+    {"m1d_real_batch", ENTRY(m1d_real_batch_entry_s), {4, 5, 6, 7}},
+    {"desc_fallback_1d_real", ENTRY(desc_fallback_entry_1d_real_s), kEveryLevel},
+    {"m1d_bluestein_real", ENTRY(m1d_bluestein_real_entry_s), kEveryLevel},
 });
 
 #undef ENTRY
@@ -206,7 +203,7 @@ constexpr auto d1_real_s = this_level({
 template <std::size_t N>
 const char* name_in(const LevelList<N>& list, const BackendEntry* entry) {
   for (std::size_t i = 0; list.entries[i] != nullptr; ++i)
-    if (list.entries[i] == entry) return list.names[i].text;
+    if (list.entries[i] == entry) return list.names[i];
   return nullptr;
 }
 
