@@ -22,7 +22,6 @@
     void desc_uncommit(Descriptor* d);                                                        \
     void desc_destroy(Descriptor* d);                                                         \
     int32_t desc_commit(Descriptor* d);                                                       \
-    int32_t desc_recommit(Descriptor* d);                                                     \
     int32_t desc_create_complex_d(Descriptor** handle, int32_t rank, const int64_t* lengths); \
     int32_t desc_create_real_d(Descriptor** handle, int32_t rank, const int64_t* lengths);    \
     int32_t desc_create_complex_s(Descriptor** handle, int32_t rank, const int64_t* lengths); \
@@ -32,7 +31,6 @@
     int32_t desc_create_1d_complex_s(Descriptor** handle, int64_t length);                    \
     int32_t desc_create_1d_real_s(Descriptor** handle, int64_t length);                       \
     const char* desc_backend_name(const BackendEntry* entry);                                 \
-    int32_t desc_verbose_describe(Descriptor* d);                                             \
     int32_t desc_commit_body_complex_d(Descriptor* d);                                        \
     int32_t desc_commit_body_complex_s(Descriptor* d);                                        \
     int32_t desc_commit_body_1d_complex_d(Descriptor* d);                                     \
@@ -41,16 +39,11 @@
     int32_t desc_commit_body_real_s(Descriptor* d);                                           \
     int32_t desc_commit_body_1d_real_d(Descriptor* d);                                        \
     int32_t desc_commit_body_1d_real_s(Descriptor* d);                                        \
-    int32_t desc_version_string_variant(char* buffer, uint64_t size);                         \
     int32_t desc_dimlist_alloc(DimensionList* list, int32_t count);                           \
     void desc_dimlist_free(DimensionList* list);                                              \
     int32_t desc_dimlist_copy(DimensionList* dst, const DimensionList* src, int32_t flags);   \
-    void desc_dimlist_sort(DimensionList* list);                                              \
-    void desc_dimlist_drop_unit(DimensionList* list);                                         \
-    void desc_dimlist_merge(DimensionList* list);                                             \
     int32_t desc_dimlist_concat(DimensionList* dst, const DimensionList* first,               \
                                 const DimensionList* second);                                 \
-    int32_t desc_classify_scales(const Descriptor* d, int32_t* flag);                         \
   }
 
 PELX_FOR_EACH_LEVEL(PELX_DECLARE_INTERFACE_LEVEL)
