@@ -253,4 +253,10 @@ int32_t desc_data_pointer_count(const Descriptor* d);
 // True for a non-null pointer to a live descriptor (tag word "DFT").
 bool desc_is_tagged(const Descriptor* d);
 
+// Whether the scales are one of the standard pairs for the first length n:
+// none (flag 8), forward by 1/n (1), backward by 1/n (2), both by 1/sqrt(n)
+// (4). Returns 1 and stores the flag (where `flag` is not null) for such a
+// pair, else 0.
+int32_t desc_classify_scales(const Descriptor* d, int32_t* flag);
+
 }  // namespace pelx

@@ -5,14 +5,8 @@
 //                              1-D backend list, as the 1-D create form of
 //                              the exports makes it; the huge-length driver
 //                              and the 1-D methods create their
-//                              sub-descriptors with it;
-//   desc_classify_scales       whether the scales of a 1-D descriptor are
-//                              one of the four forms a primitive spec
-//                              applies itself: 1 and the spec's scale flag
-//                              (8 none, 1 forward 1/n, 2 backward 1/n, 4
-//                              both 1/sqrt(n)) stored at flag when it is not
-//                              null; else 0.
-// The interface's per-level sources define them (commit.cpp, dimlist.cpp)
+//                              sub-descriptors with it.
+// The interface's per-level sources define them (method_lists.cpp)
 // and read this header through src/interface/level_api.h, so a definition
 // that disagrees with its declaration fails to build; the declarations sit
 // here, below their callers, so those callers need not include the
@@ -30,7 +24,6 @@
     int32_t desc_create_1d_real_d(Descriptor** handle, int64_t length);    \
     int32_t desc_create_1d_complex_s(Descriptor** handle, int64_t length); \
     int32_t desc_create_1d_real_s(Descriptor** handle, int64_t length);    \
-    int32_t desc_classify_scales(const Descriptor* d, int32_t* flag);      \
   }
 
 PELX_FOR_EACH_LEVEL(PELX_DECLARE_DESCRIPTOR_LEVEL)
