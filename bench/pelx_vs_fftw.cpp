@@ -46,6 +46,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -842,7 +843,26 @@ class CollectingReporter : public benchmark::BenchmarkReporter {
  public:
   explicit CollectingReporter(std::unique_ptr<benchmark::BenchmarkReporter> inner)
       : inner_(std::move(inner)) {}
-  bool ReportContext(const Context& context) override { return inner_->ReportContext(context); }
+  // The console reporter prints the context to its error stream. Debian
+  // builds Google Benchmark without NDEBUG, so that context carries the
+  // library's "built as DEBUG" warning. The warning is about the library's own
+  // set-up code; the timed loop (`for (auto _ : state)`) is inline code of the
+  // header compiled into this program, so the line is dropped here and this
+  // program's own build is reported instead.
+  bool ReportContext(const Context& context) override {
+    std::ostream& err = inner_->GetErrorStream();
+    std::ostringstream captured;
+    inner_->SetErrorStream(&captured);
+    const bool ok = inner_->ReportContext(context);
+    inner_->SetErrorStream(&err);
+    std::istringstream lines(captured.str());
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("Library was built as DEBUG") == std::string::npos) err << line << '\n';
+#ifndef NDEBUG
+    err << "***WARNING*** pelx_vs_fftw was built without NDEBUG (not Release): timings may be affected.\n";
+#endif
+    return ok;
+  }
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       const std::string& name = run.run_name.function_name;
@@ -954,8 +974,41 @@ const PelxFftwPeer* load_full_peer(const char* path, std::string& why) {
 
 }  // namespace
 
+// The options of this program; Google Benchmark's own follow them in --help.
+void print_help() {
+  std::printf(
+      "pelx_vs_fftw: pelx beside FFTW3 on the same forward transforms.\n"
+      "\n"
+      "  --peer=debian|full        time pelx beside one FFTW build only (default: both where the\n"
+      "                            full-ISA build is configured, else Debian's)\n"
+      "  --full-peer-module=PATH   load the full-ISA FFTW peer from PATH (configured: %s)\n"
+      "  --benchmark_format=console|json\n"
+      "                            json moves this program's own tables to standard error\n"
+      "\n"
+      "Environment:\n"
+      "  PELX_BENCH_MAX_POINTS=N   skip pelx shapes of more than N points (default %" PRId64
+      " = 2^23,\n"
+      "                            which covers every shape); FFTW runs them all\n"
+      "  QRX_DEBUG_CPU_TYPE=N      run pelx at processor level N (0, 2, 3, 4, 5, 7; 8 for the\n"
+      "                            many-core AVX-512 level 6); scripts/bench --level N sets it\n"
+      "\n"
+      "Google Benchmark's options:\n",
+      kFullModule != nullptr ? kFullModule : "none", g_max_points);
+  std::fflush(stdout);
+}
+
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--pelx-level-probe") == 0) return probe_main();
+  // --help: this program's options, then Google Benchmark's (Initialize prints
+  // them and exits).
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      print_help();
+      char* help_argv[] = {argv[0], const_cast<char*>("--help"), nullptr};
+      int help_argc = 2;
+      benchmark::Initialize(&help_argc, help_argv);
+      return 0;
+    }
 
   if (const char* limit = std::getenv("PELX_BENCH_MAX_POINTS"); limit != nullptr && *limit != '\0') {
     char* end = nullptr;

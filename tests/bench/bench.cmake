@@ -28,3 +28,12 @@ add_test(NAME bench.short_run.full_missing
          COMMAND pelx_vs_fftw --peer=full --full-peer-module=${CMAKE_CURRENT_BINARY_DIR}/no-such-module.so ${short_run})
 set_tests_properties(bench.short_run.full_missing PROPERTIES
   PASS_REGULAR_EXPRESSION "no full-ISA FFTW peer: cannot load .*no-such-module.so")
+
+# --help of scripts/bench (nothing configured, built or fetched) and of the
+# benchmark program: both list the options and the same default size cap.
+add_test(NAME bench.help
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/bench_help_test.sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE:pelx_vs_fftw>)
+# The short runs print no "built as DEBUG" warning: Debian's Google Benchmark
+# carries one about its own build, which the program drops.
+set_tests_properties(bench.short_run.debian bench.short_run.full bench.short_run.both PROPERTIES
+  FAIL_REGULAR_EXPRESSION "built as DEBUG")
