@@ -8,38 +8,147 @@
 
 include_guard(GLOBAL)
 
-# Level codes: 0 SSE2, 2 SSSE3, 3 SSE4.2, 4 AVX, 5 AVX2, 6 many-core AVX-512,
-# 7 server AVX-512.
-set(PELX_LEVELS 0 2 3 4 5 6 7)
+# The levels and their facts come from one table, src/level/levels.json, which
+# the kernel generator (tools/codegen) and the instruction-set check
+# (tests/tools/check_level_isa.py) read as well. For every level it sets
+#   PELX_LEVELS                        the level codes, in dispatch order
+#   PELX_LEVEL_FLAGS_<code>            its instruction-set flags
+#   PELX_LEVEL_DEBUG_CPU_TYPE_<code>   the QRX_DEBUG_CPU_TYPE value that forces it
+#   PELX_LEVEL_DEFINITIONS_<code>      the compile definitions of its objects: the
+#                                      code, the namespace and the capabilities
+#                                      src/level/level.h documents
+# and for the AVX-512 levels the test-only emulation (below)
+#   PELX_EMULATED_LEVELS               the levels with an emulated build
+#   PELX_LEVEL_EMULATED_WITH_<code>    the level whose instruction sets it uses
+#   PELX_EMULATED_LEVEL_FLAGS_<code>   that level's flags (and -Wno-psabi).
+set(PELX_LEVEL_TABLE "${CMAKE_CURRENT_LIST_DIR}/../src/level/levels.json")
+cmake_path(NORMAL_PATH PELX_LEVEL_TABLE)
+set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PELX_LEVEL_TABLE}")
 
-set(PELX_LEVEL_FLAGS_0 "")
-set(PELX_LEVEL_FLAGS_2 -mssse3)
-set(PELX_LEVEL_FLAGS_3 -msse4.2)
-set(PELX_LEVEL_FLAGS_4 -mavx)
-set(PELX_LEVEL_FLAGS_5 -mavx2 -mfma -mbmi -mbmi2 -mlzcnt -mpclmul)
+# pelx_read_level_table(<table file>) sets the variables above.
+function(pelx_read_level_table file)
+  file(READ "${file}" table)
+  string(JSON count LENGTH "${table}" levels)
+  math(EXPR last "${count} - 1")
+  # Every instruction set, family and identity any level names, so that each
+  # level defines all their macros (0 where it lacks one).
+  set(codes "")
+  set(all_isa "")
+  set(all_families "")
+  set(all_ids "")
+  foreach(i RANGE ${last})
+    string(JSON code GET "${table}" levels ${i} code)
+    string(JSON id GET "${table}" levels ${i} id)
+    string(JSON family GET "${table}" levels ${i} family)
+    list(APPEND codes ${code})
+    list(APPEND all_ids ${id})
+    list(APPEND all_families ${family})
+    string(JSON isa_count LENGTH "${table}" levels ${i} isa)
+    if(isa_count GREATER 0)
+      math(EXPR isa_last "${isa_count} - 1")
+      foreach(j RANGE ${isa_last})
+        string(JSON isa GET "${table}" levels ${i} isa ${j})
+        list(APPEND all_isa ${isa})
+      endforeach()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES all_isa)
+  list(REMOVE_DUPLICATES all_families)
+  set(emulated "")
+  foreach(i RANGE ${last})
+    string(JSON code GET "${table}" levels ${i} code)
+    string(JSON family GET "${table}" levels ${i} family)
+    string(JSON bytes GET "${table}" levels ${i} vector_bytes)
+    string(JSON masked GET "${table}" levels ${i} masked_tails)
+    string(JSON many_core GET "${table}" levels ${i} many_core)
+    string(JSON debug_cpu_type GET "${table}" levels ${i} debug_cpu_type)
+    set(flags "")
+    string(JSON flag_count LENGTH "${table}" levels ${i} flags)
+    if(flag_count GREATER 0)
+      math(EXPR flag_last "${flag_count} - 1")
+      foreach(j RANGE ${flag_last})
+        string(JSON flag GET "${table}" levels ${i} flags ${j})
+        list(APPEND flags ${flag})
+      endforeach()
+    endif()
+    set(isa "")
+    string(JSON isa_count LENGTH "${table}" levels ${i} isa)
+    if(isa_count GREATER 0)
+      math(EXPR isa_last "${isa_count} - 1")
+      foreach(j RANGE ${isa_last})
+        string(JSON name GET "${table}" levels ${i} isa ${j})
+        list(APPEND isa ${name})
+      endforeach()
+    endif()
+
+    set(definitions "PELX_LEVEL=${code}" "PELX_LEVEL_NS=l${code}" "PELX_VECTOR_BYTES=${bytes}")
+    foreach(name IN LISTS all_families)
+      string(TOUPPER "${name}" macro)
+      if(name STREQUAL family)
+        list(APPEND definitions "PELX_FAMILY_${macro}=1")
+      else()
+        list(APPEND definitions "PELX_FAMILY_${macro}=0")
+      endif()
+    endforeach()
+    foreach(fact masked many_core)
+      if(${fact})
+        set(${fact} 1)
+      else()
+        set(${fact} 0)
+      endif()
+    endforeach()
+    list(APPEND definitions "PELX_MASKED_TAILS=${masked}" "PELX_MANY_CORE=${many_core}")
+    foreach(name IN LISTS all_isa)
+      string(REPLACE "." "_" macro "${name}")
+      if(name IN_LIST isa)
+        list(APPEND definitions "PELX_HAS_${macro}=1")
+      else()
+        list(APPEND definitions "PELX_HAS_${macro}=0")
+      endif()
+    endforeach()
+    foreach(other IN LISTS codes)
+      list(FIND codes ${other} k)
+      list(GET all_ids ${k} other_id)
+      string(TOUPPER "${other_id}" macro)
+      if(other EQUAL code)
+        list(APPEND definitions "PELX_LEVEL_IS_${macro}=1")
+      else()
+        list(APPEND definitions "PELX_LEVEL_IS_${macro}=0")
+      endif()
+    endforeach()
+
+    set(PELX_LEVEL_FLAGS_${code} "${flags}" PARENT_SCOPE)
+    set(PELX_LEVEL_DEBUG_CPU_TYPE_${code} "${debug_cpu_type}" PARENT_SCOPE)
+    set(PELX_LEVEL_DEFINITIONS_${code} "${definitions}" PARENT_SCOPE)
+    set(flags_${code} "${flags}")
+    string(JSON with ERROR_VARIABLE missing GET "${table}" levels ${i} emulated_with)
+    if(NOT missing)
+      list(APPEND emulated ${code})
+      set(emulated_with_${code} ${with})
+    endif()
+  endforeach()
+  foreach(code IN LISTS emulated)
+    set(with ${emulated_with_${code}})
+    if(NOT with IN_LIST codes)
+      message(FATAL_ERROR "${file}: level ${code} is emulated with unknown level ${with}")
+    endif()
+    set(PELX_LEVEL_EMULATED_WITH_${code} ${with} PARENT_SCOPE)
+    set(PELX_EMULATED_LEVEL_FLAGS_${code} ${flags_${with}} -Wno-psabi PARENT_SCOPE)
+  endforeach()
+  set(PELX_LEVELS ${codes} PARENT_SCOPE)
+  set(PELX_EMULATED_LEVELS ${emulated} PARENT_SCOPE)
+endfunction()
+pelx_read_level_table("${PELX_LEVEL_TABLE}")
+
 # Level 6 relies on the -O2 of every Release build (CMakeLists.txt): at -O3
 # GCC 12 emits AVX512DQ extracts that this level's processors lack.
-set(PELX_LEVEL_FLAGS_6 ${PELX_LEVEL_FLAGS_5} -mavx512f -mavx512cd)
-set(PELX_LEVEL_FLAGS_7 ${PELX_LEVEL_FLAGS_5} -mavx512f -mavx512dq -mavx512bw -mavx512vl)
 
-# The value of QRX_DEBUG_CPU_TYPE that forces each level (the many-core
-# AVX-512 level is asked for with 8).
-set(PELX_LEVEL_DEBUG_CPU_TYPE_0 0)
-set(PELX_LEVEL_DEBUG_CPU_TYPE_2 2)
-set(PELX_LEVEL_DEBUG_CPU_TYPE_3 3)
-set(PELX_LEVEL_DEBUG_CPU_TYPE_4 4)
-set(PELX_LEVEL_DEBUG_CPU_TYPE_5 5)
-set(PELX_LEVEL_DEBUG_CPU_TYPE_6 8)
-set(PELX_LEVEL_DEBUG_CPU_TYPE_7 7)
-
-# The test-only emulation of the two AVX-512 levels: their code built with the
+# The test-only emulation of the AVX-512 levels: their code built with the
 # level-5 instruction sets and PELX_EMULATED_512=1, so that the vector layer
 # lowers 512-bit vectors to pairs of 256-bit ones and writes each explicit
 # 512-bit operation as its exact lane-wise equivalent (src/simd/). The results
 # are bit for bit those of the native objects. Objects of this kind go into the
 # test libraries only, never into libpelx.
-set(PELX_EMULATED_LEVELS 6 7)
-set(PELX_EMULATED_LEVEL_FLAGS ${PELX_LEVEL_FLAGS_5} -Wno-psabi)
 
 # Which AVX-512 levels this machine runs natively, found once at configure
 # time; the tests run the others through the emulation.
@@ -123,13 +232,13 @@ function(pelx_add_level_objects name)
     endif()
     set(target ${name}_l${level})
     pelx_level_object_library(${target} "${ARG_SOURCES}" "${ARG_LINK}"
-      "PELX_LEVEL=${level};PELX_LEVEL_NS=l${level}" "${PELX_LEVEL_FLAGS_${level}}")
+      "${PELX_LEVEL_DEFINITIONS_${level}}" "${PELX_LEVEL_FLAGS_${level}}")
     list(APPEND objects $<TARGET_OBJECTS:${target}>)
     set_property(GLOBAL APPEND PROPERTY PELX_LEVEL_OBJECT_LIBRARIES "${level}:${target}")
     if(level IN_LIST PELX_EMULATED_LEVELS AND PELX_BUILD_TESTS)
       set(emulated ${target}_emulated)
       pelx_level_object_library(${emulated} "${ARG_SOURCES}" "${ARG_LINK}"
-        "PELX_LEVEL=${level};PELX_LEVEL_NS=l${level};PELX_EMULATED_512=1" "${PELX_EMULATED_LEVEL_FLAGS}")
+        "${PELX_LEVEL_DEFINITIONS_${level}};PELX_EMULATED_512=1" "${PELX_EMULATED_LEVEL_FLAGS_${level}}")
       list(APPEND emulated_objects $<TARGET_OBJECTS:${emulated}>)
       set_property(GLOBAL APPEND PROPERTY PELX_EMULATED_OBJECT_LIBRARIES "${level}:${emulated}")
     else()

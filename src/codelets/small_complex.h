@@ -7,7 +7,7 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
 // Complex double lengths 2 to 64: slot L-2 holds the codelet of length L, the
 // last slot is null. A codelet is a complete DFT of its length on contiguous
 // interleaved data (in and out may be the same array); the forward ones
@@ -17,7 +17,7 @@ extern const DimComputeFn SMALL_C2C_CODELETS_FWD[64];
 extern const DimComputeFn SMALL_C2C_CODELETS_BWD[64];
 #endif
 
-#if PELX_LEVEL <= 3
+#if PELX_FAMILY_SSE
 // Complex single lengths 2 and 4 (the SSE levels, sse_real/): the inputs are
 // first multiplied by the node's single-precision scale of the direction when
 // it is not 1.0, then the butterflies run. In place allowed. Return 0.

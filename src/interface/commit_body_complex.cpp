@@ -88,7 +88,7 @@ void copy_configuration(Descriptor* node, const Descriptor* d, int64_t k) {
   node->chain_index = k;
 }
 
-#if PELX_LEVEL == 3
+#if PELX_LEVEL_IS_SSE42
 int64_t lowest_set_bit(int64_t s) { return s & -s; }
 
 const BackendEntry MVE_RELEASE_ENTRY_D = {nullptr, mve_release_dim_record_d};
@@ -193,7 +193,7 @@ int32_t commit_node(Descriptor* node, Descriptor* d, int64_t k, int32_t n) {
     }
   }
 
-#if PELX_LEVEL == 3
+#if PELX_LEVEL_IS_SSE42
   if (!dim_power_of_two(length)) {
     const int32_t engine = attach_engine<T>(node, d, k, n);
     if (engine >= 0) return engine;
@@ -202,7 +202,7 @@ int32_t commit_node(Descriptor* node, Descriptor* d, int64_t k, int32_t n) {
 
   if constexpr (kDouble) {
     node->uses_spec = 1;
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
     if (!dim_power_of_two(length) && length >= 2 && length <= 64) {
       set_computes<T>(node, SMALL_C2C_CODELETS_FWD[length - 2], SMALL_C2C_CODELETS_BWD[length - 2]);
       return C::kCommit(node, d);
@@ -211,7 +211,7 @@ int32_t commit_node(Descriptor* node, Descriptor* d, int64_t k, int32_t n) {
     set_computes<T>(node, C::kExecFwd, C::kExecBwd);
     return C::kCommit(node, d);
   } else {
-#if PELX_LEVEL <= 3
+#if PELX_FAMILY_SSE
     if ((length == 2 || length == 4) && d->first_in_stride == 1 && d->first_out_stride == 1) {
       drv_select_codelet_fwd_c_s(node);
       return drv_select_codelet_bwd_c_s(node);

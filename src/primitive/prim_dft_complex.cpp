@@ -194,7 +194,7 @@ int32_t init_spec(void** out, int32_t n, int32_t flag, int32_t hint, Storage sto
   }
 
   bool planned = false;
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
   planned = prim_dft_pick_factors(spec, n) != 0;
 #endif
   if (!planned) planned = prim_dft_factorise(spec, n);
@@ -358,7 +358,7 @@ int32_t exec_split(const T* in_re, const T* in_im, T* out_re, T* out_im, const v
 bool prim_dft_factorise(PrimDftSpec* spec, int32_t n) { return factorise<double>(spec, n); }
 bool prim_dft_factorise(PrimDftSpecS* spec, int32_t n) { return factorise<float>(spec, n); }
 
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
 // The preferred factorisations of the AVX-512 levels, radices in stage order.
 namespace {
 struct PreferredRow {

@@ -23,7 +23,7 @@ bool prim_dft_factorise(PrimDftSpec* spec, int32_t n);
 // is divisible by 4 and 50 otherwise, 2 and 3 fused only for n twice odd.
 bool prim_dft_factorise(PrimDftSpecS* spec, int32_t n);
 
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
 // AVX-512 levels: writes the preferred factorisation of length m into the
 // stage records and returns 1; 0 (nothing written) for a length without one,
 // for split specs, and for real specs of odd m.

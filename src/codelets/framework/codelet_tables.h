@@ -39,7 +39,7 @@ extern const PrimCodeletTableS prim_codelets_s;
 extern const Pow2CodeletTableD pow2_codelets_d;
 extern const Pow2CodeletTableS pow2_codelets_s;
 
-#if PELX_LEVEL >= 2
+#if !PELX_LEVEL_IS_SSE2
 // The row forward and row backward tables of the complex and of the real
 // backends (no small backends at the generic SSE2 level).
 extern const CodeletTable<double> codelet_rows_c2c_fwd_d;

@@ -50,7 +50,7 @@ namespace {
 
 constexpr int32_t kMaxRank = 7;
 constexpr int32_t kAlignment = 4096;
-constexpr bool kSseGroup = PELX_LEVEL <= 3;
+constexpr bool kSseGroup = PELX_FAMILY_SSE;
 
 // What the precisions differ in: block exponents of the batched rank-1 paths
 // and of the column passes.
