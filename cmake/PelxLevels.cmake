@@ -17,105 +17,102 @@ include_guard(GLOBAL)
 #   PELX_LEVEL_DEFINITIONS_<code>      the compile definitions of its objects: the
 #                                      code, the namespace and the capabilities
 #                                      src/level/level.h documents
-# and for the AVX-512 levels the test-only emulation (below)
+# and for the test-only emulation of the AVX-512 levels
 #   PELX_EMULATED_LEVELS               the levels with an emulated build
 #   PELX_LEVEL_EMULATED_WITH_<code>    the level whose instruction sets it uses
 #   PELX_EMULATED_LEVEL_FLAGS_<code>   that level's flags (and -Wno-psabi).
+#
+# Level 6 relies on the -O2 of every Release build (CMakeLists.txt): at -O3
+# GCC 12 emits AVX512DQ extracts that this level's processors lack.
+#
+# The emulation builds an AVX-512 level's code with the level-5 instruction
+# sets and PELX_EMULATED_512=1, so that the vector layer lowers 512-bit
+# vectors to pairs of 256-bit ones and writes each explicit 512-bit operation
+# as its exact lane-wise equivalent (src/simd/). The results are bit for bit
+# those of the native objects. Objects of this kind go into the test
+# libraries only, never into libpelx.
 set(PELX_LEVEL_TABLE "${CMAKE_CURRENT_LIST_DIR}/../src/level/levels.json")
 cmake_path(NORMAL_PATH PELX_LEVEL_TABLE)
-set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PELX_LEVEL_TABLE}")
+set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             "${PELX_LEVEL_TABLE}" "${CMAKE_CURRENT_LIST_DIR}/../src/level/levels.h")
+
+# pelx_json_strings(<var> <json> <member path...>) sets <var> to the list of
+# the strings in the JSON array at the path.
+function(pelx_json_strings var json)
+  set(items "")
+  string(JSON count LENGTH "${json}" ${ARGN})
+  if(count GREATER 0)
+    math(EXPR last "${count} - 1")
+    foreach(k RANGE ${last})
+      string(JSON item GET "${json}" ${ARGN} ${k})
+      list(APPEND items "${item}")
+    endforeach()
+  endif()
+  set(${var} "${items}" PARENT_SCOPE)
+endfunction()
+
+# pelx_switch_definitions(<var> <prefix> <names> <chosen>) appends to <var>
+# one definition <prefix><NAME>=1 or =0 for each of the names, 1 for those
+# among the chosen: every level defines each macro, 0 where it lacks it.
+function(pelx_switch_definitions var prefix names chosen)
+  set(definitions ${${var}})
+  foreach(name IN LISTS names)
+    string(TOUPPER "${name}" macro)
+    string(REPLACE "." "_" macro "${macro}")
+    if(name IN_LIST chosen)
+      list(APPEND definitions "${prefix}${macro}=1")
+    else()
+      list(APPEND definitions "${prefix}${macro}=0")
+    endif()
+  endforeach()
+  set(${var} "${definitions}" PARENT_SCOPE)
+endfunction()
 
 # pelx_read_level_table(<table file>) sets the variables above.
 function(pelx_read_level_table file)
   file(READ "${file}" table)
   string(JSON count LENGTH "${table}" levels)
   math(EXPR last "${count} - 1")
-  # Every instruction set, family and identity any level names, so that each
-  # level defines all their macros (0 where it lacks one).
+  # Every level code, identity, family and instruction set of the table.
   set(codes "")
-  set(all_isa "")
-  set(all_families "")
   set(all_ids "")
+  set(all_families "")
+  set(all_isa "")
   foreach(i RANGE ${last})
     string(JSON code GET "${table}" levels ${i} code)
     string(JSON id GET "${table}" levels ${i} id)
     string(JSON family GET "${table}" levels ${i} family)
+    pelx_json_strings(isa "${table}" levels ${i} isa)
     list(APPEND codes ${code})
     list(APPEND all_ids ${id})
     list(APPEND all_families ${family})
-    string(JSON isa_count LENGTH "${table}" levels ${i} isa)
-    if(isa_count GREATER 0)
-      math(EXPR isa_last "${isa_count} - 1")
-      foreach(j RANGE ${isa_last})
-        string(JSON isa GET "${table}" levels ${i} isa ${j})
-        list(APPEND all_isa ${isa})
-      endforeach()
-    endif()
+    list(APPEND all_isa ${isa})
   endforeach()
-  list(REMOVE_DUPLICATES all_isa)
   list(REMOVE_DUPLICATES all_families)
+  list(REMOVE_DUPLICATES all_isa)
   set(emulated "")
   foreach(i RANGE ${last})
     string(JSON code GET "${table}" levels ${i} code)
+    string(JSON id GET "${table}" levels ${i} id)
     string(JSON family GET "${table}" levels ${i} family)
     string(JSON bytes GET "${table}" levels ${i} vector_bytes)
     string(JSON masked GET "${table}" levels ${i} masked_tails)
     string(JSON many_core GET "${table}" levels ${i} many_core)
     string(JSON debug_cpu_type GET "${table}" levels ${i} debug_cpu_type)
-    set(flags "")
-    string(JSON flag_count LENGTH "${table}" levels ${i} flags)
-    if(flag_count GREATER 0)
-      math(EXPR flag_last "${flag_count} - 1")
-      foreach(j RANGE ${flag_last})
-        string(JSON flag GET "${table}" levels ${i} flags ${j})
-        list(APPEND flags ${flag})
-      endforeach()
-    endif()
-    set(isa "")
-    string(JSON isa_count LENGTH "${table}" levels ${i} isa)
-    if(isa_count GREATER 0)
-      math(EXPR isa_last "${isa_count} - 1")
-      foreach(j RANGE ${isa_last})
-        string(JSON name GET "${table}" levels ${i} isa ${j})
-        list(APPEND isa ${name})
-      endforeach()
-    endif()
-
+    pelx_json_strings(flags "${table}" levels ${i} flags)
+    pelx_json_strings(isa "${table}" levels ${i} isa)
     set(definitions "PELX_LEVEL=${code}" "PELX_LEVEL_NS=l${code}" "PELX_VECTOR_BYTES=${bytes}")
-    foreach(name IN LISTS all_families)
-      string(TOUPPER "${name}" macro)
-      if(name STREQUAL family)
-        list(APPEND definitions "PELX_FAMILY_${macro}=1")
-      else()
-        list(APPEND definitions "PELX_FAMILY_${macro}=0")
-      endif()
-    endforeach()
-    foreach(fact masked many_core)
-      if(${fact})
-        set(${fact} 1)
-      else()
-        set(${fact} 0)
-      endif()
-    endforeach()
-    list(APPEND definitions "PELX_MASKED_TAILS=${masked}" "PELX_MANY_CORE=${many_core}")
-    foreach(name IN LISTS all_isa)
-      string(REPLACE "." "_" macro "${name}")
-      if(name IN_LIST isa)
-        list(APPEND definitions "PELX_HAS_${macro}=1")
-      else()
-        list(APPEND definitions "PELX_HAS_${macro}=0")
-      endif()
-    endforeach()
-    foreach(other IN LISTS codes)
-      list(FIND codes ${other} k)
-      list(GET all_ids ${k} other_id)
-      string(TOUPPER "${other_id}" macro)
-      if(other EQUAL code)
-        list(APPEND definitions "PELX_LEVEL_IS_${macro}=1")
-      else()
-        list(APPEND definitions "PELX_LEVEL_IS_${macro}=0")
-      endif()
-    endforeach()
+    pelx_switch_definitions(definitions PELX_FAMILY_ "${all_families}" "${family}")
+    set(switches "")
+    if(masked)
+      list(APPEND switches masked_tails)
+    endif()
+    if(many_core)
+      list(APPEND switches many_core)
+    endif()
+    pelx_switch_definitions(definitions PELX_ "masked_tails;many_core" "${switches}")
+    pelx_switch_definitions(definitions PELX_HAS_ "${all_isa}" "${isa}")
+    pelx_switch_definitions(definitions PELX_LEVEL_IS_ "${all_ids}" "${id}")
 
     set(PELX_LEVEL_FLAGS_${code} "${flags}" PARENT_SCOPE)
     set(PELX_LEVEL_DEBUG_CPU_TYPE_${code} "${debug_cpu_type}" PARENT_SCOPE)
@@ -140,15 +137,16 @@ function(pelx_read_level_table file)
 endfunction()
 pelx_read_level_table("${PELX_LEVEL_TABLE}")
 
-# Level 6 relies on the -O2 of every Release build (CMakeLists.txt): at -O3
-# GCC 12 emits AVX512DQ extracts that this level's processors lack.
-
-# The test-only emulation of the AVX-512 levels: their code built with the
-# level-5 instruction sets and PELX_EMULATED_512=1, so that the vector layer
-# lowers 512-bit vectors to pairs of 256-bit ones and writes each explicit
-# 512-bit operation as its exact lane-wise equivalent (src/simd/). The results
-# are bit for bit those of the native objects. Objects of this kind go into the
-# test libraries only, never into libpelx.
+# Level-neutral code names every level's copy of a function through
+# PELX_FOR_EACH_LEVEL (src/level/levels.h), which must list the table's
+# levels in the table's order.
+file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/../src/level/levels.h" each_level
+     REGEX "^#define PELX_FOR_EACH_LEVEL\\(X\\)")
+string(REGEX MATCHALL "X\\([0-9]+\\)" each_level "${each_level}")
+string(REGEX REPLACE "X\\(([0-9]+)\\)" "\\1" each_level "${each_level}")
+if(NOT "${each_level}" STREQUAL "${PELX_LEVELS}")
+  message(FATAL_ERROR "src/level/levels.h lists the levels ${each_level}, the table ${PELX_LEVELS}")
+endif()
 
 # Which AVX-512 levels this machine runs natively, found once at configure
 # time; the tests run the others through the emulation.
