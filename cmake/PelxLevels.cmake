@@ -189,7 +189,8 @@ else()
 endif()
 
 # Every level object library made by pelx_add_level_objects, as "level:target"
-# pairs, so the instruction-set check can visit them all.
+# pairs ("level:target:checks" for the objects of compile-time checks, which
+# define nothing), so the instruction-set check can visit them all.
 set_property(GLOBAL PROPERTY PELX_LEVEL_OBJECT_LIBRARIES "")
 set_property(GLOBAL PROPERTY PELX_EMULATED_OBJECT_LIBRARIES "")
 
@@ -210,12 +211,19 @@ endfunction()
 #     [LEVELS <codes...>]            default: all seven
 #     [LINK <usage requirements...>] e.g. include directories of an interface target
 #     [OUT_OBJECTS <var>]            receives $<TARGET_OBJECTS:...> of every level
-#     [OUT_EMULATED_OBJECTS <var>])  the same, with levels 6 and 7 emulated
+#     [OUT_EMULATED_OBJECTS <var>]   the same, with levels 6 and 7 emulated
+#     [COMPILE_TIME_CHECKS])         sources of static assertions only, whose
+#                                    objects define nothing by design
 #
 # Creates the object libraries <name>_l<code>, and, when tests are built,
 # <name>_l<code>_emulated for the AVX-512 levels among LEVELS.
 function(pelx_add_level_objects name)
-  cmake_parse_arguments(ARG "" "OUT_OBJECTS;OUT_EMULATED_OBJECTS" "SOURCES;LEVELS;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "COMPILE_TIME_CHECKS" "OUT_OBJECTS;OUT_EMULATED_OBJECTS" "SOURCES;LEVELS;LINK"
+                        ${ARGN})
+  set(kind "")
+  if(ARG_COMPILE_TIME_CHECKS)
+    set(kind ":checks")
+  endif()
   if(NOT ARG_SOURCES)
     message(FATAL_ERROR "pelx_add_level_objects(${name}): no SOURCES")
   endif()
@@ -232,13 +240,13 @@ function(pelx_add_level_objects name)
     pelx_level_object_library(${target} "${ARG_SOURCES}" "${ARG_LINK}"
       "${PELX_LEVEL_DEFINITIONS_${level}}" "${PELX_LEVEL_FLAGS_${level}}")
     list(APPEND objects $<TARGET_OBJECTS:${target}>)
-    set_property(GLOBAL APPEND PROPERTY PELX_LEVEL_OBJECT_LIBRARIES "${level}:${target}")
+    set_property(GLOBAL APPEND PROPERTY PELX_LEVEL_OBJECT_LIBRARIES "${level}:${target}${kind}")
     if(level IN_LIST PELX_EMULATED_LEVELS AND PELX_BUILD_TESTS)
       set(emulated ${target}_emulated)
       pelx_level_object_library(${emulated} "${ARG_SOURCES}" "${ARG_LINK}"
         "${PELX_LEVEL_DEFINITIONS_${level}};PELX_EMULATED_512=1" "${PELX_EMULATED_LEVEL_FLAGS_${level}}")
       list(APPEND emulated_objects $<TARGET_OBJECTS:${emulated}>)
-      set_property(GLOBAL APPEND PROPERTY PELX_EMULATED_OBJECT_LIBRARIES "${level}:${emulated}")
+      set_property(GLOBAL APPEND PROPERTY PELX_EMULATED_OBJECT_LIBRARIES "${level}:${emulated}${kind}")
     else()
       list(APPEND emulated_objects $<TARGET_OBJECTS:${target}>)
     endif()
@@ -251,15 +259,19 @@ function(pelx_add_level_objects name)
   endif()
 endfunction()
 
-# pelx_test_level_objects(<name> SOURCES ... [LINK ...] OUT_OBJECTS <var>)
+# pelx_test_level_objects(<name> SOURCES ... [LINK ...] OUT_OBJECTS <var> [COMPILE_TIME_CHECKS])
 #
 # Per-level objects of a test (checks compiled once per level): the objects
 # that match the library the tests link, native or with emulated AVX-512
 # levels (PELX_TEST_EMULATES_512, tests/CMakeLists.txt).
 function(pelx_test_level_objects name)
-  cmake_parse_arguments(ARG "" "OUT_OBJECTS" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "COMPILE_TIME_CHECKS" "OUT_OBJECTS" "SOURCES;LINK" ${ARGN})
+  set(kind "")
+  if(ARG_COMPILE_TIME_CHECKS)
+    set(kind COMPILE_TIME_CHECKS)
+  endif()
   pelx_add_level_objects(${name} SOURCES ${ARG_SOURCES} LINK ${ARG_LINK}
-    OUT_OBJECTS native OUT_EMULATED_OBJECTS emulated)
+    OUT_OBJECTS native OUT_EMULATED_OBJECTS emulated ${kind})
   if(PELX_TEST_EMULATES_512)
     set(${ARG_OUT_OBJECTS} ${emulated} PARENT_SCOPE)
   else()

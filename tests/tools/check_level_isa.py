@@ -15,9 +15,12 @@ A third fault costs only build time, and hides where a source's code goes:
 
   C. an object that defines nothing: a source compiled at a level where all
      of it is compiled out. The level belongs out of the source's LEVELS in
-     its sources.cmake.
+     its sources.cmake. The objects of compile-time checks (static assertions
+     only) define nothing by design; they are named after
+     --compile-time-checks and held to A and B only.
 
-    check_level_isa.py [--levels TABLE] --level N [--namespace M] [--quiet] OBJ [OBJ ...]
+    check_level_isa.py [--levels TABLE] --level N [--namespace M] [--quiet]
+                       [--compile-time-checks OBJ ...] [--] OBJ [OBJ ...]
 
 --namespace M checks the symbols against pelx::l<M> while the instructions
 are held to level N: the test-only emulated AVX-512 objects are level-6 and
@@ -275,15 +278,17 @@ def empty_objects(objects, nm_out):
     return [o for o in objects if o not in defining]
 
 
-def check(level, objects, ns_level=None):
-    """Return (instruction faults, symbol faults, empty objects) for the objects."""
+def check(level, objects, ns_level=None, compile_time_checks=()):
+    """Return (instruction faults, symbol faults, empty objects) for the objects
+    and the objects of compile-time checks (which may be empty)."""
+    objects = list(objects) + list(compile_time_checks)
     ns_level = level if ns_level is None else ns_level
     with ThreadPoolExecutor(2) as pool:
         dis = pool.submit(run_tool, ["objdump", "-h", "-d", "--no-show-raw-insn", "-M", "att",
                                      *objects])
         nm = pool.submit(run_tool, ["nm", "--defined-only", "-P", "-A", *objects])
-        return (list(isa_faults(level, dis.result())), list(symbol_faults(ns_level, nm.result())),
-                empty_objects(objects, nm.result()))
+        empty = [o for o in empty_objects(objects, nm.result()) if o not in compile_time_checks]
+        return list(isa_faults(level, dis.result())), list(symbol_faults(ns_level, nm.result())), empty
 
 
 def report(level, objects, insns, syms, empty, quiet, limit=25, ns_level=None):
@@ -343,7 +348,11 @@ _SNIPPETS = {
                    "\nnamespace pelx::LV { double f(double x) { return twice(x); }",
     "compiled_out": "#if 0\ndouble f(double x) { return x; }\n#endif",
     "data_only": "extern const int table[2] = {1, 2};",
+    "static_checks": "static_assert(sizeof(double) == 8, \"doubles\");",
 }
+# Snippets checked as objects of compile-time checks (--compile-time-checks).
+_COMPILE_TIME = {"static_checks", "zmm_in_checks"}
+_SNIPPETS["zmm_in_checks"] = _SNIPPETS["zmm_add"]
 
 # (snippet, level checked, compiled with the flags of level, namespace level,
 #  expected fault: "isa", "sym", "empty" or "" for clean)
@@ -362,6 +371,7 @@ _CASES = [
     ("extern_c", 5, 5, 5, "sym"), ("weak_inline", 5, 5, 5, "sym"),
     ("clean", 5, 5, 4, "sym"),
     ("compiled_out", 5, 5, 5, "empty"), ("data_only", 5, 5, 5, ""),
+    ("static_checks", 5, 5, 5, ""), ("zmm_in_checks", 5, 6, 5, "isa"),
 ]
 
 
@@ -390,7 +400,10 @@ def self_test(quiet):
             if err:
                 print(f"FAIL {what}: does not compile\n{err}")
                 continue
-            insns, syms, empty = check(level, [obj])
+            if snippet in _COMPILE_TIME:
+                insns, syms, empty = check(level, [], compile_time_checks=[obj])
+            else:
+                insns, syms, empty = check(level, [obj])
             got = "+".join(kind for kind, found in (("isa", insns), ("sym", syms), ("empty", empty))
                            if found)
             if got == expect:
@@ -414,6 +427,8 @@ def main():
     parser.add_argument("--namespace", type=int,
                         help="level whose namespace the symbols must be in (default: --level)")
     parser.add_argument("--quiet", action="store_true", help="print nothing when clean")
+    parser.add_argument("--compile-time-checks", nargs="+", action="extend", default=[], metavar="OBJ",
+                        help="objects of compile-time checks, which may define nothing")
     parser.add_argument("--self-test", action="store_true",
                         help="compile small snippets and check the checker")
     parser.add_argument("objects", nargs="*", metavar="OBJ")
@@ -434,17 +449,18 @@ def main():
             return 2
     if args.self_test:
         return self_test(args.quiet)
-    if args.level is None or not args.objects:
+    if args.level is None or not (args.objects or args.compile_time_checks):
         parser.error("--level N and at least one object are required")
-    missing = [o for o in args.objects if not os.path.isfile(o)]
+    missing = [o for o in args.objects + args.compile_time_checks if not os.path.isfile(o)]
     if missing:
         parser.error(f"no such object: {', '.join(missing)}")
     try:
-        insns, syms, empty = check(args.level, args.objects, args.namespace)
+        insns, syms, empty = check(args.level, args.objects, args.namespace, args.compile_time_checks)
     except RuntimeError as e:
         print(f"check_level_isa: {e}", file=sys.stderr)
         return 2
-    return report(args.level, args.objects, insns, syms, empty, args.quiet, ns_level=args.namespace)
+    return report(args.level, args.objects + args.compile_time_checks, insns, syms, empty, args.quiet,
+                  ns_level=args.namespace)
 
 
 if __name__ == "__main__":
