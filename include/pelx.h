@@ -104,8 +104,7 @@
  *   PELX_CFG_VERSION        - / char[198]            the version text; needs no descriptor
  *                                                    (the handle may be null). The buffer
  *                                                    must hold PELX_VERSION_LENGTH (198)
- *                                                    bytes: that many are written
- *                                                    whatever the text's length
+ *                                                    bytes, all written whatever the text
  *   PELX_NUMBER_OF_USER_THREADS int32_t / int32_t *  1; any value is kept (every
  *                                                    transform runs on the calling thread)
  *   PELX_CFG_THREAD_LIMIT   int32_t / int32_t *      reads 1 whatever was set; negative
@@ -184,8 +183,7 @@
  *   CCS: R(0), 0, R(1), I(1), ..., n + 2 reals: value k at 2k (real part)
  *        and 2k+1 (imaginary part), k = 0 .. n/2.
  *        n = 8: R0 0 R1 I1 R2 I2 R3 I3 R4 0
- *        n = 7: R0 0 R1 I1 R2 I2 R3 I3 0   (for odd n the last of the n + 2
- *        reals, at n+1, is written 0)
+ *        n = 7: R0 0 R1 I1 R2 I2 R3 I3 0   (for odd n: 0 at n+1, the last)
  *   PACK: n reals, R(0), then R(k), I(k) at 2k-1, 2k; for even n R(n/2) last.
  *        n = 8: R0 R1 I1 R2 I2 R3 I3 R4
  *        n = 7: R0 R1 I1 R2 I2 R3 I3
