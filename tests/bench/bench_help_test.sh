@@ -10,11 +10,7 @@ source_dir=$1
 program=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAILED: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/failures.sh"
 
 # -- 1. The program's --help: its own options, then Google Benchmark's.
 status=0

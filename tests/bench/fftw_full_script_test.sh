@@ -8,11 +8,7 @@ set -euo pipefail
 script=$1/scripts/fftw-full
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAILED: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/failures.sh"
 
 # -- 1. No Debian archive among the sources: the real apt-get finds no source
 #       package; the script says so and exits 3.

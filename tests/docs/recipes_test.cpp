@@ -38,7 +38,8 @@ TEST(Recipes, RealSpectrumOfOneSignal) {
     SCOPED_TRACE("n " + std::to_string(n));
     const auto x = pelx::test::random_real(static_cast<size_t>(n), 11);
     const std::vector<double> samples(x.begin(), x.end());
-    GuardedBuffer<std::complex<double>> spectrum(static_cast<size_t>(n / 2 + 1), alignof(std::complex<double>));
+    GuardedBuffer<std::complex<double>> spectrum(static_cast<size_t>(n / 2 + 1),
+                                                 alignof(std::complex<double>));
     ASSERT_EQ(real_spectrum(samples.data(), n, spectrum.data()), 0);
     const auto ref = half_spectrum(x, 1, n);
     EXPECT_TRUE(within_bound(spectrum.data(), ref.data(), ref.size(), static_cast<size_t>(n)));
@@ -47,16 +48,14 @@ TEST(Recipes, RealSpectrumOfOneSignal) {
 }
 
 TEST(Recipes, ImageAndBackOutOfPlace) {
-  const struct {
-    int32_t rows, cols;
-  } shapes[] = {{48, 64}, {5, 7}, {9, 30}, {1, 16}};
+  const struct { int32_t rows, cols; } shapes[] = {{48, 64}, {5, 7}, {9, 30}, {1, 16}};
   for (const auto& s : shapes) {
     SCOPED_TRACE(std::to_string(s.rows) + " x " + std::to_string(s.cols));
     const size_t points = static_cast<size_t>(s.rows) * static_cast<size_t>(s.cols);
     const auto x = pelx::test::random_real(points, 21);
     const std::vector<double> image(x.begin(), x.end());
-    GuardedBuffer<std::complex<double>> spectrum(static_cast<size_t>(s.rows) * static_cast<size_t>(s.cols / 2 + 1),
-                                                 alignof(std::complex<double>));
+    GuardedBuffer<std::complex<double>> spectrum(
+        static_cast<size_t>(s.rows) * static_cast<size_t>(s.cols / 2 + 1), alignof(std::complex<double>));
     ASSERT_EQ(image_spectrum(image.data(), s.rows, s.cols, spectrum.data()), 0);
     const auto ref = half_spectrum(x, s.rows, s.cols);
     EXPECT_TRUE(within_bound(spectrum.data(), ref.data(), ref.size(), points));
@@ -70,22 +69,22 @@ TEST(Recipes, ImageAndBackOutOfPlace) {
 }
 
 TEST(Recipes, InterleavedChannelsAsABatch) {
-  const struct {
-    int32_t n, channels;
-  } shapes[] = {{256, 6}, {100, 3}, {9, 1}};
+  const struct { int32_t n, channels; } shapes[] = {{256, 6}, {100, 3}, {9, 1}};
   for (const auto& s : shapes) {
     SCOPED_TRACE(std::to_string(s.channels) + " channels of " + std::to_string(s.n));
     const size_t points = static_cast<size_t>(s.n) * static_cast<size_t>(s.channels);
     const auto x = pelx::test::random_real(points, 31);
     const std::vector<double> samples(x.begin(), x.end());
     const size_t h = static_cast<size_t>(s.n / 2 + 1);
-    GuardedBuffer<std::complex<double>> spectra(h * static_cast<size_t>(s.channels), alignof(std::complex<double>));
+    GuardedBuffer<std::complex<double>> spectra(h * static_cast<size_t>(s.channels),
+                                                alignof(std::complex<double>));
     ASSERT_EQ(channel_spectra(samples.data(), s.n, s.channels, spectra.data()), 0);
     for (int32_t c = 0; c < s.channels; ++c) {
       std::vector<long double> channel;
       for (int32_t j = 0; j < s.n; ++j) channel.push_back(x[static_cast<size_t>(j * s.channels + c)]);
       const auto ref = half_spectrum(channel, 1, s.n);
-      EXPECT_TRUE(within_bound(spectra.data() + c * h, ref.data(), h, static_cast<size_t>(s.n))) << "channel " << c;
+      EXPECT_TRUE(within_bound(spectra.data() + c * h, ref.data(), h, static_cast<size_t>(s.n)))
+          << "channel " << c;
     }
     EXPECT_TRUE(spectra.canaries_intact());
   }
@@ -108,9 +107,7 @@ TEST(Recipes, SinglePrecision) {
 }
 
 TEST(Recipes, ImageInPlaceAndBack) {
-  const struct {
-    int32_t rows, cols;
-  } shapes[] = {{48, 64}, {9, 15}, {4, 1}};
+  const struct { int32_t rows, cols; } shapes[] = {{48, 64}, {9, 15}, {4, 1}};
   for (const auto& s : shapes) {
     SCOPED_TRACE(std::to_string(s.rows) + " x " + std::to_string(s.cols));
     const size_t h = static_cast<size_t>(s.cols / 2 + 1), rows = static_cast<size_t>(s.rows),

@@ -11,11 +11,7 @@ source_dir=$1
 work=$2
 rm -rf "$work"
 mkdir -p "$work"
-failures=0
-fail() {
-  echo "FAILED: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/failures.sh"
 
 # The options scripts/demo configures with, as it passes them.
 options=$(sed -n 's/^pelx_configure //p' "$source_dir/scripts/demo")
