@@ -28,3 +28,12 @@ add_test(NAME bench.short_run.full_missing
          COMMAND pelx_vs_fftw --peer=full --full-peer-module=${CMAKE_CURRENT_BINARY_DIR}/no-such-module.so ${short_run})
 set_tests_properties(bench.short_run.full_missing PROPERTIES
   PASS_REGULAR_EXPRESSION "no full-ISA FFTW peer: cannot load .*no-such-module.so")
+# The rows of getting ready: commit, first and second transform, each beside
+# FFTW's.
+set(ready "c2c\\.single\\.inplace/1048576")
+add_test(NAME bench.short_run.getting_ready
+         COMMAND pelx_vs_fftw --peer=debian "--benchmark_filter=^[a-z-]+/(commit|first|second)\\.${ready}$"
+                 --benchmark_min_time=0.001)
+set_tests_properties(bench.short_run.getting_ready PROPERTIES
+  PASS_REGULAR_EXPRESSION
+  "\ncommit\\.${ready} +${t} +${t} +[0-9.]+ [^\n]*\nfirst\\.${ready} +${t} +${t} +[0-9.]+ [^\n]*\nsecond\\.${ready} +${t} +${t} +[0-9.]+ ")
