@@ -36,7 +36,8 @@
  *     value goes: `int32_t *` for integer and enumerated parameters (an array
  *     of rank elements for PELX_CFG_LENGTHS, rank+1 for the strides), a
  *     `float *` for a scale of a single-precision descriptor and a `double *`
- *     otherwise, a `char *` of at least 10 bytes for PELX_CFG_NAME.
+ *     otherwise, a `char *` of at least 10 bytes for PELX_CFG_NAME, a `char *`
+ *     of at least PELX_VERSION_LENGTH (198) bytes for PELX_CFG_VERSION.
  * Strides, distances and offsets count elements of the data, not bytes.
  */
 #ifndef PELX_H
@@ -92,11 +93,18 @@ enum {
   PELX_CFG_NAME = 20,
   PELX_CFG_PACKED_FORMAT = 21,
   PELX_CFG_COMMIT_STATE = 22,
-  PELX_CFG_VERSION = 23,
+  PELX_CFG_VERSION = 23, /* get only, handle not needed: see PELX_VERSION_LENGTH */
   PELX_NUMBER_OF_USER_THREADS = 26,
   PELX_CFG_THREAD_LIMIT = 27,
   PELX_CFG_DESTROY_INPUT = 28
 };
+
+/* The version text: PelxGetValue(handle, PELX_CFG_VERSION, buffer) writes all
+ * PELX_VERSION_LENGTH bytes of `buffer` (the text, then zeros up to the last
+ * byte, which is always 0), so the buffer must hold at least that many bytes;
+ * a smaller one is overrun. The handle is not used and may be null; a null
+ * buffer is refused with PELX_STATUS_INCONSISTENT. */
+enum { PELX_VERSION_LENGTH = 198 };
 
 /* ---- configuration values (one numbering shared by all parameters) ------- */
 enum {

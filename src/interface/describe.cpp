@@ -13,7 +13,6 @@
 namespace pelx {
 
 namespace {
-constexpr int32_t kVersionBytes = 198;
 constexpr int32_t kDescriptionBytes = 512;
 
 // Appends formatted pieces to a fixed buffer; the first piece that does not
@@ -43,9 +42,10 @@ class Description {
 }  // namespace
 
 int32_t desc_version_string_variant(char* buffer, uint64_t size) {
-  char local[kVersionBytes];
-  svc_version_string(local, kVersionBytes);
-  const uint64_t limit = size < kVersionBytes ? size : kVersionBytes;
+  char local[kVersionStringSize];
+  svc_version_string(local, kVersionStringSize);
+  constexpr uint64_t kLocal = kVersionStringSize;
+  const uint64_t limit = size < kLocal ? size : kLocal;
   for (uint64_t i = 0; i < limit && local[i] != '\0'; ++i) buffer[i] = local[i];
   return 0;
 }
