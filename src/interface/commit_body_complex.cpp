@@ -92,7 +92,7 @@ void copy_configuration(Descriptor* node, const Descriptor* d, int64_t k) {
   node->chain_index = k;
 }
 
-#if PELX_LEVEL == 3
+#if PELX_LEVEL_IS_SSE42
 int64_t lowest_set_bit(int64_t s) { return s & -s; }
 
 const BackendEntry MVE_RELEASE_ENTRY_D = {nullptr, mve_release_dim_record_d};
@@ -197,7 +197,7 @@ int32_t commit_node(Descriptor* node, Descriptor* d, int64_t k, int32_t n) {
     }
   }
 
-#if PELX_LEVEL == 3
+#if PELX_LEVEL_IS_SSE42
   if (!dim_power_of_two(length)) {
     const int32_t engine = attach_engine<T>(node, d, k, n);
     if (engine >= 0) return engine;
@@ -206,7 +206,7 @@ int32_t commit_node(Descriptor* node, Descriptor* d, int64_t k, int32_t n) {
 
   if constexpr (kDouble) {
     node->uses_spec = 1;
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
     if (!dim_power_of_two(length) && length >= 2 && length <= 64) {
       set_computes<T>(node, SMALL_C2C_CODELETS_FWD[length - 2], SMALL_C2C_CODELETS_BWD[length - 2]);
       return C::kCommit(node, d);
@@ -215,7 +215,7 @@ int32_t commit_node(Descriptor* node, Descriptor* d, int64_t k, int32_t n) {
     set_computes<T>(node, C::kExecFwd, C::kExecBwd);
     return C::kCommit(node, d);
   } else {
-#if PELX_LEVEL <= 3
+#if PELX_FAMILY_SSE
     if ((length == 2 || length == 4) && d->first_in_stride == 1 && d->first_out_stride == 1) {
       drv_select_codelet_fwd_c_s(node);
       return drv_select_codelet_bwd_c_s(node);
@@ -296,7 +296,7 @@ struct ComplexNames<float> {
     PELX_ROUTE_NAMED(drv_dim_exec_split_fwd_s),
     PELX_ROUTE_NAMED(huge_compute_fwd_s),
     PELX_ROUTE_NAMED(drv_dim_exec_fwd_c_s),
-#if PELX_LEVEL <= 3
+#if PELX_FAMILY_SSE
     PELX_ROUTE_NAMED(md_sse_cplx_codelet_n2_fwd_s),
     PELX_ROUTE_NAMED(md_sse_cplx_codelet_n4_fwd_s),
 #endif
@@ -312,7 +312,7 @@ void describe_node(const Descriptor* node, int64_t, RouteText* text) {
   using S = DescriptorSlots<T>;
   const char p = sizeof(T) == 8 ? 'd' : 's';
   const DimComputeFn fwd = node->*S::compute_fwd_1d;
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
   if constexpr (sizeof(T) == 8) {
     const int64_t length = node->first_length;
     if (length >= 2 && length <= 64 && fwd == SMALL_C2C_CODELETS_FWD[length - 2]) {
@@ -330,7 +330,7 @@ void describe_node(const Descriptor* node, int64_t, RouteText* text) {
   } else if (fwd == C::kExecFwd) {
     prim_dft_describe(node->*S::spec_c, text);
   }
-#if PELX_LEVEL == 3
+#if PELX_LEVEL_IS_SSE42
   if (node->backend == &MVE_RELEASE_ENTRY_D || node->backend == &MVE_RELEASE_ENTRY_S) {
     const auto* record = static_cast<const MveDimRecord*>(node->backend_state);
     text->line("multi-vector engine plans (md_batch_mve_fwd_%c), up to %lld vectors a run", p,

@@ -106,7 +106,7 @@ int32_t commit_node(Descriptor* node, Descriptor* d, int64_t i) {
   } else {
     return PELX_STATUS_NOT_IMPLEMENTED;
   }
-#if PELX_LEVEL <= 3
+#if PELX_FAMILY_SSE
   const int64_t n = node->first_length;
   const int64_t codelet_limit = (!OneDForm && sizeof(T) == 4 && d->committed_count >= 2) ? 32 : 64;
   if (dim_power_of_two(n) && n >= 2 && n <= codelet_limit && d->first_in_stride == 1 &&

@@ -23,7 +23,7 @@ uint64_t length_threshold(const Descriptor* d) {
   const int64_t c = ops->cache_size(0);
   const int32_t p = ops->processor_count(), x = ops->max_threads(), u = d->threads_used;
   const int32_t k = (p * x + u - 1) / (p * x);
-#if PELX_LEVEL == 6
+#if PELX_MANY_CORE
   const int32_t q = static_cast<int32_t>((c / 2) / k);
 #else
   const int64_t t = u < p ? u : p;

@@ -30,13 +30,10 @@
 // In the service context's size-query mode a commit only makes the
 // allocation requests of a real commit (the sub-descriptors made and
 // destroyed again) and installs nothing.
-#include "src/methods1d/fourstep_plan.h"
-
-#if PELX_LEVEL >= 6
-
 #include <math.h>
 
 #include "src/copy/copy_api.h"
+#include "src/methods1d/fourstep_plan.h"
 #include "src/methods1d/m1d_protocol.h"
 #include "src/methods1d/mixradix.h"
 #include "src/service/service_context.h"
@@ -114,7 +111,7 @@ void twiddle_row(T* x, int64_t n2, const T* t, int64_t c) {
 // The many-core level announces its writes of whole output rows.
 template <class T>
 inline void prefetch_rows(const T* first, int64_t elements) {
-  if constexpr (PELX_LEVEL == 6) {
+  if constexpr (PELX_MANY_CORE) {
     const char* p = reinterpret_cast<const char*>(first);
     const int64_t bytes = elements * 2 * static_cast<int64_t>(sizeof(T));
     for (int64_t o = 0; o < bytes; o += 64) prefetch_t1_for_write(p + o);
@@ -441,7 +438,7 @@ void lower_threads(Descriptor* d, FourStepPlan<T>* p) {
   int64_t t = d->threads_used;
   const int64_t groups = ceil_div(n1 > n2 ? n1 : n2, G);
   if (groups < t) t = groups;
-  if constexpr (PELX_LEVEL == 6) {
+  if constexpr (PELX_MANY_CORE) {
     int64_t procs = d->threading->processor_count();
     if (procs < 1) procs = 1;
     const int64_t b = d->placement == PELX_PLACE_OUTOFPLACE ? 3 : 2;
@@ -590,5 +587,3 @@ const BackendEntry m1d_fourstep_entry_s = {fourstep_try_commit<float>, fourstep_
                                            fourstep_describe<float>};
 
 }  // namespace pelx::PELX_LEVEL_NS
-
-#endif

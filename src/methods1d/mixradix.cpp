@@ -14,8 +14,6 @@
 // allocation requests and installs nothing.
 #include "src/methods1d/mixradix.h"
 
-#if PELX_LEVEL >= 4
-
 #include "src/methods1d/m1d_protocol.h"
 #include "src/methods1d/m1d_roots.h"
 #include "src/platform/platform.h"
@@ -31,7 +29,7 @@ constexpr MixedRadixSizeEntry MIXRADIX_SIZE_TABLE[] = {
     {8, 1, 8, 1, 1},       {16, 1, 16, 1, 1},     {32, 1, 32, 1, 1},     {64, 1, 64, 1, 1},
     {128, 2, 8, 16, 1},    {256, 2, 16, 16, 1},   {512, 2, 32, 16, 1},   {1024, 2, 32, 32, 1},
     {2048, 2, 64, 32, 1},
-#if PELX_LEVEL == 6
+#if PELX_MANY_CORE
     {4096, 3, 16, 16, 16}, {8192, 3, 32, 16, 16},
 #endif
     {25, 1, 25, 1, 1},     {36, 2, 6, 6, 1},      {40, 2, 8, 5, 1},      {48, 2, 8, 6, 1},
@@ -108,7 +106,7 @@ const KernelTableEntry<K>* find_kernel(const KernelTableEntry<K>* row, int64_t s
 template <class T>
 inline constexpr int64_t kGroup = 64 / (2 * static_cast<int64_t>(sizeof(T)));
 template <class T>
-inline constexpr int64_t kLanes = (PELX_LEVEL >= 6 ? 64 : 32) / (2 * static_cast<int64_t>(sizeof(T)));
+inline constexpr int64_t kLanes = kVectorLanes<T> / 2;
 // A 64-byte row in reals.
 template <class T>
 inline constexpr int64_t kRow = 64 / static_cast<int64_t>(sizeof(T));
@@ -220,7 +218,7 @@ struct GroupPasses {
 template <class T>
 [[gnu::always_inline]] inline void prefetch_group(const MixedRadixPlan<T>& p, const T* in, const T* out,
                                                   int64_t c) {
-  if constexpr (PELX_LEVEL == 6) {
+  if constexpr (PELX_MANY_CORE) {
     const int64_t last = c * 2 * static_cast<int64_t>(sizeof(T)) - 1;
     for (int64_t j = 0; j < p.length; ++j) {
       const char* x = reinterpret_cast<const char*>(in + 2 * j * p.in_stride);
@@ -390,7 +388,7 @@ struct Mixradix {
 
     // Threads: at most one a processor for small data, never more than the
     // groups (the many-core level keeps a count of twice the groups or more).
-    if (PELX_LEVEL != 6 || d->threads_used / p->group_count < 2) {
+    if (!PELX_MANY_CORE || d->threads_used / p->group_count < 2) {
       int64_t bytes = p->transform_count * p->length * e;
       if (d->placement != PELX_PLACE_INPLACE) bytes *= 2;
       const int32_t procs = d->threading->processor_count();
@@ -512,5 +510,3 @@ const BackendEntry m1d_mixradix_entry_s = {m1d_mixradix_try_commit<float>, m1d_m
                                            m1d_mixradix_describe<float>};
 
 }  // namespace pelx::PELX_LEVEL_NS
-
-#endif

@@ -86,7 +86,7 @@ void limit_threads(Descriptor* d) {
   const int64_t t = m1d_batch(d).length, n = m1d_dim(d).length;
   const int64_t pages = t > 1 ? (t * n * e + 4095) >> 12 : t;
   int64_t limit = pages;
-#if PELX_LEVEL != 6
+#if !PELX_MANY_CORE
   int64_t bytes = t * n * e;
   if (d->placement == PELX_PLACE_OUTOFPLACE) bytes *= 2;
   const int64_t p = d->threading->processor_count();

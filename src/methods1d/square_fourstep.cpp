@@ -16,14 +16,11 @@
 // block lines), the rows are shared out as evenly as whole rows go, and a
 // barrier separates the five phases. A thread answers the first failing
 // status of its row transforms, after the last phase.
-#include "src/methods1d/m1d_protocol.h"
-
-#if PELX_LEVEL == 6
-
 #include <math.h>
 
 #include "src/codelets/vector/m1d_kernels.h"
 #include "src/copy/matrix/matrix_api.h"
+#include "src/methods1d/m1d_protocol.h"
 #include "src/methods1d/mixradix.h"
 #include "src/service/service_context.h"
 #include "src/simd/stream.h"
@@ -249,5 +246,3 @@ const BackendEntry m1d_square_fourstep_entry_s = {square_try_commit<float>, squa
                                                   square_describe<float>};
 
 }  // namespace pelx::PELX_LEVEL_NS
-
-#endif

@@ -197,7 +197,7 @@ int32_t init_spec(void** out, int32_t n, int32_t flag, int32_t hint, Storage sto
   }
 
   bool planned = false;
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
   planned = prim_dft_pick_factors(spec, n) != 0;
 #endif
   if (!planned) planned = prim_dft_factorise(spec, n);
@@ -361,7 +361,7 @@ int32_t exec_split(const T* in_re, const T* in_im, T* out_re, T* out_im, const v
 bool prim_dft_factorise(PrimDftSpec* spec, int32_t n) { return factorise<double>(spec, n); }
 bool prim_dft_factorise(PrimDftSpecS* spec, int32_t n) { return factorise<float>(spec, n); }
 
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
 // The preferred factorisations of the AVX-512 levels, radices in stage order.
 namespace {
 struct PreferredRow {
@@ -500,7 +500,7 @@ void describe_factors(const Spec* s, int32_t n, RouteText* text) {
   prim_zero_bytes(&probe, static_cast<int32_t>(sizeof probe));
   probe.kind = s->kind;
   bool picked = false;
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
   picked = prim_dft_pick_factors(&probe, n) != 0;
 #endif
   if (!picked && !prim_dft_factorise(&probe, n)) return;

@@ -35,7 +35,7 @@ void prim_dft_describe_method(const PrimDftSpecS* spec, int32_t len, bool real_o
 void prim_dft_describe_real(const PrimDftSpec* spec, RouteText* text);
 void prim_dft_describe_real(const PrimDftSpecS* spec, RouteText* text);
 
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
 // AVX-512 levels: writes the preferred factorisation of length m into the
 // stage records and returns 1; 0 (nothing written) for a length without one,
 // for split specs, and for real specs of odd m.

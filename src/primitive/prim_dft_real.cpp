@@ -306,7 +306,7 @@ int32_t init_real(void** out, int32_t n, int32_t flag, int32_t hint) {
       spec->work_size = 0;
     } else {
       bool planned = false;
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
       if (h % 2 == 0) planned = prim_dft_pick_factors(spec, h) != 0;
 #endif
       if (!planned) planned = prim_dft_factorise(spec, h);

@@ -34,7 +34,7 @@ namespace pelx::PELX_LEVEL_NS {
 
 namespace {
 
-constexpr bool kScalarFused = PELX_LEVEL >= 6;
+constexpr bool kScalarFused = PELX_FAMILY_AVX512;
 static_assert(!kScalarFused || kHasFma, "the fused family needs FMA");
 
 using V1 = V<double, 1>;

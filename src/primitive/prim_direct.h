@@ -26,11 +26,11 @@ namespace pelx::PELX_LEVEL_NS {
 
 // Longest lengths that take the direct DFT, double precision: complex and
 // split lengths and the half length of an even real length; odd real lengths.
-inline constexpr int32_t kPrimDirectMaxComplexD = PELX_LEVEL >= 6 ? 75 : 90;
-inline constexpr int32_t kPrimDirectMaxRealOddD = PELX_LEVEL >= 6 ? 100 : 90;
+inline constexpr int32_t kPrimDirectMaxComplexD = PELX_FAMILY_AVX512 ? 75 : 90;
+inline constexpr int32_t kPrimDirectMaxRealOddD = PELX_FAMILY_AVX512 ? 100 : 90;
 // The same, single precision.
-inline constexpr int32_t kPrimDirectMaxComplexS = PELX_LEVEL >= 6 ? 75 : 50;
-inline constexpr int32_t kPrimDirectMaxRealOddS = PELX_LEVEL >= 6 ? 100 : 50;
+inline constexpr int32_t kPrimDirectMaxComplexS = PELX_FAMILY_AVX512 ? 75 : 50;
+inline constexpr int32_t kPrimDirectMaxRealOddS = PELX_FAMILY_AVX512 ? 100 : 50;
 
 // Interleaved complex data: n complex doubles in and out.
 void prim_direct_exec_c(const double* in, double* out, int32_t n, int32_t sign, const double* table,

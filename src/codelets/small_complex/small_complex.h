@@ -9,7 +9,7 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
 // Complex double lengths 2 to 64: slot L-2 holds the codelet of length L, the
 // last slot is null. A codelet is a complete DFT of its length on contiguous
 // interleaved data (in and out may be the same array); the forward ones

@@ -9,7 +9,7 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-#if PELX_LEVEL <= 3
+#if PELX_FAMILY_SSE
 // The real codelets of lengths 2, 4, 8, 16, 32 and 64, generated from their
 // networks (tools/codegen, family md_sse_codelets) and framed in
 // sse_real/sse_frame.h. Forward: n reals from `in` to `out` in the node's

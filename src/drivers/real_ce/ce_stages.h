@@ -35,7 +35,7 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-inline constexpr bool kRealCeSseGroup = PELX_LEVEL <= 3;
+inline constexpr bool kRealCeSseGroup = PELX_FAMILY_SSE;
 
 // What the precisions differ in: block exponents of the batched rank-1 paths
 // and of the column stages, and the 2-D stages (exec_2d_real.h).

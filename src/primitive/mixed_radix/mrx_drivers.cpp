@@ -29,7 +29,7 @@ constexpr auto pick() {
 template <class T, bool Fwd>
 MrxFirstPassFnT<T> own_first(int32_t r) {
   switch (r) {
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
     case 9:
       return pick<Fwd, MrxFirstPass<T, 9>>();
     case 12:
@@ -66,7 +66,7 @@ MrxFirstPassFnT<T> own_first(int32_t r) {
 template <class T, bool Fwd>
 MrxSplitFirstPassFnT<T> own_split_first(int32_t r) {
   switch (r) {
-#if PELX_LEVEL < 6
+#if !PELX_FAMILY_AVX512
     case 2:
       return pick<Fwd, MrxSplitFirstPass<T, 2>>();
     case 4:
@@ -115,7 +115,7 @@ MrxTwiddlePassFnT<T> own_twiddle(int32_t r, bool split_driver) {
     default:
       break;
   }
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
   if (!split_driver) {
     switch (r) {
       case 6:
@@ -296,7 +296,7 @@ class Driver {
                                             scratch_);
       if (convert) {
         if constexpr (sizeof(T) == 4) {
-#if PELX_LEVEL < 6
+#if !PELX_FAMILY_AVX512
           mrx_interleave_quads_s(out.re, static_cast<int32_t>(n));
 #endif
         } else {

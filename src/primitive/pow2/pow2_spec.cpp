@@ -30,8 +30,8 @@ struct Pow2Cuts {
   int32_t real_limit;    // highest real order
   bool path17;           // complex order 17 (and real half order 17) on the two-pass path
 };
-constexpr Pow2Cuts kCutsD = PELX_LEVEL <= 3   ? Pow2Cuts{5, 16, 27, 5, 28, false}
-                            : PELX_LEVEL <= 5 ? Pow2Cuts{6, 17, 27, 4, 28, false}
+constexpr Pow2Cuts kCutsD = PELX_FAMILY_SSE   ? Pow2Cuts{5, 16, 27, 5, 28, false}
+                            : PELX_FAMILY_AVX ? Pow2Cuts{6, 17, 27, 4, 28, false}
                                               : Pow2Cuts{6, 16, 26, 4, 26, false};
 static_assert(kCutsD.codelet + 1 == kPow2CodeletCountD, "codelet table covers the codelet orders");
 static_assert(kCutsD.limit == kPrimP2OrderLimitD && kCutsD.real_limit == kPrimP2OrderLimitRD,
@@ -40,10 +40,10 @@ static_assert(kCutsD.limit == kPrimP2OrderLimitD && kCutsD.real_limit == kPrimP2
 // column-kernel path, SSE4.2 keeps it in the in-cache kernel, AVX and AVX2
 // run in-cache up to 18, the AVX-512 levels take order 17 on the
 // bit-reversal plus first-pass path.
-constexpr Pow2Cuts kCutsS = PELX_LEVEL == 3   ? Pow2Cuts{5, 17, 28, 4, 29, false}
-                            : PELX_LEVEL <= 3 ? Pow2Cuts{5, 16, 28, 4, 29, true}
-                            : PELX_LEVEL <= 5 ? Pow2Cuts{6, 18, 28, 4, 29, false}
-                                              : Pow2Cuts{7, 16, 27, 5, 27, true};
+constexpr Pow2Cuts kCutsS = PELX_LEVEL_IS_SSE42 ? Pow2Cuts{5, 17, 28, 4, 29, false}
+                            : PELX_FAMILY_SSE   ? Pow2Cuts{5, 16, 28, 4, 29, true}
+                            : PELX_FAMILY_AVX   ? Pow2Cuts{6, 18, 28, 4, 29, false}
+                                                : Pow2Cuts{7, 16, 27, 5, 27, true};
 static_assert(kCutsS.codelet + 1 == kPow2CodeletCountS, "codelet table covers the codelet orders");
 
 int64_t round64(int64_t bytes) { return (bytes + 63) / 64 * 64; }
@@ -117,7 +117,7 @@ struct Prec<float> {
     } else {
       pow2_bitrev_copy_e8(in, out, n, spec->bitrev_table);
     }
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
     (forward ? pow2_large_column_fwd : pow2_large_column_bwd)(out, n, spec->incache_twiddles, work, 1);
 #else
     (forward ? pow2_large_first_pass : pow2_large_first_pass_bwd)(out, n, spec->incache_twiddles, work);
@@ -137,7 +137,7 @@ struct Prec<float> {
     } else {
       pow2_bitrev_copy_e4(in_im, out_im, n, spec->bitrev_table);
     }
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
     (forward ? pow2_large_column_split_fwd : pow2_large_column_split_bwd)(out_re, out_im, n,
                                                                           spec->incache_twiddles, work);
 #else
@@ -576,8 +576,8 @@ void describe_complex_order(int32_t c, bool split, RouteText* text) {
                cuts_name);
   } else if (c <= kInCacheTop<T>) {
     text->line("order-17 path: bit reversal, then %s (order %d > in-cache cut-off %d of %s)",
-               PELX_LEVEL <= 5 ? (split ? "pow2_large_column_split_fwd" : "pow2_large_column_fwd")
-                               : (split ? "pow2_large_first_pass_split" : "pow2_large_first_pass"),
+               !PELX_FAMILY_AVX512 ? (split ? "pow2_large_column_split_fwd" : "pow2_large_column_fwd")
+                                   : (split ? "pow2_large_first_pass_split" : "pow2_large_first_pass"),
                c, cuts.incache, cuts_name);
   } else {
     text->line("out of cache: %s (order %d > in-cache cut-off %d of %s)",

@@ -31,7 +31,7 @@ namespace {
 
 // Sweep limit of the drivers; the plan's block counts use the same one.
 template <class T>
-inline constexpr int64_t kLimit = sizeof(T) == 8 && PELX_LEVEL < 6 ? 500 : 2000;
+inline constexpr int64_t kLimit = sizeof(T) == 8 && !PELX_FAMILY_AVX512 ? 500 : 2000;
 
 // The first pass of the deepest level, chosen by its radix.
 template <class T>
