@@ -108,6 +108,8 @@ int32_t desc_verbose_describe(Descriptor* d) {
   m->get_thread_limit(d, &thread_limit);
   text.add("%s", " THR_LIMIT = ");
   text.add("%" PRId64 " |", thread_limit);
+  // The commit line carries no measured time: its time field reads "0.00s"
+  // (svc_verbose_state_text formats whatever time a caller passes).
   svc_verbose_print_line(0, text.text(), 0.0);
   return 0;
 }
