@@ -19,8 +19,14 @@
 // when it is loaded (the four u_*_dll symbols below; the executable exports
 // them). pelx's results are checked against Debian's FFTW before timing.
 //
+// What it costs to get ready is timed too: "commit.<shape>" rows time pelx's
+// create + commit + free beside FFTW's FFTW_ESTIMATE planning and destroy,
+// "first.<shape>" and "second.<shape>" the first transform after that and
+// the one after it, for long 1-D complex transforms.
+//
 // pelx shapes beyond PELX_BENCH_MAX_POINTS points (default 2^23, which covers
-// every shape) are skipped, to keep quick runs quick; FFTW runs them all.
+// every shape but the 2^24-point rows of getting ready) are skipped, to keep
+// quick runs quick; FFTW runs them all.
 //
 // Usual Google Benchmark options apply (--benchmark_filter=REGEX,
 // --benchmark_min_time=SECONDS, --benchmark_format=console|json, ...); with
@@ -913,11 +919,13 @@ class CollectingReporter : public benchmark::BenchmarkReporter {
         std::fprintf(f, "  %s: %.100s", library.c_str(), note.c_str());
       std::fprintf(f, "\n");
     }
-    std::fprintf(f,
-                 "times are real time per transform (forward unless the shape says backward); <peer>/pelx is "
-                 "that FFTW build's time over pelx's "
-                 "(above 1:\npelx is faster); \"pelx vs FFTW\" is the relative L2 distance between pelx's "
-                 "result and Debian's FFTW's\non the same input.\n");
+    std::fprintf(
+        f,
+        "times are real time per transform (forward unless the shape says backward; \"commit.\" rows: "
+        "per create +\ncommit + free, FFTW: per FFTW_ESTIMATE plan + destroy); <peer>/pelx is "
+        "that FFTW build's time over pelx's "
+        "(above 1:\npelx is faster); \"pelx vs FFTW\" is the relative L2 distance between pelx's "
+        "result and Debian's FFTW's\non the same input.\n");
   }
 
  private:
@@ -941,6 +949,112 @@ class CollectingReporter : public benchmark::BenchmarkReporter {
   std::map<std::string, Timing> timings_;
   std::set<std::string> medians_;
 };
+
+// ---- getting ready: commit, first and second transform ---------------------------
+
+// What it costs before the first result: pelx's create + commit + free of a
+// descriptor beside FFTW's planning with FFTW_ESTIMATE (which looks at no
+// data) and destroy ("commit." rows), then the first transform after the
+// commit and the one after it ("first." and "second." rows: each iteration
+// makes a fresh descriptor or plan outside the timing). Long 1-D complex
+// transforms in place, through both of pelx's create forms (FFTW plans the
+// ".create1d" shapes the same way as the others). FFTW remembers what its
+// planner solved, so its later plans of a shape may be quicker than its first.
+std::vector<Shape> getting_ready_shapes() {
+  std::vector<Shape> shapes;
+  for (bool create_1d : {false, true})
+    for (bool single : {false, true})
+      for (int32_t order : {20, 22, 24})
+        shapes.push_back({Kind::kComplex, single, true, {int32_t{1} << order}, 1, false, create_1d});
+  return shapes;
+}
+
+enum class Ready { kCommit, kFirst, kSecond };
+
+std::string ready_name(Ready what, const Shape& s) {
+  const char* prefix = what == Ready::kCommit ? "commit." : what == Ready::kFirst ? "first." : "second.";
+  return prefix + s.name();
+}
+
+// Times one of the three for pelx; shapes beyond PELX_BENCH_MAX_POINTS are
+// skipped as everywhere else.
+void bench_pelx_ready(benchmark::State& state, Ready what, const Shape& s) {
+  if (s.points() > g_max_points) {
+    const std::string why =
+        std::to_string(s.points()) + " points > PELX_BENCH_MAX_POINTS=" + std::to_string(g_max_points);
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  Buffer data;
+  if (what != Ready::kCommit) {
+    data = aligned_buffer(s.in_bytes());
+    if (!data) {
+      state.SkipWithError("out of memory for the data");
+      return;
+    }
+    fill_input(s, data.get());
+  }
+  for (auto _ : state) {
+    if (what != Ready::kCommit) state.PauseTiming();
+    auto plan = std::make_unique<PelxPlan>(s);
+    if (!plan->error.empty()) {
+      state.SkipWithError(plan->error.c_str());
+      break;
+    }
+    int32_t status = PELX_STATUS_OK;
+    if (what != Ready::kCommit) {
+      if (what == Ready::kSecond) status = plan->run(data.get(), nullptr);
+      state.ResumeTiming();
+      if (status == PELX_STATUS_OK) status = plan->run(data.get(), nullptr);
+      state.PauseTiming();
+    }
+    plan.reset();
+    if (what != Ready::kCommit) state.ResumeTiming();
+    if (status != PELX_STATUS_OK) {
+      state.SkipWithError(status_text("PelxComputeForward", status).c_str());
+      break;
+    }
+  }
+}
+
+void bench_fftw_ready(benchmark::State& state, size_t peer, Ready what, const Shape& s) {
+  Buffer data = aligned_buffer(s.in_bytes());
+  if (!data) {
+    state.SkipWithError("out of memory for the data");
+    return;
+  }
+  if (what != Ready::kCommit) fill_input(s, data.get());
+  for (auto _ : state) {
+    if (what != Ready::kCommit) state.PauseTiming();
+    auto plan = std::make_unique<FftwPlan>(*g_peers[peer].api, s, data.get(), data.get(), FFTW_ESTIMATE);
+    if (!plan->valid()) {
+      state.SkipWithError("FFTW made no plan for this shape");
+      break;
+    }
+    if (what != Ready::kCommit) {
+      if (what == Ready::kSecond) plan->execute();
+      state.ResumeTiming();
+      plan->execute();
+      state.PauseTiming();
+    }
+    plan.reset();
+    if (what != Ready::kCommit) state.ResumeTiming();
+  }
+}
+
+void register_getting_ready() {
+  for (Ready what : {Ready::kCommit, Ready::kFirst, Ready::kSecond}) {
+    for (const Shape& s : getting_ready_shapes()) {
+      const std::string name = ready_name(what, s);
+      for (size_t peer = 0; peer < g_peers.size(); ++peer)
+        benchmark::RegisterBenchmark((peer_library(g_peers[peer]) + "/" + name).c_str(), bench_fftw_ready,
+                                     peer, what, s)
+            ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("pelx/" + name).c_str(), bench_pelx_ready, what, s)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+}
 
 // ---- peers ------------------------------------------------------------------------
 
@@ -1092,6 +1206,9 @@ int main(int argc, char** argv) {
   print_memory_table(extra);
   std::fflush(extra);
 
+  // First, so that FFTW's estimates come before any measured plan of the
+  // same shapes.
+  register_getting_ready();
   for (const Shape& s : all_shapes()) {
     for (size_t peer = 0; peer < g_peers.size(); ++peer)
       benchmark::RegisterBenchmark((peer_library(g_peers[peer]) + "/" + s.name()).c_str(), bench_fftw, peer,

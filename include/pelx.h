@@ -231,7 +231,8 @@
  *       A name this processor cannot run, AUTO and unknown names choose
  *       automatically.
  *   QRX_VERBOSE=1   a version banner once and one line per commit, prefixed
- *       "QRX_VERBOSE", on standard output or appended to the file named by
+ *       "QRX_VERBOSE" (its time field reads 0.00s: commit is not timed), on
+ *       standard output or appended to the file named by
  *   QRX_VERBOSE_OUTPUT_FILE (not opened through a symbolic link; standard
  *       output when it cannot be opened).
  *   QRX_DISABLE_FAST_MM=any non-empty value (even 0)   no per-thread reuse
@@ -282,8 +283,9 @@ extern "C" {
  *   7  an internal failure.
  *   8  not returned by this build.
  *   9  a size beyond what the library can address: the number of points of
- *      one transform at create, the elements strides and distances reach at
- *      commit.
+ *      one transform at create; at commit, data whose furthest element
+ *      (offset, strides, and distance times batch together) lies 2^63 bytes
+ *      or more from the data pointer. Nothing is allocated then.
  */
 enum {
   PELX_STATUS_OK = 0,
@@ -321,11 +323,18 @@ enum {
   PELX_CFG_NAME = 20,
   PELX_CFG_PACKED_FORMAT = 21,
   PELX_CFG_COMMIT_STATE = 22,
-  PELX_CFG_VERSION = 23,
+  PELX_CFG_VERSION = 23, /* get only, handle not needed: see PELX_VERSION_LENGTH */
   PELX_NUMBER_OF_USER_THREADS = 26,
   PELX_CFG_THREAD_LIMIT = 27,
   PELX_CFG_DESTROY_INPUT = 28
 };
+
+/* The version text: PelxGetValue(handle, PELX_CFG_VERSION, buffer) writes all
+ * PELX_VERSION_LENGTH bytes of `buffer` (the text, then zeros up to the last
+ * byte, which is always 0), so the buffer must hold at least that many bytes;
+ * a smaller one is overrun. The handle is not used and may be null; a null
+ * buffer is refused with PELX_STATUS_INCONSISTENT. */
+enum { PELX_VERSION_LENGTH = 198 };
 
 /* ---- configuration values (one numbering shared by all parameters) ------- */
 enum {

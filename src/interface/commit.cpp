@@ -9,6 +9,12 @@ namespace pelx::PELX_LEVEL_NS {
 
 int32_t desc_commit(Descriptor* d) {
   const int32_t flags = d->placement == PELX_PLACE_INPLACE && d->domain == PELX_DOMAIN_COMPLEX ? 1 : 0;
+  // Sizes whose bytes cannot be addressed are refused before anything is
+  // allocated, rather than wrapped.
+  if (!desc_reach_fits(d, flags)) {
+    desc_mark_uncommitted(d);
+    return PELX_STATUS_TOO_LARGE;
+  }
   int32_t status = desc_dimlist_copy(&d->committed_dims, &d->user_dims, flags);
   if (status != PELX_STATUS_OK) return status;
   status = desc_dimlist_copy(&d->committed_batch, &d->user_batch, flags);

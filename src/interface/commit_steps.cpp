@@ -6,25 +6,55 @@ namespace pelx {
 
 namespace {
 
-// True when every position a transform touches, offset + sum of
-// |stride| * (length - 1) over the records, can be represented.
-bool extent_fits(const DimensionList& dims, int64_t offset) {
-  int64_t extent = offset < 0 ? -offset : offset;
+// |value|, or false when it has none in 64 bits.
+bool magnitude(int64_t value, int64_t* out) {
+  if (value == INT64_MIN) return false;
+  *out = value < 0 ? -value : value;
+  return true;
+}
+
+// Adds |stride| * (length - 1) of every record to *reach, with the wider of
+// the input and output strides (the input stride on both sides when
+// `out_from_in`); false when the sum leaves the 64-bit range.
+bool add_reach(const DimensionList& dims, bool out_from_in, int64_t* reach) {
   for (int32_t i = 0; i < dims.count; ++i) {
     const DimensionRecord& r = dims.items[i];
     if (r.length < 1) continue;
-    if (r.in_stride == INT64_MIN || r.out_stride == INT64_MIN) return false;
-    const int64_t stride = r.in_stride < 0 ? -r.in_stride : r.in_stride;
-    const int64_t out_stride = r.out_stride < 0 ? -r.out_stride : r.out_stride;
-    const int64_t widest = stride > out_stride ? stride : out_stride;
-    int64_t step;
-    if (__builtin_mul_overflow(widest, r.length - 1, &step) || __builtin_add_overflow(extent, step, &extent))
+    int64_t in = 0, out = 0, step = 0;
+    if (!magnitude(r.in_stride, &in) || !magnitude(out_from_in ? r.in_stride : r.out_stride, &out))
+      return false;
+    if (__builtin_mul_overflow(in > out ? in : out, r.length - 1, &step) ||
+        __builtin_add_overflow(*reach, step, reach))
       return false;
   }
   return true;
 }
 
+// The bytes of one element as strides, distances and offsets count them, on
+// the wider side of the data: a complex element of the precision, or a real
+// one where both sides hold real sequences (split complex storage, real data
+// with a packed conjugate-even side).
+int64_t element_bytes(const Descriptor* d) {
+  const int64_t real = d->precision == PELX_PREC_SINGLE ? 4 : 8;
+  const bool real_sides = d->domain == PELX_DOMAIN_COMPLEX ? d->complex_layout == PELX_LAYOUT_SPLIT
+                                                           : d->conj_layout == PELX_LAYOUT_PACKED_REAL;
+  return real_sides ? real : 2 * real;
+}
+
 }  // namespace
+
+bool desc_reach_fits(const Descriptor* d, int32_t flags) {
+  const bool out_from_in = (flags & 1) != 0;
+  int64_t in_offset = 0, out_offset = 0;
+  if (!magnitude(d->in_offset, &in_offset) || !magnitude(d->out_offset, &out_offset)) return false;
+  int64_t reach = in_offset > out_offset ? in_offset : out_offset;
+  if (!add_reach(d->user_dims, out_from_in, &reach) || !add_reach(d->user_batch, out_from_in, &reach))
+    return false;
+  // reach is the last element's index: reach + 1 elements are addressed.
+  int64_t bytes = 0;
+  return !__builtin_add_overflow(reach, 1, &reach) &&
+         !__builtin_mul_overflow(reach, element_bytes(d), &bytes);
+}
 
 int32_t desc_recommit(Descriptor* d) {
   d->committed_count = d->committed_dims.count;
@@ -46,14 +76,6 @@ int32_t desc_recommit(Descriptor* d) {
     desc_mark_uncommitted(d);
     return PELX_STATUS_INCONSISTENT;
   }
-  // Strides and distances that would address beyond 64 bits are refused
-  // rather than wrapped.
-  if (!extent_fits(d->committed_dims, d->in_offset > d->out_offset ? d->in_offset : d->out_offset) ||
-      !extent_fits(d->committed_batch, 0)) {
-    desc_mark_uncommitted(d);
-    return PELX_STATUS_TOO_LARGE;
-  }
-
   // An in-place real transform with complex conjugate-even storage needs one
   // side's strides, distances and offsets to be exactly twice the other's.
   if (d->placement == PELX_PLACE_INPLACE && d->domain == PELX_DOMAIN_REAL &&

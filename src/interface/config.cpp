@@ -14,7 +14,6 @@ namespace pelx {
 namespace {
 
 constexpr int32_t kMaxRank = 7;
-constexpr uint64_t kVersionBytes = 198;
 constexpr size_t kNameLengthLimit = 4096;
 
 Descriptor* from_handle(PelxDescriptorHandle h) { return reinterpret_cast<Descriptor*>(h); }
@@ -249,9 +248,9 @@ PELX_API int32_t PelxGetValue(PelxDescriptorHandle handle, int32_t parameter, ..
     if (buffer == nullptr) {
       status = PELX_STATUS_INCONSISTENT;
     } else {
-      memset(buffer, 0, kVersionBytes);
-      desc_version_dispatch(buffer, kVersionBytes);
-      buffer[kVersionBytes - 1] = '\0';
+      memset(buffer, 0, PELX_VERSION_LENGTH);
+      desc_version_dispatch(buffer, PELX_VERSION_LENGTH);
+      buffer[PELX_VERSION_LENGTH - 1] = '\0';
       status = PELX_STATUS_OK;
     }
   } else if (!desc_is_tagged(from_handle(handle))) {

@@ -13,7 +13,6 @@
 namespace pelx {
 
 namespace {
-constexpr int32_t kVersionBytes = 198;
 constexpr int32_t kDescriptionBytes = 512;
 
 // Appends formatted pieces to a fixed buffer; the first piece that does not
@@ -43,9 +42,10 @@ class Description {
 }  // namespace
 
 int32_t desc_version_string_variant(char* buffer, uint64_t size) {
-  char local[kVersionBytes];
-  svc_version_string(local, kVersionBytes);
-  const uint64_t limit = size < kVersionBytes ? size : kVersionBytes;
+  char local[kVersionStringSize];
+  svc_version_string(local, kVersionStringSize);
+  constexpr uint64_t kLocal = kVersionStringSize;
+  const uint64_t limit = size < kLocal ? size : kLocal;
   for (uint64_t i = 0; i < limit && local[i] != '\0'; ++i) buffer[i] = local[i];
   return 0;
 }
@@ -108,6 +108,8 @@ int32_t desc_verbose_describe(Descriptor* d) {
   m->get_thread_limit(d, &thread_limit);
   text.add("%s", " THR_LIMIT = ");
   text.add("%" PRId64 " |", thread_limit);
+  // The commit line carries no measured time: its time field reads "0.00s"
+  // (svc_verbose_state_text formats whatever time a caller passes).
   svc_verbose_print_line(0, text.text(), 0.0);
   return 0;
 }

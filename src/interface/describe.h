@@ -10,7 +10,8 @@
 namespace pelx {
 
 // Copies the version string into `buffer`, at most `size` bytes and no more
-// than the 198 of the version query, without a terminator of its own.
+// than the PELX_VERSION_LENGTH of the version query, without a terminator of
+// its own.
 int32_t desc_version_string_variant(char* buffer, uint64_t size);
 
 // Prints the verbose line of `d` when verbose output is on.

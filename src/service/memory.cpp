@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "src/platform/pages.h"
 #include "src/platform/platform.h"
 #include "src/service/env.h"
 #include "src/service/lock.h"
@@ -115,8 +116,9 @@ void svc_mem_raw_free(void* pointer) {
 
 void* svc_raw_allocate(uint64_t size) {
   svc_mem_init();
-  if (use_internal_allocator) return svc_mem_raw_alloc(size);
-  return svc_allocator_hooks.allocate(size);
+  void* block = use_internal_allocator ? svc_mem_raw_alloc(size) : svc_allocator_hooks.allocate(size);
+  if (block != nullptr && size >= kPlatLargePageBytes) plat_advise_large_pages(block, size);
+  return block;
 }
 
 void svc_raw_free(void* pointer) {

@@ -78,6 +78,9 @@ void svc_mem_raw_free(void* pointer);
 
 // The raw allocator chosen by svc_mem_init: the internal one while the hooks
 // are the runtime's own functions, else the hooks' allocate and release.
+// Blocks of a large page or more are offered large pages
+// (plat_advise_large_pages): the tables and workspaces of long transforms are
+// first touched a large page at a time rather than 4 KiB at a time.
 void* svc_raw_allocate(uint64_t size);
 void svc_raw_free(void* pointer);
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "pelx.h"
+
 namespace pelx {
 
 struct VersionRecord {
@@ -17,8 +19,9 @@ struct VersionRecord {
   const char* platform_text;   // "Orvex(R) 64 architecture"
 };
 
-// Size of the buffer the version query fills.
-inline constexpr int32_t kVersionStringSize = 198;
+// Size of the buffer the version query fills (the length the public header
+// tells callers to provide).
+inline constexpr int32_t kVersionStringSize = PELX_VERSION_LENGTH;
 
 // Fills `record`; a null pointer does nothing.
 void svc_version_record(VersionRecord* record);

@@ -37,3 +37,12 @@ add_test(NAME bench.help
 # carries one about its own build, which the program drops.
 set_tests_properties(bench.short_run.debian bench.short_run.full bench.short_run.both PROPERTIES
   FAIL_REGULAR_EXPRESSION "built as DEBUG")
+# The rows of getting ready: commit, first and second transform, each beside
+# FFTW's.
+set(ready "c2c\\.single\\.inplace/1048576")
+add_test(NAME bench.short_run.getting_ready
+         COMMAND pelx_vs_fftw --peer=debian "--benchmark_filter=^[a-z-]+/(commit|first|second)\\.${ready}$"
+                 --benchmark_min_time=0.001)
+set_tests_properties(bench.short_run.getting_ready PROPERTIES
+  PASS_REGULAR_EXPRESSION
+  "\ncommit\\.${ready} +${t} +${t} +[0-9.]+ [^\n]*\nfirst\\.${ready} +${t} +${t} +[0-9.]+ [^\n]*\nsecond\\.${ready} +${t} +${t} +[0-9.]+ ")

@@ -9,6 +9,7 @@
 
 #include "pelx.h"
 #include "src/descriptor/descriptor.h"
+#include "tests/support/guarded_buffer.h"
 
 namespace {
 
@@ -263,6 +264,22 @@ TEST(ConfigValues, VersionNeedsNoDescriptor) {
   EXPECT_LT(length, 197u);
   for (size_t i = length; i < sizeof version; ++i) EXPECT_EQ(version[i], '\0') << i;
   EXPECT_EQ(PelxGetValue(nullptr, PELX_CFG_VERSION, static_cast<char*>(nullptr)), PELX_STATUS_INCONSISTENT);
+}
+
+// The header's length is what the query writes: a buffer of exactly
+// PELX_VERSION_LENGTH bytes whose last byte touches a guard page (a write
+// beyond it ends the process) gets the text and zeros up to that last byte,
+// and nothing in front of it changes.
+TEST(ConfigValues, VersionFillsABufferOfTheStatedLength) {
+  pelx::test::GuardedBuffer<char> version(PELX_VERSION_LENGTH, 1);
+  ASSERT_EQ(version.tail_canary_bytes(), 0u);
+  std::memset(version.data(), 'x', version.size());
+  EXPECT_EQ(PelxGetValue(nullptr, PELX_CFG_VERSION, version.data()), PELX_STATUS_OK);
+  const size_t length = strnlen(version.data(), version.size());
+  EXPECT_GT(length, 0u);
+  EXPECT_LT(length, version.size());
+  for (size_t i = length; i < version.size(); ++i) EXPECT_EQ(version[i], '\0') << i;
+  EXPECT_TRUE(version.canaries_intact());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "src/platform/pages.h"
+
 namespace pelx {
 namespace {
 
@@ -140,6 +142,52 @@ TEST(MemoryManagerDeathTest, ReadsSettingsFromTheEnvironmentOnce) {
         },
         ::testing::ExitedWithCode(0), "");
   }
+}
+
+// Large blocks are offered large pages: only the whole large pages inside a
+// block, none where the block holds none, and nothing past the top of the
+// address space.
+TEST(LargePages, SpanCoversTheWholeLargePagesInsideTheBlock) {
+  constexpr uintptr_t kPage = kPlatLargePageBytes;
+  const struct {
+    const char* what;
+    uintptr_t start;
+    uint64_t bytes;
+    uintptr_t first, end;  // first == end: none
+  } cases[] = {
+      {"aligned, exactly one page", 4 * kPage, kPage, 4 * kPage, 5 * kPage},
+      {"aligned, one page and a bit", 4 * kPage, kPage + 100, 4 * kPage, 5 * kPage},
+      {"unaligned, two pages long", 4 * kPage + 64, 2 * kPage, 5 * kPage, 6 * kPage},
+      {"unaligned, just short of two pages", 4 * kPage + 64, 2 * kPage - 128, 5 * kPage, 5 * kPage},
+      {"shorter than a page", 4 * kPage, kPage - 1, 4 * kPage, 4 * kPage},
+      {"ends at the top of the address space", UINTPTR_MAX - 3 * kPage + 1, 3 * kPage,
+       UINTPTR_MAX - 3 * kPage + 1, UINTPTR_MAX - 3 * kPage + 1},
+      {"would wrap past the top", UINTPTR_MAX - kPage, 2 * kPage, UINTPTR_MAX - kPage, UINTPTR_MAX - kPage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    uintptr_t first = 1, end = 0;
+    plat_large_page_span(c.start, c.bytes, &first, &end);
+    if (c.first == c.end) {
+      EXPECT_EQ(first, end);
+    } else {
+      EXPECT_EQ(first, c.first);
+      EXPECT_EQ(end, c.end);
+    }
+  }
+}
+
+// The advice is only a hint: a block of several large pages, advised, keeps
+// its address and contents.
+TEST(LargePages, AdviceKeepsTheBlock) {
+  const uint64_t bytes = 3 * kPlatLargePageBytes;
+  void* p = svc_raw_allocate(bytes);
+  ASSERT_NE(p, nullptr);
+  auto* c = static_cast<unsigned char*>(p);
+  for (uint64_t i = 0; i < bytes; i += 4096) c[i] = static_cast<unsigned char>(i / 4096);
+  plat_advise_large_pages(p, bytes);
+  for (uint64_t i = 0; i < bytes; i += 4096) EXPECT_EQ(c[i], static_cast<unsigned char>(i / 4096)) << i;
+  svc_raw_free(p);
 }
 
 }  // namespace

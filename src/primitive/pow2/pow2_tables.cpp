@@ -159,15 +159,62 @@ inline int64_t reversed_next(int64_t r, int64_t top) {
   return r | top;
 }
 
+// `sum` rounded to float when every number within 2^-44 of it rounds to the
+// same float, else the value of `exact`() rounded.
+template <class Exact>
+float rounded_near(double sum, Exact exact) {
+  constexpr double kMargin = 0x1p-44;
+  const float f = static_cast<float>(sum);
+  if (static_cast<float>(sum - kMargin) == f && static_cast<float>(sum + kMargin) == f) return f;
+  return static_cast<float>(exact());
+}
+
+// The float table's entries, each sin(k*x) or cos(k*x) evaluated in double
+// and rounded to float, without evaluating most of them. With k = h*B + l,
+// the angle sums sin(h*B*x) cos(l*x) + cos(h*B*x) sin(l*x) and
+// cos(h*B*x) cos(l*x) - sin(h*B*x) sin(l*x), over factors from sin and cos,
+// are within 2^-48 of the evaluated sine and cosine of k*x (each factor and
+// the evaluated value within an ulp of the exact one, the angles within
+// half an ulp, the sums' own rounding a few 2^-53). Where no float boundary
+// lies within 2^-44 of a sum, the sum rounds to the float the evaluated value
+// rounds to; elsewhere (about one entry in 2^15, and the entries near 0) the
+// entry is evaluated, so every entry is bit for bit the rounded evaluation.
+void build_sine_float(int64_t n, double x, float* dst) {
+  constexpr int64_t kB = 512;
+  double low_sin[kB], low_cos[kB];
+  for (int64_t l = 0; l < kB; ++l) {
+    low_sin[l] = sin(static_cast<double>(l) * x);
+    low_cos[l] = cos(static_cast<double>(l) * x);
+  }
+  const int64_t q = n / 4, e = n / 8;
+  for (int64_t base = 0; base <= e; base += kB) {
+    const double high_sin = sin(static_cast<double>(base) * x), high_cos = cos(static_cast<double>(base) * x);
+    for (int64_t l = 0; l < kB && base + l <= e; ++l) {
+      const int64_t k = base + l;
+      dst[k] = rounded_near(high_sin * low_cos[l] + high_cos * low_sin[l],
+                            [&] { return sin(static_cast<double>(k) * x); });
+      if (k < e) {
+        dst[q - k] = rounded_near(high_cos * low_cos[l] - high_sin * low_sin[l],
+                                  [&] { return cos(static_cast<double>(k) * x); });
+      }
+    }
+  }
+}
+
 // Quarter-wave sine table of 2^order points (order >= 11): the first eighth
 // of the turn from sin, the second from cos of the complementary angle, so
-// every evaluated angle is at most pi/4.
+// every evaluated angle is at most pi/4. Float tables hold the same values
+// rounded to float (build_sine_float).
 template <class T>
 T* build_sine(int32_t order, T* dst) {
   const int64_t n = int64_t{1} << order, q = n / 4;
   const double x = 6.283185307179586 / static_cast<double>(n);
-  for (int64_t i = 0; i <= n / 8; ++i) dst[i] = static_cast<T>(sin(static_cast<double>(i) * x));
-  for (int64_t i = n / 8 + 1; i <= q; ++i) dst[i] = static_cast<T>(cos(static_cast<double>(q - i) * x));
+  if constexpr (sizeof(T) == sizeof(float)) {
+    build_sine_float(n, x, dst);
+  } else {
+    for (int64_t i = 0; i <= n / 8; ++i) dst[i] = static_cast<T>(sin(static_cast<double>(i) * x));
+    for (int64_t i = n / 8 + 1; i <= q; ++i) dst[i] = static_cast<T>(cos(static_cast<double>(q - i) * x));
+  }
   return end64<T>(dst, int64_t{sizeof(T)} * (q + 1));
 }
 

@@ -310,6 +310,22 @@ void check_sine_tables(Report& r) {
       }
     }
   }
+  // The longer float tables too, whose entries are mostly not evaluated one
+  // by one: still the double entries rounded, bit for bit.
+  for (int32_t order = 21; order <= 24; ++order) {
+    const int64_t q = (int64_t{1} << order) / 4;
+    Block bd(8 * (q + 1) + 64), bs(4 * (q + 1) + 64);
+    const double* d = bd.as<double>();
+    const float* s = bs.as<float>();
+    pow2_build_sine_table(order, bd.as<double>());
+    pow2_build_sine_table(order, bs.as<float>());
+    for (int64_t i = 0; i <= q; ++i) {
+      if (!same_bits(s[i], static_cast<float>(d[i]))) {
+        r.fail("float order %d: entry %ld is not the double entry rounded", order, static_cast<long>(i));
+        break;
+      }
+    }
+  }
 }
 
 // ---- bit reversal and swap pairs ----
