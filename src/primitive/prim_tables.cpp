@@ -78,10 +78,13 @@ T* make_direct_table(int32_t r, const T* roots, int32_t m) {
     T* matrix = t + 2 * static_cast<int64_t>(r);
     for (int64_t i = 0; i < r; ++i) {
       for (int64_t j = 0; j < r; ++j) {
-        // The exponent i*j is taken whole, not reduced modulo r.
-        const double angle = (kTwoPi * static_cast<double>(i * j)) / static_cast<double>(r);
-        matrix[2 * (i * r + j)] = static_cast<T>(cos(angle));
-        matrix[2 * (i * r + j) + 1] = static_cast<T>(-sin(angle));
+        // Entry (i, j) is the root of exponent i*j: the exponent is reduced
+        // modulo r as an integer and the entry is root i*j mod r above, so
+        // no angle beyond a turn (nor beyond the roots table's own eighth
+        // turn) is ever rounded.
+        const int64_t e = i * j % r;
+        matrix[2 * (i * r + j)] = t[2 * e];
+        matrix[2 * (i * r + j) + 1] = t[2 * e + 1];
       }
     }
   } else {

@@ -307,14 +307,20 @@ TEST_P(LeafAtLevel, DirectTableTakesRootsAtTheStrideAndTheLevelsSecondPart) {
     int32_t r, m;
   };
   for (const Case c : {Case{7, 63}, Case{12, 24}, Case{17, 17}, Case{75, 75}}) {
-    // Row i, column j: cos and -sin of 2pi * (i*j) / r, the product taken whole.
+    // Row i, column j: cos and -sin of 2pi * (i*j) / r, the bits of root
+    // i*j mod r of the table, as near the exact value as the roots (an angle
+    // formed from the whole product i*j carries an ulp of up to 2pi r).
     check_direct_table<double>(L(), c.r, c.m, [&](const double* matrix) {
+      const double* roots = matrix - 2 * c.r;
       for (int32_t i = 0; i < c.r; ++i) {
         for (int32_t j = 0; j < c.r; ++j) {
-          const double angle = (kTwoPi * static_cast<double>(i * j)) / c.r;
-          ASSERT_TRUE(same_bits(matrix[2 * (i * c.r + j)], std::cos(angle)) &&
-                      same_bits(matrix[2 * (i * c.r + j) + 1], -std::sin(angle)))
+          const int32_t e = i * j % c.r;
+          const double re = matrix[2 * (i * c.r + j)], im = matrix[2 * (i * c.r + j) + 1];
+          ASSERT_TRUE(same_bits(re, roots[2 * e]) && same_bits(im, roots[2 * e + 1]))
               << "entry " << i << ", " << j;
+          const long double angle = 2 * std::acos(-1.0L) * e / c.r;
+          EXPECT_LE(std::fabs(re - std::cos(angle)), 1e-15L) << "entry " << i << ", " << j;
+          EXPECT_LE(std::fabs(im + std::sin(angle)), 1e-15L) << "entry " << i << ", " << j;
         }
       }
     });
