@@ -28,3 +28,18 @@ add_test(NAME bench.short_run.full_missing
          COMMAND pelx_vs_fftw --peer=full --full-peer-module=${CMAKE_CURRENT_BINARY_DIR}/no-such-module.so ${short_run})
 set_tests_properties(bench.short_run.full_missing PROPERTIES
   PASS_REGULAR_EXPRESSION "no full-ISA FFTW peer: cannot load .*no-such-module.so")
+
+# The accuracy table runs and prints a row for a shape, against either peer.
+add_dependencies(pelx_accuracy pelx_fftw_peer_check)
+set(e "[0-9.]+e-[0-9]+")
+foreach(peer debian check)
+  if(peer STREQUAL check)
+    set(module_option ${check_module})
+  else()
+    set(module_option --full-peer-module=${CMAKE_CURRENT_BINARY_DIR}/no-such-module.so)
+  endif()
+  add_test(NAME bench.accuracy_table.${peer} COMMAND pelx_accuracy ${module_option} --filter=c2c.double/1024)
+  set_tests_properties(bench.accuracy_table.${peer} PROPERTIES
+    PASS_REGULAR_EXPRESSION "\nc2c.double/1024 +${e} +${e} +${e} +${e} +[0-9.]+ +[0-9.]+\n")
+endforeach()
+
