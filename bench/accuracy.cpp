@@ -211,17 +211,11 @@ std::vector<Shape> shapes() {
   return v;
 }
 
-#ifdef PELX_FFTW_FULL_MODULE
-constexpr const char* kFullModule = PELX_FFTW_FULL_MODULE;
-#else
-constexpr const char* kFullModule = nullptr;
-#endif
-
 }  // namespace
 
 int main(int argc, char** argv) {
   unsigned flags = FFTW_ESTIMATE;
-  const char* module = kFullModule;
+  const char* module = kFullPeerModule;
   std::string filter;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--measure") == 0) {

@@ -924,12 +924,6 @@ class CollectingReporter : public benchmark::BenchmarkReporter {
 
 // ---- peers ------------------------------------------------------------------------
 
-#ifdef PELX_FFTW_FULL_MODULE
-constexpr const char* kFullModule = PELX_FFTW_FULL_MODULE;
-#else
-constexpr const char* kFullModule = nullptr;
-#endif
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -947,7 +941,7 @@ int main(int argc, char** argv) {
 
   // The peers to run: --peer=debian|full (or --peer NAME) keeps one.
   std::string peer_choice = "both";
-  const char* full_module = kFullModule;
+  const char* full_module = kFullPeerModule;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
