@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "src/codelets/real_radix_table.h"
+#include "src/codelets/real_radix/real_radix_table.h"
 #include "src/descriptor/descriptor.h"
 #include "src/level/levels.h"
 

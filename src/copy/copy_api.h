@@ -54,7 +54,7 @@ void copy_split_gather_s(int64_t n, int64_t count, float* buf_re, float* buf_im,
 void copy_split_scatter_s(int64_t n, int64_t count, const float* buf_re, const float* buf_im,
                           int64_t buf_dist, float* data_re, float* data_im, int64_t stride, int64_t dist);
 
-#if PELX_LEVEL >= 5
+#if PELX_HAS_AVX2
 // Real-data copies (AVX2 and the AVX-512 levels): complex values stored in
 // arrays of reals. buffer_distance counts complex elements; stride and
 // distance count reals, so a value may start at any real: element k of
@@ -79,14 +79,14 @@ void copy_block_gather4_d(const double* src, const int64_t* stride, const int64_
 void copy_block_gather8_d(const double* src, const int64_t* stride, const int64_t* n, double* buffer);
 void copy_block_gather8_s(const float* src, const int64_t* stride, const int64_t* n, float* buffer);
 void copy_block_gather16_s(const float* src, const int64_t* stride, const int64_t* n, float* buffer);
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
 void copy_block_scatter4_d(double* dst, const int64_t* stride, const int64_t* n, const double* buffer);
 void copy_block_scatter8_d(double* dst, const int64_t* stride, const int64_t* n, const double* buffer);
 void copy_block_scatter8_s(float* dst, const int64_t* stride, const int64_t* n, const float* buffer);
 void copy_block_scatter16_s(float* dst, const int64_t* stride, const int64_t* n, const float* buffer);
 #endif
 
-#if PELX_LEVEL == 4 || PELX_LEVEL == 5
+#if PELX_FAMILY_AVX
 // Four source rows of eight complex singles (row i at source element
 // i*source_distance) to eight destination rows of four (row j at destination
 // element j*destination_distance): element j of row i goes to element i of

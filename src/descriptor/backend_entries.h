@@ -1,5 +1,8 @@
 // The backend entries of the commit lists (one set per level). Each entry is
-// a {try_commit, uncommit} pair defined by the transform method it names.
+// a {try_commit, uncommit} pair defined by the transform method it names; the
+// rows of src/interface/method_lists.cpp say which levels' lists hold it and
+// where. An entry built at some levels only (m1d_real_batch_entry_*: levels
+// 4-7) is named by rows of those levels only.
 // Per-level header: included by per-level sources only, which the build
 // compiles with PELX_LEVEL_NS set to their level's namespace.
 #pragma once

@@ -15,6 +15,7 @@ namespace pelx {
 
 struct Descriptor;
 struct BackendEntry;
+class RouteText;  // src/service/route_text.h
 
 // The internal answer of a backend that does not take a descriptor. It never
 // leaves commit as such.
@@ -86,9 +87,12 @@ struct Stage2dComplex {
 // A transform method: try_commit answers PELX_BACKEND_DECLINED when it does
 // not take the descriptor, 0 when it took it, or an interface status of a
 // failed attempt. uncommit answers 7 for a descriptor it does not hold.
+// describe writes the route of a descriptor the entry holds (its state, its
+// sub-descriptors); it runs only when a route description is asked for.
 struct BackendEntry {
   int32_t (*try_commit)(const BackendEntry* entry, Descriptor* desc);
   int32_t (*uncommit)(const BackendEntry* entry, Descriptor* desc);
+  void (*describe)(const BackendEntry* entry, const Descriptor* desc, RouteText* text) = nullptr;
 };
 
 // A null-terminated list of entries, tried front to back.
@@ -248,5 +252,11 @@ int32_t desc_data_pointer_count(const Descriptor* d);
 
 // True for a non-null pointer to a live descriptor (tag word "DFT").
 bool desc_is_tagged(const Descriptor* d);
+
+// Whether the scales are one of the standard pairs for the first length n:
+// none (flag 8), forward by 1/n (1), backward by 1/n (2), both by 1/sqrt(n)
+// (4). Returns 1 and stores the flag (where `flag` is not null) for such a
+// pair, else 0.
+int32_t desc_classify_scales(const Descriptor* d, int32_t* flag);
 
 }  // namespace pelx

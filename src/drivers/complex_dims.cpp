@@ -3,7 +3,7 @@
 // then applies the node's own scale.
 #include "src/drivers/complex_dims.h"
 
-#include "src/codelets/small_complex.h"
+#include "src/codelets/sse_real/sse_codelets.h"
 #include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/dim_commit.h"
 #include "src/drivers/md_api.h"
@@ -101,7 +101,7 @@ int32_t drv_dim_exec_split_bwd_s(void* in, void* out, Descriptor* node, void* wo
   return exec_split<float>(in, out, node, work, node->spec_split_s, prim_dft_exec_split_bwd_s, false);
 }
 
-#if PELX_LEVEL <= 3
+#if PELX_FAMILY_SSE
 // Lengths 2 and 4 of complex single data run as straight-line codelets with
 // no spec; other lengths keep what the slot held.
 int32_t drv_select_codelet_fwd_c_s(Descriptor* node) {

@@ -23,7 +23,7 @@ int32_t drv_dim_exec_split_fwd_d(void* in, void* out, Descriptor* node, void* wo
 int32_t drv_dim_exec_split_bwd_d(void* in, void* out, Descriptor* node, void* work);
 int32_t drv_dim_exec_split_fwd_s(void* in, void* out, Descriptor* node, void* work);
 int32_t drv_dim_exec_split_bwd_s(void* in, void* out, Descriptor* node, void* work);
-#if PELX_LEVEL <= 3
+#if PELX_FAMILY_SSE
 int32_t drv_select_codelet_fwd_c_s(Descriptor* node);
 int32_t drv_select_codelet_bwd_c_s(Descriptor* node);
 #endif

@@ -15,7 +15,7 @@ namespace {
 
 // The SSE levels look at the cache size and, in place in double precision,
 // at whether the row node runs a spec; the AVX-class levels only at strides.
-constexpr bool kSseGroup = PELX_LEVEL <= 3;
+constexpr bool kSseGroup = PELX_FAMILY_SSE;
 
 int64_t max_of(int64_t a, int64_t b) { return a > b ? a : b; }
 

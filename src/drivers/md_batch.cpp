@@ -94,7 +94,7 @@ int32_t block_loop(const Side& src, const Side& dst, DimComputeFn transform, Des
   return status;
 }
 
-#if PELX_LEVEL == 3
+#if PELX_LEVEL_IS_SSE42
 template <class T>
 int32_t engine_batch(void* in, void* out, Descriptor* node, const int64_t* count_at, bool forward,
                      MvePlanRunFn run, int64_t* chunks_run) {
@@ -160,7 +160,7 @@ template <class T>
 int32_t batch_ip(void* data, int64_t stride, DimComputeFn transform, Descriptor* node, int64_t count,
                  int64_t distance, int32_t exponent, void* argument,
                  [[maybe_unused]] const MvePlanRunFn* runs) {
-#if PELX_LEVEL == 3
+#if PELX_LEVEL_IS_SSE42
   if (distance == 1 && node->backend != nullptr) {
     const bool forward = transform == node->*DescriptorSlots<T>::compute_fwd_1d;
     int64_t chunks_run = 0;
@@ -174,7 +174,7 @@ int32_t batch_ip(void* data, int64_t stride, DimComputeFn transform, Descriptor*
 
 template <class T>
 const MvePlanRunFn* level_engine() {
-#if PELX_LEVEL == 3
+#if PELX_LEVEL_IS_SSE42
   static const MvePlanRunFn runs[2] = {engine_run<T>(false), engine_run<T>(true)};
   return runs;
 #else
@@ -213,10 +213,10 @@ struct ScaleRunShape {
   bool masked;
   int64_t masked_head_from;
 };
-constexpr ScaleRunShape kScaleRun = PELX_LEVEL == 7   ? ScaleRunShape{16, 1, true, 0}
-                                    : PELX_LEVEL == 6 ? ScaleRunShape{16, 2, true, 97}
-                                    : PELX_LEVEL >= 4 ? ScaleRunShape{8, 2, false, 0}
-                                                      : ScaleRunShape{4, 2, false, 0};
+constexpr ScaleRunShape kScaleRun = PELX_LEVEL_IS_AVX512_SERVER      ? ScaleRunShape{16, 1, true, 0}
+                                    : PELX_LEVEL_IS_AVX512_MANY_CORE ? ScaleRunShape{16, 2, true, 97}
+                                    : PELX_FAMILY_AVX                ? ScaleRunShape{8, 2, false, 0}
+                                                                     : ScaleRunShape{4, 2, false, 0};
 
 template <int W>
 [[gnu::always_inline]] inline void scale_vector(float* p, V<float, W> f) {
@@ -325,7 +325,7 @@ template int32_t md_batch_auto_oop<float>(Descriptor*, const void*, void*, DimCo
 
 // ---- the multi-vector engine's batches ----
 
-#if PELX_LEVEL == 3
+#if PELX_LEVEL_IS_SSE42
 template <class T>
 int32_t md_batch_mve(void* in, void* out, Descriptor* node, const int64_t* count, bool forward,
                      MvePlanRunFn run, int64_t* chunks_run) {

@@ -15,19 +15,19 @@ namespace pelx::PELX_LEVEL_NS {
 struct MdLevel {
   // The SSE levels (0, 2, 3) choose some block sizes by the batch's shape;
   // the AVX-class levels use fixed ones.
-  static constexpr bool kSse = PELX_LEVEL <= 3;
+  static constexpr bool kSse = PELX_FAMILY_SSE;
   // Bytes between the starts of the real and the imaginary work vector of a
   // split-storage buffer are a multiple of this.
   static constexpr int64_t kGapUnit = kSse ? 256 : 4096;
   // Transforms of one block of an out-of-place batch of rank 1 below length
   // 1024 (one from 1024 on).
-  static constexpr int64_t kRank1Block = PELX_LEVEL >= 6 ? 8 : PELX_LEVEL >= 4 ? 4 : 2;
+  static constexpr int64_t kRank1Block = PELX_FAMILY_AVX512 ? 8 : PELX_FAMILY_AVX ? 4 : 2;
   // The many-core AVX-512 level prefetches rank-1 vectors before their
   // transform.
-  static constexpr bool kPrefetch = PELX_LEVEL == 6;
+  static constexpr bool kPrefetch = PELX_MANY_CORE;
   // The SSE4.2 level hands batches of adjacent vectors to the multi-vector
   // engine when the commit bound one to the dimension.
-  static constexpr bool kEngine = PELX_LEVEL == 3;
+  static constexpr bool kEngine = PELX_LEVEL_IS_SSE42;
 };
 
 // Block exponent of the auto batches: 2^exponent vectors per block.

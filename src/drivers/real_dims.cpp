@@ -7,7 +7,7 @@
 
 #include <string.h>
 
-#include "src/codelets/small_real.h"
+#include "src/codelets/sse_real/sse_codelets.h"
 #include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/complex_dims.h"
 #include "src/drivers/dim_commit.h"
@@ -161,7 +161,7 @@ int32_t desc_pack_bwd_adapter_s(const void* in, void* out, const void* spec, voi
   return pack_backward<float>(in, out, spec, work);
 }
 
-#if PELX_LEVEL <= 3
+#if PELX_FAMILY_SSE
 namespace {
 // The backward codelets read PERM order where the multi-dimensional backward
 // passes leave it: out of place, two or more dimensions, CCS or complex

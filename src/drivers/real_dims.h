@@ -19,7 +19,7 @@ int32_t drv_dim_exec_fwd_r_d(void* in, void* out, Descriptor* node, void* work);
 int32_t drv_dim_exec_bwd_r_d(void* in, void* out, Descriptor* node, void* work);
 int32_t drv_dim_exec_fwd_r_s(void* in, void* out, Descriptor* node, void* work);
 int32_t drv_dim_exec_bwd_r_s(void* in, void* out, Descriptor* node, void* work);
-#if PELX_LEVEL <= 3
+#if PELX_FAMILY_SSE
 template <class T>
 int32_t drv_select_codelet_fwd_r(Descriptor* node);
 template <class T>

@@ -7,7 +7,10 @@ set(PELX_DRIVERS_LEVEL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/exec_2d_real.cpp
   ${CMAKE_CURRENT_LIST_DIR}/md_batch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/md_c2c.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/real_ce/md_real_ce.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/real_ce/ce_entries.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/real_ce/ce_in_place.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/real_ce/ce_out_of_place.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/real_ce/ce_stages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/real_colpass/colpass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/real_colpass/colpass_kernels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/real_dims.cpp

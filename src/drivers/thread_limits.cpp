@@ -20,7 +20,7 @@ int32_t check_nothing(Descriptor*) { return desc_thr_nothing(); }
 // then nothing. Complex double at the SSE4.2 level has its own check.
 const CheckFn kGeneralTable[] = {desc_thr_check_2d, drv_estimate_threads, check_nothing,
                                  check_nothing,     check_nothing,        nullptr};
-#if PELX_LEVEL == 3
+#if PELX_LEVEL_IS_SSE42
 const CheckFn kGeneralComplexDoubleTable[] = {drv_check_small_2d_alt, drv_estimate_threads, check_nothing,
                                               check_nothing,          check_nothing,        nullptr};
 #else

@@ -1,11 +1,12 @@
-// The accessor slots of the descriptor method table (one copy per level).
-// Strides and lengths arrays are in internal order (record 0 first, after
-// the offset); the configuration calls reverse them into the caller's order.
+// The accessor slots of the descriptor method table (level-neutral, built
+// once). Strides and lengths arrays are in internal order (record 0 first,
+// after the offset); the configuration calls reverse them into the caller's
+// order.
+#include "src/interface/accessors.h"
+
 #include <string.h>
 
-#include "src/interface/level_internal.h"
-
-namespace pelx::PELX_LEVEL_NS {
+namespace pelx {
 
 namespace {
 
@@ -138,4 +139,4 @@ int32_t desc_set_thread_limit(Descriptor* d, int64_t value) {
   return PELX_STATUS_OK;
 }
 
-}  // namespace pelx::PELX_LEVEL_NS
+}  // namespace pelx

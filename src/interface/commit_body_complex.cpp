@@ -3,7 +3,8 @@
 // huge-length path, a small codelet or a primitive spec; at the SSE4.2 level
 // also multi-vector engine plans), size the workspace and install the
 // compute entries. A failure releases everything the commit made.
-#include "src/codelets/small_complex.h"
+#include "src/codelets/small_complex/small_complex.h"
+#include "src/codelets/sse_real/sse_codelets.h"
 #include "src/descriptor/descriptor_slots.h"
 #include "src/drivers/complex_dims.h"
 #include "src/drivers/compute_complex.h"
@@ -11,8 +12,11 @@
 #include "src/drivers/exec_2d_complex.h"
 #include "src/drivers/huge/huge_api.h"
 #include "src/drivers/thread_limits.h"
+#include "src/interface/general_commit.h"
 #include "src/interface/level_internal.h"
 #include "src/mv_engine/mve_api.h"
+#include "src/service/route_names.h"
+#include "src/service/route_text.h"
 #include "src/service/service_context.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -88,7 +92,7 @@ void copy_configuration(Descriptor* node, const Descriptor* d, int64_t k) {
   node->chain_index = k;
 }
 
-#if PELX_LEVEL == 3
+#if PELX_LEVEL_IS_SSE42
 int64_t lowest_set_bit(int64_t s) { return s & -s; }
 
 const BackendEntry MVE_RELEASE_ENTRY_D = {nullptr, mve_release_dim_record_d};
@@ -199,7 +203,7 @@ int32_t commit_node(Descriptor* node, Descriptor* d, int64_t k, int32_t n) {
     }
   }
 
-#if PELX_LEVEL == 3
+#if PELX_LEVEL_IS_SSE42
   if (!dim_power_of_two(length)) {
     const int32_t engine = attach_engine<T>(node, d, k, n);
     if (engine >= 0) return engine;
@@ -208,7 +212,7 @@ int32_t commit_node(Descriptor* node, Descriptor* d, int64_t k, int32_t n) {
 
   if constexpr (kDouble) {
     node->uses_spec = 1;
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
     if (!dim_power_of_two(length) && length >= 2 && length <= 64) {
       set_computes<T>(node, SMALL_C2C_CODELETS_FWD[length - 2], SMALL_C2C_CODELETS_BWD[length - 2]);
       return C::kCommit(node, d);
@@ -217,7 +221,7 @@ int32_t commit_node(Descriptor* node, Descriptor* d, int64_t k, int32_t n) {
     set_computes<T>(node, C::kExecFwd, C::kExecBwd);
     return C::kCommit(node, d);
   } else {
-#if PELX_LEVEL <= 3
+#if PELX_FAMILY_SSE
     if ((length == 2 || length == 4) && d->first_in_stride == 1 && d->first_out_stride == 1) {
       drv_select_codelet_fwd_c_s(node);
       return drv_select_codelet_bwd_c_s(node);
@@ -270,5 +274,100 @@ int32_t desc_commit_body_complex_d(Descriptor* d) { return commit_body<double, f
 int32_t desc_commit_body_complex_s(Descriptor* d) { return commit_body<float, false>(d); }
 int32_t desc_commit_body_1d_complex_d(Descriptor* d) { return commit_body<double, true>(d); }
 int32_t desc_commit_body_1d_complex_s(Descriptor* d) { return commit_body<float, true>(d); }
+
+// ---- route description ----
+
+namespace {
+
+// The names of the entries commit_body installs, per precision.
+template <class T>
+struct ComplexNames;
+template <>
+struct ComplexNames<double> {
+  static constexpr RouteNamed<ComputeFn> kEntries[] = {
+      PELX_ROUTE_NAMED(drv_compute_1d_oop_fwd_c_d), PELX_ROUTE_NAMED(drv_compute_1d_ip_fwd_c_d),
+      PELX_ROUTE_NAMED(drv_compute_md_oop_fwd_c_d), PELX_ROUTE_NAMED(drv_compute_md_ip_fwd_c_d)};
+  static constexpr RouteNamed<DimComputeFn> kDims[] = {PELX_ROUTE_NAMED(drv_dim_exec_split_fwd_d),
+                                                       PELX_ROUTE_NAMED(huge_compute_fwd_d),
+                                                       PELX_ROUTE_NAMED(drv_dim_exec_fwd_c_d)};
+  static constexpr RouteNamed<Stage2dComplexIpFn> kStageIp[] = {PELX_ROUTE_NAMED(drv_exec_2d_ip_c_d)};
+  static constexpr RouteNamed<Stage2dComplexOopFn> kStageOop[] = {PELX_ROUTE_NAMED(drv_exec_2d_oop_c_d)};
+};
+template <>
+struct ComplexNames<float> {
+  static constexpr RouteNamed<ComputeFn> kEntries[] = {
+      PELX_ROUTE_NAMED(drv_compute_1d_oop_fwd_c_s), PELX_ROUTE_NAMED(drv_compute_1d_ip_fwd_c_s),
+      PELX_ROUTE_NAMED(drv_compute_md_oop_fwd_c_s), PELX_ROUTE_NAMED(drv_compute_md_ip_fwd_c_s)};
+  static constexpr RouteNamed<DimComputeFn> kDims[] = {
+    PELX_ROUTE_NAMED(drv_dim_exec_split_fwd_s),
+    PELX_ROUTE_NAMED(huge_compute_fwd_s),
+    PELX_ROUTE_NAMED(drv_dim_exec_fwd_c_s),
+#if PELX_FAMILY_SSE
+    PELX_ROUTE_NAMED(md_sse_cplx_codelet_n2_fwd_s),
+    PELX_ROUTE_NAMED(md_sse_cplx_codelet_n4_fwd_s),
+#endif
+  };
+  static constexpr RouteNamed<Stage2dComplexIpFn> kStageIp[] = {PELX_ROUTE_NAMED(drv_exec_2d_ip_c_s)};
+  static constexpr RouteNamed<Stage2dComplexOopFn> kStageOop[] = {PELX_ROUTE_NAMED(drv_exec_2d_oop_c_s)};
+};
+
+// One node: its forward 1-D compute and what that runs.
+template <class T>
+void describe_node(const Descriptor* node, int64_t, RouteText* text) {
+  using C = Complex<T>;
+  using S = DescriptorSlots<T>;
+  const char p = sizeof(T) == 8 ? 'd' : 's';
+  const DimComputeFn fwd = node->*S::compute_fwd_1d;
+#if !PELX_FAMILY_AVX512
+  if constexpr (sizeof(T) == 8) {
+    const int64_t length = node->first_length;
+    if (length >= 2 && length <= 64 && fwd == SMALL_C2C_CODELETS_FWD[length - 2]) {
+      text->line("compute_fwd_1d_d: slot %lld of SMALL_C2C_CODELETS_FWD", static_cast<long long>(length - 2));
+      return;
+    }
+  }
+#endif
+  text->line("compute_fwd_1d_%c: %s", p, route_name_of(fwd, ComplexNames<T>::kDims));
+  text->enter();
+  if (fwd == C::kSplitFwd) {
+    prim_dft_describe(node->*S::spec_split, text);
+  } else if (fwd == C::kHugeFwd) {
+    huge_describe(node, text);
+  } else if (fwd == C::kExecFwd) {
+    prim_dft_describe(node->*S::spec_c, text);
+  }
+#if PELX_LEVEL_IS_SSE42
+  if (node->backend == &MVE_RELEASE_ENTRY_D || node->backend == &MVE_RELEASE_ENTRY_S) {
+    const auto* record = static_cast<const MveDimRecord*>(node->backend_state);
+    text->line("multi-vector engine plans (md_batch_mve_fwd_%c), up to %lld vectors a run", p,
+               static_cast<long long>(record->block_limit));
+  }
+#endif
+  text->leave();
+}
+
+template <class T>
+void describe_chain(const Descriptor* d, RouteText* text) {
+  using N = ComplexNames<T>;
+  const char p = sizeof(T) == 8 ? 'd' : 's';
+  desc_describe_general_head(d, text);
+  text->line("compute_fwd: %s", route_name_of(d->compute_fwd, N::kEntries));
+  const Stage2dComplex& stage = d->*DescriptorSlots<T>::stage2d_c;
+  if (stage.in_place != nullptr)
+    text->line("stage2d_c_%c: %s", p, route_name_of(stage.in_place, N::kStageIp));
+  if (stage.out_of_place != nullptr)
+    text->line("stage2d_c_%c: %s", p, route_name_of(stage.out_of_place, N::kStageOop));
+  desc_describe_general_nodes(d, text, describe_node<T>);
+}
+
+}  // namespace
+
+void desc_describe_general_complex(const Descriptor* d, RouteText* text) {
+  if (d->precision == PELX_PREC_SINGLE) {
+    describe_chain<float>(d, text);
+  } else {
+    describe_chain<double>(d, text);
+  }
+}
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -5,12 +5,16 @@
 // nodes a complex spec too; last the compute entries. A failure releases
 // everything the commit made.
 #include "src/descriptor/descriptor_slots.h"
+#include "src/drivers/complex_dims.h"
 #include "src/drivers/compute_real.h"
 #include "src/drivers/dim_commit.h"
 #include "src/drivers/exec_2d_real.h"
 #include "src/drivers/real_dims.h"
 #include "src/drivers/thread_limits.h"
+#include "src/interface/general_commit.h"
 #include "src/interface/level_internal.h"
+#include "src/service/route_names.h"
+#include "src/service/route_text.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -102,7 +106,7 @@ int32_t commit_node(Descriptor* node, Descriptor* d, int64_t i) {
   } else {
     return PELX_STATUS_NOT_IMPLEMENTED;
   }
-#if PELX_LEVEL <= 3
+#if PELX_FAMILY_SSE
   const int64_t n = node->first_length;
   const int64_t codelet_limit = (!OneDForm && sizeof(T) == 4 && d->committed_count >= 2) ? 32 : 64;
   if (dim_power_of_two(n) && n >= 2 && n <= codelet_limit && d->first_in_stride == 1 &&
@@ -165,5 +169,85 @@ int32_t desc_commit_body_real_d(Descriptor* d) { return commit_body<double, fals
 int32_t desc_commit_body_real_s(Descriptor* d) { return commit_body<float, false>(d); }
 int32_t desc_commit_body_1d_real_d(Descriptor* d) { return commit_body<double, true>(d); }
 int32_t desc_commit_body_1d_real_s(Descriptor* d) { return commit_body<float, true>(d); }
+
+// ---- route description ----
+
+namespace {
+
+template <class T>
+struct RealNames;
+template <>
+struct RealNames<double> {
+  static constexpr RouteNamed<ComputeFn> kEntries[] = {
+      PELX_ROUTE_NAMED(drv_compute_1d_oop_fwd_r_d), PELX_ROUTE_NAMED(drv_compute_1d_ip_fwd_r_d),
+      PELX_ROUTE_NAMED(drv_compute_md_oop_fwd_r_d), PELX_ROUTE_NAMED(drv_compute_md_ip_fwd_r_d)};
+  static constexpr RouteNamed<Stage2dRealFn> kStages[] = {PELX_ROUTE_NAMED(drv_exec_2d_packed_fwd_r_d),
+                                                          PELX_ROUTE_NAMED(drv_exec_2d_cce_fwd_r_d)};
+  static constexpr RouteNamed<PrimRealExecFn> kPrim[] = {PELX_ROUTE_NAMED(prim_dft_exec_r_fwd_ccs_d),
+                                                         PELX_ROUTE_NAMED(prim_dft_exec_r_fwd_pack_d),
+                                                         PELX_ROUTE_NAMED(prim_dft_exec_r_fwd_perm_d)};
+  static constexpr RouteNamed<DimComputeFn> kDims[] = {PELX_ROUTE_NAMED(drv_dim_exec_fwd_r_d),
+                                                       PELX_ROUTE_NAMED(drv_dim_exec_fwd_c_d)};
+};
+template <>
+struct RealNames<float> {
+  static constexpr RouteNamed<ComputeFn> kEntries[] = {
+      PELX_ROUTE_NAMED(drv_compute_1d_oop_fwd_r_s), PELX_ROUTE_NAMED(drv_compute_1d_ip_fwd_r_s),
+      PELX_ROUTE_NAMED(drv_compute_md_oop_fwd_r_s), PELX_ROUTE_NAMED(drv_compute_md_ip_fwd_r_s)};
+  static constexpr RouteNamed<Stage2dRealFn> kStages[] = {PELX_ROUTE_NAMED(drv_exec_2d_packed_fwd_r_s),
+                                                          PELX_ROUTE_NAMED(drv_exec_2d_cce_fwd_r_s)};
+  static constexpr RouteNamed<PrimRealExecFn> kPrim[] = {PELX_ROUTE_NAMED(prim_dft_exec_r_fwd_ccs_s),
+                                                         PELX_ROUTE_NAMED(prim_dft_exec_r_fwd_pack_s),
+                                                         PELX_ROUTE_NAMED(prim_dft_exec_r_fwd_perm_s)};
+  static constexpr RouteNamed<DimComputeFn> kDims[] = {PELX_ROUTE_NAMED(drv_dim_exec_fwd_r_s),
+                                                       PELX_ROUTE_NAMED(drv_dim_exec_fwd_c_s)};
+};
+
+// One node: its real 1-D compute with the primitive execute and spec, and
+// for a later node the complex 1-D compute of the columns.
+template <class T>
+void describe_node(const Descriptor* node, int64_t k, RouteText* text) {
+  using N = RealNames<T>;
+  using S = DescriptorSlots<T>;
+  const char p = sizeof(T) == 8 ? 'd' : 's';
+  const DimComputeFn real_fwd = node->*S::real_fwd_1d;
+  if (real_fwd == RealBody<T>::kExecFwd) {
+    text->line("real_fwd_1d_%c: %s, prim_fwd_r_%c: %s", p, route_name_of(real_fwd, N::kDims), p,
+               route_name_of(node->*S::prim_fwd_r, N::kPrim));
+    text->enter();
+    prim_dft_describe(node->*S::spec_r, text);
+    text->leave();
+  } else {
+    text->line("real_fwd_1d_%c: straight-line codelet of %lld points (md_sse_real_codelet)", p,
+               static_cast<long long>(node->first_length));
+  }
+  if (k > 0 && node->*S::compute_fwd_1d != nullptr) {
+    text->line("compute_fwd_1d_%c: %s", p, route_name_of(node->*S::compute_fwd_1d, N::kDims));
+    text->enter();
+    prim_dft_describe(node->*S::spec_c, text);
+    text->leave();
+  }
+}
+
+template <class T>
+void describe_chain(const Descriptor* d, RouteText* text) {
+  using N = RealNames<T>;
+  const char p = sizeof(T) == 8 ? 'd' : 's';
+  desc_describe_general_head(d, text);
+  text->line("compute_fwd: %s", route_name_of(d->compute_fwd, N::kEntries));
+  if (d->*DescriptorSlots<T>::stage2d_fwd_r != nullptr)
+    text->line("stage2d_fwd_r_%c: %s", p, route_name_of(d->*DescriptorSlots<T>::stage2d_fwd_r, N::kStages));
+  desc_describe_general_nodes(d, text, describe_node<T>);
+}
+
+}  // namespace
+
+void desc_describe_general_real(const Descriptor* d, RouteText* text) {
+  if (d->precision == PELX_PREC_SINGLE) {
+    describe_chain<float>(d, text);
+  } else {
+    describe_chain<double>(d, text);
+  }
+}
 
 }  // namespace pelx::PELX_LEVEL_NS

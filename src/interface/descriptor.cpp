@@ -1,10 +1,12 @@
 // Descriptor lifecycle: create, copy, uncommit, destroy, and the level's
-// method table and threading record (one copy per level).
+// method table and threading record (one copy per level: the record and its
+// lists live in the level's memory, and uncommit releases the level's
+// specs). The table's accessor slots and recommit are level-neutral.
 #include <string.h>
 
 #include "src/interface/level_internal.h"
+#include "src/interface/threading_ops.h"
 #include "src/primitive/prim_api.h"
-#include "src/service/repro_mode.h"
 #include "src/service/service_context.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -16,8 +18,6 @@ const DescriptorMethods desc_methods = {
     desc_get_in_distance,  desc_get_out_distance, desc_get_batch,        desc_set_in_distance,
     desc_set_out_distance, desc_set_batch,        desc_get_thread_limit, desc_set_thread_limit,
 };
-
-int64_t desc_cache_size_slot(int32_t index) { return svc_cache_sizes(index); }
 
 // The level's threading record. The cache-size query is there from the start
 // (so no create has to write it while others read it); the create exports

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "src/copy/matrix/matrix_api.h"
+#include "src/interface/describe.h"
 #include "src/interface/level_api.h"
 #include "src/service/catalogue.h"
 #include "src/service/cpu_type.h"
@@ -48,20 +49,29 @@ R dispatch(std::atomic<R (*)(Args...)>& cache, R (*const (&copies)[kCpuTypes])(A
   }
 }
 
-#define PELX_DISPATCHER(name, op, R, params, args)                \
+// A level-neutral operation stands as the copy of every level, so its
+// dispatcher resolves and refuses CPU types as the others do.
+#define PELX_SAME_FOR_EVERY_LEVEL(fn) \
+  { &fn, nullptr, &fn, &fn, &fn, &fn, &fn, &fn }
+
+#define PELX_DISPATCHER_OVER(name, table, first, R, params, args) \
   R name params {                                                 \
-    using Fn = decltype(&l0::op);                                 \
+    using Fn = decltype(&first);                                  \
     static std::atomic<Fn> cache{nullptr};                        \
-    static constexpr Fn copies[kCpuTypes] = PELX_LEVEL_TABLE(op); \
+    static constexpr Fn copies[kCpuTypes] = table;                \
     return dispatch(cache, copies, PELX_UNPAREN args);            \
   }
+#define PELX_DISPATCHER(name, op, R, params, args) \
+  PELX_DISPATCHER_OVER(name, PELX_LEVEL_TABLE(op), l0::op, R, params, args)
+#define PELX_NEUTRAL_DISPATCHER(name, fn, R, params, args) \
+  PELX_DISPATCHER_OVER(name, PELX_SAME_FOR_EVERY_LEVEL(fn), fn, R, params, args)
 #define PELX_UNPAREN(...) __VA_ARGS__
 
 }  // namespace
 
-PELX_DISPATCHER(desc_verbose_dispatch, desc_verbose_describe, int32_t, (Descriptor * d), (d))
-PELX_DISPATCHER(desc_version_dispatch, desc_version_string_variant, int32_t, (char* buffer, uint64_t size),
-                (buffer, size))
+PELX_NEUTRAL_DISPATCHER(desc_verbose_dispatch, desc_verbose_describe, int32_t, (Descriptor * d), (d))
+PELX_NEUTRAL_DISPATCHER(desc_version_dispatch, desc_version_string_variant, int32_t,
+                        (char* buffer, uint64_t size), (buffer, size))
 PELX_DISPATCHER(desc_create_dispatch_complex_d, desc_create_complex_d, int32_t,
                 (Descriptor * *handle, int32_t rank, const int64_t* lengths), (handle, rank, lengths))
 PELX_DISPATCHER(desc_create_dispatch_real_d, desc_create_real_d, int32_t,

@@ -1,6 +1,7 @@
 #include "src/interface/threading_ops.h"
 
 #include "src/service/lock.h"
+#include "src/service/repro_mode.h"
 #include "src/service/threading.h"
 
 namespace pelx {
@@ -16,6 +17,8 @@ int32_t desc_thr_run_single(int64_t, SingleBody body, void* argument) {
 int32_t desc_thr_run_single_scaled(int64_t, int64_t, ScaledBody body, void* argument) {
   return body(nullptr, 1, 0, 1, 0, argument);
 }
+
+int64_t desc_cache_size_slot(int32_t index) { return svc_cache_sizes(index); }
 
 namespace {
 SvcLock install_lock{0};

@@ -18,4 +18,8 @@ int32_t desc_thr_run_single_scaled(int64_t requested, int64_t work_count, Scaled
 // cache-size slot is the create's).
 void desc_install_threading_ops(Descriptor* d);
 
+// The cache-size slot of every level's threading record: the answer of
+// svc_cache_sizes.
+int64_t desc_cache_size_slot(int32_t index);
+
 }  // namespace pelx

@@ -23,7 +23,7 @@ uint64_t length_threshold(const Descriptor* d) {
   const int64_t c = ops->cache_size(0);
   const int32_t p = ops->processor_count(), x = ops->max_threads(), u = d->threads_used;
   const int32_t k = (p * x + u - 1) / (p * x);
-#if PELX_LEVEL == 6
+#if PELX_MANY_CORE
   const int32_t q = static_cast<int32_t>((c / 2) / k);
 #else
   const int64_t t = u < p ? u : p;
@@ -90,9 +90,20 @@ int32_t m1d_batchloop_uncommit(const BackendEntry* self, Descriptor* d) {
   return m1d_uncommit<BatchLoop<T>>(self, d);
 }
 
+// ---- route description ----
+
+template <class T>
+void m1d_batchloop_describe(const BackendEntry*, const Descriptor* d, RouteText* text) {
+  text->line("m1d_batchloop_compute: %lld transforms, one at a time through the sub-descriptor",
+             static_cast<long long>(m1d_batch(d).length));
+  text->descriptor(static_cast<const Descriptor*>(d->backend_state));
+}
+
 }  // namespace
 
-const BackendEntry m1d_batchloop_entry_d = {m1d_batchloop_try_commit<double>, m1d_batchloop_uncommit<double>};
-const BackendEntry m1d_batchloop_entry_s = {m1d_batchloop_try_commit<float>, m1d_batchloop_uncommit<float>};
+const BackendEntry m1d_batchloop_entry_d = {m1d_batchloop_try_commit<double>, m1d_batchloop_uncommit<double>,
+                                            m1d_batchloop_describe<double>};
+const BackendEntry m1d_batchloop_entry_s = {m1d_batchloop_try_commit<float>, m1d_batchloop_uncommit<float>,
+                                            m1d_batchloop_describe<float>};
 
 }  // namespace pelx::PELX_LEVEL_NS

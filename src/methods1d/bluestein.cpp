@@ -55,9 +55,18 @@ int32_t m1d_bluestein_uncommit(const BackendEntry* self, Descriptor* d) {
   return m1d_uncommit<Bluestein<T>>(self, d);
 }
 
+// ---- route description ----
+
+template <class T>
+void m1d_bluestein_describe(const BackendEntry*, const Descriptor* d, RouteText* text) {
+  bluestein_describe(d, text);
+}
+
 }  // namespace
 
-const BackendEntry m1d_bluestein_entry_d = {m1d_bluestein_try_commit<double>, m1d_bluestein_uncommit<double>};
-const BackendEntry m1d_bluestein_entry_s = {m1d_bluestein_try_commit<float>, m1d_bluestein_uncommit<float>};
+const BackendEntry m1d_bluestein_entry_d = {m1d_bluestein_try_commit<double>, m1d_bluestein_uncommit<double>,
+                                            m1d_bluestein_describe<double>};
+const BackendEntry m1d_bluestein_entry_s = {m1d_bluestein_try_commit<float>, m1d_bluestein_uncommit<float>,
+                                            m1d_bluestein_describe<float>};
 
 }  // namespace pelx::PELX_LEVEL_NS

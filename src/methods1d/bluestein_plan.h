@@ -75,6 +75,15 @@ inline void bluestein_release(void* state) {
   svc_free(plan);
 }
 
+// A Bluestein form's part of a route description: the padded length and the
+// route of the sub-descriptor that transforms it.
+inline void bluestein_describe(const Descriptor* d, RouteText* text) {
+  const auto* plan = static_cast<const BluesteinPlan*>(d->backend_state);
+  text->line("chirp convolution: %lld points padded to %lld", static_cast<long long>(plan->n),
+             static_cast<long long>(plan->m));
+  text->descriptor(plan->padded_desc);
+}
+
 // The chirp angle pi * g / N: in double directly; in single the quotient is
 // formed in single precision, the product with pi in double, then rounded.
 inline void bluestein_root(int64_t g, int64_t n, double* c, double* s) {

@@ -122,11 +122,20 @@ int32_t m1d_bluestein_real_uncommit(const BackendEntry* self, Descriptor* d) {
   return m1d_uncommit<BluesteinReal<T>>(self, d);
 }
 
+// ---- route description ----
+
+template <class T>
+void m1d_bluestein_real_describe(const BackendEntry*, const Descriptor* d, RouteText* text) {
+  bluestein_describe(d, text);
+}
+
 }  // namespace
 
 const BackendEntry m1d_bluestein_real_entry_d = {m1d_bluestein_real_try_commit<double>,
-                                                 m1d_bluestein_real_uncommit<double>};
+                                                 m1d_bluestein_real_uncommit<double>,
+                                                 m1d_bluestein_real_describe<double>};
 const BackendEntry m1d_bluestein_real_entry_s = {m1d_bluestein_real_try_commit<float>,
-                                                 m1d_bluestein_real_uncommit<float>};
+                                                 m1d_bluestein_real_uncommit<float>,
+                                                 m1d_bluestein_real_describe<float>};
 
 }  // namespace pelx::PELX_LEVEL_NS

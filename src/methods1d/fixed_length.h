@@ -54,6 +54,12 @@ int32_t fixed_length_compute(Descriptor* d, void* in, void* out, void*, void*) {
   return d->threading->run_parallel(d->threads_used, Body, &args, nullptr);
 }
 
+// The method's part of a route description: its kernels and the batch.
+inline void fixed_length_describe(const Descriptor* d, const char* kernels, RouteText* text) {
+  const auto* s = static_cast<const FixedLengthState*>(d->backend_state);
+  text->line("%s, %lld transforms", kernels, static_cast<long long>(s->transform_count));
+}
+
 // The body's data pointers: null input, or null output out of place, is 3.
 inline bool fixed_length_pointers(const FixedLengthArgs* a, const FixedLengthState* s, void** in,
                                   void** out) {

@@ -30,13 +30,10 @@
 // In the service context's size-query mode a commit only makes the
 // allocation requests of a real commit (the sub-descriptors made and
 // destroyed again) and installs nothing.
-#include "src/methods1d/fourstep_plan.h"
-
-#if PELX_LEVEL >= 6
-
 #include <math.h>
 
 #include "src/copy/copy_api.h"
+#include "src/methods1d/fourstep_plan.h"
 #include "src/methods1d/m1d_protocol.h"
 #include "src/methods1d/mixradix.h"
 #include "src/service/service_context.h"
@@ -114,7 +111,7 @@ void twiddle_row(T* x, int64_t n2, const T* t, int64_t c) {
 // The many-core level announces its writes of whole output rows.
 template <class T>
 inline void prefetch_rows(const T* first, int64_t elements) {
-  if constexpr (PELX_LEVEL == 6) {
+  if constexpr (PELX_MANY_CORE) {
     const char* p = reinterpret_cast<const char*>(first);
     const int64_t bytes = elements * 2 * static_cast<int64_t>(sizeof(T));
     for (int64_t o = 0; o < bytes; o += 64) prefetch_t1_for_write(p + o);
@@ -441,7 +438,7 @@ void lower_threads(Descriptor* d, FourStepPlan<T>* p) {
   int64_t t = d->threads_used;
   const int64_t groups = ceil_div(n1 > n2 ? n1 : n2, G);
   if (groups < t) t = groups;
-  if constexpr (PELX_LEVEL == 6) {
+  if constexpr (PELX_MANY_CORE) {
     int64_t procs = d->threading->processor_count();
     if (procs < 1) procs = 1;
     const int64_t b = d->placement == PELX_PLACE_OUTOFPLACE ? 3 : 2;
@@ -542,6 +539,31 @@ int32_t fourstep_uncommit(const BackendEntry* self, Descriptor* d) {
   return m1d_uncommit<FourStep<T>>(self, d);
 }
 
+// ---- route description ----
+
+template <class T>
+void fourstep_describe(const BackendEntry*, const Descriptor* d, RouteText* text) {
+  const auto* p = static_cast<const FourStepPlan<T>*>(d->backend_state);
+  text->line("four steps: %lld = n1 %lld x n2 %lld, stage-one columns of a thread %lld",
+             static_cast<long long>(p->n), static_cast<long long>(p->n1), static_cast<long long>(p->n2),
+             static_cast<long long>(p->col_block));
+  const struct {
+    const char* role;
+    const Descriptor* sub;
+  } subs[] = {{"stage1_row_desc", p->stage1_row_desc},
+              {"stage1_col_desc", p->stage1_col_desc},
+              {"stage1_col_tail_desc", p->stage1_col_tail_desc},
+              {"stage1_block_desc", p->stage1_block_desc},
+              {"stage1_block_tail_desc", p->stage1_block_tail_desc},
+              {"stage2_desc", p->stage2_desc},
+              {"stage2_tail_desc", p->stage2_tail_desc}};
+  for (const auto& s : subs) {
+    if (s.sub == nullptr) continue;
+    text->line("%s:", s.role);
+    text->descriptor(s.sub);
+  }
+}
+
 }  // namespace
 
 // The largest divisor of n not above its square root: trial division down
@@ -559,9 +581,9 @@ int32_t m1d_fourstep_body_s(void* team, int64_t thread, int64_t threads, void* a
   return fourstep_body<float>(team, thread, threads, args);
 }
 
-const BackendEntry m1d_fourstep_entry_d = {fourstep_try_commit<double>, fourstep_uncommit<double>};
-const BackendEntry m1d_fourstep_entry_s = {fourstep_try_commit<float>, fourstep_uncommit<float>};
+const BackendEntry m1d_fourstep_entry_d = {fourstep_try_commit<double>, fourstep_uncommit<double>,
+                                           fourstep_describe<double>};
+const BackendEntry m1d_fourstep_entry_s = {fourstep_try_commit<float>, fourstep_uncommit<float>,
+                                           fourstep_describe<float>};
 
 }  // namespace pelx::PELX_LEVEL_NS
-
-#endif

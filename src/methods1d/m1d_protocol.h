@@ -38,10 +38,11 @@
 
 #include "src/descriptor/backend_entries.h"
 #include "src/descriptor/descriptor.h"
-#include "src/interface/level_api.h"
+#include "src/descriptor/level_api.h"
 #include "src/level/level.h"
 #include "src/methods1d/m1d_range.h"
 #include "src/primitive/prim_api.h"
+#include "src/service/route_text.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

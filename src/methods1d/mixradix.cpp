@@ -14,8 +14,6 @@
 // allocation requests and installs nothing.
 #include "src/methods1d/mixradix.h"
 
-#if PELX_LEVEL >= 4
-
 #include "src/methods1d/m1d_protocol.h"
 #include "src/methods1d/m1d_roots.h"
 #include "src/platform/platform.h"
@@ -31,7 +29,7 @@ constexpr MixedRadixSizeEntry MIXRADIX_SIZE_TABLE[] = {
     {8, 1, 8, 1, 1},       {16, 1, 16, 1, 1},     {32, 1, 32, 1, 1},     {64, 1, 64, 1, 1},
     {128, 2, 8, 16, 1},    {256, 2, 16, 16, 1},   {512, 2, 32, 16, 1},   {1024, 2, 32, 32, 1},
     {2048, 2, 64, 32, 1},
-#if PELX_LEVEL == 6
+#if PELX_MANY_CORE
     {4096, 3, 16, 16, 16}, {8192, 3, 32, 16, 16},
 #endif
     {25, 1, 25, 1, 1},     {36, 2, 6, 6, 1},      {40, 2, 8, 5, 1},      {48, 2, 8, 6, 1},
@@ -108,7 +106,7 @@ const KernelTableEntry<K>* find_kernel(const KernelTableEntry<K>* row, int64_t s
 template <class T>
 inline constexpr int64_t kGroup = 64 / (2 * static_cast<int64_t>(sizeof(T)));
 template <class T>
-inline constexpr int64_t kLanes = (PELX_LEVEL >= 6 ? 64 : 32) / (2 * static_cast<int64_t>(sizeof(T)));
+inline constexpr int64_t kLanes = kVectorLanes<T> / 2;
 // A 64-byte row in reals.
 template <class T>
 inline constexpr int64_t kRow = 64 / static_cast<int64_t>(sizeof(T));
@@ -220,7 +218,7 @@ struct GroupPasses {
 template <class T>
 [[gnu::always_inline]] inline void prefetch_group(const MixedRadixPlan<T>& p, const T* in, const T* out,
                                                   int64_t c) {
-  if constexpr (PELX_LEVEL == 6) {
+  if constexpr (PELX_MANY_CORE) {
     const int64_t last = c * 2 * static_cast<int64_t>(sizeof(T)) - 1;
     for (int64_t j = 0; j < p.length; ++j) {
       const char* x = reinterpret_cast<const char*>(in + 2 * j * p.in_stride);
@@ -390,7 +388,7 @@ struct Mixradix {
 
     // Threads: at most one a processor for small data, never more than the
     // groups (the many-core level keeps a count of twice the groups or more).
-    if (PELX_LEVEL != 6 || d->threads_used / p->group_count < 2) {
+    if (!PELX_MANY_CORE || d->threads_used / p->group_count < 2) {
       int64_t bytes = p->transform_count * p->length * e;
       if (d->placement != PELX_PLACE_INPLACE) bytes *= 2;
       const int32_t procs = d->threading->processor_count();
@@ -426,6 +424,28 @@ int32_t m1d_mixradix_uncommit(const BackendEntry* self, Descriptor* d) {
 }
 
 int64_t cost(int64_t a, int64_t b, int64_t c) { return a * a + b * b + c * c; }
+
+// ---- route description ----
+
+template <class T>
+void m1d_mixradix_describe(const BackendEntry*, const Descriptor* d, RouteText* text) {
+  const auto* p = static_cast<const MixedRadixPlan<T>*>(d->backend_state);
+  const char c = sizeof(T) == 8 ? 'd' : 's';
+  text->line(
+      "planner: %lld = %lld x %lld x %lld (%lld factors, m1d_mixradix_find_factors_d), %lld transforms in "
+      "%lld groups",
+      static_cast<long long>(p->length), static_cast<long long>(p->factor1),
+      static_cast<long long>(p->factor2), static_cast<long long>(p->factor3),
+      static_cast<long long>(p->factor_count), static_cast<long long>(p->transform_count),
+      static_cast<long long>(p->group_count));
+  text->enter();
+  text->line("first pass: cdl_nt_c2c_n%lld_%c", static_cast<long long>(p->factor1), c);
+  if (p->factor_count >= 2)
+    text->line("second pass: cdl_tw_c2c_r%lld_%c", static_cast<long long>(p->factor2), c);
+  if (p->factor_count >= 3)
+    text->line("third pass: cdl_tw_c2c_r%lld_%c", static_cast<long long>(p->factor3), c);
+  text->leave();
+}
 
 }  // namespace
 
@@ -484,9 +504,9 @@ int32_t m1d_mixradix_execute_s(void* barrier, int64_t crew_count, int64_t crew_i
   return mixradix_execute<float>(barrier, crew_count, crew_index, thread_count, thread_index, args);
 }
 
-const BackendEntry m1d_mixradix_entry_d = {m1d_mixradix_try_commit<double>, m1d_mixradix_uncommit<double>};
-const BackendEntry m1d_mixradix_entry_s = {m1d_mixradix_try_commit<float>, m1d_mixradix_uncommit<float>};
+const BackendEntry m1d_mixradix_entry_d = {m1d_mixradix_try_commit<double>, m1d_mixradix_uncommit<double>,
+                                           m1d_mixradix_describe<double>};
+const BackendEntry m1d_mixradix_entry_s = {m1d_mixradix_try_commit<float>, m1d_mixradix_uncommit<float>,
+                                           m1d_mixradix_describe<float>};
 
 }  // namespace pelx::PELX_LEVEL_NS
-
-#endif

@@ -13,7 +13,7 @@
 
 #include <stdint.h>
 
-#include "src/codelets/mixradix_codelets.h"
+#include "src/codelets/vector/mixradix_codelets.h"
 #include "src/descriptor/descriptor.h"
 #include "src/level/level.h"
 #include "src/methods1d/mixradix_api.h"

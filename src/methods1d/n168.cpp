@@ -4,7 +4,7 @@
 // runs in vector-width groups of columns: where 14 is not a multiple of the
 // width (single precision), a tail kernel takes the last two columns. Both
 // precisions; listed at the AVX and AVX2 levels.
-#include "src/codelets/m1d_kernels.h"
+#include "src/codelets/vector/m1d_kernels.h"
 #include "src/methods1d/fixed_length.h"
 #include "src/methods1d/twiddle_records.h"
 
@@ -72,9 +72,18 @@ int32_t m1d_n168_uncommit(const BackendEntry* self, Descriptor* d) {
   return m1d_uncommit<Length168<T>>(self, d);
 }
 
+// ---- route description ----
+
+template <class T>
+void m1d_n168_describe(const BackendEntry*, const Descriptor* d, RouteText* text) {
+  fixed_length_describe(d, "m1d_n168_run: cdl_l168 kernels", text);
+}
+
 }  // namespace
 
-const BackendEntry m1d_n168_entry_d = {m1d_n168_try_commit<double>, m1d_n168_uncommit<double>};
-const BackendEntry m1d_n168_entry_s = {m1d_n168_try_commit<float>, m1d_n168_uncommit<float>};
+const BackendEntry m1d_n168_entry_d = {m1d_n168_try_commit<double>, m1d_n168_uncommit<double>,
+                                       m1d_n168_describe<double>};
+const BackendEntry m1d_n168_entry_s = {m1d_n168_try_commit<float>, m1d_n168_uncommit<float>,
+                                       m1d_n168_describe<float>};
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -3,7 +3,7 @@
 // worth of transforms (G complex values of the level's vector) per step and
 // have no tail: the number of transforms must be a multiple of G. Both
 // precisions; listed at the AVX, AVX2 and server AVX-512 levels.
-#include "src/codelets/m1d_kernels.h"
+#include "src/codelets/vector/m1d_kernels.h"
 #include "src/methods1d/fixed_length.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -57,9 +57,18 @@ int32_t m1d_n96_uncommit(const BackendEntry* self, Descriptor* d) {
   return m1d_uncommit<Length96<T>>(self, d);
 }
 
+// ---- route description ----
+
+template <class T>
+void m1d_n96_describe(const BackendEntry*, const Descriptor* d, RouteText* text) {
+  fixed_length_describe(d, "m1d_n96_run: cdl_l96 kernels", text);
+}
+
 }  // namespace
 
-const BackendEntry m1d_n96_entry_d = {m1d_n96_try_commit<double>, m1d_n96_uncommit<double>};
-const BackendEntry m1d_n96_entry_s = {m1d_n96_try_commit<float>, m1d_n96_uncommit<float>};
+const BackendEntry m1d_n96_entry_d = {m1d_n96_try_commit<double>, m1d_n96_uncommit<double>,
+                                      m1d_n96_describe<double>};
+const BackendEntry m1d_n96_entry_s = {m1d_n96_try_commit<float>, m1d_n96_uncommit<float>,
+                                      m1d_n96_describe<float>};
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -5,7 +5,7 @@
 // allocated per call, and in place works because the first pass reads the
 // whole transform before the second writes. Both precisions; listed at the
 // AVX2 and server AVX-512 levels.
-#include "src/codelets/m1d_kernels.h"
+#include "src/codelets/vector/m1d_kernels.h"
 #include "src/methods1d/m1d_protocol.h"
 #include "src/methods1d/twiddle_records.h"
 #include "src/service/service_context.h"
@@ -155,11 +155,23 @@ int32_t m1d_pow2_twopass_uncommit(const BackendEntry* self, Descriptor* d) {
   return m1d_uncommit<TwoPass<T>>(self, d);
 }
 
+// ---- route description ----
+
+template <class T>
+void m1d_pow2_twopass_describe(const BackendEntry*, const Descriptor* d, RouteText* text) {
+  const auto* p = static_cast<const TwoPassPlan*>(d->backend_state);
+  text->line(
+      "two passes over %lld points: column DFTs of %lld (cdl_2p), twiddled DFTs of %lld, %lld transforms",
+      static_cast<long long>(p->n), static_cast<long long>(p->m), static_cast<long long>(p->l),
+      static_cast<long long>(p->count));
+}
+
 }  // namespace
 
 const BackendEntry m1d_pow2_twopass_entry_d = {m1d_pow2_twopass_try_commit<double>,
-                                               m1d_pow2_twopass_uncommit<double>};
-const BackendEntry m1d_pow2_twopass_entry_s = {m1d_pow2_twopass_try_commit<float>,
-                                               m1d_pow2_twopass_uncommit<float>};
+                                               m1d_pow2_twopass_uncommit<double>,
+                                               m1d_pow2_twopass_describe<double>};
+const BackendEntry m1d_pow2_twopass_entry_s = {
+    m1d_pow2_twopass_try_commit<float>, m1d_pow2_twopass_uncommit<float>, m1d_pow2_twopass_describe<float>};
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -86,7 +86,7 @@ void limit_threads(Descriptor* d) {
   const int64_t t = m1d_batch(d).length, n = m1d_dim(d).length;
   const int64_t pages = t > 1 ? (t * n * e + 4095) >> 12 : t;
   int64_t limit = pages;
-#if PELX_LEVEL != 6
+#if !PELX_MANY_CORE
   int64_t bytes = t * n * e;
   if (d->placement == PELX_PLACE_OUTOFPLACE) bytes *= 2;
   const int64_t p = d->threading->processor_count();
@@ -134,9 +134,21 @@ int32_t m1d_prim_uncommit(const BackendEntry* self, Descriptor* d) {
   return m1d_uncommit<PrimDelegate<T>>(self, d);
 }
 
+// ---- route description ----
+
+template <class T>
+void m1d_prim_describe(const BackendEntry*, const Descriptor* d, RouteText* text) {
+  const auto* s = static_cast<const PrimDelegateState*>(d->backend_state);
+  text->line("m1d_prim_compute: the spec once per transform, work %d bytes (%s)", s->work_size,
+             s->work_size > kStackWork ? "scratch" : "stack area");
+  prim_dft_describe(s->spec, text);
+}
+
 }  // namespace
 
-const BackendEntry m1d_prim_entry_d = {m1d_prim_try_commit<double>, m1d_prim_uncommit<double>};
-const BackendEntry m1d_prim_entry_s = {m1d_prim_try_commit<float>, m1d_prim_uncommit<float>};
+const BackendEntry m1d_prim_entry_d = {m1d_prim_try_commit<double>, m1d_prim_uncommit<double>,
+                                       m1d_prim_describe<double>};
+const BackendEntry m1d_prim_entry_s = {m1d_prim_try_commit<float>, m1d_prim_uncommit<float>,
+                                       m1d_prim_describe<float>};
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -12,7 +12,7 @@
 // nothing.
 #include <math.h>
 
-#include "src/codelets/m1d_kernels.h"
+#include "src/codelets/vector/m1d_kernels.h"
 #include "src/methods1d/m1d_protocol.h"
 #include "src/methods1d/m1d_roots.h"
 #include "src/service/service_context.h"
@@ -289,11 +289,21 @@ int32_t m1d_small_batch_uncommit(const BackendEntry* self, Descriptor* d) {
   return m1d_uncommit<SmallBatchUnit<T>>(self, d);
 }
 
+// ---- route description ----
+
+template <class T>
+void m1d_small_batch_describe(const BackendEntry*, const Descriptor* d, RouteText* text) {
+  const auto* p = static_cast<const SmallBatchPlan*>(d->backend_state);
+  text->line("batched small kernels: factors %lld x %lld x %lld, %lld transforms",
+             static_cast<long long>(p->r1), static_cast<long long>(p->r2), static_cast<long long>(p->r3),
+             static_cast<long long>(p->count));
+}
+
 }  // namespace
 
-const BackendEntry m1d_small_batch_entry_d = {m1d_small_batch_try_commit<double>,
-                                              m1d_small_batch_uncommit<double>};
-const BackendEntry m1d_small_batch_entry_s = {m1d_small_batch_try_commit<float>,
-                                              m1d_small_batch_uncommit<float>};
+const BackendEntry m1d_small_batch_entry_d = {
+    m1d_small_batch_try_commit<double>, m1d_small_batch_uncommit<double>, m1d_small_batch_describe<double>};
+const BackendEntry m1d_small_batch_entry_s = {
+    m1d_small_batch_try_commit<float>, m1d_small_batch_uncommit<float>, m1d_small_batch_describe<float>};
 
 }  // namespace pelx::PELX_LEVEL_NS

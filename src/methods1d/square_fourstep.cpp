@@ -16,14 +16,11 @@
 // block lines), the rows are shared out as evenly as whole rows go, and a
 // barrier separates the five phases. A thread answers the first failing
 // status of its row transforms, after the last phase.
-#include "src/methods1d/m1d_protocol.h"
-
-#if PELX_LEVEL == 6
-
 #include <math.h>
 
-#include "src/codelets/m1d_kernels.h"
+#include "src/codelets/vector/m1d_kernels.h"
 #include "src/copy/matrix/matrix_api.h"
+#include "src/methods1d/m1d_protocol.h"
 #include "src/methods1d/mixradix.h"
 #include "src/service/service_context.h"
 #include "src/simd/stream.h"
@@ -224,6 +221,16 @@ int32_t square_uncommit(const BackendEntry* self, Descriptor* d) {
   return m1d_uncommit<SquareFourStep<T>>(self, d);
 }
 
+// ---- route description ----
+
+template <class T>
+void square_describe(const BackendEntry*, const Descriptor* d, RouteText* text) {
+  const auto* p = static_cast<const SquareFourStepPlan<T>*>(d->backend_state);
+  text->line("square four steps in place: %lld x %lld, rows through one spec", static_cast<long long>(p->m),
+             static_cast<long long>(p->n));
+  prim_dft_describe(p->spec, text);
+}
+
 }  // namespace
 
 int32_t m1d_square_fourstep_body_d(void* team, int64_t thread, int64_t threads, void* args) {
@@ -233,9 +240,9 @@ int32_t m1d_square_fourstep_body_s(void* team, int64_t thread, int64_t threads, 
   return square_body<float>(team, thread, threads, args);
 }
 
-const BackendEntry m1d_square_fourstep_entry_d = {square_try_commit<double>, square_uncommit<double>};
-const BackendEntry m1d_square_fourstep_entry_s = {square_try_commit<float>, square_uncommit<float>};
+const BackendEntry m1d_square_fourstep_entry_d = {square_try_commit<double>, square_uncommit<double>,
+                                                  square_describe<double>};
+const BackendEntry m1d_square_fourstep_entry_s = {square_try_commit<float>, square_uncommit<float>,
+                                                  square_describe<float>};
 
 }  // namespace pelx::PELX_LEVEL_NS
-
-#endif

@@ -13,7 +13,7 @@
 
 #include <math.h>
 
-#include "src/codelets/m1d_kernels.h"
+#include "src/codelets/vector/m1d_kernels.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

@@ -10,7 +10,7 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-#if PELX_LEVEL == 3
+#if PELX_LEVEL_IS_SSE42
 // Runs a plan in place on the adjacent vectors that start at data: 0, 3 for
 // a null data, context or plan, 7 for a plan of a kind the engine does not
 // run, else the status of the plan's nodes.

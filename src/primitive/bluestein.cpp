@@ -18,6 +18,7 @@
 #include "src/primitive/prim_spec.h"
 #include "src/primitive/prim_tables.h"
 #include "src/primitive/prim_vector.h"
+#include "src/service/route_text.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -35,7 +36,7 @@ struct Prec;
 template <>
 struct Prec<double> {
   using Spec = PrimDftSpec;
-  static constexpr bool kFused = PELX_LEVEL == 5;  // products of the split and real executes
+  static constexpr bool kFused = PELX_LEVEL_IS_AVX2;  // products of the split and real executes
   static double fma(double a, double b, double c) { return __builtin_fma(a, b, c); }
   static double inv(int64_t m) { return 1.0 / static_cast<double>(m); }
   static constexpr auto init = prim_dft_init_c_d;
@@ -46,7 +47,7 @@ struct Prec<double> {
 template <>
 struct Prec<float> {
   using Spec = PrimDftSpecS;
-  static constexpr bool kFused = PELX_LEVEL >= 5;
+  static constexpr bool kFused = PELX_HAS_FMA;
   static float fma(float a, float b, float c) { return __builtin_fmaf(a, b, c); }
   static float inv(int64_t m) { return 1.0f / static_cast<float>(m); }  // in single precision
   static constexpr auto init = prim_dft_init_c_s;
@@ -86,10 +87,10 @@ template <class T>
 int32_t conj_c(const T* src, T* dst, int32_t len) {
   if (src == nullptr || dst == nullptr) return PRIM_STATUS_NULL;
   if (len <= 0) return PRIM_STATUS_BAD_LENGTH;
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
   if constexpr (sizeof(T) == 4) {
     pow2_conj_copy_c_s(src, dst, static_cast<uint32_t>(len));
-  } else if constexpr (PELX_LEVEL >= 3) {
+  } else if constexpr (PELX_LEVEL_IS_SSE42 || PELX_FAMILY_AVX) {
     pow2_conj_copy_x8_c_d(src, dst, static_cast<uint32_t>(len));
   } else {
     pow2_conj_copy_c_d(src, dst, static_cast<uint32_t>(len));
@@ -318,6 +319,28 @@ int32_t prim_bluestein_exec_r_fwd(const PrimDftSpecS* spec, const float* in, flo
 }
 int32_t prim_bluestein_exec_r_bwd(const PrimDftSpecS* spec, const float* in, float* out, void* work) {
   return exec_r_bwd<float>(spec, in, out, work);
+}
+
+// ---- route description ----
+
+namespace {
+
+template <class T>
+void describe(const typename Prec<T>::Spec* spec, int32_t len, bool real, RouteText* text) {
+  text->line("Bluestein %s: %d points, chirp length %d",
+             real ? "prim_bluestein_exec_r_fwd" : "prim_bluestein_exec_c", len, spec->bluestein_length);
+  text->enter();
+  prim_dft_describe(spec->bluestein_spec, text);
+  text->leave();
+}
+
+}  // namespace
+
+void prim_bluestein_describe(const PrimDftSpec* spec, int32_t len, bool real, RouteText* text) {
+  describe<double>(spec, len, real, text);
+}
+void prim_bluestein_describe(const PrimDftSpecS* spec, int32_t len, bool real, RouteText* text) {
+  describe<float>(spec, len, real, text);
 }
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -6,6 +6,7 @@
 
 #include "src/level/level.h"
 #include "src/primitive/prim_spec.h"
+#include "src/service/route_text.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -30,5 +31,11 @@ int32_t prim_bluestein_exec_split(const PrimDftSpecS* spec, const float* in_re, 
                                   float* out_re, float* out_im, int32_t direction, void* work);
 int32_t prim_bluestein_exec_r_fwd(const PrimDftSpecS* spec, const float* in, float* out, void* work);
 int32_t prim_bluestein_exec_r_bwd(const PrimDftSpecS* spec, const float* in, float* out, void* work);
+
+// The method's part of a route description: the length `len` it serves (a
+// complex length, or an odd real one when `real`), its chirp length and the
+// nested spec of that length.
+void prim_bluestein_describe(const PrimDftSpec* spec, int32_t len, bool real, RouteText* text);
+void prim_bluestein_describe(const PrimDftSpecS* spec, int32_t len, bool real, RouteText* text);
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -11,6 +11,7 @@
 
 #include "src/level/level.h"
 #include "src/primitive/prim_status.h"
+#include "src/service/route_text.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -69,5 +70,10 @@ int32_t prim_dft_exec_r_fwd_pack_s(const void* in, void* out, const void* spec, 
 int32_t prim_dft_exec_r_fwd_perm_s(const void* in, void* out, const void* spec, void* work);
 int32_t prim_dft_exec_r_bwd_ccs_s(const void* in, void* out, const void* spec, void* work);
 int32_t prim_dft_exec_r_bwd_perm_s(const void* in, void* out, const void* spec, void* work);
+
+// A spec's part of a route description: its kind and length, the method its
+// initialisation chose and, through the engine that owns it, how that runs.
+// Any DFT kind.
+void prim_dft_describe(const void* spec, RouteText* text);
 
 }  // namespace pelx::PELX_LEVEL_NS

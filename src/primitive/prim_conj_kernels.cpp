@@ -11,8 +11,6 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-#if PELX_LEVEL <= 5
-
 namespace {
 
 using u8 = unsigned char;
@@ -130,7 +128,7 @@ void pow2_conj_flip_c_i16(const int16_t* src, int16_t* dst, uint32_t n) {
   conj_flip<int16_t, 4>(src, dst, n);
 }
 
-#if PELX_LEVEL >= 3
+#if PELX_LEVEL_IS_SSE42 || PELX_FAMILY_AVX
 
 void pow2_interleave_c_d(const double* re, const double* im, double* dst, uint32_t n) {
   const u8* r = reinterpret_cast<const u8*>(re);
@@ -181,8 +179,6 @@ void pow2_conj_inplace_xor_c_d(double* p, uint32_t n) {
   }
 }
 
-#endif  // PELX_LEVEL >= 3
-
-#endif  // PELX_LEVEL <= 5
+#endif  // PELX_LEVEL_IS_SSE42 || PELX_FAMILY_AVX
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -13,7 +13,7 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
 void pow2_conj_inplace_c_d(double* p, uint32_t n);
 void pow2_conj_copy_c_d(const double* src, double* dst, uint32_t n);
 void pow2_conj_inplace_c_s(float* p, uint32_t n);
@@ -27,7 +27,7 @@ void pow2_conj_flip_c_d(const double* src, double* dst, uint32_t n);
 void pow2_conj_flip_c_s(const float* src, float* dst, uint32_t n);
 void pow2_conj_flip_c_i16(const int16_t* src, int16_t* dst, uint32_t n);
 #endif
-#if PELX_LEVEL >= 3 && PELX_LEVEL <= 5
+#if PELX_LEVEL_IS_SSE42 || PELX_FAMILY_AVX
 // dst[k] = (re[k], im[k]).
 void pow2_interleave_c_d(const double* re, const double* im, double* dst, uint32_t n);
 // re[k], im[k] = the parts of src[k]; n may be 0.

@@ -26,7 +26,7 @@ using u8 = unsigned char;
 using V16 = V<double, 2>;
 
 // k bytes from s to d, all loads before the stores.
-#if PELX_LEVEL >= 4
+#if PELX_VECTOR_BYTES >= 32
 using V32 = V<double, 4>;
 #endif
 
@@ -34,7 +34,7 @@ template <int K>
 [[gnu::always_inline]] inline void move(const u8* s, u8* d) {
   if constexpr (K == 16) {
     V16::load_bytes(s).store_bytes(d);
-#if PELX_LEVEL >= 4
+#if PELX_VECTOR_BYTES >= 32
   } else if constexpr (K == 32) {
     V32::load_bytes(s).store_bytes(d);
   } else if constexpr (K == 64) {
@@ -52,7 +52,7 @@ template <int K>
 [[gnu::always_inline]] inline void clear(u8* d) {
   if constexpr (K == 16) {
     V16::zero().store_bytes(d);
-#if PELX_LEVEL >= 4
+#if PELX_VECTOR_BYTES >= 32
   } else if constexpr (K == 32) {
     V32::zero().store_bytes(d);
 #endif
@@ -61,7 +61,7 @@ template <int K>
   }
 }
 
-#if PELX_LEVEL <= 3
+#if PELX_FAMILY_SSE
 
 int32_t descriptor_cache_size() { return pow2_descriptor_cache_size(pow2_cache_descriptor_table); }
 
@@ -182,9 +182,9 @@ void copy_streaming(const u8* s, u8* d, int64_t n) {
   copy_short(s + done, d + done, n - done);
 }
 
-#endif  // PELX_LEVEL <= 3
+#endif  // PELX_FAMILY_SSE
 
-#if PELX_LEVEL == 4 || PELX_LEVEL == 5
+#if PELX_FAMILY_AVX
 
 // n < 256: pieces of 128, 64, 32, 16, 8, 4 and 2 bytes for the bits of n,
 // then one byte.
@@ -234,7 +234,7 @@ void copy_bits(const u8* s, u8* d, int64_t n, int64_t top) {
   }
 }
 
-#if PELX_LEVEL == 4
+#if PELX_LEVEL_IS_AVX
 // From the end towards the start in 64-byte blocks of four 16-byte moves
 // (n a multiple of 64).
 void copy_down(const u8* s, u8* d, int64_t n) {
@@ -249,9 +249,8 @@ void copy_down(const u8* s, u8* d, int64_t n) {
 }
 #endif
 
-#endif  // PELX_LEVEL == 4 || PELX_LEVEL == 5
+#endif  // PELX_FAMILY_AVX
 
-#if PELX_LEVEL <= 5
 // n elements of w bytes, each the w bytes at value. A 16-byte pattern of the
 // value, shifted by the element phase of each store, serves an unaligned
 // head vector, aligned vectors (streamed when `stream`, then a store fence)
@@ -282,9 +281,8 @@ void fill(const void* value, int w, u8* d, int64_t n, bool stream) {
   }
   V16::load_bytes(pattern + (bytes - 16) % w).store_bytes(end - 16);
 }
-#endif
 
-#if PELX_LEVEL <= 3
+#if PELX_FAMILY_SSE
 // Streaming fills: more than `above` elements and more than S / w of them
 // (S the descriptor cache size; the byte fill: at least S).
 bool fill_streams(int64_t n, int w, int64_t above) {
@@ -296,7 +294,7 @@ bool fill_streams(int64_t n, int w, int64_t above) {
 
 }  // namespace
 
-#if PELX_LEVEL <= 3
+#if PELX_FAMILY_SSE
 void pow2_fill_u8(const uint8_t* value, void* dst, int64_t n) {
   fill(value, 1, static_cast<u8*>(dst), n, fill_streams(n, 1, 0x80000));
 }
@@ -312,11 +310,11 @@ void pow2_fill_u64(const uint64_t* value, void* dst, int64_t n) {
 void pow2_fill_u128(const void* value, void* dst, int64_t n) {
   fill(value, 16, static_cast<u8*>(dst), n, fill_streams(n, 16, 0x10000));
 }
-#elif PELX_LEVEL <= 5
+#elif PELX_FAMILY_AVX
 void pow2_fill_u8(uint8_t value, void* dst, int64_t n) { fill(&value, 1, static_cast<u8*>(dst), n, false); }
 void pow2_fill_u16(uint16_t value, void* dst, int64_t n) { fill(&value, 2, static_cast<u8*>(dst), n, false); }
 void pow2_fill_u32(uint32_t value, void* dst, int64_t n) { fill(&value, 4, static_cast<u8*>(dst), n, false); }
-#if PELX_LEVEL == 4
+#if PELX_LEVEL_IS_AVX
 void pow2_fill_u64(const uint64_t* value, void* dst, int64_t n) {
   fill(value, 8, static_cast<u8*>(dst), n, false);
 }
@@ -326,7 +324,7 @@ void pow2_fill_u128(const void* value, void* dst, int64_t n) {
 }
 #endif
 
-#if PELX_LEVEL <= 3
+#if PELX_FAMILY_SSE
 
 void pow2_zero_bytes(void* dst, int64_t n) {
   u8* d = static_cast<u8*>(dst);
@@ -399,9 +397,9 @@ void pow2_copy_bytes(const void* src, void* dst, int64_t n) {
   copy_short(s, d, n);
 }
 
-#endif  // PELX_LEVEL <= 3
+#endif  // PELX_FAMILY_SSE
 
-#if PELX_LEVEL == 4 || PELX_LEVEL == 5
+#if PELX_FAMILY_AVX
 
 void pow2_zero_bytes(void* dst, int64_t n) {
   u8* d = static_cast<u8*>(dst);
@@ -460,7 +458,7 @@ void pow2_zero_bytes_nt(void* dst, int64_t n) {
 void pow2_copy_bytes(const void* src, void* dst, int64_t n) {
   const u8* s = static_cast<const u8*>(src);
   u8* d = static_cast<u8*>(dst);
-#if PELX_LEVEL == 5
+#if PELX_LEVEL_IS_AVX2
   if (n < 128) {
     copy_bits(s, d, n, 64);
     return;
@@ -531,6 +529,6 @@ void pow2_copy_bytes_rep(const void* src, void* dst, int64_t n) {
   if (tail & 1) d[o] = s[o];
 }
 
-#endif  // PELX_LEVEL == 4 || PELX_LEVEL == 5
+#endif  // PELX_FAMILY_AVX
 
 }  // namespace pelx::PELX_LEVEL_NS

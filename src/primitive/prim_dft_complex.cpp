@@ -21,7 +21,10 @@
 #include "src/primitive/prim_spec.h"
 #include "src/primitive/prim_tables.h"
 #include "src/primitive/prim_vector.h"
+#include "src/primitive/real/level_api.h"
+#include "src/service/route_text.h"
 #include "src/service/service_context.h"
+#include "src/service/stdio.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -194,7 +197,7 @@ int32_t init_spec(void** out, int32_t n, int32_t flag, int32_t hint, Storage sto
   }
 
   bool planned = false;
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
   planned = prim_dft_pick_factors(spec, n) != 0;
 #endif
   if (!planned) planned = prim_dft_factorise(spec, n);
@@ -358,7 +361,7 @@ int32_t exec_split(const T* in_re, const T* in_im, T* out_re, T* out_im, const v
 bool prim_dft_factorise(PrimDftSpec* spec, int32_t n) { return factorise<double>(spec, n); }
 bool prim_dft_factorise(PrimDftSpecS* spec, int32_t n) { return factorise<float>(spec, n); }
 
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
 // The preferred factorisations of the AVX-512 levels, radices in stage order.
 namespace {
 struct PreferredRow {
@@ -482,6 +485,98 @@ int32_t prim_dft_exec_split_fwd_s(const float* in_re, const float* in_im, float*
 int32_t prim_dft_exec_split_bwd_s(const float* in_re, const float* in_im, float* out_re, float* out_im,
                                   const void* spec, void* work) {
   return exec_split<float>(in_re, in_im, out_re, out_im, spec, work, false);
+}
+
+// ---- route description ----
+
+namespace {
+
+// The factor list the initialisation chose for n before the plan reorders
+// it (the plan keeps only the run order), chosen again on a record of its
+// own: the same calls, nothing allocated, nothing kept at commit.
+template <class Spec>
+void describe_factors(const Spec* s, int32_t n, RouteText* text) {
+  Spec probe;
+  prim_zero_bytes(&probe, static_cast<int32_t>(sizeof probe));
+  probe.kind = s->kind;
+  bool picked = false;
+#if PELX_FAMILY_AVX512
+  picked = prim_dft_pick_factors(&probe, n) != 0;
+#endif
+  if (!picked && !prim_dft_factorise(&probe, n)) return;
+  char list[96] = {};
+  int32_t used = 0;
+  for (int32_t i = 0; i <= probe.deepest_stage + 1 && i < kPrimMaxStages; ++i) {
+    const int32_t written = svc_snprintf(list + used, static_cast<int32_t>(sizeof list) - used,
+                                         i == 0 ? "%d" : ", %d", probe.stages[i].radix);
+    if (written < 0) break;
+    used += written;
+  }
+  text->line("factors [%s] (%s)", list, picked ? "prim_dft_pick_factors" : "prim_dft_factorise");
+}
+
+// The method of a length that is neither a codelet's nor a power of two:
+// the plan (the complex one, or the real engine's for an odd real length),
+// the direct DFT or Bluestein's method.
+template <class Spec>
+void describe_method(const Spec* s, int32_t len, bool real_odd, RouteText* text) {
+  const char p = sizeof(s->scale) == 8 ? 'd' : 's';
+  if (len <= 16) {
+    text->line("codelet: slot %d of prim_codelets_%c.%s", len, p,
+               s->kind == PRIM_KIND_DFT_SPLIT_D || s->kind == PRIM_KIND_DFT_SPLIT_S ? "split_fwd" : "c_fwd");
+  } else if (s->mr_flag != 0) {
+    describe_factors(s, len, text);
+    if (real_odd) {
+      mrx_real_describe(s, text);
+    } else {
+      prim_mr_describe(s, text);
+    }
+  } else if (s->direct_table != nullptr) {
+    prim_direct_describe(len, real_odd, text);
+  } else {
+    prim_bluestein_describe(s, len, real_odd, text);
+  }
+}
+
+template <class T>
+void describe(const typename PrimFront<T>::Spec* s, RouteText* text) {
+  text->line("%s DFT spec (kind %d): %d points", s->kind == PrimFront<T>::kKindSplit ? "split" : "complex",
+             s->kind, s->length);
+  text->enter();
+  if (s->length > 16 && s->pow2_flag != 0) {
+    prim_p2_describe(s->pow2_spec, text);
+  } else {
+    describe_method(s, s->length, false, text);
+  }
+  text->leave();
+}
+
+}  // namespace
+
+void prim_dft_describe_method(const PrimDftSpec* spec, int32_t len, bool real_odd, RouteText* text) {
+  describe_method(spec, len, real_odd, text);
+}
+void prim_dft_describe_method(const PrimDftSpecS* spec, int32_t len, bool real_odd, RouteText* text) {
+  describe_method(spec, len, real_odd, text);
+}
+
+void prim_dft_describe(const void* spec, RouteText* text) {
+  if (spec == nullptr) {
+    text->line("no spec");
+    return;
+  }
+  const int32_t kind = static_cast<const int32_t*>(spec)[0];
+  if (kind == PRIM_KIND_DFT_C_D || kind == PRIM_KIND_DFT_SPLIT_D) {
+    describe<double>(static_cast<const PrimDftSpec*>(spec), text);
+  } else if (kind == PRIM_KIND_DFT_C_S || kind == PRIM_KIND_DFT_SPLIT_S) {
+    describe<float>(static_cast<const PrimDftSpecS*>(spec), text);
+  } else if (kind == PRIM_KIND_DFT_R_D) {
+    prim_dft_describe_real(static_cast<const PrimDftSpec*>(spec), text);
+  } else if (kind == PRIM_KIND_DFT_R_S) {
+    prim_dft_describe_real(static_cast<const PrimDftSpecS*>(spec), text);
+  } else {
+    text->line("spec of kind %d", kind);
+  }
 }
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -8,6 +8,7 @@
 
 #include "src/level/level.h"
 #include "src/primitive/prim_spec.h"
+#include "src/service/route_text.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -23,7 +24,18 @@ bool prim_dft_factorise(PrimDftSpec* spec, int32_t n);
 // is divisible by 4 and 50 otherwise, 2 and 3 fused only for n twice odd.
 bool prim_dft_factorise(PrimDftSpecS* spec, int32_t n);
 
-#if PELX_LEVEL >= 6
+// Route descriptions: the method a spec holds for a length `len` (the spec's
+// own, or the half length of an even real one) that is not a power of two:
+// a codelet slot, the factor list the initialisation chooses (before the
+// plan reorders it) and the plan (the real engine's when `real_odd`), the
+// direct DFT or Bluestein's method; and a real spec's whole part
+// (prim_dft_real.cpp).
+void prim_dft_describe_method(const PrimDftSpec* spec, int32_t len, bool real_odd, RouteText* text);
+void prim_dft_describe_method(const PrimDftSpecS* spec, int32_t len, bool real_odd, RouteText* text);
+void prim_dft_describe_real(const PrimDftSpec* spec, RouteText* text);
+void prim_dft_describe_real(const PrimDftSpecS* spec, RouteText* text);
+
+#if PELX_FAMILY_AVX512
 // AVX-512 levels: writes the preferred factorisation of length m into the
 // stage records and returns 1; 0 (nothing written) for a length without one,
 // for split specs, and for real specs of odd m.

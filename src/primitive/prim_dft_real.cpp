@@ -31,6 +31,7 @@
 #include "src/primitive/prim_vector.h"
 #include "src/primitive/real/level_api.h"
 #include "src/primitive/real_recombine.h"
+#include "src/service/route_text.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -305,7 +306,7 @@ int32_t init_real(void** out, int32_t n, int32_t flag, int32_t hint) {
       spec->work_size = 0;
     } else {
       bool planned = false;
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
       if (h % 2 == 0) planned = prim_dft_pick_factors(spec, h) != 0;
 #endif
       if (!planned) planned = prim_dft_factorise(spec, h);
@@ -405,5 +406,36 @@ int32_t prim_dft_exec_r_bwd_perm_s(const void* in, void* out, const void* spec, 
 int32_t prim_dft_exec_r_bwd_ccs_s(const void* in, void* out, const void* spec, void* work) {
   return exec_backward<float>(in, out, spec, work, BwdOrder::Ccs);
 }
+
+// ---- route description ----
+
+namespace {
+
+template <class T>
+void describe(const typename PrimFront<T>::Spec* s, RouteText* text) {
+  const int32_t n = s->length;
+  text->line("real DFT spec (kind %d): %d points", s->kind, n);
+  text->enter();
+  if (n <= 16) {
+    text->line("codelet: slot %d of prim_codelets_%c.r_fwd", n, sizeof(T) == 8 ? 'd' : 's');
+  } else if (s->pow2_flag != 0) {
+    prim_p2_describe(s->pow2_spec, text);
+  } else if (n % 2 != 0) {
+    prim_dft_describe_method(s, n, true, text);
+  } else {
+    const int32_t h = n / 2;
+    text->line("complex half of %d points, then the recombination", h);
+    text->enter();
+    prim_dft_describe_method(s, h, false, text);
+    text->leave();
+    prim_real_recombine_describe(h, text);
+  }
+  text->leave();
+}
+
+}  // namespace
+
+void prim_dft_describe_real(const PrimDftSpec* spec, RouteText* text) { describe<double>(spec, text); }
+void prim_dft_describe_real(const PrimDftSpecS* spec, RouteText* text) { describe<float>(spec, text); }
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -27,13 +27,14 @@
 
 #include "src/primitive/level_api.h"
 #include "src/primitive/prim_tables.h"
+#include "src/service/route_text.h"
 #include "src/simd/vec.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
 namespace {
 
-constexpr bool kScalarFused = PELX_LEVEL >= 6;
+constexpr bool kScalarFused = PELX_FAMILY_AVX512;
 static_assert(!kScalarFused || kHasFma, "the fused family needs FMA");
 
 using V1 = V<double, 1>;
@@ -388,6 +389,13 @@ void prim_direct_exec_r_bwd(const double* in, double* out, int32_t n, const doub
 }
 void prim_direct_exec_r_bwd(const float* in, float* out, int32_t n, const float* table, void* work) {
   direct_real_bwd(in, out, n, table, work);
+}
+
+// ---- route description ----
+
+void prim_direct_describe(int32_t n, bool real, RouteText* text) {
+  text->line("direct DFT %s: %d points (%s)", real ? "prim_direct_exec_r_fwd" : "prim_direct_exec_c", n,
+             kScalarFused ? "fused sums" : "separate products");
 }
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -20,16 +20,17 @@
 #include <cstdint>
 
 #include "src/level/level.h"
+#include "src/service/route_text.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
 // Longest lengths that take the direct DFT, double precision: complex and
 // split lengths and the half length of an even real length; odd real lengths.
-inline constexpr int32_t kPrimDirectMaxComplexD = PELX_LEVEL >= 6 ? 75 : 90;
-inline constexpr int32_t kPrimDirectMaxRealOddD = PELX_LEVEL >= 6 ? 100 : 90;
+inline constexpr int32_t kPrimDirectMaxComplexD = PELX_FAMILY_AVX512 ? 75 : 90;
+inline constexpr int32_t kPrimDirectMaxRealOddD = PELX_FAMILY_AVX512 ? 100 : 90;
 // The same, single precision.
-inline constexpr int32_t kPrimDirectMaxComplexS = PELX_LEVEL >= 6 ? 75 : 50;
-inline constexpr int32_t kPrimDirectMaxRealOddS = PELX_LEVEL >= 6 ? 100 : 50;
+inline constexpr int32_t kPrimDirectMaxComplexS = PELX_FAMILY_AVX512 ? 75 : 50;
+inline constexpr int32_t kPrimDirectMaxRealOddS = PELX_FAMILY_AVX512 ? 100 : 50;
 
 // Interleaved complex data: n complex doubles in and out.
 void prim_direct_exec_c(const double* in, double* out, int32_t n, int32_t sign, const double* table,
@@ -51,5 +52,9 @@ void prim_direct_exec_split(const float* in_re, const float* in_im, float* out_r
                             int32_t sign, const float* table, void* work);
 void prim_direct_exec_r_fwd(const float* in, float* out, int32_t n, const float* table, void* work);
 void prim_direct_exec_r_bwd(const float* in, float* out, int32_t n, const float* table, void* work);
+
+// The direct DFT's part of a route description: n complex points, or n real
+// points of an odd length when `real`.
+void prim_direct_describe(int32_t n, bool real, RouteText* text);
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -7,7 +7,7 @@
 #include <math.h>
 #include <stdint.h>
 
-#include "src/codelets/framework/codelet_tables.h"
+#include "src/primitive/codelet_tables.h"
 #include "src/primitive/prim_api.h"
 #include "src/primitive/prim_direct.h"
 #include "src/primitive/prim_spec.h"

@@ -12,8 +12,6 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-#if PELX_LEVEL <= 3
-
 namespace {
 
 template <class T>
@@ -133,7 +131,5 @@ void pow2_cmul3_d(const double* a, const double* b, double* c, int32_t n) {
   if (n <= 0) return;
   cmul_d(a, b, c, n, aligned_to(c, 16) && (aligned_to(a, 16) || aligned_to(b, 16)) && n / 2 > 10922);
 }
-
-#endif  // PELX_LEVEL <= 3
 
 }  // namespace pelx::PELX_LEVEL_NS

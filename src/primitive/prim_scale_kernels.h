@@ -13,7 +13,7 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-#if PELX_LEVEL <= 3
+#if PELX_FAMILY_SSE
 void pow2_scale_s(float factor, float* p, int32_t len);
 void pow2_scale_d(double factor, double* p, int32_t len);
 // b[k] = a[k] * b[k].

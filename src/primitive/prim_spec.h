@@ -15,7 +15,7 @@ namespace pelx::PELX_LEVEL_NS {
 
 // ---- per-level limits of the method choice ----
 
-inline constexpr bool kPrimWideLevel = PELX_LEVEL >= 6;  // the two AVX-512 levels
+inline constexpr bool kPrimWideLevel = PELX_FAMILY_AVX512;
 // Largest power-of-two order of the complex and split power-of-two specs.
 inline constexpr int32_t kPrimP2OrderLimitD = kPrimWideLevel ? 26 : 27;
 // Largest power-of-two order of the real power-of-two specs.

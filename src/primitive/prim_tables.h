@@ -33,7 +33,7 @@ namespace pelx::PELX_LEVEL_NS {
 
 // Whether this level's direct tables hold the DFT matrix (AVX-512 levels)
 // rather than the exponent index.
-inline constexpr bool kDirectTableHasMatrix = PELX_LEVEL >= 6;
+inline constexpr bool kDirectTableHasMatrix = PELX_FAMILY_AVX512;
 
 // Bytes of a direct table of length r (r >= 1) with elements of T, in 64
 // bits.

@@ -63,7 +63,7 @@ inline void cmul_one(const T* a, const T* b, T* c) {
 // exactly what cmul_one does, lane by lane.
 template <class T>
 void cmul_loop(const T* a, const T* b, T* c, int64_t len) {
-#if PELX_LEVEL <= 3
+#if PELX_FAMILY_SSE
   if (c == b) {
     pow2_cmul(a, c, static_cast<int32_t>(len));
   } else {
@@ -95,7 +95,7 @@ void cmul_loop(const T* a, const T* b, T* c, int64_t len) {
 
 template <class T>
 void scale_loop(T factor, T* data, int64_t len) {
-#if PELX_LEVEL <= 3
+#if PELX_FAMILY_SSE
   pow2_scale(factor, data, static_cast<int32_t>(len));
   return;
 #endif
@@ -116,7 +116,7 @@ using ByteVector = VN<double>;
 
 inline void store_zero_vector(unsigned char* q) { ByteVector::zero().store_bytes(q); }
 
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
 // Sets `bytes` bytes from p to zero, not one more. Runs of a vector or more
 // start with one unaligned vector store, continue with whole vectors from the
 // next vector boundary and end with one vector store flush with the end (the
@@ -139,7 +139,7 @@ void zero_fill(void* p, uint64_t bytes) {
 // The level's zero kernels: above 2 MiB the streaming fill at AVX and AVX2.
 void zero_fill(void* p, uint64_t bytes) {
   const int64_t n = static_cast<int64_t>(bytes);
-#if PELX_LEVEL >= 4
+#if PELX_FAMILY_AVX
   if (n > 0x200000) {
     pow2_zero_bytes_nt(p, n);
     return;
@@ -149,12 +149,12 @@ void zero_fill(void* p, uint64_t bytes) {
 }
 #endif
 
-#if PELX_LEVEL < 6
+#if !PELX_FAMILY_AVX512
 // Copies `bytes` bytes between non-overlapping ranges with the level's copy
 // kernels: from 32 KiB on the string-move copy at AVX and AVX2.
 void copy_bytes(const void* src, void* dst, uint64_t bytes) {
   const int64_t n = static_cast<int64_t>(bytes);
-#if PELX_LEVEL >= 4
+#if PELX_FAMILY_AVX
   if (n >= 32768) {
     pow2_copy_bytes_rep(src, dst, n);
     return;
@@ -229,7 +229,7 @@ int32_t prim_zero_r_d(void* p, int32_t len) { return zero_elements(p, len, 8); }
 int32_t prim_zero_c(float* p, int32_t len) { return zero_elements(p, len, 8); }
 int32_t prim_zero_c(double* p, int32_t len) { return zero_elements(p, len, 16); }
 
-#if PELX_LEVEL < 6
+#if !PELX_FAMILY_AVX512
 int32_t prim_copy_words(const void* src, void* dst, int32_t len) {
   if (src == nullptr || dst == nullptr) return PRIM_STATUS_NULL;
   if (len < 1) return PRIM_STATUS_BAD_LENGTH;

@@ -84,7 +84,7 @@ int32_t prim_zero_r_d(void* p, int32_t len);
 int32_t prim_zero_c(float* p, int32_t len);
 int32_t prim_zero_c(double* p, int32_t len);
 
-#if PELX_LEVEL < 6
+#if !PELX_FAMILY_AVX512
 // Copies len bytes from src to dst; the ranges do not overlap. The AVX-512
 // levels have no such helper: their engines copy by other means.
 int32_t prim_copy_words(const void* src, void* dst, int32_t len);

@@ -13,6 +13,7 @@
 #include "src/primitive/prim_api.h"
 #include "src/primitive/prim_spec.h"
 #include "src/primitive/prim_vector.h"
+#include "src/service/route_text.h"
 #include "src/simd/vec.h"
 
 namespace pelx::PELX_LEVEL_NS {
@@ -31,10 +32,10 @@ struct Prec<double> {
   static constexpr bool kRecords = !kPrimWideLevel;
   static constexpr bool kFromZero = kPrimWideLevel;
   // Forward u = Tr*q + fl(Ti*p) from AVX2 on.
-  static constexpr Fuse kPostFuse = PELX_LEVEL >= 5 ? Fuse::kSecond : Fuse::kNone;
-  static constexpr bool kPreFused = PELX_LEVEL >= 5;
+  static constexpr Fuse kPostFuse = PELX_HAS_FMA ? Fuse::kSecond : Fuse::kNone;
+  static constexpr bool kPreFused = PELX_HAS_FMA;
   static double fwd_im(double im) {
-#if PELX_LEVEL >= 5
+#if PELX_HAS_FMA
     return __builtin_fma(0.5, im, 0.5);  // exact either way: 0.5 * im is exact
 #else
     return 0.5 + 0.5 * im;
@@ -49,10 +50,10 @@ struct Prec<float> {
   static constexpr bool kFromZero = kPrimWideLevel;
   // Forward u = Ti*p + fl(Tr*q) at AVX2 and many-core AVX-512,
   // u = Tr*q + fl(Ti*p) at server AVX-512.
-  static constexpr Fuse kPostFuse = PELX_LEVEL == 7   ? Fuse::kSecond
-                                    : PELX_LEVEL >= 5 ? Fuse::kFirst
-                                                      : Fuse::kNone;
-  static constexpr bool kPreFused = PELX_LEVEL >= 5;
+  static constexpr Fuse kPostFuse = PELX_LEVEL_IS_AVX512_SERVER ? Fuse::kSecond
+                                    : PELX_HAS_FMA              ? Fuse::kFirst
+                                                                : Fuse::kNone;
+  static constexpr bool kPreFused = PELX_HAS_FMA;
   // 0.5 + 0.5 * im in double from the float, rounded to float once.
   static float fwd_im(float im) { return static_cast<float>(0.5 + 0.5 * static_cast<double>(im)); }
 };
@@ -218,6 +219,12 @@ void prim_real_preprocess(const double* src, double* dst, int32_t h, const doubl
 }
 void prim_real_preprocess(const float* src, float* dst, int32_t h, const float* table) {
   preprocess(src, dst, h, table);
+}
+
+// ---- route description ----
+
+void prim_real_recombine_describe(int32_t h, RouteText* text) {
+  text->line("real recombination prim_real_postprocess: half length %d", h);
 }
 
 }  // namespace pelx::PELX_LEVEL_NS

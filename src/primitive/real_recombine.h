@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "src/level/level.h"
+#include "src/service/route_text.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -24,5 +25,8 @@ float* prim_make_real_twiddles_fwd(int32_t n, const float* roots);
 float* prim_make_real_twiddles_bwd(int32_t n, const float* roots);
 void prim_real_postprocess(float* data, int32_t h, const float* table);
 void prim_real_preprocess(const float* src, float* dst, int32_t h, const float* table);
+
+// The recombination's part of a route description (half length h).
+void prim_real_recombine_describe(int32_t h, RouteText* text);
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -12,6 +12,7 @@ set(PELX_SERVICE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/lock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/memory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/repro_mode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/route_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scratch_pool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stdio.cpp
   ${CMAKE_CURRENT_LIST_DIR}/thread_settings.cpp

@@ -28,7 +28,7 @@ template <class Vec>
   using T = typename Vec::value_type;
   using N = typename Vec::native;
   constexpr int W = Vec::lanes;
-#if PELX_LEVEL >= 6 && !PELX_EMULATED_512
+#if PELX_NATIVE_512
   if constexpr (sizeof(T) * W == 64) {
     const unsigned m = simd_detail::lane_mask(k);
     if constexpr (__is_same(T, double)) {
@@ -54,7 +54,7 @@ template <class Vec>
 // elements.
 template <class T, int W>
 [[gnu::always_inline]] inline void scatter_first(V<T, W> v, T* base, const int32_t* index, int k) {
-#if PELX_LEVEL >= 6 && !PELX_EMULATED_512
+#if PELX_NATIVE_512
   if constexpr (sizeof(T) * W == 64) {
     const unsigned m = simd_detail::lane_mask(k);
     if constexpr (__is_same(T, double)) {

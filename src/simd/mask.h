@@ -48,7 +48,7 @@ inline unsigned lane_mask(int k) {
   return (1u << k) - 1u;  // k <= 16
 }
 
-#if PELX_LEVEL >= 6 && !PELX_EMULATED_512
+#if PELX_NATIVE_512
 // Level 6 has masked moves of 512-bit registers only: a narrower vector moves
 // as the low lanes of one (the lanes above it are masked off).
 template <class T>
@@ -90,11 +90,11 @@ template <class Vec>
   if constexpr (W == 1) {
     return k > 0 ? Vec::load(p) : Vec::zero();
   } else {
-#if PELX_LEVEL >= 6 && !PELX_EMULATED_512
+#if PELX_NATIVE_512
     const unsigned m = simd_detail::lane_mask(k);
     if constexpr (__is_same(T, double)) {
       if constexpr (bytes == 64) return Vec{(N)_mm512_maskz_loadu_pd((__mmask8)m, p)};
-#if PELX_LEVEL == 7
+#if PELX_HAS_AVX512VL
       if constexpr (bytes == 32) return Vec{(N)_mm256_maskz_loadu_pd((__mmask8)m, p)};
       if constexpr (bytes == 16) return Vec{(N)_mm_maskz_loadu_pd((__mmask8)m, p)};
 #else
@@ -104,7 +104,7 @@ template <class Vec>
 #endif
     } else {
       if constexpr (bytes == 64) return Vec{(N)_mm512_maskz_loadu_ps((__mmask16)m, p)};
-#if PELX_LEVEL == 7
+#if PELX_HAS_AVX512VL
       if constexpr (bytes == 32) return Vec{(N)_mm256_maskz_loadu_ps((__mmask8)m, p)};
       if constexpr (bytes == 16) return Vec{(N)_mm_maskz_loadu_ps((__mmask8)m, p)};
 #else
@@ -130,11 +130,11 @@ template <class T, int W>
   if constexpr (W == 1) {
     if (k > 0) v.store(p);
   } else {
-#if PELX_LEVEL >= 6 && !PELX_EMULATED_512
+#if PELX_NATIVE_512
     const unsigned m = simd_detail::lane_mask(k);
     if constexpr (__is_same(T, double)) {
       if constexpr (bytes == 64) _mm512_mask_storeu_pd(p, (__mmask8)m, (__m512d)v.v);
-#if PELX_LEVEL == 7
+#if PELX_HAS_AVX512VL
       if constexpr (bytes == 32) _mm256_mask_storeu_pd(p, (__mmask8)m, (__m256d)v.v);
       if constexpr (bytes == 16) _mm_mask_storeu_pd(p, (__mmask8)m, (__m128d)v.v);
 #else
@@ -142,7 +142,7 @@ template <class T, int W>
 #endif
     } else {
       if constexpr (bytes == 64) _mm512_mask_storeu_ps(p, (__mmask16)m, (__m512)v.v);
-#if PELX_LEVEL == 7
+#if PELX_HAS_AVX512VL
       if constexpr (bytes == 32) _mm256_mask_storeu_ps(p, (__mmask8)m, (__m256)v.v);
       if constexpr (bytes == 16) _mm_mask_storeu_ps(p, (__mmask8)m, (__m128)v.v);
 #else
@@ -169,7 +169,7 @@ template <class Vec>
   using N = typename Vec::native;
   constexpr int W = Vec::lanes;
   static_assert(W > 1, "lanes of a vector");
-#if PELX_LEVEL >= 6 && !PELX_EMULATED_512
+#if PELX_NATIVE_512
   if constexpr (sizeof(T) * W == 64) {
     const unsigned m = simd_detail::lane_mask(k) << (W - k);
     if constexpr (__is_same(T, double)) {
@@ -189,7 +189,7 @@ template <class Vec>
 template <class T, int W>
 [[gnu::always_inline]] inline void store_last(V<T, W> v, T* p, int k) {
   static_assert(W > 1, "lanes of a vector");
-#if PELX_LEVEL >= 6 && !PELX_EMULATED_512
+#if PELX_NATIVE_512
   if constexpr (sizeof(T) * W == 64) {
     const unsigned m = simd_detail::lane_mask(k) << (W - k);
     if constexpr (__is_same(T, double)) {
@@ -223,7 +223,7 @@ template <class T, int W>
 [[gnu::always_inline]] inline void store_first_lower(V<T, W> v, T* p, int k) {
   static_assert(sizeof(T) * W == 64, "halves of 512-bit vectors");
   V<T, W / 2> low = simd_detail::lower_half(v);
-#if PELX_LEVEL >= 6 && !PELX_EMULATED_512
+#if PELX_NATIVE_512
   // The half goes through a register: GCC would otherwise fold the masked
   // store of the lower half into a masked extract to memory (vextractf64x4
   // m256{k}), which faults on a masked-off lane in an unmapped page.

@@ -74,12 +74,12 @@ inline constexpr bool kIsDouble = __is_same(T, double);
   simd_detail::join(op(simd_detail::lower_half(a), simd_detail::upper_half(a)), \
                     op(simd_detail::lower_half(b), simd_detail::upper_half(b)))
 
-#if PELX_LEVEL >= 6 && !PELX_EMULATED_512
+#if PELX_NATIVE_512
 #define PELX_SIMD_512(x) x
 #else
 #define PELX_SIMD_512(x) 0
 #endif
-#if PELX_LEVEL >= 4
+#if PELX_HAS_AVX
 #define PELX_SIMD_256(x) x
 #else
 #define PELX_SIMD_256(x) 0
@@ -292,7 +292,7 @@ PELX_SIMD_INLINE void interleave(V<T, W> a, V<T, W> b, V<T, W>* out) {
     interleave(simd_detail::upper_half(a), simd_detail::upper_half(b), h);
     out[1] = simd_detail::join(h[0], h[1]);
   } else {
-#if PELX_LEVEL >= 6 && !PELX_EMULATED_512
+#if PELX_NATIVE_512
     if constexpr (simd_detail::kIsDouble<T>) {
       out[0].v = __builtin_shufflevector(a.v, b.v, 0, 8, 1, 9, 2, 10, 3, 11);
       out[1].v = __builtin_shufflevector(a.v, b.v, 4, 12, 5, 13, 6, 14, 7, 15);
@@ -389,7 +389,7 @@ PELX_SIMD_INLINE void store_lower_half(V<T, W> a, void* p) {
   if constexpr (bytes == 16) {
     _mm_storel_epi64(static_cast<__m128i*>(p), (__m128i)a.v);
   } else if constexpr (bytes == 32) {
-#if PELX_LEVEL >= 4
+#if PELX_HAS_AVX
     _mm_storeu_si128(static_cast<__m128i*>(p), _mm256_castsi256_si128((__m256i)a.v));
 #endif
   } else {
@@ -401,7 +401,7 @@ PELX_SIMD_INLINE void store_lower_half(V<T, W> a, void* p) {
 template <class T, int W>
 PELX_SIMD_INLINE void store_upper_half(V<T, W> a, void* p) {
   static_assert(simd_detail::kBytes<T, W> == 32, "upper halves of 256-bit vectors");
-#if PELX_LEVEL >= 4
+#if PELX_HAS_AVX
   _mm_storeu_si128(static_cast<__m128i*>(p), _mm256_extractf128_si256((__m256i)a.v, 1));
 #else
   (void)a, (void)p;
@@ -415,7 +415,7 @@ PELX_SIMD_INLINE Vec load_halves(const typename Vec::value_type* p) {
   using T = typename Vec::value_type;
   constexpr int W = Vec::lanes;
   static_assert(simd_detail::kBytes<T, W> == 32, "halves of 256-bit vectors");
-#if PELX_LEVEL >= 4
+#if PELX_HAS_AVX
   if constexpr (simd_detail::kIsDouble<T>) {
     return Vec{(typename Vec::native)_mm256_loadu2_m128d(p + W / 2, p)};
   } else {

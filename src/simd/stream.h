@@ -21,14 +21,14 @@ template <class T, int W>
   if constexpr (sizeof(T) * W == 16) {
     _mm_stream_si128(static_cast<__m128i*>(p), (__m128i)a.v);
   } else if constexpr (sizeof(T) * W == 32) {
-#if PELX_LEVEL >= 4
+#if PELX_HAS_AVX
     _mm256_stream_si256(static_cast<__m256i*>(p), (__m256i)a.v);
 #endif
   } else {
-#if PELX_LEVEL >= 6 && PELX_EMULATED_512
+#if PELX_FAMILY_AVX512 && PELX_EMULATED_512
     stream_store(simd_detail::lower_half(a), p);
     stream_store(simd_detail::upper_half(a), static_cast<char*>(p) + 32);
-#elif PELX_LEVEL >= 6
+#elif PELX_NATIVE_512
     _mm512_stream_si512(static_cast<__m512i*>(p), (__m512i)a.v);
 #endif
   }

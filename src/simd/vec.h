@@ -22,10 +22,6 @@
 
 #include "src/level/level.h"
 
-#ifndef PELX_EMULATED_512
-#define PELX_EMULATED_512 0
-#endif
-
 namespace pelx::PELX_LEVEL_NS {
 
 namespace simd_detail {
@@ -189,10 +185,10 @@ inline V<T, W> fused(V<T, W> a, V<T, W> b, V<T, W> c) {
   } else if constexpr (__is_same(T, float) && bytes == 32) {
     return V<T, W>{(N)_mm256_fmadd_ps((__m256)a.v, (__m256)b.v, (__m256)c.v)};
   } else {
-#if PELX_LEVEL >= 6 && PELX_EMULATED_512
+#if PELX_FAMILY_AVX512 && PELX_EMULATED_512
     return join(fused<false, false>(lower_half(a), lower_half(b), lower_half(c)),
                 fused<false, false>(upper_half(a), upper_half(b), upper_half(c)));
-#elif PELX_LEVEL >= 6
+#elif PELX_NATIVE_512
     if constexpr (__is_same(T, double)) {
       return V<T, W>{(N)_mm512_fmadd_pd((__m512d)a.v, (__m512d)b.v, (__m512d)c.v)};
     } else {
@@ -224,11 +220,11 @@ inline V<T, W> alternating(V<T, W> a, V<T, W> b, V<T, W> c) {
     return V<T, W>{(N)(EvenSub ? _mm256_fmaddsub_ps((__m256)a.v, (__m256)b.v, (__m256)c.v)
                                : _mm256_fmsubadd_ps((__m256)a.v, (__m256)b.v, (__m256)c.v))};
   } else {
-#if PELX_LEVEL >= 6 && PELX_EMULATED_512
+#if PELX_FAMILY_AVX512 && PELX_EMULATED_512
     // Each half starts at an even lane, so the halves keep the alternation.
     return join(alternating<EvenSub>(lower_half(a), lower_half(b), lower_half(c)),
                 alternating<EvenSub>(upper_half(a), upper_half(b), upper_half(c)));
-#elif PELX_LEVEL >= 6
+#elif PELX_NATIVE_512
     if constexpr (__is_same(T, double)) {
       return V<T, W>{(N)(EvenSub ? _mm512_fmaddsub_pd((__m512d)a.v, (__m512d)b.v, (__m512d)c.v)
                                  : _mm512_fmsubadd_pd((__m512d)a.v, (__m512d)b.v, (__m512d)c.v))};

@@ -2,14 +2,16 @@
 // the entries run on hand-made chains whose 1-D computes are cheap recording
 // stand-ins (deterministic, not transforms), so what is checked is the work
 // the entries hand out: how many calls reach each dimension and in which
-// order, the block sizes of the batched rank-1 paths, and what a failing
-// compute leaves behind. Accuracy is the interface tests' business. Every
-// level's copy runs at every level the host supports.
+// order, the block sizes of the batched rank-1 paths, what a failing compute
+// leaves behind, and that the exported stages beneath the entries, run in
+// the entries' order, give the entries' results. Accuracy is the interface
+// tests' business. Every level's copy runs at every level the host supports.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -24,10 +26,22 @@ namespace {
 
 using EntryFn = int32_t (*)(Descriptor*, void*, void*, int64_t, void*);
 using BatchFn = int32_t (*)(Descriptor*, void*, void*, DimComputeFn, int64_t, void*);
+using PlanesFn = int32_t (*)(void*, void*, const int64_t*, Descriptor*, void*);
+using FwdColsFn = int32_t (*)(void*, const int64_t*, const int64_t*, Descriptor*, DimComputeFn, Descriptor*,
+                              void*);
+using BwdColsFn = int32_t (*)(void*, void*, const int64_t*, const int64_t*, DimComputeFn, Descriptor*,
+                              Descriptor*, void*);
+using ColsBatchFn = int32_t (*)(void*, void*, int64_t, int64_t, DimComputeFn, Descriptor*, int64_t, int64_t,
+                                int32_t, void*);
 
 struct Entries {
   EntryFn oop_fwd, oop_bwd, ip_fwd, ip_bwd;
   BatchFn batch_fwd, batch_bwd;
+  // The stages beneath the entries.
+  PlanesFn fwd_planes, bwd_planes;
+  FwdColsFn fwd_cols;
+  BwdColsFn bwd_cols;
+  ColsBatchFn cols_batch;
 };
 
 struct Level {
@@ -38,10 +52,12 @@ struct Level {
   Entries d, s;
 };
 
-#define PELX_TEST_ENTRIES(ns, p)                                                                        \
-  {                                                                                                     \
-    ns::md_real_oop_fwd_cplx_##p, ns::md_real_oop_bwd_cplx_##p, ns::md_real_ip_fwd_cplx_##p,            \
-        ns::md_real_ip_bwd_cplx_##p, ns::md_real_batch1d_fwd_cplx_##p, ns::md_real_batch1d_bwd_cplx_##p \
+#define PELX_TEST_ENTRIES(ns, p)                                                                         \
+  {                                                                                                      \
+    ns::md_real_oop_fwd_cplx_##p, ns::md_real_oop_bwd_cplx_##p, ns::md_real_ip_fwd_cplx_##p,             \
+        ns::md_real_ip_bwd_cplx_##p, ns::md_real_batch1d_fwd_cplx_##p, ns::md_real_batch1d_bwd_cplx_##p, \
+        ns::md_real_fwd_planes_##p, ns::md_real_bwd_planes_##p, ns::md_real_fwd_cols_##p,                \
+        ns::md_real_bwd_cols_##p, ns::md_real_cols_oop_batch_##p                                         \
   }
 #define PELX_TEST_LEVEL(code)                                                                          \
   Level {                                                                                              \
@@ -433,6 +449,105 @@ void check_no_transforms(const Entries& e) {
 TEST_P(RealCeEntriesAtLevel, NoTransformsDoNothing) {
   check_no_transforms<double>(GetParam().d);
   check_no_transforms<float>(GetParam().s);
+}
+
+// The exported stages run in the order of the out-of-place entries
+// (forward: the planes, then the columns of dimensions 2, 3, ...; backward:
+// the columns of the last dimension into a dense intermediate array, those of
+// the middle dimensions there, then the planes) give the entries' results
+// bit for bit, with as many computes per dimension. Real strides 1 or 2
+// (the intermediate of a dense complex side is read with the layout's own
+// input strides).
+template <class T>
+void check_stages_compose(const Entries& e) {
+  struct Case {
+    std::vector<int64_t> len;
+    int64_t real_stride;
+  } cases[] = {{{6, 3, 4}, 1}, {{8, 3, 2, 5}, 2}, {{6, 2, 3, 2, 3}, 1}, {{5, 2, 1, 3}, 2}};
+  constexpr T kCanary = T(-99);
+  for (const Case& k : cases) {
+    for (bool forward : {true, false}) {
+      SCOPED_TRACE("rank " + std::to_string(k.len.size()) + (forward ? " forward" : " backward") +
+                   " real stride " + std::to_string(k.real_stride));
+      Chain c(k.len, PELX_PLACE_OUTOFPLACE);
+      for (Descriptor& n : c.node) n.first_in_stride *= k.real_stride;
+      if (!forward) c.backward();
+      const int64_t rank = static_cast<int64_t>(k.len.size()), last = rank - 1;
+      std::vector<T> in(4096);
+      for (size_t i = 0; i < in.size(); ++i) in[i] = T(static_cast<int>(i % 23));
+      std::vector<T> want(4096, kCanary), got(4096, kCanary);
+      g_record = Record{};
+      ASSERT_EQ((forward ? e.oop_fwd : e.oop_bwd)(c.head(), in.data(), want.data(), 1, nullptr),
+                PELX_STATUS_OK);
+      const std::vector<int64_t> want_calls = complex_calls(rank);
+      const int64_t want_rows = static_cast<int64_t>(g_record.calls.size()) -
+                                std::accumulate(want_calls.begin(), want_calls.end(), int64_t{0});
+      g_record = Record{};
+      if (forward) {
+        ASSERT_EQ(e.fwd_planes(in.data(), got.data(), &k.len[last], c.head(), nullptr), PELX_STATUS_OK);
+        for (int64_t dim = 2; dim < rank; ++dim) {
+          const int64_t outer = k.len[dim < last ? last : last - 1];
+          ASSERT_EQ(e.fwd_cols(got.data(), &outer, &dim, c.head(), rec_complex<T>, &c.node[dim], nullptr),
+                    PELX_STATUS_OK);
+        }
+      } else {
+        std::vector<T> x(4096, kCanary);
+        ASSERT_EQ(e.bwd_cols(in.data(), x.data(), &k.len[last - 1], &last, rec_complex<T>, c.head(),
+                             &c.node[last], nullptr),
+                  PELX_STATUS_OK);
+        for (int64_t dim = 2; dim < last; ++dim) {
+          ASSERT_EQ(e.bwd_cols(x.data(), x.data(), &k.len[last], &dim, rec_complex<T>, c.head(), &c.node[dim],
+                               nullptr),
+                    PELX_STATUS_OK);
+        }
+        ASSERT_EQ(e.bwd_planes(x.data(), got.data(), &k.len[last], c.head(), nullptr), PELX_STATUS_OK);
+      }
+      EXPECT_EQ(complex_calls(rank), want_calls);
+      EXPECT_EQ(static_cast<int64_t>(g_record.calls.size()) -
+                    std::accumulate(want_calls.begin(), want_calls.end(), int64_t{0}),
+                want_rows);
+      EXPECT_EQ(0, memcmp(got.data(), want.data(), got.size() * sizeof(T)));
+    }
+  }
+}
+
+// The column batch: vector v (of 3) from complex element v*in_distance of the
+// input, its elements in_stride apart, through the compute to element v of
+// the output, its elements out_stride apart; nothing else written.
+template <class T>
+void check_column_batch(const Entries& e) {
+  Chain c({4, 5}, PELX_PLACE_OUTOFPLACE);
+  Descriptor* node = &c.node[1];
+  const int64_t n = 5, count = 3, in_stride = 4, in_distance = 1, out_stride = 3;
+  std::vector<T> in(2 * 64), out(2 * 64, T(-99));
+  for (size_t i = 0; i < in.size(); ++i) in[i] = T(static_cast<int>(i % 31));
+  std::vector<T> want = out;
+  for (int64_t v = 0; v < count; ++v) {
+    std::vector<T> vector(2 * n);
+    for (int64_t k = 0; k < n; ++k) {
+      vector[2 * k] = in[2 * (v * in_distance + k * in_stride)];
+      vector[2 * k + 1] = in[2 * (v * in_distance + k * in_stride) + 1];
+    }
+    ASSERT_EQ(rec_complex<T>(vector.data(), vector.data(), node, nullptr), PELX_STATUS_OK);
+    for (int64_t k = 0; k < n; ++k) {
+      want[2 * (v + k * out_stride)] = vector[2 * k];
+      want[2 * (v + k * out_stride) + 1] = vector[2 * k + 1];
+    }
+  }
+  for (int32_t exponent : {0, 1, 2}) {
+    std::vector<T> got(out.size(), T(-99));
+    EXPECT_EQ(e.cols_batch(in.data(), got.data(), in_stride, out_stride, rec_complex<T>, node, count,
+                           in_distance, exponent, nullptr),
+              PELX_STATUS_OK);
+    EXPECT_EQ(got, want) << "block exponent " << exponent;
+  }
+}
+
+TEST_P(RealCeEntriesAtLevel, ExportedStages) {
+  check_stages_compose<double>(GetParam().d);
+  check_stages_compose<float>(GetParam().s);
+  check_column_batch<double>(GetParam().d);
+  check_column_batch<float>(GetParam().s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RealCeEntriesAtLevel, ::testing::ValuesIn(kLevels), level_param_name);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "src/interface/dimlist_order.h"
 #include "src/interface/level_api.h"
 #include "src/interface/threading_ops.h"
 
@@ -68,11 +69,11 @@ TEST_F(LevelDescriptor, CreateFillsDefaults) {
 
 TEST_F(LevelDescriptor, SortIsTheExchangeSortOnInputStrides) {
   DimensionList* a = list({{4, 8, 0}, {2, 1, 0}, {8, 2, 0}});
-  l0::desc_dimlist_sort(a);
+  desc_dimlist_sort(a);
   EXPECT_EQ(records(a), (Records{{2, 1, 0}, {8, 2, 0}, {4, 8, 0}}));
   // Equal strides come out swapped: a, b, c, d with strides 5, 3, 3, 1.
   DimensionList* b = list({{1, 5, 0}, {2, 3, 0}, {3, 3, 0}, {4, 1, 0}});
-  l0::desc_dimlist_sort(b);
+  desc_dimlist_sort(b);
   EXPECT_EQ(records(b), (Records{{4, 1, 0}, {3, 3, 0}, {2, 3, 0}, {1, 5, 0}}));
 }
 
@@ -87,7 +88,7 @@ TEST_F(LevelDescriptor, DropUnitKeepsAtLeastOneRecord) {
   };
   for (const auto& c : cases) {
     DimensionList* l = list(c.in);
-    l0::desc_dimlist_drop_unit(l);
+    desc_dimlist_drop_unit(l);
     EXPECT_EQ(records(l), c.out);
   }
 }
@@ -105,7 +106,7 @@ TEST_F(LevelDescriptor, MergeFoldsContiguousRuns) {
   };
   for (const auto& c : cases) {
     DimensionList* l = list(c.in);
-    l0::desc_dimlist_merge(l);
+    desc_dimlist_merge(l);
     EXPECT_EQ(records(l), c.out);
   }
 }
@@ -148,7 +149,7 @@ TEST_F(LevelDescriptor, ClassifiesTheFourScalePairs) {
     d_->fwd_scale = c.f;
     d_->bwd_scale = c.b;
     int32_t flag = -1;
-    EXPECT_EQ(l0::desc_classify_scales(d_, &flag), c.result);
+    EXPECT_EQ(desc_classify_scales(d_, &flag), c.result);
     EXPECT_EQ(flag, c.flag);
   }
 }

@@ -64,6 +64,18 @@ std::vector<Layout> layouts(const std::vector<int64_t>& len, int64_t count) {
     l.cd = span(l.cs, m) + 2;
     v.push_back(l);
   }
+  // Separate arrays, the first stride 2 on one side and 1 on the other (a
+  // strided row meets a unit-stride row).
+  const struct {
+    const char* name;
+    int64_t real_factor, complex_factor;
+  } one_side_strided[] = {{"separate_real_stride_2", 2, 1}, {"separate_complex_stride_2", 1, 2}};
+  for (const auto& s : one_side_strided) {
+    Layout l{s.name, false, scaled(dense_r, s.real_factor), scaled(dense_c, s.complex_factor), 0, 0, 0, 0};
+    l.rd = span(l.rs, n);
+    l.cd = span(l.cs, m);
+    v.push_back(l);
+  }
   // Standard in place: real strides twice the complex ones.
   {
     Layout l{"standard", true, scaled(dense_c, 2), dense_c, 0, span(dense_c, m), 0, 0};

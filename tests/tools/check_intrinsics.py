@@ -11,10 +11,11 @@ Usage: check_intrinsics.py SOURCE_ROOT
        check_intrinsics.py --self-test
 """
 
-import os
 import re
 import sys
 import tempfile
+
+from source_tree import plant, source_files
 
 # Directories whose sources are scanned, relative to the source root.
 SCANNED = ["src", "tests", "bench", "examples"]
@@ -28,29 +29,20 @@ EXCEPTIONS = {
     "src/platform/thread.cpp": "spin-wait hint (_mm_pause)",
 }
 
-SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".h", ".hpp")
-
 PATTERN = re.compile(r"(?<![A-Za-z0-9_])(_mm(?:256|512)?_[A-Za-z0-9_]+|_MM_[A-Z0-9_]+|__m(?:128|256|512)[a-z]?|__mmask[0-9]+)")
 
 
 def violations(root):
     found = []
     for top in SCANNED:
-        base = os.path.join(root, top)
-        for directory, subdirs, files in os.walk(base):
-            subdirs.sort()
-            for name in sorted(files):
-                if not name.endswith(SOURCE_SUFFIXES):
-                    continue
-                path = os.path.join(directory, name)
-                rel = os.path.relpath(path, root).replace(os.sep, "/")
-                if rel.startswith(ALLOWED_DIR) or rel in EXCEPTIONS:
-                    continue
-                with open(path, encoding="utf-8", errors="replace") as f:
-                    for number, line in enumerate(f, 1):
-                        match = PATTERN.search(line)
-                        if match:
-                            found.append(f"{rel}:{number}: {match.group(1)}")
+        for rel, path in source_files(root, top):
+            if rel.startswith(ALLOWED_DIR) or rel in EXCEPTIONS:
+                continue
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for number, line in enumerate(f, 1):
+                    match = PATTERN.search(line)
+                    if match:
+                        found.append(f"{rel}:{number}: {match.group(1)}")
     return found
 
 
@@ -78,11 +70,7 @@ def self_test():
         "src/drivers/notes.txt": "_mm_add_pd in a text file is not code\n",
     }
     with tempfile.TemporaryDirectory() as root:
-        for rel, text in files.items():
-            path = os.path.join(root, rel)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
+        plant(root, files)
         got = violations(root)
     want = [
         "tests/a_test.cpp:1: __m512",

@@ -11,12 +11,23 @@ Two faults would only show up on some machines, so we look for them here:
      function, a std:: inline that was not inlined, ...): the linker keeps a
      single copy of such a symbol, maybe the AVX-512 one, for every level.
 
-    check_level_isa.py --level N [--namespace M] [--quiet] OBJ [OBJ ...]
+A third fault costs only build time, and hides where a source's code goes:
+
+  C. an object that defines nothing: a source compiled at a level where all
+     of it is compiled out. The level belongs out of the source's LEVELS in
+     its sources.cmake. The objects of compile-time checks (static assertions
+     only) define nothing by design; they are named after
+     --compile-time-checks and held to A and B only.
+
+    check_level_isa.py [--levels TABLE] --level N [--namespace M] [--quiet]
+                       [--compile-time-checks OBJ ...] [--] OBJ [OBJ ...]
 
 --namespace M checks the symbols against pelx::l<M> while the instructions
 are held to level N: the test-only emulated AVX-512 objects are level-6 and
 level-7 code in pelx::l6 / pelx::l7 built with the level-5 instruction sets.
-    check_level_isa.py --self-test
+The instruction sets of each level come from the build's table of levels
+(--levels, default src/level/levels.json of this repository).
+    check_level_isa.py [--levels TABLE] --self-test
 
 Exit status: 0 clean, 1 faults found, 2 usage error or missing tools.
 
@@ -44,6 +55,7 @@ older CPUs run as bsf.
 """
 
 import argparse
+import json
 import os
 import re
 import shutil
@@ -53,18 +65,18 @@ import tempfile
 from concurrent.futures import ThreadPoolExecutor
 from functools import lru_cache
 
-_BASE = {"SSE3", "SSSE3"}
-_SSE42 = _BASE | {"SSE4.1", "SSE4.2", "POPCNT"}
-_AVX2 = _SSE42 | {"AVX", "AVX2", "FMA", "BMI", "BMI2", "LZCNT", "PCLMUL"}
-LEVEL_FEATURES = {
-    0: set(),
-    2: _BASE,
-    3: _SSE42,
-    4: _SSE42 | {"AVX"},
-    5: _AVX2,
-    6: _AVX2 | {"AVX512F", "AVX512CD"},
-    7: _AVX2 | {"AVX512F", "AVX512DQ", "AVX512BW", "AVX512VL"},
-}
+DEFAULT_TABLE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src",
+                                              "level", "levels.json"))
+
+
+def read_levels(path):
+    """{code: (instruction sets beyond SSE2, compiler flags)} from the table of levels."""
+    with open(path) as f:
+        return {row["code"]: (frozenset(row["isa"]), list(row["flags"])) for row in json.load(f)["levels"]}
+
+
+# Level code -> the instruction sets it may use beyond SSE2 (main() reads them).
+LEVEL_FEATURES = {}
 
 # Mnemonic -> extension it always needs. All that apply are collected.
 # AT&T may append an operand-size suffix (l/q, or x/y/z for memory forms).
@@ -260,22 +272,31 @@ def symbol_faults(level, nm_out):
             yield obj, name, kind, plain[name]
 
 
-def check(level, objects, ns_level=None):
-    """Return (instruction faults, symbol faults) for the objects."""
+def empty_objects(objects, nm_out):
+    """The objects that define no symbol at all."""
+    defining = {m.group(1) for m in map(_SYM.match, nm_out.splitlines()) if m}
+    return [o for o in objects if o not in defining]
+
+
+def check(level, objects, ns_level=None, compile_time_checks=()):
+    """Return (instruction faults, symbol faults, empty objects) for the objects
+    and the objects of compile-time checks (which may be empty)."""
+    objects = list(objects) + list(compile_time_checks)
     ns_level = level if ns_level is None else ns_level
     with ThreadPoolExecutor(2) as pool:
         dis = pool.submit(run_tool, ["objdump", "-h", "-d", "--no-show-raw-insn", "-M", "att",
                                      *objects])
         nm = pool.submit(run_tool, ["nm", "--defined-only", "-P", "-A", *objects])
-        return list(isa_faults(level, dis.result())), list(symbol_faults(ns_level, nm.result()))
+        empty = [o for o in empty_objects(objects, nm.result()) if o not in compile_time_checks]
+        return list(isa_faults(level, dis.result())), list(symbol_faults(ns_level, nm.result())), empty
 
 
-def report(level, objects, insns, syms, quiet, limit=25, ns_level=None):
+def report(level, objects, insns, syms, empty, quiet, limit=25, ns_level=None):
     ns = f"pelx::l{level if ns_level is None else ns_level}"
-    if not insns and not syms:
+    if not insns and not syms and not empty:
         if not quiet:
             print(f"level {level}: {len(objects)} objects, no instruction above the level, "
-                  f"all symbols in {ns}")
+                  f"all symbols in {ns}, none empty")
         return 0
     funcs = demangle(sorted({f for _, f, _, _ in insns}))
     shown = {}
@@ -292,19 +313,18 @@ def report(level, objects, insns, syms, quiet, limit=25, ns_level=None):
         print(f"note: the linker keeps one copy of a global or weak definition outside {ns}, "
               "maybe one built for another level; move it into the level namespace, give it "
               "internal linkage, or keep it out of per-level code")
+    for obj in empty:
+        print(f"{obj}: defines nothing: its source is compiled at a level where it holds no code; "
+              "take the level out of the source's LEVELS (sources.cmake)")
     print(f"level {level}: {len(objects)} objects, {len(insns)} instructions above the level, "
-          f"{len(syms)} symbols outside {ns}")
+          f"{len(syms)} symbols outside {ns}, {len(empty)} empty")
     return 1
 
 
 # --- self-test ---------------------------------------------------------------
 
-_FLAGS = {
-    0: [], 2: ["-mssse3"], 3: ["-msse4.2"], 4: ["-mavx"],
-    5: ["-mavx2", "-mfma", "-mbmi", "-mbmi2", "-mlzcnt", "-mpclmul"],
-}
-_FLAGS[6] = _FLAGS[5] + ["-mavx512f", "-mavx512cd"]
-_FLAGS[7] = _FLAGS[5] + ["-mavx512f", "-mavx512dq", "-mavx512bw", "-mavx512vl"]
+# Level code -> its compiler flags (main() reads them from the table).
+_FLAGS = {}
 
 _SNIPPETS = {
     "avx_add": "__m256d f(__m256d a, __m256d b) { return _mm256_add_pd(a, b); }",
@@ -326,10 +346,16 @@ _SNIPPETS = {
     "extern_c": '} extern "C" int f(int x) { return x + 1; } namespace pelx::LV {',
     "weak_inline": "} inline __attribute__((noinline)) double twice(double x) { return 2 * x; }"
                    "\nnamespace pelx::LV { double f(double x) { return twice(x); }",
+    "compiled_out": "#if 0\ndouble f(double x) { return x; }\n#endif",
+    "data_only": "extern const int table[2] = {1, 2};",
+    "static_checks": "static_assert(sizeof(double) == 8, \"doubles\");",
 }
+# Snippets checked as objects of compile-time checks (--compile-time-checks).
+_COMPILE_TIME = {"static_checks", "zmm_in_checks"}
+_SNIPPETS["zmm_in_checks"] = _SNIPPETS["zmm_add"]
 
 # (snippet, level checked, compiled with the flags of level, namespace level,
-#  expected fault: "isa", "sym" or "" for clean)
+#  expected fault: "isa", "sym", "empty" or "" for clean)
 _CASES = [
     ("avx_add", 3, 4, 3, "isa"), ("avx_add", 4, 4, 4, ""),
     ("fma", 4, 5, 4, "isa"), ("fma", 5, 5, 5, ""),
@@ -344,6 +370,8 @@ _CASES = [
     ("clean", 5, 5, 5, ""),
     ("extern_c", 5, 5, 5, "sym"), ("weak_inline", 5, 5, 5, "sym"),
     ("clean", 5, 5, 4, "sym"),
+    ("compiled_out", 5, 5, 5, "empty"), ("data_only", 5, 5, 5, ""),
+    ("static_checks", 5, 5, 5, ""), ("zmm_in_checks", 5, 6, 5, "isa"),
 ]
 
 
@@ -372,15 +400,19 @@ def self_test(quiet):
             if err:
                 print(f"FAIL {what}: does not compile\n{err}")
                 continue
-            insns, syms = check(level, [obj])
-            got = "+".join(kind for kind, found in (("isa", insns), ("sym", syms)) if found)
+            if snippet in _COMPILE_TIME:
+                insns, syms, empty = check(level, [], compile_time_checks=[obj])
+            else:
+                insns, syms, empty = check(level, [obj])
+            got = "+".join(kind for kind, found in (("isa", insns), ("sym", syms), ("empty", empty))
+                           if found)
             if got == expect:
                 passed += 1
                 if not quiet:
                     print(f"ok   {what}: {'flagged by ' + got if got else 'accepted'}")
             else:
                 print(f"FAIL {what}: expected {expect or 'clean'}, got {got or 'clean'}")
-                report(level, [obj], insns, syms, quiet=False)
+                report(level, [obj], insns, syms, empty, quiet=False)
         print(f"self-test: {passed}/{len(_CASES)} cases behave")
         return 0 if passed == len(_CASES) else 1
     finally:
@@ -389,31 +421,46 @@ def self_test(quiet):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--level", type=int, choices=sorted(LEVEL_FEATURES))
-    parser.add_argument("--namespace", type=int, choices=sorted(LEVEL_FEATURES),
+    parser.add_argument("--levels", default=DEFAULT_TABLE, metavar="TABLE",
+                        help="the table of levels (default: %(default)s)")
+    parser.add_argument("--level", type=int)
+    parser.add_argument("--namespace", type=int,
                         help="level whose namespace the symbols must be in (default: --level)")
     parser.add_argument("--quiet", action="store_true", help="print nothing when clean")
+    parser.add_argument("--compile-time-checks", nargs="+", action="extend", default=[], metavar="OBJ",
+                        help="objects of compile-time checks, which may define nothing")
     parser.add_argument("--self-test", action="store_true",
                         help="compile small snippets and check the checker")
     parser.add_argument("objects", nargs="*", metavar="OBJ")
     args = parser.parse_args()
+    try:
+        table = read_levels(args.levels)
+    except (OSError, ValueError, KeyError) as e:
+        parser.error(f"cannot read the table of levels {args.levels}: {e}")
+    for code, (features, flags) in table.items():
+        LEVEL_FEATURES[code] = features
+        _FLAGS[code] = flags
+    for given in (args.level, args.namespace):
+        if given is not None and given not in LEVEL_FEATURES:
+            parser.error(f"unknown level {given} (the table has {sorted(LEVEL_FEATURES)})")
     for tool in ("objdump", "nm"):
         if not shutil.which(tool):
             print(f"check_level_isa: {tool} not found", file=sys.stderr)
             return 2
     if args.self_test:
         return self_test(args.quiet)
-    if args.level is None or not args.objects:
+    if args.level is None or not (args.objects or args.compile_time_checks):
         parser.error("--level N and at least one object are required")
-    missing = [o for o in args.objects if not os.path.isfile(o)]
+    missing = [o for o in args.objects + args.compile_time_checks if not os.path.isfile(o)]
     if missing:
         parser.error(f"no such object: {', '.join(missing)}")
     try:
-        insns, syms = check(args.level, args.objects, args.namespace)
+        insns, syms, empty = check(args.level, args.objects, args.namespace, args.compile_time_checks)
     except RuntimeError as e:
         print(f"check_level_isa: {e}", file=sys.stderr)
         return 2
-    return report(args.level, args.objects, insns, syms, args.quiet, ns_level=args.namespace)
+    return report(args.level, args.objects + args.compile_time_checks, insns, syms, empty, args.quiet,
+                  ns_level=args.namespace)
 
 
 if __name__ == "__main__":

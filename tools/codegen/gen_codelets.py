@@ -13,9 +13,12 @@ With --vectors, writes instead one per-level test source that runs every
 member of the families on fixed inputs and compares its outputs bit for bit
 with the network evaluated in Python.
 
-Usage: gen_codelets.py OUTPUT_DIR [FAMILY...]
-       gen_codelets.py --vectors OUTPUT_FILE [FAMILY...]
-       gen_codelets.py --list
+The levels and their facts come from the table of levels the build uses,
+given with --levels (default: src/level/levels.json of this repository).
+
+Usage: gen_codelets.py [--levels TABLE] OUTPUT_DIR [FAMILY...]
+       gen_codelets.py [--levels TABLE] --vectors OUTPUT_FILE [FAMILY...]
+       gen_codelets.py [--levels TABLE] --list
 """
 
 import os
@@ -23,6 +26,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from pelx_codegen import levels as level_table  # noqa: E402
 from pelx_codegen.dft_check import self_check  # noqa: E402
 from pelx_codegen.emit_cpp import emit_family, emit_lane_family  # noqa: E402
 from pelx_codegen.families import probe, real_radix, small, sse_real  # noqa: E402
@@ -90,6 +94,12 @@ def write_vectors(fams, path, wanted):
 
 
 def main(argv):
+    if argv[1:2] == ["--levels"]:
+        if len(argv) < 3:
+            print(__doc__, file=sys.stderr)
+            return 2
+        level_table.use_table(argv[2])
+        argv = argv[:1] + argv[3:]
     fams = all_families()
     if argv[1:] == ["--list"]:
         for name in sorted(fams):

@@ -16,7 +16,8 @@ from pelx_codegen.constants import Constant, ConstantError, Formula  # noqa: E40
 from pelx_codegen.dft_check import self_check  # noqa: E402
 from pelx_codegen.families import real_radix_nets, real_radix_nets_odd_b, small, sse_real  # noqa: E402
 from pelx_codegen.frames import complex_element, make_net, store_complex  # noqa: E402
-from pelx_codegen.netlist import LEVELS, NetError, check, evaluate, same_ops  # noqa: E402
+from pelx_codegen import levels  # noqa: E402
+from pelx_codegen.netlist import NetError, check, evaluate, same_ops  # noqa: E402
 from pelx_codegen.rounding import bits, fused, round_exact, round_to  # noqa: E402
 from fractions import Fraction  # noqa: E402
 
@@ -96,7 +97,7 @@ def _net_n2():
 
 class Checker(unittest.TestCase):
     def test_valid_network_passes_at_every_level(self):
-        for level in LEVELS:
+        for level in levels.codes():
             check(_net_n2(), level)
 
     def test_load_after_first_store_refused(self):
@@ -1334,6 +1335,63 @@ class RealRadixEmission(unittest.TestCase):
         with tempfile.TemporaryDirectory() as d:
             self.assertEqual(gen_codelets.main(["gen", d, "m1d_real_radix_nets", "cdl_fw_split_n4"]), 0)
             self.assertEqual(sorted(os.listdir(d)), ["cdl_fw_split_n4.cpp", "m1d_real_radix_nets.h"])
+
+
+class LevelTable(unittest.TestCase):
+    """The levels, their evaluation forms and the families' levels come from
+    the build's table of levels, whose facts decide them."""
+
+    def test_facts_of_the_table_give_the_forms_and_families(self):
+        from pelx_codegen.families import probe, real_radix
+        from pelx_codegen.netlist import forms_of_levels
+        from pelx_codegen.vectors import level_facts
+
+        self.assertEqual(levels.codes(), (0, 2, 3, 4, 5, 6, 7))
+        self.assertEqual(
+            forms_of_levels(),
+            {0: "unfused", 2: "unfused", 3: "unfused", 4: "unfused", 5: "fma_c", 6: "fma_s", 7: "fma_s"},
+        )
+        self.assertEqual({form: real_radix_nets.levels_of_form(form) for form in real_radix_nets.FORMS},
+                         {"unfused": (4,), "fma_c": (5,), "fma_m": (6,), "fma_s": (7,)})
+        cases = [  # (family, its levels)
+            ("cdl_fw_c2c_n1", small.families(), (0, 2, 3, 4, 5, 6, 7)),
+            ("cdl_fw_split_n4", small.families(), (0, 2, 3, 4, 5)),
+            ("md_sse_codelets", sse_real.families(), (0, 2, 3)),
+            (real_radix.FAMILY, real_radix.families(), (4, 5, 6, 7)),
+            ("cdl_probe_forms", probe.families(), (0, 2, 3, 4, 5, 6, 7)),
+        ]
+        for name, families, want in cases:
+            self.assertEqual(families[name][0], want, name)
+        self.assertEqual([(level_facts(c).lanes("d"), level_facts(c).lanes("s")) for c in (3, 4, 5, 6, 7)],
+                         [(2, 4), (4, 8), (4, 8), (8, 16), (8, 16)])
+
+    def test_generator_reads_the_table_it_is_given(self):
+        # Level 2 given FMA in a copy of the table: it takes the fused form of
+        # AVX2, so the probe members group it with level 5.
+        import json
+
+        with open(levels.DEFAULT_TABLE) as f:
+            table = json.load(f)
+        for row in table["levels"]:
+            if row["code"] == 2:
+                row["isa"].append("FMA")
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "levels.json")
+            with open(path, "w") as f:
+                json.dump(table, f)
+            try:
+                self.assertEqual(gen_codelets.main(["gen", "--levels", path, d, "cdl_probe_forms"]), 0)
+            finally:
+                levels.use_table(levels.DEFAULT_TABLE)
+            with open(os.path.join(d, "cdl_probe_forms.cpp")) as f:
+                text = f.read()
+        self.assertIn("#if PELX_LEVEL == 0 || PELX_LEVEL == 3 || PELX_LEVEL == 4\n", text)
+        self.assertIn("#elif PELX_LEVEL == 2 || PELX_LEVEL == 5\n", text)
+        self.assertEqual(levels.level(2).fma, False)
+
+    def test_unknown_level_refused(self):
+        with self.assertRaises(NetError):
+            check(_net_n2(), 1)
 
 
 if __name__ == "__main__":

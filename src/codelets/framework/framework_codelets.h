@@ -1,6 +1,6 @@
 // The framework codelets built so far (per-level header); the stand-ins of
 // framework_standins.h fill the other entries of the codelet tables
-// (codelet_tables.h).
+// (src/primitive/codelet_tables.h, the row tables in level_api.h).
 //
 // Generated members (tools/codegen, one source per family, compiled per
 // level), declared for every level in level_api.h: lengths 1 and 2 of each
@@ -10,6 +10,6 @@
 // AVX-512 levels fill those slots from the power-of-two split family.
 #pragma once
 
-#include "src/codelets/framework/codelet_tables.h"
 #include "src/codelets/framework/level_api.h"
 #include "src/level/level.h"
+#include "src/primitive/codelet_tables.h"

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <utility>
 
-#include "src/codelets/framework/codelet_tables.h"
 #include "src/codelets/framework/framework_codelets.h"
 #include "src/codelets/framework/framework_standins.h"
+#include "src/primitive/codelet_tables.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -19,7 +19,7 @@ namespace sti = framework_standin;
 template <class T>
 struct Generated;
 
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
 #define PELX_FRAMEWORK_SPLIT_N4(p)                                            \
   static constexpr auto split_n4_fwd = cdl_fw_split_n4_fwd_##p;               \
   static constexpr auto split_n4_bwd = cdl_fw_split_n4_bwd_##p;               \
@@ -84,7 +84,7 @@ constexpr typename FrameworkCodeletTypes<T>::Split split_member() {
     return Generated<T>::split_n1;
   } else if constexpr (N == 2) {
     return Generated<T>::split_n2;
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
   } else if constexpr (N == 4) {
     return Sign < 0 ? Generated<T>::split_n4_fwd : Generated<T>::split_n4_bwd;
 #endif
@@ -100,7 +100,7 @@ constexpr typename FrameworkCodeletTypes<T>::SplitScaled split_scaled_member() {
     return Generated<T>::split_n1_scaled;
   } else if constexpr (N == 2) {
     return Generated<T>::split_n2_scaled;
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
   } else if constexpr (N == 4) {
     return Sign < 0 ? Generated<T>::split_n4_fwd_scaled : Generated<T>::split_n4_bwd_scaled;
 #endif
@@ -155,7 +155,7 @@ constexpr Pow2CodeletTable<T, NC> make_pow2(std::index_sequence<K...>, std::inde
           {r_scaled_member<T, 1 << R, 1>()...},      {r_member<T, 1 << R, 1>()...}};
 }
 
-#if PELX_LEVEL >= 2
+#if !PELX_LEVEL_IS_SSE2
 // Entry N of a row table: the plain member of length N for N = 1 .. 16 and
 // 32, none for the others.
 constexpr bool is_row_length(int n) { return (n >= 1 && n <= 16) || n == 32; }
@@ -180,7 +180,7 @@ const Pow2CodeletTableS pow2_codelets_s =
     make_pow2<float, kPow2CodeletCountS>(std::make_index_sequence<kPow2CodeletCountS>(),
                                          std::make_index_sequence<Pow2CodeletTableS::kRealOrders>());
 
-#if PELX_LEVEL >= 2
+#if !PELX_LEVEL_IS_SSE2
 const CodeletTable<double> codelet_rows_c2c_fwd_d = make_rows_c2c<double, -1>(std::make_index_sequence<33>());
 const CodeletTable<double> codelet_rows_c2c_bwd_d = make_rows_c2c<double, 1>(std::make_index_sequence<33>());
 const CodeletTable<float> codelet_rows_c2c_fwd_s = make_rows_c2c<float, -1>(std::make_index_sequence<33>());

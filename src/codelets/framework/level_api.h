@@ -5,8 +5,8 @@
 // with its definition fails to build.
 #pragma once
 
-#include "src/codelets/framework/codelet_table_types.h"
 #include "src/level/levels.h"
+#include "src/primitive/codelet_table_types.h"
 
 #define PELX_DECLARE_FRAMEWORK_N12(T, p)                                                          \
   void cdl_fw_c2c_n1_##p(const T* in, T* out);                                                    \

@@ -21,7 +21,7 @@
 // Interleaved output writes the (real, imaginary) pairs of the active lanes
 // in lane order and nothing after them (store_interleaved_first).
 #include "m1d_real_radix_nets.h"
-#include "src/codelets/real_radix.h"
+#include "src/codelets/real_radix/real_radix.h"
 #include "src/simd/mask.h"
 #include "src/simd/shuffle.h"
 #include "src/simd/vec.h"
@@ -45,13 +45,13 @@ struct Access {
 
   PELX_RR_INLINE Vec<T> load(const T* p) const {
     if constexpr (Full) {
-#if PELX_LEVEL == 4
+#if PELX_LEVEL_IS_AVX
       return load_halves<Vec<T>>(p);
 #else
       return Vec<T>::load(p);
 #endif
     } else {
-#if PELX_LEVEL == 7
+#if PELX_HAS_AVX512VL
       if (2 * lanes <= W) return load_first_lower<Vec<T>>(p, lanes);
 #endif
       return load_first<Vec<T>>(p, lanes);
@@ -60,13 +60,13 @@ struct Access {
 
   PELX_RR_INLINE void store(Vec<T> v, T* p) const {
     if constexpr (Full) {
-#if PELX_LEVEL == 4
+#if PELX_LEVEL_IS_AVX
       store_halves(v, p);
 #else
       v.store(p);
 #endif
     } else {
-#if PELX_LEVEL == 7
+#if PELX_HAS_AVX512VL
       if (2 * lanes <= W) {
         store_first_lower(v, p, lanes);
         return;
@@ -116,7 +116,7 @@ template <class T>
 PELX_RR_INLINE int active_lanes(int64_t lane_pairs) {
   constexpr int W = kRealBatchLanes<T>;
   if (lane_pairs >= W / 2) return -1;
-#if PELX_LEVEL >= 6
+#if PELX_MASKED_TAILS
   return lane_pairs < 1 ? 0 : static_cast<int>(2 * lane_pairs);
 #else
   return lane_pairs < 1 ? -1 : static_cast<int>(2 * lane_pairs);

@@ -6,9 +6,9 @@ set(PELX_REAL_RADIX_GENERATED_DIR "${PROJECT_BINARY_DIR}/generated/codelets/real
 set(PELX_REAL_RADIX_NETS "${PELX_REAL_RADIX_GENERATED_DIR}/m1d_real_radix_nets.h")
 add_custom_command(
   OUTPUT "${PELX_REAL_RADIX_NETS}"
-  COMMAND Python3::Interpreter "${PELX_CODEGEN_DIR}/gen_codelets.py" "${PELX_REAL_RADIX_GENERATED_DIR}"
-          m1d_real_radix_nets
-  DEPENDS ${PELX_CODEGEN_SCRIPTS}
+  COMMAND Python3::Interpreter "${PELX_CODEGEN_DIR}/gen_codelets.py" --levels "${PELX_LEVEL_TABLE}"
+          "${PELX_REAL_RADIX_GENERATED_DIR}" m1d_real_radix_nets
+  DEPENDS ${PELX_CODEGEN_SCRIPTS} "${PELX_LEVEL_TABLE}"
   COMMENT "Generating the networks of the real batch radix codelets"
   VERBATIM)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/real_radix_codelets.cpp PROPERTIES

@@ -4,9 +4,9 @@
 set(PELX_SSE_CODELETS_GENERATED "${PELX_FRAMEWORK_GENERATED_DIR}/md_sse_codelets.cpp")
 add_custom_command(
   OUTPUT "${PELX_SSE_CODELETS_GENERATED}"
-  COMMAND Python3::Interpreter "${PELX_CODEGEN_DIR}/gen_codelets.py" "${PELX_FRAMEWORK_GENERATED_DIR}"
-          md_sse_codelets
-  DEPENDS ${PELX_CODEGEN_SCRIPTS}
+  COMMAND Python3::Interpreter "${PELX_CODEGEN_DIR}/gen_codelets.py" --levels "${PELX_LEVEL_TABLE}"
+          "${PELX_FRAMEWORK_GENERATED_DIR}" md_sse_codelets
+  DEPENDS ${PELX_CODEGEN_SCRIPTS} "${PELX_LEVEL_TABLE}"
   COMMENT "Generating the codelets of the SSE levels"
   VERBATIM)
 set(PELX_CODELETS_SSE_REAL_SOURCES  # levels 0 2 3

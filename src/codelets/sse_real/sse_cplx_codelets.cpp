@@ -5,12 +5,11 @@
 // md_sse_codelets.
 #include "src/codelets/framework/level_api.h"
 #include "src/codelets/level_api.h"
-#include "src/codelets/small_complex.h"
+#include "src/codelets/sse_real/sse_codelets.h"
 #include "src/codelets/sse_real/sse_frame.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
-#if PELX_LEVEL <= 3
 // Generated (md_sse_codelets).
 void md_sse_cplx_net_n4_fwd_s(const float* in, float* out);
 void md_sse_cplx_net_n4_bwd_s(const float* in, float* out);
@@ -27,6 +26,5 @@ int32_t md_sse_cplx_codelet_n4_fwd_s(void* in, void* out, Descriptor* node, void
 int32_t md_sse_cplx_codelet_n4_bwd_s(void* in, void* out, Descriptor* node, void*) {
   return sse_cplx_single<4>(in, out, node->applied_bwd_scale_f, md_sse_cplx_net_n4_bwd_s);
 }
-#endif
 
 }  // namespace pelx::PELX_LEVEL_NS

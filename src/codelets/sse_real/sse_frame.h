@@ -21,7 +21,7 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-#if PELX_LEVEL <= 3
+#if PELX_FAMILY_SSE
 
 struct PackedSide {
   int64_t shift;  // pairs at 2k - shift

@@ -1,6 +1,6 @@
 // The real codelet of a length and direction, by precision (the SSE levels).
 #include "src/codelets/level_api.h"
-#include "src/codelets/small_real.h"
+#include "src/codelets/sse_real/sse_codelets.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

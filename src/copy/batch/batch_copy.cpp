@@ -10,7 +10,7 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
 namespace {
 
 bool aligned16(const void* a, const void* b) {
@@ -57,7 +57,7 @@ void batch(int64_t n, int64_t count, const T* buffer, int64_t buffer_distance, c
            int64_t distance) {
   T* b = const_cast<T*>(buffer);
   T* d = const_cast<T*>(data);
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
   if (block_handoff(n, buffer_distance, distance, b, d) && run_block_kernel<Gather>(count, d, &stride, &n, b))
     return;
 #endif

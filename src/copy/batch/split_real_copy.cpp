@@ -39,7 +39,7 @@ void copy_split_scatter_s(int64_t n, int64_t count, const float* buf_re, const f
   split_copy<false>(n, count, buf_re, buf_im, buf_dist, data_re, data_im, stride, dist);
 }
 
-#if PELX_LEVEL >= 5
+#if PELX_HAS_AVX2
 // A complex double off the 16-byte grid moves alone as two 8-byte halves.
 void copy_real_gather_d(int64_t n, int64_t count, double* buffer, int64_t buffer_distance, const double* src,
                         int64_t stride, int64_t distance) {

@@ -33,7 +33,7 @@ void copy_block_gather16_s(const float* src, const int64_t* stride, const int64_
   block<true, 8, 16>(src, stride, n, buffer);
 }
 
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
 void copy_block_scatter4_d(double* dst, const int64_t* stride, const int64_t* n, const double* buffer) {
   block<false, 16, 4>(dst, stride, n, buffer);
 }
@@ -48,7 +48,7 @@ void copy_block_scatter16_s(float* dst, const int64_t* stride, const int64_t* n,
 }
 #endif
 
-#if PELX_LEVEL == 4 || PELX_LEVEL == 5
+#if PELX_FAMILY_AVX
 // The source rows are the buffer rows of a four-vector scatter of eight
 // elements; the destination rows its runs.
 void copy_transpose_tile4x8_s(const float* source, int64_t source_distance, float* destination,

@@ -135,7 +135,7 @@ Tiling plan_tiles(uint64_t m, uint64_t lda, uint64_t ldb) {
     if (E * lda * ps % 32768 == 0 && 8 * ps < h) h = 8 * ps;
     return h;
   };
-  if constexpr (kLevel == 3) {
+  if constexpr (PELX_LEVEL_IS_SSE42) {
     // Row blocks of page height over all columns, no streaming.
     return {sizeof(T) == 8 ? page_height(4, 58) : page_height(8, 54), ~uint64_t{0}, false};
   } else {
@@ -146,7 +146,7 @@ Tiling plan_tiles(uint64_t m, uint64_t lda, uint64_t ldb) {
       // The size code looks at the low 32 bits of the product only, read as
       // a signed number (AVX2 and AVX-512; the AVX level takes the product).
       const uint64_t s =
-          kLevel >= 5 ? static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(p))) : p;
+          PELX_HAS_AVX2 ? static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(p))) : p;
       if (s < k16M) return {16, w, false};
       if (s > k16M) return {16, w, m >= 64};
       uint64_t h = page_height(4, 58);
@@ -155,7 +155,7 @@ Tiling plan_tiles(uint64_t m, uint64_t lda, uint64_t ldb) {
       return {h, w, false};
     } else {
       const bool big = p > k16M || (p == k16M && ldb > 128 && m >= 64);
-      return {big ? 16u : 8u, w, big && kLevel <= 5 && ldb % 4 == 0};
+      return {big ? 16u : 8u, w, big && !PELX_FAMILY_AVX512 && ldb % 4 == 0};
     }
   }
 }
@@ -213,10 +213,10 @@ void transpose_unit(uint64_t m, uint64_t n, const T* src, int64_t lda, T* dst, i
       move(at(dst, static_cast<int64_t>(i)), at(src, static_cast<int64_t>(i) * lda));
     return;
   }
-  constexpr int R = kLevel == 3 ? 1 : kRegBlock<T>;
+  constexpr int R = PELX_LEVEL_IS_SSE42 ? 1 : kRegBlock<T>;
   // Small matrices and destinations off the register alignment: every
   // source column gathered into its destination row.
-  if (kLevel >= 4 && (m <= 4 || reinterpret_cast<uintptr_t>(dst) % kVectorBytes != 0)) {
+  if (!PELX_FAMILY_SSE && (m <= 4 || reinterpret_cast<uintptr_t>(dst) % kVectorBytes != 0)) {
     tile<T, 1>(m, n, src, lda, dst, ldb, false);
     return;
   }
@@ -254,7 +254,7 @@ void kernel_t(uint64_t m, uint64_t n, Cx<T> a, const T* src, T* dst, View<T> v) 
   constexpr Fuse G = kFuseOf<T>;
   if (!is_one(a)) {
     transpose_rec<Op::kScale, G, G, Fuse::kXr>(m, n, a, src, dst, v);
-  } else if (kLevel <= 2 || v.sa != 1 || v.sb != 1 || v.lda == 0) {
+  } else if (PELX_LEVEL_IS_SSE2 || PELX_LEVEL_IS_SSSE3 || v.sa != 1 || v.sb != 1 || v.lda == 0) {
     transpose_rec<Op::kMove, G, G, G>(m, n, a, src, dst, v);
   } else {
     transpose_unit(m, n, src, v.lda, dst, v.ldb);

@@ -72,6 +72,9 @@ struct HugePlan {
        smallest odd multiple of 4 (double) or 8 (single) elements not below n. */  \
     int64_t huge_padded_d(int64_t n);                                              \
     int64_t huge_padded_s(int64_t n);                                              \
+    /* The node's part of a route description: the split, the route and the        \
+       sub-descriptors' routes. */                                                 \
+    void huge_describe(const Descriptor* node, RouteText* text);                   \
   }
 
 PELX_FOR_EACH_LEVEL(PELX_DECLARE_HUGE_LEVEL)

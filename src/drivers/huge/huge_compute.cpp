@@ -38,6 +38,7 @@
 #include "src/drivers/huge/huge_api.h"
 #include "src/drivers/huge/huge_traits.h"
 #include "src/drivers/level_api.h"
+#include "src/service/route_text.h"
 #include "src/service/service_context.h"
 #include "src/simd/shuffle.h"
 #include "src/simd/slots.h"
@@ -46,6 +47,9 @@
 namespace pelx::PELX_LEVEL_NS {
 
 namespace {
+
+// The route of a call (A, B or C above).
+char route_of(const HugePlan& p, bool in_place) { return p.avoid == 0 ? 'A' : in_place ? 'C' : 'B'; }
 
 // ---- the twiddle kernel ----
 
@@ -315,7 +319,7 @@ struct Huge {
     const T* w0 = static_cast<const T*>(p.twiddles) + 2 * P::kMirrors;
     const DimComputeFn col_fn = entry_of(p.col_desc), row_fn = entry_of(p.row_desc);
     const int64_t col_bytes = work_bytes_of(p.col_desc), row_bytes = work_bytes_of(p.row_desc);
-    const char route = p.avoid == 0 ? 'A' : in_place ? 'C' : 'B';
+    const char route = route_of(p, in_place);
 
     // Every buffer first.
     if (route == 'A' && !take_work(h)) return PELX_STATUS_NO_MEMORY;
@@ -359,6 +363,33 @@ int32_t huge_compute_fwd_s(void* in, void* out, Descriptor* node, void*) {
 }
 int32_t huge_compute_bwd_s(void* in, void* out, Descriptor* node, void*) {
   return Huge<float, false>::compute(in, out, node);
+}
+
+// ---- route description ----
+
+void huge_describe(const Descriptor* node, RouteText* text) {
+  const auto* p = static_cast<const HugePlan*>(node->huge_plan);
+  if (p == nullptr) {
+    text->line("huge-length path without a plan");
+    return;
+  }
+  const char route = route_of(*p, node->placement == PELX_PLACE_INPLACE);
+  text->line("huge-length path: %lld = n1 %lld x n2 %lld, route %c (%s)",
+             static_cast<long long>(node->first_length), static_cast<long long>(p->n1),
+             static_cast<long long>(p->n2), route,
+             route == 'A'   ? "work matrix"
+             : route == 'B' ? "workspace avoided, through the output"
+                            : "workspace avoided, in place after an in-place transposition");
+  text->enter();
+  text->line("columns: sub-descriptor of n1 = %lld", static_cast<long long>(p->n1));
+  text->descriptor(p->col_desc);
+  if (p->row_desc == p->col_desc) {
+    text->line("rows: the columns' sub-descriptor (n1 = n2)");
+  } else {
+    text->line("rows: sub-descriptor of n2 = %lld", static_cast<long long>(p->n2));
+    text->descriptor(p->row_desc);
+  }
+  text->leave();
 }
 
 }  // namespace pelx::PELX_LEVEL_NS

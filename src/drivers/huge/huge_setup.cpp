@@ -14,9 +14,9 @@
 #include <new>
 
 #include "src/descriptor/descriptor_slots.h"
+#include "src/descriptor/level_api.h"
 #include "src/drivers/huge/huge_api.h"
 #include "src/drivers/huge/huge_traits.h"
-#include "src/interface/level_api.h"
 #include "src/service/service_context.h"
 
 namespace pelx::PELX_LEVEL_NS {

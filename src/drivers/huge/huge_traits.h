@@ -80,7 +80,7 @@ constexpr int64_t huge_padded(int64_t n) {
 
 template <class T>
 struct HugeLevel {
-  static constexpr bool kSplitForm = PELX_LEVEL >= 5;
+  static constexpr bool kSplitForm = PELX_HAS_AVX2;
   static constexpr bool kFuse = kHasFma;
   static constexpr int64_t kBlock = (kSplitForm ? 32 : 8) * static_cast<int64_t>(sizeof(double) / sizeof(T));
   // Complex values per vector of the twiddle kernels.

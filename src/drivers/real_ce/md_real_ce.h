@@ -1,13 +1,13 @@
 // Real multi-dimensional transforms in conjugate-even complex storage: the
 // batched rank-1 paths and the plane and column stages beneath the eight
-// complex-storage entries of md_real_api.h (one copy per level).
+// complex-storage entries of md_real_api.h (one copy per level; the names
+// are defined in ce_entries.cpp over the templates of ce_stages.h).
 // Per-level header: included by per-level sources only.
 //
 // Units: the real side counts reals, the conjugate-even side complex
 // elements (two reals), in pointers, strides and distances alike. A layout
 // is the first node of a chain of Descriptor records whose lengths, strides,
-// placement and computes describe the arrays; it may be a copy of the
-// user's chain kept in the caller's frame (a local chain).
+// placement and computes describe the arrays.
 #pragma once
 
 #include <cstdint>

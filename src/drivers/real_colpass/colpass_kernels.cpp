@@ -37,7 +37,7 @@ template <class T>
 inline constexpr int kComplexBytes = 2 * static_cast<int>(sizeof(T));
 
 // Vector gathers in the strided path: the many-core AVX-512 level.
-inline constexpr bool kColumnGathers = PELX_LEVEL == 6;
+inline constexpr bool kColumnGathers = PELX_MANY_CORE;
 
 }  // namespace
 

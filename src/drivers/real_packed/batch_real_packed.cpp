@@ -39,12 +39,12 @@ template <class T>
 int32_t block_exponent(int64_t count, int64_t n);
 template <>
 int32_t block_exponent<double>(int64_t count, int64_t n) {
-  if constexpr (PELX_LEVEL >= 4) return 3;
+  if constexpr (!PELX_FAMILY_SSE) return 3;
   return count > 16384 || n > 32 ? 3 : 2;
 }
 template <>
 int32_t block_exponent<float>(int64_t count, int64_t n) {
-  if constexpr (PELX_LEVEL >= 4) return 4;
+  if constexpr (!PELX_FAMILY_SSE) return 4;
   return count < 64 || (count <= 32768 && n <= 32) ? 3 : 4;
 }
 

@@ -33,7 +33,7 @@ struct PackedEntry<double> {
   static constexpr auto kStageFwd = drv_exec_2d_packed_fwd_r_d;
   static constexpr auto kStageBwd = drv_exec_2d_packed_bwd_r_d;
   // Spare values after a staged forward row.
-  static constexpr int64_t kForwardMargin = PELX_LEVEL >= 4 ? 4096 : 256;
+  static constexpr int64_t kForwardMargin = !PELX_FAMILY_SSE ? 4096 : 256;
   // A staged in-place backward row goes back as its n reals only.
   static constexpr bool kInPlaceBackwardWritesRow = false;
 };

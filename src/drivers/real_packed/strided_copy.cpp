@@ -22,7 +22,7 @@ namespace {
 // form one interleaved group.
 template <class T>
 bool tiles_serve(int64_t n, int64_t count, int64_t distance) {
-  if constexpr (PELX_LEVEL >= 5 && sizeof(T) == sizeof(double)) {
+  if constexpr (PELX_HAS_AVX2 && sizeof(T) == sizeof(double)) {
     return distance == 1 && count > 1 && (n > count ? n % 4 == 0 : count % 4 == 0);
   } else {
     return false;

@@ -26,7 +26,7 @@
 // lane order happens only there.
 #include <math.h>
 
-#include "src/codelets/real_radix.h"
+#include "src/codelets/real_radix/real_radix.h"
 #include "src/methods1d/m1d_protocol.h"
 #include "src/service/service_context.h"
 #include "src/simd/shuffle.h"
@@ -388,11 +388,25 @@ int32_t m1d_real_batch_uncommit(const BackendEntry* self, Descriptor* d) {
   return m1d_uncommit<RealBatch<T>>(self, d);
 }
 
+// ---- route description ----
+
+template <class T>
+void m1d_real_batch_describe(const BackendEntry*, const Descriptor* d, RouteText* text) {
+  const auto* p = static_cast<const RealBatchPlan*>(d->backend_state);
+  text->line(
+      "half length %lld = %lld x %lld: radix-A codelet slot %lld, radix-B codelet slot %lld of "
+      "m1d_real_radix_table_%c, %lld transforms, %d a block",
+      static_cast<long long>(p->half_length), static_cast<long long>(p->factor_a),
+      static_cast<long long>(p->factor_b), static_cast<long long>(p->factor_a),
+      static_cast<long long>(p->factor_b), sizeof(T) == 8 ? 'd' : 's',
+      static_cast<long long>(p->transform_count), kLanes<T>);
+}
+
 }  // namespace
 
-const BackendEntry m1d_real_batch_entry_d = {m1d_real_batch_try_commit<double>,
-                                             m1d_real_batch_uncommit<double>};
-const BackendEntry m1d_real_batch_entry_s = {m1d_real_batch_try_commit<float>,
-                                             m1d_real_batch_uncommit<float>};
+const BackendEntry m1d_real_batch_entry_d = {
+    m1d_real_batch_try_commit<double>, m1d_real_batch_uncommit<double>, m1d_real_batch_describe<double>};
+const BackendEntry m1d_real_batch_entry_s = {m1d_real_batch_try_commit<float>, m1d_real_batch_uncommit<float>,
+                                             m1d_real_batch_describe<float>};
 
 }  // namespace pelx::PELX_LEVEL_NS

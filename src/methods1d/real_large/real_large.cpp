@@ -277,11 +277,23 @@ int32_t m1d_real_large_uncommit(const BackendEntry* self, Descriptor* d) {
   return m1d_uncommit<RealLarge<T>>(self, d);
 }
 
+// ---- route description ----
+
+template <class T>
+void m1d_real_large_describe(const BackendEntry*, const Descriptor* d, RouteText* text) {
+  const auto* p = static_cast<const RealLargePlan*>(d->backend_state);
+  text->line("complex half of %lld points, then m1d_real_large_pass", static_cast<long long>(p->h));
+  text->line("forward: fwd_sub");
+  text->descriptor(p->fwd_sub);
+  text->line("backward: bwd_sub");
+  text->descriptor(p->bwd_sub);
+}
+
 }  // namespace
 
-const BackendEntry m1d_real_large_entry_d = {m1d_real_large_try_commit<double>,
-                                             m1d_real_large_uncommit<double>};
-const BackendEntry m1d_real_large_entry_s = {m1d_real_large_try_commit<float>,
-                                             m1d_real_large_uncommit<float>};
+const BackendEntry m1d_real_large_entry_d = {
+    m1d_real_large_try_commit<double>, m1d_real_large_uncommit<double>, m1d_real_large_describe<double>};
+const BackendEntry m1d_real_large_entry_s = {m1d_real_large_try_commit<float>, m1d_real_large_uncommit<float>,
+                                             m1d_real_large_describe<float>};
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -32,9 +32,9 @@ enum class MrxForm { Sse, Avx, Avx2, Avx512 };
 
 // The butterfly form of this level's 128/256-bit kernels (the AVX-512 first
 // passes name MrxForm::Avx512).
-inline constexpr MrxForm kMrxForm = PELX_LEVEL <= 3   ? MrxForm::Sse
-                                    : PELX_LEVEL == 4 ? MrxForm::Avx
-                                                      : MrxForm::Avx2;
+inline constexpr MrxForm kMrxForm = PELX_FAMILY_SSE ? MrxForm::Sse
+                                    : !PELX_HAS_FMA ? MrxForm::Avx
+                                                    : MrxForm::Avx2;
 
 // W complex values: W real parts, W imaginary parts.
 template <class T, int W>

@@ -12,6 +12,8 @@
 #include "src/primitive/mixed_radix/level_api.h"
 #include "src/primitive/mixed_radix/mrx_kernels.h"
 #include "src/primitive/prim_spec.h"
+#include "src/service/route_text.h"
+#include "src/service/stdio.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -27,7 +29,7 @@ constexpr auto pick() {
 template <class T, bool Fwd>
 MrxFirstPassFnT<T> own_first(int32_t r) {
   switch (r) {
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
     case 9:
       return pick<Fwd, MrxFirstPass<T, 9>>();
     case 12:
@@ -64,7 +66,7 @@ MrxFirstPassFnT<T> own_first(int32_t r) {
 template <class T, bool Fwd>
 MrxSplitFirstPassFnT<T> own_split_first(int32_t r) {
   switch (r) {
-#if PELX_LEVEL < 6
+#if !PELX_FAMILY_AVX512
     case 2:
       return pick<Fwd, MrxSplitFirstPass<T, 2>>();
     case 4:
@@ -113,7 +115,7 @@ MrxTwiddlePassFnT<T> own_twiddle(int32_t r, bool split_driver) {
     default:
       break;
   }
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
   if (!split_driver) {
     switch (r) {
       case 6:
@@ -294,7 +296,7 @@ class Driver {
                                             scratch_);
       if (convert) {
         if constexpr (sizeof(T) == 4) {
-#if PELX_LEVEL < 6
+#if !PELX_FAMILY_AVX512
           mrx_interleave_quads_s(out.re, static_cast<int32_t>(n));
 #endif
         } else {
@@ -450,5 +452,64 @@ void prim_mr_exec_split_bwd(const PrimDftSpecS* spec, const float* in_re, const 
                             float* out_im, void* work) {
   exec_split<float, false>(spec, in_re, in_im, out_re, out_im, work);
 }
+
+// ---- route description ----
+
+namespace {
+
+// The plan as the drivers run it: the first pass, then the twiddle passes
+// from the deepest stage up to stage 0, each with the kernel the driver
+// picks for it (a dedicated one, else the generic kernel).
+template <class T>
+void describe(const PrimDftSpecT<T>* spec, RouteText* text) {
+  const bool split = spec->kind == PRIM_KIND_DFT_SPLIT_D || spec->kind == PRIM_KIND_DFT_SPLIT_S;
+  const PrimMrStageT<T>* st = spec->stages;
+  const int32_t d = spec->deepest_stage;
+  const int64_t n = int64_t{st[0].radix} * st[0].sub_length;
+  constexpr int64_t kLimit = MrxPrec<T>::kIterativeLimit;
+  char order[96] = {};
+  int32_t used = svc_snprintf(order, sizeof order, "%d |", st[d].sub_length);
+  for (int32_t i = d; i >= 0 && used > 0 && used < static_cast<int32_t>(sizeof order); --i)
+    used += svc_snprintf(order + used, static_cast<int32_t>(sizeof order) - used, " %d", st[i].radix);
+  text->line("mixed radix %s: %lld points, radices in run order {%s}",
+             split ? "prim_mr_exec_split_fwd" : "prim_mr_exec_c_fwd", static_cast<long long>(n), order);
+  text->enter();
+  if (d == 0) {
+    text->line("run: first pass and last pass");
+  } else if (n <= kLimit) {
+    text->line("run: one iterative sequence (%lld <= iterative limit %lld)", static_cast<long long>(n),
+               static_cast<long long>(kLimit));
+  } else {
+    text->line("run: depth first (%lld > iterative limit %lld)", static_cast<long long>(n),
+               static_cast<long long>(kLimit));
+  }
+  const int32_t first = st[d].sub_length;
+  const bool own_first_kernel =
+      split ? own_split_first<T, true>(first) != nullptr : own_first<T, true>(first) != nullptr;
+  text->line("first pass: radix %d, %s%s", first,
+             own_first_kernel ? (split ? "MrxSplitFirstPass" : "MrxFirstPass")
+                              : (split ? "MrxGenericSplitFirstPass" : "MrxGenericFirstPass"),
+             own_first_kernel ? "" : " (generic)");
+  for (int32_t i = d; i >= 0; --i) {
+    const int32_t r = st[i].radix;
+    const char* kernel;
+    bool own;
+    if (i == 0 && split) {
+      own = own_split_last<T, true>(r) != nullptr;
+      kernel = own ? "MrxSplitLastPass" : "MrxGenericSplitLastPass";
+    } else {
+      own = own_twiddle<T, true>(r, split) != nullptr;
+      kernel = own ? "MrxTwiddlePass" : "MrxGenericTwiddlePass";
+    }
+    text->line("stage %d: radix %d, legs %d, %s%s%s", i, r, st[i].sub_length, kernel, own ? "" : " (generic)",
+               i == 0 ? ", writes the output" : "");
+  }
+  text->leave();
+}
+
+}  // namespace
+
+void prim_mr_describe(const PrimDftSpec* spec, RouteText* text) { describe<double>(spec, text); }
+void prim_mr_describe(const PrimDftSpecS* spec, RouteText* text) { describe<float>(spec, text); }
 
 }  // namespace pelx::PELX_LEVEL_NS

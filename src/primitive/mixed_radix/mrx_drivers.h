@@ -7,6 +7,7 @@
 
 #include "src/level/level.h"
 #include "src/primitive/prim_spec.h"
+#include "src/service/route_text.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -24,5 +25,10 @@ void prim_mr_exec_split_fwd(const PrimDftSpecS* spec, const float* in_re, const 
                             float* out_im, void* work);
 void prim_mr_exec_split_bwd(const PrimDftSpecS* spec, const float* in_re, const float* in_im, float* out_re,
                             float* out_im, void* work);
+
+// The plan's part of a route description: radices in run order, how the
+// drivers run it, and the kernel of every pass.
+void prim_mr_describe(const PrimDftSpec* spec, RouteText* text);
+void prim_mr_describe(const PrimDftSpecS* spec, RouteText* text);
 
 }  // namespace pelx::PELX_LEVEL_NS

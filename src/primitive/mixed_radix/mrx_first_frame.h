@@ -27,7 +27,7 @@
 #include "src/primitive/mixed_radix/mrx_kernels.h"
 #include "src/simd/shuffle.h"
 
-#if PELX_LEVEL < 6
+#if !PELX_FAMILY_AVX512
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -182,4 +182,4 @@ inline void groups(const Src& src, int64_t stride, T* out, int32_t l, int32_t ng
 
 }  // namespace pelx::PELX_LEVEL_NS
 
-#endif  // PELX_LEVEL < 6
+#endif  // !PELX_FAMILY_AVX512

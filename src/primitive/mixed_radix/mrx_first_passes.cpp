@@ -15,8 +15,6 @@
 
 #include "src/primitive/mixed_radix/mrx_first_frame.h"
 
-#if PELX_LEVEL < 6
-
 namespace pelx::PELX_LEVEL_NS {
 
 namespace {
@@ -124,5 +122,3 @@ template struct MrxFirstPass<double, 16>;
 template struct MrxFirstPass<float, 16>;
 
 }  // namespace pelx::PELX_LEVEL_NS
-
-#endif  // PELX_LEVEL < 6

@@ -42,8 +42,6 @@
 #include "src/simd/shuffle.h"
 #include "src/simd/slots.h"
 
-#if PELX_LEVEL >= 6
-
 namespace pelx::PELX_LEVEL_NS {
 
 namespace {
@@ -253,5 +251,3 @@ PELX_MRX_FIRST_PASS_512(float, 16)
 #undef PELX_MRX_FIRST_PASS_512
 
 }  // namespace pelx::PELX_LEVEL_NS
-
-#endif  // PELX_LEVEL >= 6

@@ -52,7 +52,7 @@ class MrxExponentWalk {
         r2_(2 * r) {}
   const T* entry() const { return roots_ + g_; }
   void next() {
-    if constexpr (PELX_LEVEL < 6) {
+    if constexpr (!PELX_FAMILY_AVX512) {
       g_ = step_[(g_ + dq_) >> 1];
     } else {
       g_ += dq_;

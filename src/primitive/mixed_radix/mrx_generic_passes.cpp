@@ -42,7 +42,7 @@ struct ToSplit {
   T* im;
 };
 
-#if PELX_LEVEL < 6
+#if !PELX_FAMILY_AVX512
 bool aligned16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15) == 0; }
 
 template <bool Aligned, class Vec>
@@ -446,7 +446,7 @@ template struct MrxGenericTwiddlePass<float>;
 template struct MrxGenericSplitLastPass<double>;
 template struct MrxGenericSplitLastPass<float>;
 
-#if PELX_LEVEL < 6
+#if !PELX_FAMILY_AVX512
 // QuadSplitBlocks {re0..re3, im0..im3} to interleaved {re0, im0, ..., re3,
 // im3} in place: bit moves only. The 128-bit levels convert one block a
 // step, aligned or not; the 256-bit levels two blocks a step, then the
@@ -464,7 +464,7 @@ void mrx_interleave_quads_s(float* data, int32_t n) {
     unpack_lo(re, im).store_bytes(block);
     unpack_hi(re, im).store_bytes(block + 4);
   };
-#if PELX_LEVEL >= 4
+#if PELX_FAMILY_AVX
   {
     using V8 = V<float, 8>;
     int64_t e = 0;

@@ -38,13 +38,13 @@ template <class T>
 struct MrxPrec;
 template <>
 struct MrxPrec<double> {
-  static constexpr int64_t kWidth = PELX_LEVEL < 6 ? 2 : 1;
+  static constexpr int64_t kWidth = !PELX_FAMILY_AVX512 ? 2 : 1;
   // Blocks above this many points run depth first.
-  static constexpr int64_t kIterativeLimit = PELX_LEVEL >= 6 ? 2000 : 500;
+  static constexpr int64_t kIterativeLimit = PELX_FAMILY_AVX512 ? 2000 : 500;
 };
 template <>
 struct MrxPrec<float> {
-  static constexpr int64_t kWidth = PELX_LEVEL < 6 ? 4 : 1;
+  static constexpr int64_t kWidth = !PELX_FAMILY_AVX512 ? 4 : 1;
   static constexpr int64_t kIterativeLimit = 2000;
 };
 
@@ -77,7 +77,7 @@ enum class MrxTwiddleForm : int32_t {
 template <class T = double>
 constexpr MrxTwiddleForm mrx_twiddle_form(int32_t r, int64_t m, bool real_plan) {
   if constexpr (sizeof(T) == 4) {
-    if (PELX_LEVEL >= 6) {
+    if (PELX_FAMILY_AVX512) {
       if (real_plan) {
         if (r == 3 || r == 5) return MrxTwiddleForm::EightColumn;
         return r <= 13 ? MrxTwiddleForm::PerColumn : MrxTwiddleForm::PerColumnQ0;
@@ -89,7 +89,7 @@ constexpr MrxTwiddleForm mrx_twiddle_form(int32_t r, int64_t m, bool real_plan) 
     if (m % 2 == 0) return MrxTwiddleForm::Pairs;
     return real_plan ? MrxTwiddleForm::PerColumn : MrxTwiddleForm::SkipFirstPairsInterleaved;
   } else {
-    if (PELX_LEVEL >= 6) {
+    if (PELX_FAMILY_AVX512) {
       if (real_plan) {
         if (r == 3 || r == 5) return MrxTwiddleForm::FourColumn;
         return r <= 13 ? MrxTwiddleForm::PerColumn : MrxTwiddleForm::PerColumnQ0;
@@ -101,7 +101,7 @@ constexpr MrxTwiddleForm mrx_twiddle_form(int32_t r, int64_t m, bool real_plan) 
     if (even) return MrxTwiddleForm::PairSplit;
     // The SSE radix-3 and radix-5 kernels take column 0 of an odd leg distance
     // without twiddles.
-    if (PELX_LEVEL <= 3 && !real_plan && (r == 3 || r == 5)) return MrxTwiddleForm::SkipFirstPairs;
+    if (PELX_FAMILY_SSE && !real_plan && (r == 3 || r == 5)) return MrxTwiddleForm::SkipFirstPairs;
     return MrxTwiddleForm::PerColumn;
   }
 }
@@ -233,7 +233,7 @@ PELX_MRX_VECTOR_TWIDDLE_PASS(double, 11)
 PELX_MRX_VECTOR_TWIDDLE_PASS(float, 11)
 PELX_MRX_VECTOR_TWIDDLE_PASS(double, 13)
 PELX_MRX_VECTOR_TWIDDLE_PASS(float, 13)
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
 PELX_MRX_VECTOR_TWIDDLE_PASS(double, 6)
 PELX_MRX_VECTOR_TWIDDLE_PASS(float, 6)
 PELX_MRX_VECTOR_TWIDDLE_PASS(double, 8)
@@ -255,7 +255,7 @@ PELX_MRX_VECTOR_TWIDDLE_PASS(float, 16)
 // At the AVX-512 levels every dedicated first pass (radices 3, 5, 6, 7, 8, 9,
 // 11, 12, 13, 14 and 16) is a vector kernel of its own
 // (mrx_first_passes_512.cpp).
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
 #define PELX_MRX_VECTOR_FIRST_PASS(T, R)                                                        \
   template <>                                                                                   \
   void MrxFirstPass<T, R>::fwd(const T* in, int32_t stride, T* out, int32_t l, int32_t ngroups, \

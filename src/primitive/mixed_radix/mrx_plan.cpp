@@ -60,11 +60,11 @@ void reorder_radices(PrimDftSpecT<T>* spec) {
 // storage (mrx_drivers.cpp picks them).
 constexpr bool generic_twiddle_radix(int32_t r, bool split) {
   if (r == 2 || r == 3 || r == 4 || r == 5 || r == 7 || r == 11 || r == 13) return false;
-  return PELX_LEVEL < 6 || split || r > 16;
+  return !PELX_FAMILY_AVX512 || split || r > 16;
 }
 constexpr bool generic_first_radix(int32_t r, bool split) {
   if (r == 3 || r == 5 || r == 7 || r == 11 || r == 13) return false;
-  if (PELX_LEVEL >= 6) return split || !(r == 6 || r == 8 || r == 9 || r == 12 || r == 14 || r == 16);
+  if (PELX_FAMILY_AVX512) return split || !(r == 6 || r == 8 || r == 9 || r == 12 || r == 14 || r == 16);
   return !(r == 2 || r == 4 || r == 6 || r == 8 || r == 16);
 }
 

@@ -27,7 +27,7 @@
 #include "src/primitive/mixed_radix/mrx_butterflies.h"
 #include "src/primitive/mixed_radix/mrx_kernels.h"
 
-#if PELX_LEVEL < 6
+#if !PELX_FAMILY_AVX512
 #include "src/primitive/mixed_radix/mrx_first_frame.h"
 #endif
 
@@ -35,7 +35,7 @@ namespace pelx::PELX_LEVEL_NS {
 
 namespace {
 
-#if PELX_LEVEL < 6
+#if !PELX_FAMILY_AVX512
 
 using mrx_frame::kSse;
 
@@ -280,7 +280,7 @@ template struct MrxSplitFirstPass<double, 11>;
 template struct MrxSplitFirstPass<float, 11>;
 template struct MrxSplitFirstPass<double, 13>;
 template struct MrxSplitFirstPass<float, 13>;
-#if PELX_LEVEL < 6
+#if !PELX_FAMILY_AVX512
 template struct MrxSplitFirstPass<double, 2>;
 template struct MrxSplitFirstPass<float, 2>;
 template struct MrxSplitFirstPass<double, 4>;

@@ -10,8 +10,6 @@
 #include "src/primitive/mixed_radix/mrx_kernels.h"
 #include "src/primitive/mixed_radix/mrx_twiddle_frame_512.h"
 
-#if PELX_LEVEL >= 6
-
 namespace pelx::PELX_LEVEL_NS {
 
 namespace {
@@ -83,5 +81,3 @@ PELX_MRX_TWIDDLE_PASS(float, 16)
 #undef PELX_MRX_TWIDDLE_PASS
 
 }  // namespace pelx::PELX_LEVEL_NS
-
-#endif  // PELX_LEVEL >= 6

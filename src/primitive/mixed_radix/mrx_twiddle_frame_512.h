@@ -55,7 +55,7 @@
 #include "src/simd/shuffle.h"
 #include "src/simd/vec.h"
 
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -278,4 +278,4 @@ template <int R, class Bfly, bool Bwd, class T>
 
 }  // namespace pelx::PELX_LEVEL_NS
 
-#endif  // PELX_LEVEL >= 6
+#endif  // PELX_FAMILY_AVX512

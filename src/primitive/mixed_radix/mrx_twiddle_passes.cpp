@@ -44,8 +44,6 @@
 #include "src/primitive/mixed_radix/mrx_kernels.h"
 #include "src/simd/shuffle.h"
 
-#if PELX_LEVEL < 6
-
 namespace pelx::PELX_LEVEL_NS {
 
 namespace {
@@ -523,5 +521,3 @@ PELX_MRX_TWIDDLE_PASS(float, 13)
 #undef PELX_MRX_INLINE
 
 }  // namespace pelx::PELX_LEVEL_NS
-
-#endif  // PELX_LEVEL < 6

@@ -14,8 +14,6 @@
 #include "src/primitive/mixed_radix/mrx_kernels.h"
 #include "src/primitive/mixed_radix/mrx_twiddle_frame_512.h"
 
-#if PELX_LEVEL >= 6
-
 namespace pelx::PELX_LEVEL_NS {
 
 #define PELX_MRX_TWIDDLE_PASS(T, R)                                                                         \
@@ -84,5 +82,3 @@ PELX_MRX_SPLIT_LAST_PASS(float, 13)
 #undef PELX_MRX_SPLIT_LAST_PASS
 
 }  // namespace pelx::PELX_LEVEL_NS
-
-#endif  // PELX_LEVEL >= 6

@@ -225,7 +225,7 @@ void exchange_copy(const unsigned char* src, unsigned char* dst, int64_t n, cons
   }
 }
 
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
 
 // ---- blocked algorithm (128-bit moves) ----
 
@@ -371,7 +371,7 @@ void blocked_copy(const void* src, void* dst, int32_t n, const int32_t* table) {
   }
 }
 
-#endif  // PELX_LEVEL <= 5
+#endif  // !PELX_FAMILY_AVX512
 
 // Exchange-list reversal in place with the access path the alignment of
 // the data allows.
@@ -402,7 +402,7 @@ void exchange_inplace_vec(void* data, int32_t n, const int32_t* list) {
 
 }  // namespace
 
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
 
 void pow2_bitrev_inplace_e4(void* data, int32_t n, const int32_t* table) {
   blocked_inplace<4>(data, n, table);

@@ -35,7 +35,6 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-#if PELX_LEVEL >= 6
 namespace {
 
 // VL blocks of B = kWidth<T> values from b0 on as B leg vectors: legs[p]
@@ -246,6 +245,5 @@ void pow2_large_first_pass_split(float* re, float* im, int64_t n, const float* t
 void pow2_large_first_pass_split_bwd(float* re, float* im, int64_t n, const float* twiddles, void* work) {
   block_split_kernel<false>(re, im, n, twiddles, work);
 }
-#endif
 
 }  // namespace pelx::PELX_LEVEL_NS

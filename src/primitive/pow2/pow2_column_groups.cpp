@@ -30,7 +30,6 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-#if PELX_LEVEL >= 6
 namespace {
 
 #define PELX_COL_INLINE [[gnu::always_inline]] inline
@@ -163,6 +162,5 @@ void scatter4(T* re, T* im, const T* columns, int64_t C, int32_t R) {
 PELX_DEFINE_COLUMN_GROUPS(double)
 PELX_DEFINE_COLUMN_GROUPS(float)
 #undef PELX_DEFINE_COLUMN_GROUPS
-#endif
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -193,7 +193,7 @@ void by_order(const T* in_re, const T* in_im, const Sink<T, W, Complex>& sink, i
   }
 }
 
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
 // The n interleaved complex values at data put into bit-reversed order in
 // place, value j exchanged with value rev(j). With b edge bits (2 for
 // double, 3 for single, the first stage's radix being 2^(2b)), j = t
@@ -334,7 +334,7 @@ void row_split_kernel(T* re, T* im, int64_t n, const T* tw, void* work) {
   transform<T, kWidth<T>, Fwd, false, 0, true>(re, im, Sink<T, kWidth<T>, false>{re, im}, n, tw, nullptr, w);
 }
 
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
 // The passes of the AVX-512 engine one by one (blocks of kWidth<T> columns;
 // any alignment of every array).
 template <class T, bool Fwd>
@@ -424,7 +424,7 @@ void pow2_incache_split_bwd(const float* in_re, const float* in_im, float* out_r
   split_kernel<float, false>(in_re, in_im, out_re, out_im, n, twiddles, bitrev, work);
 }
 
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
 #define PELX_P2_PASSES(T, dir, fwd)                                                                  \
   void pow2_incache_first_pass_##dir(const T* src, T* work, const int32_t* bitrev, int64_t n) {      \
     first_pass<T, fwd>(src, work, bitrev, n);                                                        \

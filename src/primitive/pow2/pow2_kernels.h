@@ -7,8 +7,8 @@
 
 #include <stdint.h>
 
-#include "src/codelets/framework/codelet_tables.h"
 #include "src/level/level.h"
+#include "src/primitive/codelet_tables.h"
 #include "src/primitive/pow2/level_api.h"
 #include "src/primitive/prim_spec.h"
 
@@ -52,7 +52,7 @@ void* pow2_build_large_tables(Pow2Spec* spec, int32_t order, const double* sine,
 // First real order whose recombination tables take the two-part form (a
 // coarse table of 2^(order-11) entries and a fine table of 512); the
 // AVX-512 levels keep the one form (n/4 entries) at every order.
-inline constexpr int32_t kPow2RealTwoPartOrderD = PELX_LEVEL >= 6 ? 99 : PELX_LEVEL == 3 ? 19 : 17;
+inline constexpr int32_t kPow2RealTwoPartOrderD = PELX_FAMILY_AVX512 ? 99 : PELX_LEVEL_IS_SSE42 ? 19 : 17;
 // Tables of the forward post pass and of the backward pre pass of the real
 // order; each returns the first 64-byte boundary after its table.
 void* pow2_build_real_twiddles_fwd(int32_t order, const double* sine, int32_t sine_order, void* dest);
@@ -98,7 +98,7 @@ void* pow2_build_large_tables(Pow2SpecS* spec, int32_t order, const float* sine,
                               void* area, void* scratch);
 // First real order whose recombination tables take the two-part form (a
 // coarse table of 2^(order-12) entries and a fine table of 1024).
-inline constexpr int32_t kPow2RealTwoPartOrderS = PELX_LEVEL >= 6 ? 99 : PELX_LEVEL == 3 ? 21 : 19;
+inline constexpr int32_t kPow2RealTwoPartOrderS = PELX_FAMILY_AVX512 ? 99 : PELX_LEVEL_IS_SSE42 ? 21 : 19;
 void* pow2_build_real_twiddles_fwd(int32_t order, const float* sine, int32_t sine_order, void* dest);
 void* pow2_build_real_twiddles_bwd(int32_t order, const float* sine, int32_t sine_order, void* dest);
 
@@ -117,7 +117,7 @@ void pow2_large_split_fwd(const Pow2SpecS* spec, const float* in_re, const float
 void pow2_large_split_bwd(const Pow2SpecS* spec, const float* in_re, const float* in_im, float* out_re,
                           float* out_im, int32_t order, void* work);
 
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
 // ---- block kernels of the out-of-cache transforms (AVX-512 levels) ----
 
 // n = 2^m complex values already in bit-reversed order (double 32 to 2^16,
@@ -164,7 +164,7 @@ void pow2_large_column_bwd(float* data, int64_t n, const float* twiddles, void* 
 void pow2_large_column_split_fwd(float* re, float* im, int64_t n, const float* twiddles, void* work);
 void pow2_large_column_split_bwd(float* re, float* im, int64_t n, const float* twiddles, void* work);
 
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
 // ---- passes of the AVX-512 in-cache engine ----
 
 // The in-cache transform pass by pass (both precisions, overloads on the
@@ -216,7 +216,7 @@ void pow2_bitrev_inplace_e16(void* data, int32_t n, const int32_t* table);
 void pow2_bitrev_copy_e4(const void* src, void* dst, int32_t n, const int32_t* table);
 void pow2_bitrev_copy_e8(const void* src, void* dst, int32_t n, const int32_t* table);
 void pow2_bitrev_copy_e16(const void* src, void* dst, int32_t n, const int32_t* table);
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
 void pow2_bitrev_inplace_e8_d(void* data, int32_t n, const int32_t* table);
 void pow2_bitrev_copy_e8_d(const void* src, void* dst, int32_t n, const int32_t* table);
 // Reversal inside a gathered tile of n = 2^(2b) elements, by the list part
@@ -250,7 +250,7 @@ void pow2_scatter_block_split(double* re, double* im, const double* buffer, int3
 void pow2_scatter_block_split(float* re, float* im, const float* buffer, int32_t S, int32_t R, int32_t L);
 #endif
 
-#if PELX_LEVEL <= 3
+#if PELX_FAMILY_SSE
 // CPUID leaf-2 cache descriptors and their sizes: two-byte entries
 // {descriptor, code}, size (code >> 4) << ((code & 15) + 18) bytes, largest
 // first, ended by a 0 descriptor.

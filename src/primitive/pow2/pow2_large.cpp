@@ -51,10 +51,10 @@ namespace {
 
 // Out of place, complex orders from this one on are copied first, in chunks
 // of kChunkBytes, and then permuted in place (128-bit and 256-bit levels).
-inline constexpr int32_t kCopyThreshold = PELX_LEVEL == 0 || PELX_LEVEL == 2 ? 22 : 23;
+inline constexpr int32_t kCopyThreshold = PELX_LEVEL_IS_SSE2 || PELX_LEVEL_IS_SSSE3 ? 22 : 23;
 // Below the tile order the split arrays are copied and then permuted in
 // place at these levels, and permuted by a copying reversal at the others.
-inline constexpr bool kSplitCopyFirst = PELX_LEVEL == 0 || PELX_LEVEL == 2;
+inline constexpr bool kSplitCopyFirst = PELX_LEVEL_IS_SSE2 || PELX_LEVEL_IS_SSSE3;
 
 // The permutations of one precision: whole complex elements, the elements
 // of one split array, and at the 128-bit and 256-bit levels the tile
@@ -66,8 +66,8 @@ struct Prec<double> {
   using Spec = Pow2Spec;
   static constexpr auto complex_inplace = pow2_bitrev_inplace_e16;
   static constexpr auto complex_copy = pow2_bitrev_copy_e16;
-#if PELX_LEVEL <= 5
-  static constexpr int64_t kChunkBytes = int64_t{PELX_LEVEL == 0 || PELX_LEVEL == 2 ? 64 : 128} << 20;
+#if !PELX_FAMILY_AVX512
+  static constexpr int64_t kChunkBytes = int64_t{PELX_LEVEL_IS_SSE2 || PELX_LEVEL_IS_SSSE3 ? 64 : 128} << 20;
   static constexpr auto array_inplace = pow2_bitrev_inplace_e8_d;
   static constexpr auto array_copy = pow2_bitrev_copy_e8_d;
   static constexpr auto complex_tile = pow2_bitrev_tile_e16;
@@ -84,8 +84,8 @@ struct Prec<float> {
   static constexpr auto complex_copy = pow2_bitrev_copy_e8;
   static constexpr auto array_inplace = pow2_bitrev_inplace_e4;
   static constexpr auto array_copy = pow2_bitrev_copy_e4;
-#if PELX_LEVEL <= 5
-  static constexpr int64_t kChunkBytes = int64_t{PELX_LEVEL == 0 || PELX_LEVEL == 2 ? 32 : 64} << 20;
+#if !PELX_FAMILY_AVX512
+  static constexpr int64_t kChunkBytes = int64_t{PELX_LEVEL_IS_SSE2 || PELX_LEVEL_IS_SSSE3 ? 32 : 64} << 20;
   static constexpr auto complex_tile = pow2_bitrev_tile_e8;
   static constexpr auto array_tile = pow2_bitrev_tile_e4;
 #endif
@@ -93,7 +93,7 @@ struct Prec<float> {
 
 // ---- phase 1: bit reversal ----
 
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
 // The tiles of the split-form swap-pair list: 2^b rows of 2^b elements,
 // rows 2^(order-b) elements apart, tile i starting at element i * 2^b; the
 // tile that belongs at position i starts at element offsets[i]. An element
@@ -223,7 +223,7 @@ void permute_array(const typename Prec<T>::Spec* spec, const T* in, T* out, int3
 // The row kernels of one precision: double rows, single rows (the column
 // kernels of the single engine at the 128-bit and 256-bit levels; the block
 // kernels at the 512-bit levels).
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
 inline void row_kernel(bool fwd, double* data, int64_t n, const double* tw, void* work) {
   (fwd ? pow2_large_row_fwd : pow2_large_row_bwd)(data, n, tw, work, 0);
 }
@@ -274,7 +274,7 @@ void leaf_row(const typename Prec<T>::Spec* spec, T* re, T* im, int64_t len, voi
 template <class T, bool Fwd, bool Split>
 void column_blocks(const typename Prec<T>::Spec* spec, T* re, T* im, int32_t depth, int32_t order,
                    int32_t rows, int32_t cols, T* block) {
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
   const int32_t s = kPow2Split<T>.split_bits[order], f = 1 << (kPow2Split<T>.block_log2[order] - s);
   const T* cursor = spec->level_twiddles[depth];
   for (int64_t c0 = 0; c0 < cols; c0 += f) {
@@ -307,7 +307,7 @@ void column_blocks(const typename Prec<T>::Spec* spec, T* re, T* im, int32_t dep
 template <class T, bool Fwd, bool Split>
 void column_groups(const typename Prec<T>::Spec* spec, T* re, T* im, int32_t depth, int32_t rows,
                    int32_t cols, T* columns) {
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
   const T* cursor = spec->level_twiddles[depth];
   const T* table = spec->level_fft_twiddles[depth];
   for (int64_t c0 = 0; c0 < cols; c0 += 4, cursor += 8 * int64_t{rows}) {

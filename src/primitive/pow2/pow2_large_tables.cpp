@@ -29,14 +29,14 @@ struct Prec;
 template <>
 struct Prec<double> {
   using Spec = Pow2Spec;
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
   static void bitrev_row(void* row, int32_t m, const int32_t* list) { pow2_bitrev_inplace_e16(row, m, list); }
 #endif
 };
 template <>
 struct Prec<float> {
   using Spec = Pow2SpecS;
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
   static void bitrev_row(void* row, int32_t m, const int32_t* list) { pow2_bitrev_inplace_e8(row, m, list); }
 #endif
 };
@@ -64,7 +64,7 @@ inline void twiddle(const T* sine, int64_t q, int64_t m, T* re, T* im) {
   }
 }
 
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
 // Column twiddles of one split level of order o (128/256-bit levels). With
 // T column bits, d = o - T, N2 = 2^d columns and B columns per block, the
 // column stages over the T bits are radix 8 except where 2, 4 or 6 bits are
@@ -160,7 +160,7 @@ void* build_level(typename Prec<T>::Spec* spec, int32_t o, const T* sine, int32_
   } else {
     w = build_level<T>(spec, d, sine, sine_order, depth + 1, cursor, scratch);
   }
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
   (void)scratch;
   spec->level_twiddles[depth] = static_cast<T*>(w);
   write_column_twiddles<T>(static_cast<T*>(w), o, sine, sine_order);
@@ -180,7 +180,7 @@ void* build_level(typename Prec<T>::Spec* spec, int32_t o, const T* sine, int32_
 template <class T>
 void* build_large(typename Prec<T>::Spec* spec, int32_t order, const T* sine, int32_t sine_order, void* area,
                   void* scratch) {
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
   const bool tiles = order >= kPow2TileOrder<T>;
   void* cursor =
       tiles ? pow2_build_swap_pairs(order, kPow2TileWidth<T>, area) : pow2_build_bitrev_table(order, area);

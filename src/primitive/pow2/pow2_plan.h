@@ -18,9 +18,9 @@
 namespace pelx::PELX_LEVEL_NS {
 
 // Level families of the plan.
-inline constexpr bool kPow2PlanSse = PELX_LEVEL <= 3;
-inline constexpr bool kPow2PlanAvx = PELX_LEVEL == 4 || PELX_LEVEL == 5;
-inline constexpr bool kPow2PlanWide = PELX_LEVEL >= 6;
+inline constexpr bool kPow2PlanSse = PELX_FAMILY_SSE;
+inline constexpr bool kPow2PlanAvx = PELX_FAMILY_AVX;
+inline constexpr bool kPow2PlanWide = PELX_FAMILY_AVX512;
 
 // Bits of the first stage.
 template <class T>

@@ -108,7 +108,7 @@ void combine(const Access<T>& d, int32_t len, int32_t span, const T* tw, int32_t
     combine<T>({re, im, 1}, len, span, tw, forward, chunk);                                               \
   }
 
-#if PELX_LEVEL != 6
+#if !PELX_MANY_CORE
 PELX_DEFINE_RADIX2(double)
 #endif
 PELX_DEFINE_RADIX2(float)

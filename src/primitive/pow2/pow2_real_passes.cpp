@@ -53,7 +53,7 @@ struct RealPass {
   using Vt = VN<T>;
   static constexpr int W = Vt::lanes;
   static constexpr int kSlots = W / 2;  // bins per vector
-  static constexpr bool kWide = PELX_LEVEL >= 6;
+  static constexpr bool kWide = PELX_FAMILY_AVX512;
   // Vectors of front bins per step: 4 pairs a step in double precision and
   // at the 128-bit levels in single, 8 at the 256-bit levels in single; 16
   // (double) and 32 (single) at the AVX-512 levels.

@@ -15,6 +15,7 @@
 #include "src/primitive/prim_api.h"
 #include "src/primitive/prim_spec.h"
 #include "src/primitive/prim_vector.h"
+#include "src/service/route_text.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -29,8 +30,8 @@ struct Pow2Cuts {
   int32_t real_limit;    // highest real order
   bool path17;           // complex order 17 (and real half order 17) on the two-pass path
 };
-constexpr Pow2Cuts kCutsD = PELX_LEVEL <= 3   ? Pow2Cuts{5, 16, 27, 5, 28, false}
-                            : PELX_LEVEL <= 5 ? Pow2Cuts{6, 17, 27, 4, 28, false}
+constexpr Pow2Cuts kCutsD = PELX_FAMILY_SSE   ? Pow2Cuts{5, 16, 27, 5, 28, false}
+                            : PELX_FAMILY_AVX ? Pow2Cuts{6, 17, 27, 4, 28, false}
                                               : Pow2Cuts{6, 16, 26, 4, 26, false};
 static_assert(kCutsD.codelet + 1 == kPow2CodeletCountD, "codelet table covers the codelet orders");
 static_assert(kCutsD.limit == kPrimP2OrderLimitD && kCutsD.real_limit == kPrimP2OrderLimitRD,
@@ -39,10 +40,10 @@ static_assert(kCutsD.limit == kPrimP2OrderLimitD && kCutsD.real_limit == kPrimP2
 // column-kernel path, SSE4.2 keeps it in the in-cache kernel, AVX and AVX2
 // run in-cache up to 18, the AVX-512 levels take order 17 on the
 // bit-reversal plus first-pass path.
-constexpr Pow2Cuts kCutsS = PELX_LEVEL == 3   ? Pow2Cuts{5, 17, 28, 4, 29, false}
-                            : PELX_LEVEL <= 3 ? Pow2Cuts{5, 16, 28, 4, 29, true}
-                            : PELX_LEVEL <= 5 ? Pow2Cuts{6, 18, 28, 4, 29, false}
-                                              : Pow2Cuts{7, 16, 27, 5, 27, true};
+constexpr Pow2Cuts kCutsS = PELX_LEVEL_IS_SSE42 ? Pow2Cuts{5, 17, 28, 4, 29, false}
+                            : PELX_FAMILY_SSE   ? Pow2Cuts{5, 16, 28, 4, 29, true}
+                            : PELX_FAMILY_AVX   ? Pow2Cuts{6, 18, 28, 4, 29, false}
+                                                : Pow2Cuts{7, 16, 27, 5, 27, true};
 static_assert(kCutsS.codelet + 1 == kPow2CodeletCountS, "codelet table covers the codelet orders");
 
 int64_t round64(int64_t bytes) { return (bytes + 63) / 64 * 64; }
@@ -116,7 +117,7 @@ struct Prec<float> {
     } else {
       pow2_bitrev_copy_e8(in, out, n, spec->bitrev_table);
     }
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
     (forward ? pow2_large_column_fwd : pow2_large_column_bwd)(out, n, spec->incache_twiddles, work, 1);
 #else
     (forward ? pow2_large_first_pass : pow2_large_first_pass_bwd)(out, n, spec->incache_twiddles, work);
@@ -136,7 +137,7 @@ struct Prec<float> {
     } else {
       pow2_bitrev_copy_e4(in_im, out_im, n, spec->bitrev_table);
     }
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
     (forward ? pow2_large_column_split_fwd : pow2_large_column_split_bwd)(out_re, out_im, n,
                                                                           spec->incache_twiddles, work);
 #else
@@ -554,5 +555,60 @@ int32_t prim_p2_exec_r_bwd_perm(const float* in, float* out, const Pow2SpecS* sp
 int32_t prim_p2_exec_r_bwd_ccs(const float* in, float* out, const Pow2SpecS* spec, void* work) {
   return p2r_bwd<float>(in, out, spec, work, true);
 }
+
+// ---- route description ----
+
+namespace {
+
+// The complex transform of order c as the executes pick it, with the
+// cut-off that chose it; `split` names the split kernels.
+template <class T>
+void describe_complex_order(int32_t c, bool split, RouteText* text) {
+  constexpr Pow2Cuts cuts = Prec<T>::kCuts;
+  const char p = sizeof(T) == 8 ? 'd' : 's';
+  const char* cuts_name = sizeof(T) == 8 ? "kCutsD" : "kCutsS";
+  if (c <= cuts.codelet) {
+    text->line("codelet: slot %d of pow2_codelets_%c.%s (order %d <= codelet cut-off %d of %s)", c, p,
+               split ? "split_fwd" : "c_fwd", c, cuts.codelet, cuts_name);
+  } else if (c <= cuts.incache) {
+    text->line("in cache: %s (order %d in codelet cut-off %d < order <= in-cache cut-off %d of %s)",
+               split ? "pow2_incache_split_fwd" : "pow2_incache_fwd", c, cuts.codelet, cuts.incache,
+               cuts_name);
+  } else if (c <= kInCacheTop<T>) {
+    text->line("order-17 path: bit reversal, then %s (order %d > in-cache cut-off %d of %s)",
+               !PELX_FAMILY_AVX512 ? (split ? "pow2_large_column_split_fwd" : "pow2_large_column_fwd")
+                                   : (split ? "pow2_large_first_pass_split" : "pow2_large_first_pass"),
+               c, cuts.incache, cuts_name);
+  } else {
+    text->line("out of cache: %s (order %d > in-cache cut-off %d of %s)",
+               split ? "pow2_large_split_fwd" : "pow2_large_fwd", c, kInCacheTop<T>, cuts_name);
+  }
+}
+
+template <class T>
+void describe(const typename Prec<T>::Spec* spec, RouteText* text) {
+  using P = Prec<T>;
+  const int32_t k = spec->order;
+  const bool real = spec->kind == P::kKindR, split = spec->kind == P::kKindSplit;
+  text->line("power of two: 2^%d points, %s kind", k, real ? "real" : split ? "split" : "complex");
+  text->enter();
+  if (!real) {
+    describe_complex_order<T>(k, split, text);
+  } else if (k <= P::kCuts.real_codelet) {
+    text->line("real codelet: slot %d of pow2_codelets_%c.r_fwd (order %d <= real codelet cut-off %d)", k,
+               sizeof(T) == 8 ? 'd' : 's', k, P::kCuts.real_codelet);
+  } else {
+    text->line("complex half of 2^%d points, then pow2_real_post_fwd", k - 1);
+    text->enter();
+    describe_complex_order<T>(k - 1, false, text);
+    text->leave();
+  }
+  text->leave();
+}
+
+}  // namespace
+
+void prim_p2_describe(const Pow2Spec* spec, RouteText* text) { describe<double>(spec, text); }
+void prim_p2_describe(const Pow2SpecS* spec, RouteText* text) { describe<float>(spec, text); }
 
 }  // namespace pelx::PELX_LEVEL_NS

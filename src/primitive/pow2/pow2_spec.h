@@ -8,6 +8,7 @@
 
 #include "src/level/level.h"
 #include "src/primitive/prim_spec.h"
+#include "src/service/route_text.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -59,5 +60,11 @@ int32_t prim_p2_exec_r_bwd_ccs(const float* in, float* out, const Pow2SpecS* spe
 int32_t prim_p2_free_c(Pow2SpecS* spec);
 int32_t prim_p2_free_split(Pow2SpecS* spec);
 int32_t prim_p2_free_r(Pow2SpecS* spec);
+
+// The spec's part of a route description: the engine its order takes (a
+// codelet slot, the in-cache kernel, the order-17 path or the out-of-cache
+// engine) and the cut-off that chose it.
+void prim_p2_describe(const Pow2Spec* spec, RouteText* text);
+void prim_p2_describe(const Pow2SpecS* spec, RouteText* text);
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -26,7 +26,7 @@ namespace pelx::PELX_LEVEL_NS {
 
 // The 512-bit family (four-step multipliers and in-cache column transforms)
 // instead of the column-twiddle family of the 128/256-bit levels.
-inline constexpr bool kPow2LargeWide = PELX_LEVEL >= 6;
+inline constexpr bool kPow2LargeWide = PELX_FAMILY_AVX512;
 
 // Entries indexed directly by the order, 0 .. 30; 0 where the order is never
 // looked up at this level.
@@ -48,19 +48,19 @@ struct Pow2LargeLevel {
 };
 
 // ---- double precision ----
-#if PELX_LEVEL == 0 || PELX_LEVEL == 2  // SSE2, SSSE3
+#if PELX_LEVEL_IS_SSE2 || PELX_LEVEL_IS_SSSE3
 inline constexpr Pow2SplitTable kPow2SplitD = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 6, 6, 7, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8},
     {0, 0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0, 0,
      0, 10, 10, 10, 11, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13}};
 inline constexpr Pow2LargeLevel kPow2LargeD = {16, 16, 17, 27};
-#elif PELX_LEVEL == 3                     // SSE4.2
+#elif PELX_LEVEL_IS_SSE42
 inline constexpr Pow2SplitTable kPow2SplitD = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 6, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8},
     {0, 0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0, 0,
      0, 10, 10, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13}};
 inline constexpr Pow2LargeLevel kPow2LargeD = {16, 16, 17, 27};
-#elif PELX_LEVEL == 4 || PELX_LEVEL == 5  // AVX, AVX2
+#elif PELX_FAMILY_AVX
 inline constexpr Pow2SplitTable kPow2SplitD = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8, 8, 8, 8},
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 9, 9, 9, 13, 13, 13, 13, 13, 13, 13, 13, 13}};
@@ -72,19 +72,19 @@ inline constexpr Pow2LargeLevel kPow2LargeD = {16, 16, 17, 26};
 #endif
 
 // ---- single precision ----
-#if PELX_LEVEL <= 3  // SSE2, SSSE3, SSE4.2
+#if PELX_FAMILY_SSE
 inline constexpr Pow2SplitTable kPow2SplitS = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8},
     {0, 0, 0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0, 0,
      0, 0, 10, 10, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14}};
 inline constexpr Pow2LargeLevel kPow2LargeS = {8, 17, 18, 28};
-#elif PELX_LEVEL == 4 || PELX_LEVEL == 5  // AVX, AVX2
+#elif PELX_FAMILY_AVX
 inline constexpr Pow2SplitTable kPow2SplitS = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8, 8, 8},
     {0, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0, 0,
      0, 0, 0, 10, 10, 10, 10, 14, 14, 14, 14, 14, 14, 14, 14}};
 inline constexpr Pow2LargeLevel kPow2LargeS = {8, 18, 19, 28};
-#else                                     // server and many-core AVX-512
+#else  // server and many-core AVX-512
 inline constexpr Pow2SplitTable kPow2SplitS = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10},
     {}};

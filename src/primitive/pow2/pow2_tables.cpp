@@ -387,7 +387,7 @@ void* pow2_build_real_twiddles_bwd(int32_t order, const float* sine, int32_t sin
   return build_real(false, order, sine, sine_order, dest);
 }
 
-#if PELX_LEVEL <= 3
+#if PELX_FAMILY_SSE
 // CPUID leaf-2 descriptors of second- and third-level caches with their
 // sizes, largest first: {descriptor, code}, the size in bytes being
 // (code >> 4) << ((code & 15) + 18); a 0 descriptor ends the table.

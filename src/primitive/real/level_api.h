@@ -13,6 +13,7 @@
 
 #include "src/level/levels.h"
 #include "src/primitive/spec_records.h"
+#include "src/service/route_text.h"
 
 // First passes: butterfly b of group g transforms the F values
 // src[perm[g] + b*stride + t*r*stride] into out[(g*r + b)*F]. Last passes:
@@ -64,13 +65,16 @@
 
 // The drivers (the primitive layer's slot entry points): the unscaled
 // forward DFT of the odd spec length to packed order, and back; work holds
-// the spec's work size from a 64-byte boundary; in may equal out.
+// the spec's work size from a 64-byte boundary; in may equal out. The
+// describe writes the plan's part of a route description.
 #define PELX_DECLARE_REAL_MRX_LEVEL(code)                                                    \
   namespace pelx::PELX_LEVEL_NAMESPACE(code) {                                               \
     void mrx_real_fwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work); \
     void mrx_real_bwd_d(const PrimDftSpec* spec, const double* in, double* out, void* work); \
     void mrx_real_fwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work);  \
     void mrx_real_bwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work);  \
+    void mrx_real_describe(const PrimDftSpec* spec, RouteText* text);                        \
+    void mrx_real_describe(const PrimDftSpecS* spec, RouteText* text);                       \
     PELX_DECLARE_REAL_MRX_PREC(double, PrimDftSpec)                                          \
     PELX_DECLARE_REAL_MRX_PREC(float, PrimDftSpecS)                                          \
   }

@@ -23,6 +23,7 @@
 
 #include "src/primitive/prim_spec.h"
 #include "src/primitive/real/level_api.h"
+#include "src/service/route_text.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -30,7 +31,7 @@ namespace {
 
 // Sweep limit of the drivers; the plan's block counts use the same one.
 template <class T>
-inline constexpr int64_t kLimit = sizeof(T) == 8 && PELX_LEVEL < 6 ? 500 : 2000;
+inline constexpr int64_t kLimit = sizeof(T) == 8 && !PELX_FAMILY_AVX512 ? 500 : 2000;
 
 // The first pass of the deepest level, chosen by its radix.
 template <class T>
@@ -281,5 +282,55 @@ void mrx_real_fwd_s(const PrimDftSpecS* spec, const float* in, float* out, void*
 void mrx_real_bwd_s(const PrimDftSpecS* spec, const float* in, float* out, void* work) {
   real_bwd<float>(spec, in, out, work);
 }
+
+// ---- route description ----
+
+namespace {
+
+constexpr bool own_real_kernel(int32_t radix) {
+  return radix == 3 || radix == 5 || radix == 7 || radix == 11 || radix == 13;
+}
+
+// The forward order: the first pass of the deepest level, then the twiddle
+// passes from there up to level 0 (backward runs them the other way round
+// and ends with the last pass of the first-pass radix).
+template <class T>
+void describe(const PrimDftSpecT<T>* spec, RouteText* text) {
+  const int32_t w = spec->deepest_stage;
+  const PrimMrStageT<T>* st = spec->stages;
+  const int64_t n = int64_t{st[0].radix} * st[0].sub_length;
+  text->line("real odd-length engine mrx_real_fwd_%c: %lld points", sizeof(T) == 8 ? 'd' : 's',
+             static_cast<long long>(n));
+  text->enter();
+  if (n <= kLimit<T> && w != 0) {
+    text->line("run: one sweep (%lld <= sweep limit %lld)", static_cast<long long>(n),
+               static_cast<long long>(kLimit<T>));
+  } else if (w == 0) {
+    text->line("run: first pass and one twiddle pass");
+  } else {
+    text->line("run: depth first (%lld > sweep limit %lld)", static_cast<long long>(n),
+               static_cast<long long>(kLimit<T>));
+  }
+  const int32_t f = st[w].sub_length;
+  if (own_real_kernel(f)) {
+    text->line("first pass: radix %d, mrx_real_first_pass_r%d_fwd", f, f);
+  } else {
+    text->line("first pass: radix %d, mrx_real_first_pass_generic_fwd", f);
+  }
+  for (int32_t m = w; m >= 0; --m) {
+    const int32_t r = st[m].radix;
+    if (own_real_kernel(r)) {
+      text->line("level %d: radix %d, legs %d, mrx_real_twiddle_pass_r%d_fwd", m, r, st[m].sub_length, r);
+    } else {
+      text->line("level %d: radix %d, legs %d, mrx_real_twiddle_pass_generic_fwd", m, r, st[m].sub_length);
+    }
+  }
+  text->leave();
+}
+
+}  // namespace
+
+void mrx_real_describe(const PrimDftSpec* spec, RouteText* text) { describe<double>(spec, text); }
+void mrx_real_describe(const PrimDftSpecS* spec, RouteText* text) { describe<float>(spec, text); }
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -77,7 +77,7 @@ inline void mrx_steps(int64_t first, int64_t last, Step step) {
 // product.
 
 template <class T>
-inline constexpr bool kPairLanes = sizeof(T) == 8 && PELX_LEVEL < 6;
+inline constexpr bool kPairLanes = sizeof(T) == 8 && !PELX_FAMILY_AVX512;
 // The largest half radix (R - 1) / 2 the plans give the generic passes
 // (radix 89).
 inline constexpr int32_t kMrxGenMaxHalf = 44;

@@ -43,7 +43,7 @@ inline Vt msub(Vt a, Vt b, Vt c) {
 // and x0 last; the other levels start from x0 (a chain of fused
 // multiply-adds where the level fuses).
 template <class Vt>
-inline constexpr bool kX0Last = sizeof(typename Vt::value_type) == 8 && PELX_LEVEL <= 3;
+inline constexpr bool kX0Last = sizeof(typename Vt::value_type) == 8 && PELX_FAMILY_SSE;
 template <class Vt>
 inline Vt cos_sum(Vt x0, Vt c1, Vt a1, Vt c2, Vt a2) {
   if constexpr (kX0Last<Vt>) {

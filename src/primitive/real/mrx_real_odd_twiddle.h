@@ -100,7 +100,7 @@ struct MrxOddCoef {
 };
 
 // In a column j >= 1 the SSE levels add the untwiddled value last.
-inline constexpr bool kOddX0Last = PELX_LEVEL <= 3;
+inline constexpr bool kOddX0Last = PELX_FAMILY_SSE;
 
 // x0 + sum_p c(q, p) a[p] over p = 1..h (a[0] unused), from x0.
 template <int R, class Vt>
@@ -418,8 +418,8 @@ inline void mrx_real_odd_twiddle(const T* in, T* out, int32_t kk, int32_t blocks
 template <class T>
 struct MrxOddSteps {
   static constexpr int w128 = 16 / static_cast<int>(sizeof(T));
-  static constexpr int w = PELX_LEVEL >= 6 ? 1 : PELX_LEVEL <= 3 ? w128 : 2 * w128;
-  static constexpr int w2 = PELX_LEVEL == 4 || PELX_LEVEL == 5 ? w128 : 1;
+  static constexpr int w = PELX_FAMILY_AVX512 ? 1 : PELX_FAMILY_SSE ? w128 : 2 * w128;
+  static constexpr int w2 = PELX_FAMILY_AVX ? w128 : 1;
 };
 template <int R, class T, bool Fwd>
 inline void mrx_real_odd_twiddle_pass(const T* in, T* out, int32_t kk, int32_t blocks, const T* tw) {

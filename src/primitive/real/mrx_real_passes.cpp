@@ -25,24 +25,24 @@ namespace {
 template <class T, int F>
 constexpr int first_width() {
   if constexpr (sizeof(T) == 8) {
-    if (PELX_LEVEL <= 3) return 2;
-    if (PELX_LEVEL == 4) return F == 3 ? 2 : 4;
-    if (PELX_LEVEL == 5) return F == 7 ? 4 : 2;
+    if (PELX_FAMILY_SSE) return 2;
+    if (PELX_LEVEL_IS_AVX) return F == 3 ? 2 : 4;
+    if (PELX_LEVEL_IS_AVX2) return F == 7 ? 4 : 2;
     return 1;
   } else {
-    if (PELX_LEVEL <= 2) return 1;
-    if (PELX_LEVEL == 3) return 4;
-    if (PELX_LEVEL == 4) return 8;
-    if (PELX_LEVEL == 5) return F == 5 ? 8 : 4;
+    if (PELX_LEVEL_IS_SSE2 || PELX_LEVEL_IS_SSSE3) return 1;
+    if (PELX_LEVEL_IS_SSE42) return 4;
+    if (PELX_LEVEL_IS_AVX) return 8;
+    if (PELX_LEVEL_IS_AVX2) return F == 5 ? 8 : 4;
     return 1;
   }
 }
 template <class T, int F>
 constexpr int last_width() {
   if constexpr (sizeof(T) == 8) {
-    if (PELX_LEVEL <= 3) return 2;
-    if (PELX_LEVEL == 4) return 4;
-    if (PELX_LEVEL == 5) return F == 3 ? 2 : 4;
+    if (PELX_FAMILY_SSE) return 2;
+    if (PELX_LEVEL_IS_AVX) return 4;
+    if (PELX_LEVEL_IS_AVX2) return F == 3 ? 2 : 4;
     return 1;
   } else {
     return first_width<T, F>();
@@ -51,7 +51,7 @@ constexpr int last_width() {
 // Items per vector step of the generic passes: one full register below the
 // AVX-512 levels, one at a time at those.
 template <class T>
-inline constexpr int kGenWidth = PELX_LEVEL < 6 ? kVectorBytes / static_cast<int>(sizeof(T)) : 1;
+inline constexpr int kGenWidth = !PELX_FAMILY_AVX512 ? kVectorBytes / static_cast<int>(sizeof(T)) : 1;
 
 // The generic twiddle table: rows of R pairs W(k, 0 .. R - 1).
 struct RowLayout {
@@ -212,7 +212,7 @@ PELX_REAL_MRX_PASSES(float)
 
 // The radix-3 and radix-5 first and last passes of the AVX-512 levels are
 // their own (mrx_real_r35_512.cpp).
-#if PELX_LEVEL < 6
+#if !PELX_FAMILY_AVX512
 PELX_REAL_MRX_FIXED_ENDS(double, 3)
 PELX_REAL_MRX_FIXED_ENDS(float, 3)
 PELX_REAL_MRX_FIXED_ENDS(double, 5)
@@ -223,7 +223,7 @@ PELX_REAL_MRX_FIXED_ENDS(float, 5)
 // The radix-3 twiddle passes of the 128-bit and 256-bit levels read the row
 // layout; the AVX-512 levels' plans hold the grouped layout their passes
 // read (mrx_real_r35_512.cpp).
-#if PELX_LEVEL < 6
+#if !PELX_FAMILY_AVX512
 #define PELX_REAL_MRX_R3_ROW(T)                                                                          \
   void mrx_real_twiddle_pass_r3_fwd(const T* in, T* out, int32_t k, int32_t blocks, const T* twiddles) { \
     mrx_real_twiddle_r3_row_fwd<T, kRowWidth<T>>(in, out, k, blocks, twiddles);                          \

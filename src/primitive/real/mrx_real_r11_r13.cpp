@@ -20,14 +20,14 @@ namespace {
 template <class T, int F>
 constexpr int r1113_first_width() {
   if constexpr (sizeof(T) == 8) {
-    if (PELX_LEVEL <= 3) return 2;
-    if (PELX_LEVEL <= 5) return 4;
+    if (PELX_FAMILY_SSE) return 2;
+    if (PELX_FAMILY_AVX) return 4;
     return 1;
   } else {
-    if (PELX_LEVEL <= 2) return 1;
-    if (PELX_LEVEL == 3) return 4;
-    if (PELX_LEVEL == 4) return 8;
-    if (PELX_LEVEL == 5) return F == 11 ? 4 : 8;
+    if (PELX_LEVEL_IS_SSE2 || PELX_LEVEL_IS_SSSE3) return 1;
+    if (PELX_LEVEL_IS_SSE42) return 4;
+    if (PELX_LEVEL_IS_AVX) return 8;
+    if (PELX_LEVEL_IS_AVX2) return F == 11 ? 4 : 8;
     return 1;
   }
 }

@@ -37,9 +37,6 @@
 #include <stdint.h>
 
 #include "src/level/level.h"
-
-#if PELX_LEVEL >= 6
-
 #include "src/primitive/mixed_radix/mrx_twiddle_frame_512.h"
 #include "src/primitive/prim_spec.h"
 #include "src/primitive/real/level_api.h"
@@ -230,7 +227,7 @@ constexpr int rest_threshold() {
     if (First) return R == 3 ? 9 : 5;
     return 4;
   } else {
-    constexpr bool server = PELX_LEVEL == 7;
+    constexpr bool server = PELX_LEVEL_IS_AVX512_SERVER;
     if (R == 3) return First ? (server ? 17 : 1) : (server ? 13 : 1);
     return First ? (server ? 12 : 7) : (server ? 10 : 4);
   }
@@ -406,5 +403,3 @@ PELX_REAL_MRX_R35_512(float, 5)
 #undef PELX_REAL_MRX_R35_512
 
 }  // namespace pelx::PELX_LEVEL_NS
-
-#endif  // PELX_LEVEL >= 6

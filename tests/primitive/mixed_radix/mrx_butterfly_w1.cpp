@@ -5,8 +5,6 @@
 
 #include "src/primitive/mixed_radix/mrx_butterflies.h"
 
-#if PELX_LEVEL == 5
-
 namespace pelx::PELX_LEVEL_NS {
 
 namespace {
@@ -77,5 +75,3 @@ bool mrx_avx512_butterfly_w1(int r, bool forward, const float* x, float* y) {
 }
 
 }  // namespace pelx::PELX_LEVEL_NS
-
-#endif  // PELX_LEVEL == 5

@@ -140,7 +140,7 @@ int32_t pow2_incache_check_row(int32_t family, int32_t forward, void* re, void* 
   }
 }
 
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
 namespace {
 
 template <class T>
@@ -198,7 +198,7 @@ int32_t run_pass(bool split, bool forward, int32_t kind, T* work, T* dst_re, T* 
 
 int32_t pow2_incache_check_pass(int32_t family, int32_t forward, int32_t kind, void* work, void* dst_re,
                                 void* dst_im, const void* twiddles, int64_t s, int64_t count) {
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
   const bool split = family == kPow2IncacheSplitD || family == kPow2IncacheSplitS;
   if (family == kPow2IncacheComplexS || family == kPow2IncacheSplitS) {
     return run_pass(split, forward != 0, kind, static_cast<float*>(work), static_cast<float*>(dst_re),
@@ -215,7 +215,7 @@ int32_t pow2_incache_check_pass(int32_t family, int32_t forward, int32_t kind, v
 
 int32_t pow2_incache_check_first_pass(int32_t family, int32_t forward, const void* src_re, const void* src_im,
                                       void* work, const int32_t* bitrev, int64_t n) {
-#if PELX_LEVEL >= 6
+#if PELX_FAMILY_AVX512
   switch (family * 2 + (forward != 0 ? 1 : 0)) {
     case kPow2IncacheComplexD * 2:
       pow2_incache_first_pass_bwd(static_cast<const double*>(src_re), static_cast<double*>(work), bitrev, n);

@@ -4,7 +4,8 @@
 pelx_test_level_objects(pelx_test_pow2_large_tables
   SOURCES primitive/pow2/pow2_large_tables_checks.cpp
   LINK pelx_internal
-  OUT_OBJECTS PELX_TEST_POW2_LARGE_TABLES_OBJECTS)
+  OUT_OBJECTS PELX_TEST_POW2_LARGE_TABLES_OBJECTS
+  COMPILE_TIME_CHECKS)
 pelx_add_gtest(pow2_large_tables_test
   SOURCES primitive/pow2/pow2_large_tables_test.cpp ${PELX_TEST_POW2_LARGE_TABLES_OBJECTS}
   LINK pelx_tested_static pelx_test_support

@@ -57,11 +57,11 @@ constexpr PlanRow kPlanWideS[] = {{8, "4444"},    {9, "4484"},    {10, "4488"}, 
                                   {12, "44884"},  {13, "44888"},  {14, "448844"}, {15, "448884"},
                                   {16, "448888"}, {17, "4488844"}};
 
-constexpr PlanFamily kPlanD = PELX_LEVEL <= 3   ? family(kPlanSseD)
-                              : PELX_LEVEL <= 5 ? family(kPlanAvxD)
+constexpr PlanFamily kPlanD = PELX_FAMILY_SSE   ? family(kPlanSseD)
+                              : PELX_FAMILY_AVX ? family(kPlanAvxD)
                                                 : family(kPlanWideD);
-constexpr PlanFamily kPlanS = PELX_LEVEL <= 3   ? family(kPlanSseS)
-                              : PELX_LEVEL <= 5 ? family(kPlanAvxS)
+constexpr PlanFamily kPlanS = PELX_FAMILY_SSE   ? family(kPlanSseS)
+                              : PELX_FAMILY_AVX ? family(kPlanAvxS)
                                                 : family(kPlanWideS);
 
 template <class T>
@@ -82,18 +82,18 @@ static_assert(plan_matches<float>(kPlanS), "single stage plan of this level diff
 // Record width: one vector register of the level, or h / radix when a stage
 // has fewer butterflies; the single-precision AVX-512 tables leave 8 floats
 // after the span-16 section.
-constexpr int64_t kWidthD = PELX_LEVEL <= 3 ? 2 : PELX_LEVEL <= 5 ? 4 : 8;
+constexpr int64_t kWidthD = PELX_FAMILY_SSE ? 2 : PELX_FAMILY_AVX ? 4 : 8;
 constexpr int64_t kWidthS = 2 * kWidthD;
 static_assert(pow2_record_width<double>(int64_t{1} << 16, 3) == kWidthD, "double record width of this level");
 static_assert(pow2_record_width<float>(int64_t{1} << 16, 3) == kWidthS, "single record width of this level");
 static_assert(pow2_record_width<float>(16, 2) == 4 && pow2_record_width<double>(16, 3) == 2,
               "narrow stages take h / radix");
-static_assert(pow2_section_padding<float>(16) == (PELX_LEVEL >= 6 ? 8 : 0) &&
+static_assert(pow2_section_padding<float>(16) == (PELX_FAMILY_AVX512 ? 8 : 0) &&
                   pow2_section_padding<double>(16) == 0 && pow2_section_padding<float>(64) == 0,
               "only the single AVX-512 span-16 section is padded");
 // Single AVX-512 order 8: the span-16 section (24 floats) and its gap put
 // the third stage at float 32.
-static_assert(PELX_LEVEL < 6 || pow2_section_elements(16, 2) + pow2_section_padding<float>(16) == 32,
+static_assert(!PELX_FAMILY_AVX512 || pow2_section_elements(16, 2) + pow2_section_padding<float>(16) == 32,
               "third stage of single AVX-512 order 8 starts at float 32");
 
 template <class T>
@@ -104,7 +104,7 @@ int64_t record_width(int64_t h, int64_t radix) {
 }
 template <class T>
 int64_t gap_after(int64_t h) {
-  return (PELX_LEVEL >= 6 && sizeof(T) == 4 && h == 16) ? 8 : 0;
+  return (PELX_FAMILY_AVX512 && sizeof(T) == 4 && h == 16) ? 8 : 0;
 }
 
 // ---- reporting and memory ----
@@ -532,7 +532,7 @@ void check_twiddles(Report& r) {
     const int64_t written = check_twiddle_layout<T>(r, row, b, name);
     if (written >= 0 && written != 2 * (n - (row.radices[0] - '0')))
       r.fail("%s order %d: %ld elements written", name, row.order, static_cast<long>(written));
-    if (PELX_LEVEL <= 3 && sizeof(T) == 8 &&
+    if (PELX_FAMILY_SSE && sizeof(T) == 8 &&
         ((row.order == 6 && written != 112) || (row.order == 7 && written != 248)))
       r.fail("%s order %d: %ld doubles", name, row.order, static_cast<long>(written));
     // From a sine table of twice the points (the real-data case): the same
@@ -556,7 +556,7 @@ template <class T>
 struct RealCase;
 template <>
 struct RealCase<double> {
-  static constexpr int32_t kTwoPart = PELX_LEVEL >= 6 ? 99 : PELX_LEVEL == 3 ? 19 : 17;
+  static constexpr int32_t kTwoPart = PELX_FAMILY_AVX512 ? 99 : PELX_LEVEL_IS_SSE42 ? 19 : 17;
   static constexpr int64_t kFine = 512;
   // Pair block of k = 2b+1, 2b+2: the two real parts, then the two imaginary.
   static void pair(const double* t, int64_t k, double* x, double* y) {
@@ -567,7 +567,7 @@ struct RealCase<double> {
 };
 template <>
 struct RealCase<float> {
-  static constexpr int32_t kTwoPart = PELX_LEVEL >= 6 ? 99 : PELX_LEVEL == 3 ? 21 : 19;
+  static constexpr int32_t kTwoPart = PELX_FAMILY_AVX512 ? 99 : PELX_LEVEL_IS_SSE42 ? 21 : 19;
   static constexpr int64_t kFine = 1024;
   // Pair block: k = 2b+2 as (re, im), then k = 2b+1.
   static void pair(const float* t, int64_t k, float* x, float* y) {
@@ -581,7 +581,7 @@ struct RealCase<float> {
 // AVX-512 levels).
 template <class T>
 void one_level_entry(const T* t, int64_t k, T* x, T* y) {
-  if (PELX_LEVEL >= 6) {
+  if (PELX_FAMILY_AVX512) {
     *x = t[2 * (k - 1)];
     *y = t[2 * (k - 1) + 1];
   } else {
@@ -674,7 +674,7 @@ void check_real_order(Report& r, int32_t a) {
 template <class T>
 void check_real(Report& r) {
   // Order 5: block 0 of the backward table.
-  if (PELX_LEVEL < 6) {
+  if (!PELX_FAMILY_AVX512) {
     Block sine_block(64), b(1024);
     int32_t so = 0;
     const T* sine = sine_of<T>(5, sine_block, &so);

@@ -5,6 +5,9 @@ written once as its operation network, exactly as its algorithm states it;
 the toolkit checks it, runs it against a DFT and emits it as C++ compiled
 once per processor level.
 
+  levels.py     the processor levels and their facts (FMA, vector width,
+                family, many-core), read from the build's table of levels
+                (src/level/levels.json)
   rounding.py   IEEE rounding of sums, products and fused operations, double
                 and single precision
   constants.py  stored constants: literal, formula and rule (nearest, from the

@@ -17,6 +17,7 @@ and for the expected bits of the tests.
 
 import math
 
+from . import levels
 from .constants import Constant
 from .rounding import fused, round_to
 
@@ -46,14 +47,21 @@ OPS = {
 
 FUSED = tuple(k for k, v in OPS.items() if v[2])
 
-# Processor levels and whether they have fused multiply-add.
-LEVELS = (0, 2, 3, 4, 5, 6, 7)
-HAS_FMA = {0: False, 2: False, 3: False, 4: False, 5: True, 6: True, 7: True}
 
-# Forms of the complex product z * (c - i s) (and of every other place a
-# kernel family fuses), by level: rounded products at the levels without
-# FMA, the products with c fused at AVX2, those with s fused at AVX-512.
-FORM_OF_LEVEL = {0: "unfused", 2: "unfused", 3: "unfused", 4: "unfused", 5: "fma_c", 6: "fma_s", 7: "fma_s"}
+def form_of_level(code):
+    """The form of the complex product z * (c - i s) (and of every other
+    place a kernel family fuses) at a level: rounded products where the level
+    has no FMA, the products with c fused at the 256-bit levels with FMA
+    (AVX2), those with s fused at the AVX-512 levels."""
+    level = levels.level(code)
+    if not level.fma:
+        return "unfused"
+    return "fma_s" if level.family == "avx512" else "fma_c"
+
+
+def forms_of_levels():
+    """Level code -> form_of_level, for every level."""
+    return {code: form_of_level(code) for code in levels.codes()}
 
 
 class Node:
@@ -217,13 +225,14 @@ def check(net, level):
     an element read or written outside its array, an input never read, a
     value never used, an output element written twice or never, a constant
     that fails its rule."""
-    if level not in HAS_FMA:
+    facts = levels.level(level)
+    if facts is None:
         raise NetError("%s: unknown level %r" % (net.name, level))
     first_store = None
     read = {a: set() for a in net.inputs}
     written = {a: [0] * n for a, n in net.outputs.items()}
     for node in net.nodes:
-        if node.op in FUSED and not HAS_FMA[level]:
+        if node.op in FUSED and not facts.fma:
             raise NetError("%s: fused %s at level %d, which has no FMA" % (net.name, node.op, level))
         if node.op in ("load", "load_bits"):
             if first_store is not None:

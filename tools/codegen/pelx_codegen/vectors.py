@@ -8,6 +8,7 @@ import random
 import sys
 
 from .frames import PACKED_SIDE, arguments, signature
+from .levels import level as level_facts
 from .netlist import evaluate
 from .rounding import bits, round_to
 
@@ -65,7 +66,7 @@ def emit_vectors(families, nets_of):
     ]
     lane_families = sorted(n for n in families if families[n][1] and families[n][1][0].lanes)
     if lane_families:
-        out[6:6] = ['#include "src/codelets/real_radix.h"']
+        out[6:6] = ['#include "src/codelets/real_radix/real_radix.h"']
     for name in sorted(families):
         levels, members = families[name]
         if name in lane_families:
@@ -126,8 +127,6 @@ def emit_vectors(families, nets_of):
 
 # ---- members over the level's vectors (the real batch radix codelets) ----
 
-# W, the lanes of a vector, by level and precision.
-_LANES = {4: {"d": 4, "s": 8}, 5: {"d": 4, "s": 8}, 6: {"d": 8, "s": 16}, 7: {"d": 8, "s": 16}}
 _TABLE = {"d": "m1d_real_radix_table_d", "s": "m1d_real_radix_table_s"}
 
 
@@ -164,7 +163,8 @@ def _lane_checks(levels, members, net_of):
             form_levels = [l for l in levels if m.forms[l] == form]
             by_width = {}
             for l in form_levels:
-                by_width.setdefault((_LANES[l]["d"], _LANES[l]["s"]), []).append(l)
+                facts = level_facts(l)
+                by_width.setdefault((facts.lanes("d"), facts.lanes("s")), []).append(l)
             net = net_of(m, form)
             for widths, wlevels in sorted(by_width.items()):
                 out.append("#if " + " || ".join("PELX_LEVEL == %d" % l for l in wlevels))

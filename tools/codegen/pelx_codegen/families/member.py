@@ -8,9 +8,9 @@ marks a member whose network runs over the level's vectors, one transform
 per lane (the real batch radix codelets): it is emitted as a template over
 V<T, W> on arrays of vectors into a header, which a C++ frame includes.
 `forms` maps each level to the evaluation form of its network (default:
-netlist.FORM_OF_LEVEL)."""
+netlist.forms_of_levels())."""
 
-from ..netlist import FORM_OF_LEVEL
+from ..netlist import forms_of_levels
 
 
 class Member:
@@ -23,4 +23,4 @@ class Member:
         self.headers = headers or ("src/codelets/framework/framework_codelets.h",)
         self.entries = entries or (lambda: [])
         self.lanes = lanes
-        self.forms = forms or FORM_OF_LEVEL
+        self.forms = forms or forms_of_levels()

@@ -4,6 +4,7 @@ twiddle multiplication and products by 1 and 0, so that the C++ emission of
 fused operations and constants is held bit for bit to the networks at every
 level. They compute no DFT and skip the DFT self-check."""
 
+from .. import levels
 from ..constants import Constant, Formula
 from ..frames import complex_element, make_net, store_complex
 from .member import Member
@@ -39,4 +40,4 @@ def _products():
 
 
 def families():
-    return {"cdl_probe_forms": ((0, 2, 3, 4, 5, 6, 7), [_twiddle(False), _twiddle(True), _products()])}
+    return {"cdl_probe_forms": (levels.codes(), [_twiddle(False), _twiddle(True), _products()])}

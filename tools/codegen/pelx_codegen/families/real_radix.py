@@ -10,14 +10,13 @@ level's vectors (emit_cpp.emit_lane_family) into one header that the frame
 includes: per member a template on arrays of input and output points.
 """
 
+from .. import levels
 from . import real_radix_nets_odd_a, real_radix_nets_odd_b, real_radix_nets_pow2, real_radix_nets_small
 from .member import Member
-from .real_radix_nets import LEVELS_OF_FORM, radix_net
+from .real_radix_nets import form_of_level, radix_net, serves
 
 FAMILY = "m1d_real_radix_nets"
-LEVELS = (4, 5, 6, 7)
 RADICES = tuple(range(1, 17)) + (32,)
-FORMS = {level: form for form, levels in LEVELS_OF_FORM.items() for level in levels}
 MODULES = (real_radix_nets_small, real_radix_nets_pow2, real_radix_nets_odd_a, real_radix_nets_odd_b)
 
 
@@ -34,7 +33,13 @@ def builders():
     return out
 
 
+def family_levels():
+    """The AVX-class levels (AVX, AVX2 and both AVX-512 levels)."""
+    return levels.codes_where(serves)
+
+
 def members():
+    forms = {level: form_of_level(level) for level in family_levels()}
     out = []
     for radix, build in sorted(builders().items()):
         for d in ("fwd", "bwd"):
@@ -47,7 +52,7 @@ def members():
                     False,
                     lambda form, radix=radix, d=d, build=build: radix_net(radix, d, form, build),
                     lanes=True,
-                    forms=FORMS,
+                    forms=forms,
                 )
             )
     return out
@@ -55,4 +60,4 @@ def members():
 
 def families():
     """Family name -> (levels, members)."""
-    return {FAMILY: (LEVELS, members())}
+    return {FAMILY: (family_levels(), members())}

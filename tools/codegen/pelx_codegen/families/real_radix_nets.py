@@ -13,12 +13,33 @@ stores them in that order. The modules real_radix_nets_* hold the builders,
 NETWORKS = {radix: build}.
 """
 
+from .. import levels
 from ..dft_check import self_check
 from ..netlist import Net, NetError, check
 
 FORMS = ("unfused", "fma_c", "fma_m", "fma_s")
-LEVELS_OF_FORM = {"unfused": (4,), "fma_c": (5,), "fma_m": (6,), "fma_s": (7,)}
-FORM_OF_LEVEL = {level: form for form, levels in LEVELS_OF_FORM.items() for level in levels}
+
+
+def serves(level):
+    """The levels of the real batch method: those with 256-bit vectors or
+    wider."""
+    return level.vector_bytes >= 32
+
+
+def form_of_level(code):
+    """The form of a level: unfused without FMA, fma_c at the 256-bit levels
+    with FMA, fma_m at the many-core AVX-512 level, fma_s at the other."""
+    level = levels.level(code)
+    if not level.fma:
+        return "unfused"
+    if level.family != "avx512":
+        return "fma_c"
+    return "fma_m" if level.many_core else "fma_s"
+
+
+def levels_of_form(form):
+    """The levels of the method that evaluate the form."""
+    return levels.codes_where(lambda level: serves(level) and form_of_level(level.code) == form)
 
 
 class ConstantNodes:
@@ -54,7 +75,7 @@ def verify(radix, build):
     for direction in ("fwd", "bwd"):
         for form in FORMS:
             net = radix_net(radix, direction, form, build)
-            for level in LEVELS_OF_FORM[form]:
+            for level in levels_of_form(form):
                 check(net, level)
             for fmt in ("d", "s"):
                 self_check(net, "split", radix, (direction,), fmt)

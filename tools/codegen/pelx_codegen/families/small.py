@@ -13,6 +13,7 @@ Every member reads all its inputs before its first store, so any overlap of
 input and output gives the separate-array result.
 """
 
+from .. import levels
 from ..frames import complex_element, make_net, store_complex
 from .member import Member
 
@@ -97,12 +98,14 @@ def _split_n4(direction, scaled):
 
 def families():
     """Family name -> (levels, members). One generated source per family."""
+    every = levels.codes()
+    up_to_avx2 = levels.codes_where(lambda level: level.family != "avx512")
     out = {}
     for kind in ("c2c", "split", "real"):
-        out["cdl_fw_%s_n1" % kind] = ((0, 2, 3, 4, 5, 6, 7), [_n1(kind, False), _n1(kind, True)])
-        out["cdl_fw_%s_n2" % kind] = ((0, 2, 3, 4, 5, 6, 7), [_n2(kind, False), _n2(kind, True)])
+        out["cdl_fw_%s_n1" % kind] = (every, [_n1(kind, False), _n1(kind, True)])
+        out["cdl_fw_%s_n2" % kind] = (every, [_n2(kind, False), _n2(kind, True)])
     out["cdl_fw_split_n4"] = (
-        (0, 2, 3, 4, 5),
+        up_to_avx2,
         [_split_n4(d, s) for d in ("fwd", "bwd") for s in (False, True)],
     )
     return out

@@ -36,6 +36,7 @@ through two numbers, the shift of the pairs (1 for PACK) and the position of
 Re A_(n/2) (see frames.packed_address).
 """
 
+from .. import levels
 from ..constants import Constant, Formula
 from ..frames import complex_element, make_net, store_complex
 from .member import Member
@@ -348,8 +349,7 @@ def cplx_n4_net(direction):
 
 
 LENGTHS = (2, 4, 8, 16, 32, 64)
-SSE_LEVELS = (0, 2, 3)
-HEADERS = ("src/codelets/small_real.h", "src/codelets/sse_real/sse_frame.h")
+HEADERS = ("src/codelets/sse_real/sse_codelets.h", "src/codelets/sse_real/sse_frame.h")
 
 
 def _real_entries(n, d):
@@ -387,4 +387,4 @@ def families():
         members.append(
             Member("md_sse_cplx_net_n4_%s" % d, "c2c", 4, (d,), False, lambda form, d=d: cplx_n4_net(d), headers=HEADERS)
         )
-    return {"md_sse_codelets": (SSE_LEVELS, members)}
+    return {"md_sse_codelets": (levels.codes_where(lambda level: level.family == "sse"), members)}

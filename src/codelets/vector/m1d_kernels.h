@@ -89,7 +89,7 @@ PELX_M1D_BOTH(PELX_M1D_SMALL, cdl_bs_nt_n128, s)
 PELX_M1D_BOTH(PELX_M1D_SMALL, cdl_bs_nt_n128_scaled, s)
 PELX_M1D_BOTH(PELX_M1D_SMALL, cdl_bs_tw_r8, s)
 
-#if PELX_LEVEL == 6
+#if PELX_MANY_CORE
 // The row twiddle of the square in-place four-step: out[k] = in[k] a[k]
 // conj(b[k]) for k < len, interleaved complex values; out = in allowed.
 void cdl_qvt_twiddle_row_d(double* out, const double* in, const double* a, const double* b, int64_t len);

@@ -5,11 +5,9 @@
 // adjacent transforms at a time, the transforms left over one at a time;
 // every group is read whole before it is written, so in = out with equal
 // strides works.
-#include "src/codelets/mixradix_codelets.h"
+#include "src/codelets/vector/mixradix_codelets.h"
 
-#if PELX_LEVEL >= 4
-
-#include "src/codelets/vector_dft.h"
+#include "src/codelets/vector/vector_dft.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -45,5 +43,3 @@ PELX_MRX_FIRST_SIZES(PELX_MRX_VEC_NT4)
 PELX_MRX_LATER_RADICES(PELX_MRX_VEC_TW4)
 
 }  // namespace pelx::PELX_LEVEL_NS
-
-#endif

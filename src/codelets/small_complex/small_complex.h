@@ -1,5 +1,7 @@
 // Straight-line complex codelets of small lengths used by the generic path
 // (one set per level that has them).
+// The complex single codelets of the SSE levels are declared with their
+// family, in sse_real/sse_codelets.h.
 #pragma once
 
 #include "src/descriptor/descriptor.h"
@@ -7,7 +9,7 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-#if PELX_LEVEL <= 5
+#if !PELX_FAMILY_AVX512
 // Complex double lengths 2 to 64: slot L-2 holds the codelet of length L, the
 // last slot is null. A codelet is a complete DFT of its length on contiguous
 // interleaved data (in and out may be the same array); the forward ones
@@ -15,16 +17,6 @@ namespace pelx::PELX_LEVEL_NS {
 // node->applied_bwd_scale, when that is not 1.0. Returns 0.
 extern const DimComputeFn SMALL_C2C_CODELETS_FWD[64];
 extern const DimComputeFn SMALL_C2C_CODELETS_BWD[64];
-#endif
-
-#if PELX_LEVEL <= 3
-// Complex single lengths 2 and 4 (the SSE levels, sse_real/): the inputs are
-// first multiplied by the node's single-precision scale of the direction when
-// it is not 1.0, then the butterflies run. In place allowed. Return 0.
-int32_t md_sse_cplx_codelet_n2_fwd_s(void* in, void* out, Descriptor* node, void* work);
-int32_t md_sse_cplx_codelet_n2_bwd_s(void* in, void* out, Descriptor* node, void* work);
-int32_t md_sse_cplx_codelet_n4_fwd_s(void* in, void* out, Descriptor* node, void* work);
-int32_t md_sse_cplx_codelet_n4_bwd_s(void* in, void* out, Descriptor* node, void* work);
 #endif
 
 }  // namespace pelx::PELX_LEVEL_NS

@@ -1,14 +1,16 @@
-// The per-level copies of the version query and of the verbose description
-// of a descriptor after a commit.
+// The version string of the version query and the verbose description of a
+// descriptor after a commit (level-neutral, built once; the dispatchers reach
+// them as every level's copy).
+#include "src/interface/describe.h"
+
 #include <inttypes.h>
 #include <string.h>
 
-#include "src/interface/level_internal.h"
 #include "src/service/stdio.h"
 #include "src/service/verbose.h"
 #include "src/service/version.h"
 
-namespace pelx::PELX_LEVEL_NS {
+namespace pelx {
 
 namespace {
 constexpr int32_t kVersionBytes = 198;
@@ -110,4 +112,4 @@ int32_t desc_verbose_describe(Descriptor* d) {
   return 0;
 }
 
-}  // namespace pelx::PELX_LEVEL_NS
+}  // namespace pelx

@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "src/codelets/level_api.h"
-#include "src/codelets/small_complex.h"
+#include "src/codelets/small_complex/small_complex.h"
 #include "src/primitive/naive_dft.h"
 
 namespace pelx::PELX_LEVEL_NS {

@@ -7,8 +7,8 @@
 // time, each lane one transform; the others one at a time. Every transform
 // (or group) is read whole before it is written, so in place is safe.
 #include "src/codelets/level_api.h"
-#include "src/codelets/m1d_kernels.h"
-#include "src/codelets/vector_dft.h"
+#include "src/codelets/vector/m1d_kernels.h"
+#include "src/codelets/vector/vector_dft.h"
 
 namespace pelx::PELX_LEVEL_NS {
 

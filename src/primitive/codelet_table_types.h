@@ -1,6 +1,7 @@
 // The types of the framework codelet tables (level-neutral: one layout at
 // every level, so tests read each level's tables through the same types).
-// What the tables hold is said in codelet_tables.h.
+// What the tables hold is said in codelet_tables.h. They sit in the primitive
+// layer, which reads the tables; the framework codelets above it fill them.
 #pragma once
 
 namespace pelx {

@@ -1,8 +1,11 @@
-// The framework codelet tables of one level and precision (per-level
-// header): through them the primitive layer reaches the straight-line
-// transforms of lengths 1 to 16 (PrimCodeletTable), of the power-of-two
-// orders (Pow2CodeletTable), and the small-square and small-cube backends
-// their row transforms (CodeletTable).
+// The framework codelet tables of one level and precision that the primitive
+// layer reads (per-level header): through them it reaches the straight-line
+// transforms of lengths 1 to 16 (PrimCodeletTable) and of the power-of-two
+// orders (Pow2CodeletTable). The tables are defined above this layer, with
+// the codelets they hold (src/codelets/framework/framework_tables.cpp); they
+// are declared here, below their reader. The row tables of the small-square
+// and small-cube backends (CodeletTable) hold members of the same kind and
+// are declared with the framework codelets (src/codelets/framework/level_api.h).
 //
 // A framework codelet computes one DFT of its fixed length n on one
 // contiguous vector: forward members with exp(-2*pi*i*jk/n), backward members
@@ -20,8 +23,8 @@
 // be undefined behaviour.
 #pragma once
 
-#include "src/codelets/framework/codelet_table_types.h"
 #include "src/level/level.h"
+#include "src/primitive/codelet_table_types.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -38,18 +41,5 @@ extern const PrimCodeletTableD prim_codelets_d;
 extern const PrimCodeletTableS prim_codelets_s;
 extern const Pow2CodeletTableD pow2_codelets_d;
 extern const Pow2CodeletTableS pow2_codelets_s;
-
-#if PELX_LEVEL >= 2
-// The row forward and row backward tables of the complex and of the real
-// backends (no small backends at the generic SSE2 level).
-extern const CodeletTable<double> codelet_rows_c2c_fwd_d;
-extern const CodeletTable<double> codelet_rows_c2c_bwd_d;
-extern const CodeletTable<float> codelet_rows_c2c_fwd_s;
-extern const CodeletTable<float> codelet_rows_c2c_bwd_s;
-extern const CodeletTable<double> codelet_rows_real_fwd_d;
-extern const CodeletTable<double> codelet_rows_real_bwd_d;
-extern const CodeletTable<float> codelet_rows_real_fwd_s;
-extern const CodeletTable<float> codelet_rows_real_bwd_s;
-#endif
 
 }  // namespace pelx::PELX_LEVEL_NS

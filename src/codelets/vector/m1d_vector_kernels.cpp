@@ -16,8 +16,8 @@
 // before it is written, so a kernel may work in place when input and output
 // share their layout.
 #include "src/codelets/level_api.h"
-#include "src/codelets/m1d_kernels.h"
-#include "src/codelets/vector_dft.h"
+#include "src/codelets/vector/m1d_kernels.h"
+#include "src/codelets/vector/vector_dft.h"
 #include "src/copy/batch/strided_copy.h"
 #include "src/simd/slots.h"
 

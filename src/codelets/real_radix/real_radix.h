@@ -9,7 +9,7 @@
 #error "real_radix.h is included by per-level sources only"
 #endif
 
-#include "src/codelets/real_radix_table.h"
+#include "src/codelets/real_radix/real_radix_table.h"
 #include "src/level/level.h"
 
 namespace pelx::PELX_LEVEL_NS {

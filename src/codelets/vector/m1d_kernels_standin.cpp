@@ -2,11 +2,10 @@
 // a scalar reference kernel: each product formed in double and rounded once.
 //
 // PELX_STANDIN: a 512-bit kernel replaces this file.
-#include "src/codelets/m1d_kernels.h"
+#include "src/codelets/vector/m1d_kernels.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
-#if PELX_LEVEL == 6
 // PELX_STANDIN: cdl_qvt_twiddle_row_d and cdl_qvt_twiddle_row_s, scalar
 // reference kernels of the row twiddle (a 512-bit kernel replaces them).
 namespace {
@@ -33,6 +32,5 @@ void cdl_qvt_twiddle_row_s(float* out, const float* in, const float* a, const fl
                            int64_t len) {  // PELX_STANDIN
   twiddle_row(out, in, a, b, len);
 }
-#endif
 
 }  // namespace pelx::PELX_LEVEL_NS

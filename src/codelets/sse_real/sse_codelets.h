@@ -1,4 +1,5 @@
-// Straight-line real codelets of small power-of-two lengths (the SSE levels).
+// Straight-line codelets of the SSE levels: real codelets of small
+// power-of-two lengths and complex single codelets of lengths 2 and 4.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 
 namespace pelx::PELX_LEVEL_NS {
 
-#if PELX_LEVEL <= 3
+#if PELX_FAMILY_SSE
 // The real codelets of lengths 2, 4, 8, 16, 32 and 64, generated from their
 // networks (tools/codegen, family md_sse_codelets) and framed in
 // sse_real/sse_frame.h. Forward: n reals from `in` to `out` in the node's
@@ -41,6 +42,14 @@ PELX_SSE_REAL_CODELETS(64)
 // for any other n. T is the element type (double or float).
 template <class T>
 DimComputeFn md_sse_real_codelet(int64_t n, bool forward);
+
+// Complex single lengths 2 and 4 (sse_cplx_codelets.cpp): the inputs are
+// first multiplied by the node's single-precision scale of the direction when
+// it is not 1.0, then the butterflies run. In place allowed. Return 0.
+int32_t md_sse_cplx_codelet_n2_fwd_s(void* in, void* out, Descriptor* node, void* work);
+int32_t md_sse_cplx_codelet_n2_bwd_s(void* in, void* out, Descriptor* node, void* work);
+int32_t md_sse_cplx_codelet_n4_fwd_s(void* in, void* out, Descriptor* node, void* work);
+int32_t md_sse_cplx_codelet_n4_bwd_s(void* in, void* out, Descriptor* node, void* work);
 #endif
 
 }  // namespace pelx::PELX_LEVEL_NS
