@@ -93,6 +93,23 @@ void* plan_c2r(int single, int rank, const int* n, void* in, void* out, unsigned
   return p;
 }
 
+void* plan_backward(int single, int rank, const int* n, void* in, void* out, unsigned flags) {
+  Plan* p = new (std::nothrow) Plan{single != 0};
+  if (p == nullptr) return nullptr;
+  if (single) {
+    p->splan = fftwf_plan_dft(rank, n, static_cast<fftwf_complex*>(in), static_cast<fftwf_complex*>(out),
+                              FFTW_BACKWARD, flags);
+  } else {
+    p->dplan = fftw_plan_dft(rank, n, static_cast<fftw_complex*>(in), static_cast<fftw_complex*>(out),
+                             FFTW_BACKWARD, flags);
+  }
+  if (p->dplan == nullptr && p->splan == nullptr) {
+    delete p;
+    return nullptr;
+  }
+  return p;
+}
+
 void execute(void* handle) {
   const Plan* p = static_cast<const Plan*>(handle);
   if (p->single)
@@ -109,7 +126,8 @@ void destroy(void* handle) {
   delete p;
 }
 
-const PelxFftwPeer kPeer = {fftw_version, fftwf_version, plan, execute, destroy, plan_split, plan_c2r};
+const PelxFftwPeer kPeer = {fftw_version, fftwf_version, plan,     execute,
+                            destroy,      plan_split,    plan_c2r, plan_backward};
 
 }  // namespace
 

@@ -31,6 +31,9 @@ struct PelxFftwPeer {
   // `out` (rows of n[rank-1] reals). FFTW may overwrite the input. NULL when
   // FFTW makes no plan.
   void* (*plan_c2r)(int single, int rank, const int* n, void* in, void* out, unsigned flags);
+  // Plans one backward complex transform of lengths n[0..rank) (C order),
+  // contiguous, `in` to `out`. NULL when FFTW makes no plan.
+  void* (*plan_backward)(int single, int rank, const int* n, void* in, void* out, unsigned flags);
 };
 
 // The entry a peer module exports.

@@ -33,7 +33,6 @@
 // json the extra tables go to standard error. --full-peer-module=PATH loads
 // the full peer from another module than the configured one.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <fftw3.h>
 #include <pelx.h>
 #include <spawn.h>
@@ -58,6 +57,7 @@
 #include <vector>
 
 #include "fftw_peer.h"
+#include "fftw_peer_load.h"
 
 extern char** environ;
 extern "C" const PelxFftwPeer* pelx_fftw_peer_debian(void);
@@ -1058,34 +1058,6 @@ void register_getting_ready() {
 
 // ---- peers ------------------------------------------------------------------------
 
-#ifdef PELX_FFTW_FULL_MODULE
-constexpr const char* kFullModule = PELX_FFTW_FULL_MODULE;
-#else
-constexpr const char* kFullModule = nullptr;
-#endif
-
-// The full-ISA peer from its module; NULL with the reason in `why` when there
-// is none. The module stays loaded for the life of the process.
-const PelxFftwPeer* load_full_peer(const char* path, std::string& why) {
-  if (path == nullptr) {
-    why = "this benchmark was built without a full-ISA FFTW (scripts/bench builds one)";
-    return nullptr;
-  }
-  // RTLD_LOCAL: nothing of the module joins the global scope.
-  void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) {
-    const char* error = dlerror();
-    why = std::string("cannot load ") + path + ": " + (error != nullptr ? error : "unknown error");
-    return nullptr;
-  }
-  const auto entry = reinterpret_cast<PelxFftwPeerEntry>(dlsym(module, PELX_FFTW_PEER_MODULE_ENTRY));
-  if (entry == nullptr) {
-    why = std::string(path) + " has no " + PELX_FFTW_PEER_MODULE_ENTRY;
-    return nullptr;
-  }
-  return entry();
-}
-
 }  // namespace
 
 // The options of this program; Google Benchmark's own follow them in --help.
@@ -1136,7 +1108,7 @@ int main(int argc, char** argv) {
 
   // The peers to run: --peer=debian|full (or --peer NAME) keeps one.
   std::string peer_choice = "both";
-  const char* full_module = kFullModule;
+  const char* full_module = kFullPeerModule;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];

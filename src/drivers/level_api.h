@@ -107,8 +107,9 @@ PELX_FOR_EACH_LEVEL(PELX_DECLARE_DRIVERS_LEVEL)
 // engine record (chunks of the largest power of two the record's block limit
 // allows, then one chunk per set bit of the rest), then every element at
 // `out` multiplied by the node's scale of the direction unless it is 1.0.
-// 1 when no workspace can be had (before any vector is touched); a failing
-// plan run's status (earlier chunks stay transformed, nothing is scaled).
+// 1 when no workspace can be had and 3 when a plan slot one of the chunks
+// needs holds no plan (both before any vector is touched); a failing plan
+// run's status (earlier chunks stay transformed, nothing is scaled).
 // md_batch_mve is their body with the engine's plan run given (white-box
 // tests run it over a recording engine; *chunks_run counts the runs
 // started); md_batch_blocked_ip_engine is md_batch_blocked_ip with the

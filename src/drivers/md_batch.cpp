@@ -102,11 +102,19 @@ int32_t engine_batch(void* in, void* out, Descriptor* node, const int64_t* count
   const int64_t count = *count_at;
   const int64_t limit = record->block_limit < count ? record->block_limit : count;
   int32_t order = limit >= 1 ? 63 - __builtin_clzll(static_cast<uint64_t>(limit)) : 0;
+  void* const* plans = forward ? record->fwd_plans : record->bwd_plans;
+  // The chunks are 2^order vectors while that many are left, then one per
+  // set bit of the rest. Each needs the plan of its size; when a slot holds
+  // none, no chunk runs and the caller takes the batch another way.
+  const uint64_t slots =
+      count >= 1 ? (uint64_t{1} << order) | (static_cast<uint64_t>(count) & ((uint64_t{1} << order) - 1)) : 0;
+  for (int32_t j = 0; j <= order; ++j) {
+    if ((slots >> j & 1) != 0 && plans[j] == nullptr) return PELX_STATUS_INCONSISTENT;
+  }
   const uint64_t work_bytes = record->work_bytes > 8 ? static_cast<uint64_t>(record->work_bytes) : 8;
   void* workspace = svc_scratch_alloc(work_bytes, kBufferAlignment);
   if (workspace == nullptr) return PELX_STATUS_NO_MEMORY;
   MveExecContext context{1, 0, workspace};
-  void* const* plans = forward ? record->fwd_plans : record->bwd_plans;
   char* p = static_cast<char*>(in);
   for (int64_t left = count; left > 0;) {
     const int64_t chunk = int64_t{1} << order;
@@ -145,8 +153,9 @@ MvePlanRunFn engine_run(bool forward) {
 
 // The in-place batch: at the SSE4.2 level a batch of adjacent vectors on a
 // node bound to the engine goes through the engine first. Only when the
-// engine could not start (no workspace) does the block loop take the batch;
-// once a chunk ran, its status stands, so no vector is transformed twice.
+// engine could not start (no workspace, or no plan for a chunk it would run)
+// does the block loop take the batch; once a chunk ran, its status stands, so
+// no vector is transformed twice.
 template <class T>
 int32_t batch_ip(void* data, int64_t stride, DimComputeFn transform, Descriptor* node, int64_t count,
                  int64_t distance, int32_t exponent, void* argument,

@@ -148,6 +148,12 @@ int32_t attach_engine(Descriptor* node, Descriptor* d, int64_t k, int32_t n) {
     }
   }
   const auto release = kDouble ? mve_release_dim_record_d : mve_release_dim_record_s;
+  if (status == 0 && record->fwd_plans[0] == nullptr) {
+    // No plan was made (a stride of 0 or less passes the test above but
+    // holds no 2^j <= stride): a record without plans is not bound.
+    release(nullptr, node);
+    return -1;
+  }
   if (n > 2) {
     // Keep the engine out when its workspace would exceed the data itself.
     Descriptor* last = node;

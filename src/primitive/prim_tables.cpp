@@ -35,12 +35,23 @@ T* make_twiddles(int32_t n) {
   auto im = [t](int64_t k) -> T& { return t[2 * k + 1]; };
 
   // Computed entries: up to a half turn for odd n, a quarter turn for n = 2
-  // (mod 4), an eighth of a turn for n divisible by 4.
+  // (mod 4), an eighth of a turn for n divisible by 4. Each is evaluated at
+  // an angle of at most an eighth turn: with 8k = o n + r in integers, entry
+  // k lies r/8 steps of a into octant o, and octants 1 and 3 are measured
+  // from their far end. Up to an eighth turn (8k <= n) that angle is
+  // (8k a) / 8 = k a, bit for bit; beyond it, k a would carry a rounding of
+  // up to half a turn into cos and sin.
   const int64_t computed = len % 2 != 0 ? len / 2 : len % 4 == 2 ? len / 4 : len / 8;
   for (int64_t k = 0; k <= computed; ++k) {
-    const double angle = static_cast<double>(k) * a;
-    re(k) = static_cast<T>(cos(angle));
-    im(k) = static_cast<T>(-sin(angle));
+    const int64_t eighths = 8 * k;
+    const int64_t octant = eighths <= len ? 0 : eighths <= 2 * len ? 1 : eighths <= 3 * len ? 2 : 3;
+    const int64_t r = octant % 2 == 0 ? eighths - octant * len : (octant + 1) * len - eighths;
+    const double angle = static_cast<double>(r) * a * 0.125;
+    const double c = cos(angle), s = sin(angle);
+    // cos and sin of the whole angle: octant 0 (c, s), 1 (s, c), 2 (-s, c),
+    // 3 (-c, s).
+    re(k) = static_cast<T>(octant == 0 ? c : octant == 1 ? s : octant == 2 ? -s : -c);
+    im(k) = static_cast<T>(-(octant == 0 || octant == 3 ? s : c));
   }
   // The rest by reflection, each entry from one computed or reflected before.
   if (len % 4 == 0) {
@@ -78,10 +89,13 @@ T* make_direct_table(int32_t r, const T* roots, int32_t m) {
     T* matrix = t + 2 * static_cast<int64_t>(r);
     for (int64_t i = 0; i < r; ++i) {
       for (int64_t j = 0; j < r; ++j) {
-        // The exponent i*j is taken whole, not reduced modulo r.
-        const double angle = (kTwoPi * static_cast<double>(i * j)) / static_cast<double>(r);
-        matrix[2 * (i * r + j)] = static_cast<T>(cos(angle));
-        matrix[2 * (i * r + j) + 1] = static_cast<T>(-sin(angle));
+        // Entry (i, j) is the root of exponent i*j: the exponent is reduced
+        // modulo r as an integer and the entry is root i*j mod r above, so
+        // no angle beyond a turn (nor beyond the roots table's own eighth
+        // turn) is ever rounded.
+        const int64_t e = i * j % r;
+        matrix[2 * (i * r + j)] = t[2 * e];
+        matrix[2 * (i * r + j) + 1] = t[2 * e + 1];
       }
     }
   } else {

@@ -15,7 +15,8 @@
 //    entries, entry c = 2 * (c mod r), the position in doubles of root c mod r;
 //    24r bytes;
 //  - at the AVX-512 levels the r-by-r DFT matrix, row-major, entry (i, j) =
-//    (cos t, -sin t) with t = 2*pi*(i*j)/r, i*j not reduced; 16r(r+1) bytes.
+//    (cos t, -sin t) with t = 2*pi*(i*j)/r: root (i*j mod r) of the r roots,
+//    the exponent reduced as an integer; 16r(r+1) bytes.
 //
 // Single precision: the same tables with float entries (8 bytes a root),
 // each computed root evaluated in double and rounded; the direct table is

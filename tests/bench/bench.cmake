@@ -46,3 +46,17 @@ add_test(NAME bench.short_run.getting_ready
 set_tests_properties(bench.short_run.getting_ready PROPERTIES
   PASS_REGULAR_EXPRESSION
   "\ncommit\\.${ready} +${t} +${t} +[0-9.]+ [^\n]*\nfirst\\.${ready} +${t} +${t} +[0-9.]+ [^\n]*\nsecond\\.${ready} +${t} +${t} +[0-9.]+ ")
+# The accuracy table runs and prints a row for a shape, against either peer.
+add_dependencies(pelx_accuracy pelx_fftw_peer_check)
+set(e "[0-9.]+e-[0-9]+")
+foreach(peer debian check)
+  if(peer STREQUAL check)
+    set(module_option ${check_module})
+  else()
+    set(module_option --full-peer-module=${CMAKE_CURRENT_BINARY_DIR}/no-such-module.so)
+  endif()
+  add_test(NAME bench.accuracy_table.${peer} COMMAND pelx_accuracy ${module_option} --filter=c2c.double/1024)
+  set_tests_properties(bench.accuracy_table.${peer} PROPERTIES
+    PASS_REGULAR_EXPRESSION "\nc2c.double/1024 +${e} +${e} +${e} +${e} +[0-9.]+ +[0-9.]+\n")
+endforeach()
+

@@ -863,6 +863,19 @@ TEST_P(EngineAtSse42, HandOver) {
   EXPECT_EQ(run(1), 0);
   EXPECT_TRUE(g_runs.plan.empty());
   EXPECT_EQ(g_calls.count, count);
+  // A plan slot one of the chunks needs holds no plan (the chunk of 2 in
+  // 8, 2, 1): the entry answers 3 before any run, and the block loop takes
+  // the whole batch.
+  e.record.fwd_plans[1] = e.record.bwd_plans[1] = nullptr;
+  g_runs = EngineRuns{};
+  int64_t chunks = 0;
+  EXPECT_EQ(l3::md_batch_mve<double>(data.data(), data.data(), e.node(), &count, true, fake_run, &chunks),
+            PELX_STATUS_INCONSISTENT);
+  EXPECT_EQ(chunks, 0);
+  EXPECT_EQ(run(1), 0);
+  EXPECT_TRUE(g_runs.plan.empty());
+  EXPECT_EQ(g_calls.count, count);
+  e.record.fwd_plans[1] = e.record.bwd_plans[1] = reinterpret_cast<void*>(intptr_t{2});
   // Distance 2: the block loop, no engine.
   g_runs = EngineRuns{};
   EXPECT_EQ(run(2), 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <complex>
 #include <cstdint>
 #include <string>
@@ -14,6 +15,7 @@
 #include "tests/support/capture.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/reference_dft.h"
+#include "tests/support/stride_signs.h"
 
 namespace {
 
@@ -57,9 +59,12 @@ int64_t index_of(const std::vector<int32_t>& lengths, const std::vector<int32_t>
   return index;
 }
 
+// One past the highest element index (a negative stride walks down from the
+// offset).
 int64_t reach(const Shape& s, const std::vector<int32_t>& strides, int64_t distance) {
   int64_t top = strides[0] + (s.batch - 1) * distance;
-  for (size_t d = 0; d < s.lengths.size(); ++d) top += (s.lengths[d] - 1) * strides[d + 1];
+  for (size_t d = 0; d < s.lengths.size(); ++d)
+    top += std::max<int64_t>(0, (s.lengths[d] - 1) * strides[d + 1]);
   return top + 1;
 }
 
@@ -242,11 +247,54 @@ std::vector<Shape> shapes() {
   batch_oop.in_distance = 70;
   batch_oop.out_distance = 61;
   v.push_back(batch_oop);
+  // Out of place, rows written from the last down: a later dimension whose
+  // output stride is negative while its input stride is positive.
+  for (auto [n0, n1] : {std::pair{100, 1000}, std::pair{100, 64}, std::pair{12, 1000}}) {
+    Shape down = S("oop_rows_reversed_" + std::to_string(n0) + "x" + std::to_string(n1), {n0, n1});
+    down.in_place = false;
+    down.in_strides = {0, n1, 1};
+    down.out_strides = {(n0 - 1) * n1, -n1, 1};
+    v.push_back(down);
+  }
   return v;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ComplexTransform, ::testing::ValuesIn(shapes()),
                          [](const ::testing::TestParamInfo<Shape>& info) { return info.param.name; });
+
+// Every sign of every stride of small rank-2 and rank-3 shapes: + and -, and
+// 0 for a dimension of length 1; in place, and out of place with the input
+// and output signs taken independently.
+std::vector<Shape> stride_sign_shapes() {
+  std::vector<Shape> v;
+  for (const std::vector<int32_t>& lengths :
+       {std::vector<int32_t>{5, 6}, {1, 6}, {6, 1}, {3, 4, 5}, {3, 1, 5}}) {
+    std::string shape;
+    for (int32_t n : lengths) shape += (shape.empty() ? "" : "x") + std::to_string(n);
+    const auto layouts = pelx::test::signed_layouts(lengths, lengths);
+    for (const auto& in : layouts) {
+      Shape ip = S("ip_" + shape + "_" + in.name, lengths);
+      ip.in_strides = in.strides;
+      v.push_back(ip);
+      for (const auto& out : layouts) {
+        Shape oop = S("oop_" + shape + "_" + in.name + "_to_" + out.name, lengths);
+        oop.in_place = false;
+        oop.in_strides = in.strides;
+        oop.out_strides = out.strides;
+        v.push_back(oop);
+      }
+    }
+  }
+  return v;
+}
+
+TEST(ComplexStrideSigns, EveryLayoutMatchesReference) {
+  for (const Shape& s : stride_sign_shapes()) {
+    SCOPED_TRACE(s.name);
+    check_shape<double>(s);
+    check_shape<float>(s);
+  }
+}
 
 // Backward after forward with the backward scale 1/n gives the input back.
 TEST(ComplexRoundTrip, BackwardUndoesForward) {

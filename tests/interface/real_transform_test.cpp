@@ -13,6 +13,7 @@
 #include "pelx.h"
 #include "tests/support/error_metric.h"
 #include "tests/support/reference_dft.h"
+#include "tests/support/stride_signs.h"
 
 namespace {
 
@@ -221,7 +222,8 @@ void check(const RealShape& s) {
       }
       return index;
     };
-    for (int64_t t = 0; t < s.batch; ++t) top = std::max(top, real_index(t, points - 1) + 1);
+    for (int64_t t = 0; t < s.batch; ++t)
+      for (int64_t f = 0; f < points; ++f) top = std::max(top, real_index(t, f) + 1);
     std::vector<T> in(top + 8, T(-3)), out_buffer(s.in_place ? 0 : top + 8, T(-3));
     std::vector<T>& out = s.in_place ? in : out_buffer;
     for (int64_t t = 0; t < s.batch; ++t) {
@@ -348,6 +350,29 @@ std::vector<RealShape> shapes() {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, RealTransform, ::testing::ValuesIn(shapes()),
                          [](const ::testing::TestParamInfo<RealShape>& info) { return info.param.name; });
+
+// Every sign of every stride of small rank-2 and rank-3 shapes, out of
+// place with complex storage: + and -, and 0 for a dimension of length 1, on
+// the real and the conjugate-even side independently.
+TEST(RealStrideSigns, EveryLayoutMatchesReference) {
+  for (const std::vector<int32_t>& lengths :
+       {std::vector<int32_t>{5, 6}, {1, 6}, {6, 1}, {3, 4, 5}, {3, 1, 5}}) {
+    std::vector<int32_t> conj_lengths = lengths;
+    conj_lengths.back() = lengths.back() / 2 + 1;
+    for (const auto& real : pelx::test::signed_layouts(lengths, lengths)) {
+      for (const auto& conj : pelx::test::signed_layouts(conj_lengths, conj_lengths)) {
+        RealShape s;
+        s.lengths = lengths;
+        s.real_strides = real.strides;
+        s.conj_strides = conj.strides;
+        SCOPED_TRACE(::testing::PrintToString(lengths) + " real " + real.name + " conjugate-even " +
+                     conj.name);
+        check<double>(s);
+        check<float>(s);
+      }
+    }
+  }
+}
 
 TEST(RealLimits, PackedStorageOfRankThreeIsNotImplemented) {
   const int32_t lengths[3] = {4, 4, 4};

@@ -223,8 +223,11 @@ TEST_P(LeafAtLevel, RootsTableWorkedValues) {
 }
 
 // Every length class (odd, 2 mod 4, 0 mod 4 with n/4 odd and even): the
-// computed entries are the runtime's cos and -sin of k * (2pi/n), the others
-// exact reflections, and all are within a few units of the true roots.
+// computed entries up to an eighth turn are the runtime's cos and -sin of
+// k * (2pi/n), those beyond it (odd n and n = 2 mod 4) come from angles
+// reduced to an eighth turn, the others are exact reflections, and all are
+// within 2^-52 of the true roots (angles k * (2pi/n) up to half a turn put
+// errors of up to 5e-16 into them).
 TEST_P(LeafAtLevel, RootsTableSymmetryAndAccuracy) {
   std::vector<int32_t> lengths;
   for (int32_t n = 1; n <= 72; ++n) lengths.push_back(n);
@@ -236,14 +239,14 @@ TEST_P(LeafAtLevel, RootsTableSymmetryAndAccuracy) {
     const double a = kTwoPi / n;
     for (int64_t k = 0; k < n; ++k) {
       const Root r = root(t, k);
-      if (k <= computed) {
+      if (k <= computed && 8 * k <= n) {
         ASSERT_TRUE(same_bits(r.re, std::cos(static_cast<double>(k) * a)) &&
                     same_bits(r.im, -std::sin(static_cast<double>(k) * a)))
             << "n " << n << " computed entry " << k;
       }
       const long double angle = 2 * 3.14159265358979323846264338327950288L * k / n;
-      ASSERT_NEAR(r.re, std::cos(angle), 1e-15) << "n " << n << " k " << k;
-      ASSERT_NEAR(r.im, -std::sin(angle), 1e-15) << "n " << n << " k " << k;
+      ASSERT_NEAR(r.re, std::cos(angle), 0x1p-52) << "n " << n << " k " << k;
+      ASSERT_NEAR(r.im, -std::sin(angle), 0x1p-52) << "n " << n << " k " << k;
       if (k > 0 && 2 * k != n) {
         const Root m = root(t, n - k);
         ASSERT_TRUE(same_bits(m.re, r.re) && same_bits(m.im, -r.im)) << "n " << n << " conjugates at " << k;
@@ -307,14 +310,20 @@ TEST_P(LeafAtLevel, DirectTableTakesRootsAtTheStrideAndTheLevelsSecondPart) {
     int32_t r, m;
   };
   for (const Case c : {Case{7, 63}, Case{12, 24}, Case{17, 17}, Case{75, 75}}) {
-    // Row i, column j: cos and -sin of 2pi * (i*j) / r, the product taken whole.
+    // Row i, column j: cos and -sin of 2pi * (i*j) / r, the bits of root
+    // i*j mod r of the table, as near the exact value as the roots (an angle
+    // formed from the whole product i*j carries an ulp of up to 2pi r).
     check_direct_table<double>(L(), c.r, c.m, [&](const double* matrix) {
+      const double* roots = matrix - 2 * c.r;
       for (int32_t i = 0; i < c.r; ++i) {
         for (int32_t j = 0; j < c.r; ++j) {
-          const double angle = (kTwoPi * static_cast<double>(i * j)) / c.r;
-          ASSERT_TRUE(same_bits(matrix[2 * (i * c.r + j)], std::cos(angle)) &&
-                      same_bits(matrix[2 * (i * c.r + j) + 1], -std::sin(angle)))
+          const int32_t e = i * j % c.r;
+          const double re = matrix[2 * (i * c.r + j)], im = matrix[2 * (i * c.r + j) + 1];
+          ASSERT_TRUE(same_bits(re, roots[2 * e]) && same_bits(im, roots[2 * e + 1]))
               << "entry " << i << ", " << j;
+          const long double angle = 2 * std::acos(-1.0L) * e / c.r;
+          EXPECT_LE(std::fabs(re - std::cos(angle)), 1e-15L) << "entry " << i << ", " << j;
+          EXPECT_LE(std::fabs(im + std::sin(angle)), 1e-15L) << "entry " << i << ", " << j;
         }
       }
     });

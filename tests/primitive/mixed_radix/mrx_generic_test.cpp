@@ -254,13 +254,7 @@ TEST_P(MrxGeneric, FirstPassesMatchTheReference) {
                 got[b * r + q] = {y[2 * (b * r + q)], y[2 * (b * r + q) + 1]};
               }
             }
-            // The AVX-512 first pass multiplies by the table's matrix, whose
-            // double angles 2 pi k j / R are formed from the unreduced
-            // product k j: entries off by up to an ulp of the angle, some
-            // 15 times the butterfly's error at R = 73 (single precision
-            // rounds them away).
-            const double bound = bound_for<T>(r) * (lv.wide() && !split ? 6 : 1);
-            EXPECT_LT(test::rel_l2_error(got.data(), ref.data(), got.size()), bound);
+            EXPECT_LT(test::rel_l2_error(got.data(), ref.data(), got.size()), bound_for<T>(r));
           }
         }
       }

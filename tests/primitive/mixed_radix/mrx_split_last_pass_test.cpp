@@ -263,8 +263,8 @@ TEST_P(SplitLastPass, SplitTransformsThroughTheFront) {
   test::expect_mixed_radix_lengths(GetParam().s.front, lengths);
   if (GetParam().wide()) {
     const std::vector<int32_t> even = {18, 20, 28, 34, 36, 50};
-    test::expect_mixed_radix_lengths(GetParam().d.front, even, 8.0);
-    test::expect_mixed_radix_lengths(GetParam().s.front, even, 8.0);
+    test::expect_mixed_radix_lengths(GetParam().d.front, even);
+    test::expect_mixed_radix_lengths(GetParam().s.front, even);
   }
 }
 

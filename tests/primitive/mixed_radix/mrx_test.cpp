@@ -314,10 +314,7 @@ TEST_P(MrxAtLevel, EveryRouteMatchesTheReference) {
   const Level& l = GetParam();
   for (int32_t n : kLengths) {
     const test::ReferenceCase<double> ref = test::reference_case<double>(n, 5 + n);
-    // The AVX-512 generic first pass multiplies by its table's matrix, whose
-    // angles come from the unreduced products k*j (n = 34 and 51 sit just
-    // above the default bound there).
-    const double bound = test::error_bound(n, false, l.wide() ? 8.0 : 5.0);
+    const double bound = test::error_bound(n, false);
     for (bool split : {false, true}) {
       void* spec = nullptr;
       ASSERT_EQ((split ? l.d.init_split : l.d.init_c)(&spec, n, POW2_INIT_SCALE_NONE, 0), PRIM_STATUS_OK);

@@ -558,12 +558,8 @@ void expect_composite_lengths(const Level& lv) {
   }
   const RealCcs& real = kReal[lv.code - 6][sizeof(T) == 8 ? 0 : 1];
   for (int32_t n : kCompositeLengths) {
-    // 656 = 16 x 41 has the generic 41-point first pass, whose direct sums
-    // alone take the error to about 55 double roundings (as with any other
-    // radix beside 41): a wider bound for it.
-    const double c = n % 41 == 0 ? 8.0 : 5.0;
-    test::expect_mixed_radix_lengths(f, {n}, c);
-    expect_real_length<T>(real, 2 * int64_t{n}, c);
+    test::expect_mixed_radix_lengths(f, {n});
+    expect_real_length<T>(real, 2 * int64_t{n}, 5.0);
   }
 }
 
