@@ -1079,7 +1079,7 @@ void print_help() {
       "                            many-core AVX-512 level 6); scripts/bench --level N sets it\n"
       "\n"
       "Google Benchmark's options:\n",
-      kFullModule != nullptr ? kFullModule : "none", g_max_points);
+      kFullPeerModule != nullptr ? kFullPeerModule : "none", g_max_points);
   std::fflush(stdout);
 }
 
