@@ -9,7 +9,10 @@
 // 32 bytes single, per row), and writes it as element k of column vector c;
 // the four column vectors of R interleaved complex values lie one after the
 // other in the work area, which is 64-byte aligned. The scatter copies them
-// back. Interleaved data come out of and go back into interleaved storage;
+// back; the exchange copies one group back and gathers the next group in the
+// same sweep over the rows, so each row is visited once per group. The rows
+// lie a power of two apart, each on a page of its own: the lines of the rows
+// a few tiles on are fetched ahead. Interleaved data come out of and go back into interleaved storage;
 // split data are read from and written to their two arrays, while their
 // column vectors are interleaved like those of complex data.
 //
@@ -76,37 +79,49 @@ PELX_COL_INLINE void load_tile_split(const T* re, const T* im, int64_t stride, C
   for (int c = 0; c < 4; ++c) col[c] = {r[c], i[c]};
 }
 
+// Rows ahead of the current four whose lines are fetched early: the rows lie
+// a power of two apart, on pages of their own, where the processor's own
+// prefetchers do not follow.
+inline constexpr int64_t kRowsAhead = 8;
+
+// Rows k0 .. k0 + 3 of the group at re (im) multiplied into registers: y[c]
+// holds rows k0 .. k0 + 3 of column vector c.
 template <bool Fwd, bool Split, class T>
-void gather4(const T* re, const T* im, T* columns, int64_t C, int32_t R, const T* multipliers) {
-  const int64_t stride = Split ? C : 2 * C;
-  for (int64_t k0 = 0; k0 < R; k0 += 4) {
-    C4<T> x[4], w[4];
-    if constexpr (Split) {
-      load_tile_split(re + k0 * stride, im + k0 * stride, stride, x);
-    } else {
-      load_tile(re + k0 * stride, stride, x);
-    }
-    load_tile(multipliers + 8 * k0, 8, w);
-    PELX_COL_UNROLL
-    for (int c = 0; c < 4; ++c) {
-      const C4<T> y = pow2_col::mul<Fwd>(x[c], w[c]);
-      V4<T> out[2];
-      interleave(y.re, y.im, out);
-      T* d = columns + 2 * (c * int64_t{R} + k0);
-      out[0].store_aligned(d);
-      out[1].store_aligned(d + 4);
-    }
+PELX_COL_INLINE void gather_tile(const T* re, const T* im, int64_t stride, int64_t k0, const T* multipliers,
+                                 C4<T>* y) {
+  C4<T> x[4], w[4];
+  if constexpr (Split) {
+    load_tile_split(re + k0 * stride, im + k0 * stride, stride, x);
+  } else {
+    load_tile(re + k0 * stride, stride, x);
+  }
+  load_tile(multipliers + 8 * k0, 8, w);
+  PELX_COL_UNROLL
+  for (int c = 0; c < 4; ++c) y[c] = pow2_col::mul<Fwd>(x[c], w[c]);
+}
+
+// y[c] as rows k0 .. k0 + 3 of column vector c.
+template <class T>
+PELX_COL_INLINE void put_columns(T* columns, int32_t R, int64_t k0, const C4<T>* y) {
+  PELX_COL_UNROLL
+  for (int c = 0; c < 4; ++c) {
+    V4<T> out[2];
+    interleave(y[c].re, y[c].im, out);
+    T* d = columns + 2 * (c * int64_t{R} + k0);
+    out[0].store_aligned(d);
+    out[1].store_aligned(d + 4);
   }
 }
 
-template <bool Split, class T>
-void scatter4(T* re, T* im, const T* columns, int64_t C, int32_t R) {
-  const int64_t stride = Split ? C : 2 * C;
-  for (int64_t k0 = 0; k0 < R; k0 += 4) {
-    // a[c]: rows k0 and k0 + 1 of column c, b[c]: rows k0 + 2 and k0 + 3;
-    // transposed, a[2 kk] and a[2 kk + 1] are the real and imaginary parts
-    // of row k0 + kk over the four columns.
-    V4<T> a[4], b[4];
+// Rows k0 .. k0 + 3 of the four column vectors as the rows of the group at
+// re (im): after the transposes a[2 kk] and a[2 kk + 1] (b for rows k0 + 2
+// and k0 + 3) are the real and imaginary parts of row k0 + kk over the four
+// columns.
+template <class T>
+struct RowTile {
+  V4<T> a[4], b[4];
+
+  PELX_COL_INLINE void take(const T* columns, int32_t R, int64_t k0) {
     PELX_COL_UNROLL
     for (int c = 0; c < 4; ++c) {
       const T* s = columns + 2 * (c * int64_t{R} + k0);
@@ -115,6 +130,9 @@ void scatter4(T* re, T* im, const T* columns, int64_t C, int32_t R) {
     }
     transpose(a);
     transpose(b);
+  }
+  template <bool Split>
+  PELX_COL_INLINE void put(T* re, T* im, int64_t stride, int64_t k0) const {
     const V4<T> rows[8] = {a[0], a[1], a[2], a[3], b[0], b[1], b[2], b[3]};
     PELX_COL_UNROLL
     for (int kk = 0; kk < 4; ++kk) {
@@ -129,6 +147,61 @@ void scatter4(T* re, T* im, const T* columns, int64_t C, int32_t R) {
         out[1].store(re + at + 4);
       }
     }
+  }
+};
+
+// The lines of the group at re (im) in rows k0 + kRowsAhead .. + 3, for
+// reading or for writing.
+template <bool Split, bool Write, class T>
+PELX_COL_INLINE void prefetch_rows(const T* re, const T* im, int64_t stride, int64_t k0, int32_t R) {
+  if (k0 + kRowsAhead >= R) return;
+  PELX_COL_UNROLL
+  for (int kk = 0; kk < 4; ++kk) {
+    const int64_t at = (k0 + kRowsAhead + kk) * stride;
+    __builtin_prefetch(re + at, Write ? 1 : 0, 3);
+    if constexpr (Split) __builtin_prefetch(im + at, Write ? 1 : 0, 3);
+  }
+}
+
+template <bool Fwd, bool Split, class T>
+void gather4(const T* re, const T* im, T* columns, int64_t C, int32_t R, const T* multipliers) {
+  const int64_t stride = Split ? C : 2 * C;
+  for (int64_t k0 = 0; k0 < R; k0 += 4) {
+    prefetch_rows<Split, false>(re, im, stride, k0, R);
+    C4<T> y[4];
+    gather_tile<Fwd, Split>(re, im, stride, k0, multipliers, y);
+    put_columns(columns, R, k0, y);
+  }
+}
+
+template <bool Split, class T>
+void scatter4(T* re, T* im, const T* columns, int64_t C, int32_t R) {
+  const int64_t stride = Split ? C : 2 * C;
+  for (int64_t k0 = 0; k0 < R; k0 += 4) {
+    prefetch_rows<Split, true>(re, im, stride, k0, R);
+    RowTile<T> t;
+    t.take(columns, R, k0);
+    t.template put<Split>(re, im, stride, k0);
+  }
+}
+
+// The scatter of the group at re (im) and the gather of the group after it
+// (four columns on) in one sweep over the rows: each four rows' column
+// values are read before the next group's products take their place.
+template <bool Fwd, bool Split, class T>
+void exchange4(T* re, T* im, T* columns, int64_t C, int32_t R, const T* multipliers) {
+  const int64_t stride = Split ? C : 2 * C;
+  const int64_t next = Split ? 4 : 8;
+  T* const next_im = Split ? im + next : nullptr;
+  for (int64_t k0 = 0; k0 < R; k0 += 4) {
+    prefetch_rows<Split, true>(re, im, stride, k0, R);
+    prefetch_rows<Split, false>(re + next, next_im, stride, k0, R);
+    C4<T> y[4];
+    gather_tile<Fwd, Split>(re + next, next_im, stride, k0, multipliers, y);
+    RowTile<T> t;
+    t.take(columns, R, k0);
+    t.template put<Split>(re, im, stride, k0);
+    put_columns(columns, R, k0, y);
   }
 }
 
@@ -157,6 +230,20 @@ void scatter4(T* re, T* im, const T* columns, int64_t C, int32_t R) {
   }                                                                                                     \
   void pow2_column_scatter4_split(T* re, T* im, const T* columns, int64_t C, int32_t R) {               \
     scatter4<true>(re, im, columns, C, R);                                                              \
+  }                                                                                                     \
+  void pow2_column_exchange4_fwd(T* data, T* columns, int64_t C, int32_t R, const T* multipliers) {     \
+    exchange4<true, false>(data, static_cast<T*>(nullptr), columns, C, R, multipliers);                 \
+  }                                                                                                     \
+  void pow2_column_exchange4_bwd(T* data, T* columns, int64_t C, int32_t R, const T* multipliers) {     \
+    exchange4<false, false>(data, static_cast<T*>(nullptr), columns, C, R, multipliers);                \
+  }                                                                                                     \
+  void pow2_column_exchange4_split_fwd(T* re, T* im, T* columns, int64_t C, int32_t R,                  \
+                                       const T* multipliers) {                                          \
+    exchange4<true, true>(re, im, columns, C, R, multipliers);                                          \
+  }                                                                                                     \
+  void pow2_column_exchange4_split_bwd(T* re, T* im, T* columns, int64_t C, int32_t R,                  \
+                                       const T* multipliers) {                                          \
+    exchange4<false, true>(re, im, columns, C, R, multipliers);                                         \
   }
 
 PELX_DEFINE_COLUMN_GROUPS(double)
