@@ -305,9 +305,13 @@ void column_blocks(const typename Prec<T>::Spec* spec, T* re, T* im, int32_t dep
 // The column phase of the 512-bit levels: four adjacent columns at a time,
 // multiplied while gathered into four column vectors of 2^s = rows values
 // in the work area, each transformed by the complex block kernel (in place:
-// the vectors are 64-byte aligned), and copied back. The copy of one group
-// and the gather of the next share one sweep over the rows. The multiplier
-// matrix is read front to back, 4 rows entries per group.
+// the vectors are 64-byte aligned), and copied back. As many adjacent groups
+// of four as the work area holds (up to kSweepGroups) go through one sweep
+// over the rows, and the copy of those groups shares its sweep with the
+// gather of the next ones. The multiplier matrix is read front to back,
+// 4 rows entries per group.
+inline constexpr int64_t kSweepGroups = 8;
+
 template <class T, bool Fwd, bool Split>
 void column_groups(const typename Prec<T>::Spec* spec, T* re, T* im, int32_t depth, int32_t rows,
                    int32_t cols, T* columns) {
@@ -315,32 +319,37 @@ void column_groups(const typename Prec<T>::Spec* spec, T* re, T* im, int32_t dep
   const T* cursor = spec->level_twiddles[depth];
   const T* table = spec->level_fft_twiddles[depth];
   const int64_t per_group = 8 * int64_t{rows};
+  int32_t groups = 1;
+  while (groups < kSweepGroups && 2 * groups <= cols / 4 &&
+         2 * groups * per_group * int64_t{sizeof(T)} <= spec->work_size)
+    groups *= 2;
   if constexpr (Split && Fwd) {
-    pow2_column_gather4_split_fwd(re, im, columns, cols, rows, cursor);
+    pow2_column_gather4_split_fwd(re, im, columns, cols, rows, groups, cursor);
   } else if constexpr (Split) {
-    pow2_column_gather4_split_bwd(re, im, columns, cols, rows, cursor);
+    pow2_column_gather4_split_bwd(re, im, columns, cols, rows, groups, cursor);
   } else if constexpr (Fwd) {
-    pow2_column_gather4_fwd(re, columns, cols, rows, cursor);
+    pow2_column_gather4_fwd(re, columns, cols, rows, groups, cursor);
   } else {
-    pow2_column_gather4_bwd(re, columns, cols, rows, cursor);
+    pow2_column_gather4_bwd(re, columns, cols, rows, groups, cursor);
   }
-  for (int64_t c0 = 0; c0 < cols; c0 += 4) {
-    for (int c = 0; c < 4; ++c) row_kernel(Fwd, columns + 2 * c * int64_t{rows}, rows, table, nullptr);
-    cursor += per_group;
-    if (c0 + 4 < cols) {
+  const int64_t sweep = 4 * int64_t{groups};
+  for (int64_t c0 = 0; c0 < cols; c0 += sweep) {
+    for (int64_t c = 0; c < sweep; ++c) row_kernel(Fwd, columns + 2 * c * rows, rows, table, nullptr);
+    cursor += groups * per_group;
+    if (c0 + sweep < cols) {
       if constexpr (Split && Fwd) {
-        pow2_column_exchange4_split_fwd(re + c0, im + c0, columns, cols, rows, cursor);
+        pow2_column_exchange4_split_fwd(re + c0, im + c0, columns, cols, rows, groups, cursor);
       } else if constexpr (Split) {
-        pow2_column_exchange4_split_bwd(re + c0, im + c0, columns, cols, rows, cursor);
+        pow2_column_exchange4_split_bwd(re + c0, im + c0, columns, cols, rows, groups, cursor);
       } else if constexpr (Fwd) {
-        pow2_column_exchange4_fwd(re + 2 * c0, columns, cols, rows, cursor);
+        pow2_column_exchange4_fwd(re + 2 * c0, columns, cols, rows, groups, cursor);
       } else {
-        pow2_column_exchange4_bwd(re + 2 * c0, columns, cols, rows, cursor);
+        pow2_column_exchange4_bwd(re + 2 * c0, columns, cols, rows, groups, cursor);
       }
     } else if constexpr (Split) {
-      pow2_column_scatter4_split(re + c0, im + c0, columns, cols, rows);
+      pow2_column_scatter4_split(re + c0, im + c0, columns, cols, rows, groups);
     } else {
-      pow2_column_scatter4(re + 2 * c0, columns, cols, rows);
+      pow2_column_scatter4(re + 2 * c0, columns, cols, rows, groups);
     }
   }
 #else

@@ -1,7 +1,7 @@
 // The four-column moves of the AVX-512 levels' out-of-cache column phase
-// alone: the gather of one group of four columns with its multipliers, the
-// scatter of the column vectors back, and the exchange that scatters one
-// group and gathers the next in one sweep. Every value is compared bit for
+// alone: the gather of groups of four columns with their multipliers, the
+// scatter of the column vectors back, and the exchange that scatters groups
+// and gathers the next ones in one sweep. Every value is compared bit for
 // bit with a scalar model of the gather's products (one product rounded, the
 // other fused, forward and backward) and of the plain copy back, for
 // interleaved and split data whose last elements lie against a guard page,
@@ -28,12 +28,12 @@ namespace {
 
 template <class T>
 struct Moves {
-  using Gather = void (*)(const T*, T*, int64_t, int32_t, const T*);
-  using GatherSplit = void (*)(const T*, const T*, T*, int64_t, int32_t, const T*);
-  using Scatter = void (*)(T*, const T*, int64_t, int32_t);
-  using ScatterSplit = void (*)(T*, T*, const T*, int64_t, int32_t);
-  using Exchange = void (*)(T*, T*, int64_t, int32_t, const T*);
-  using ExchangeSplit = void (*)(T*, T*, T*, int64_t, int32_t, const T*);
+  using Gather = void (*)(const T*, T*, int64_t, int32_t, int32_t, const T*);
+  using GatherSplit = void (*)(const T*, const T*, T*, int64_t, int32_t, int32_t, const T*);
+  using Scatter = void (*)(T*, const T*, int64_t, int32_t, int32_t);
+  using ScatterSplit = void (*)(T*, T*, const T*, int64_t, int32_t, int32_t);
+  using Exchange = void (*)(T*, T*, int64_t, int32_t, int32_t, const T*);
+  using ExchangeSplit = void (*)(T*, T*, T*, int64_t, int32_t, int32_t, const T*);
   Gather gather[2];  // [0] backward, [1] forward
   GatherSplit gather_split[2];
   Scatter scatter;
@@ -127,43 +127,53 @@ struct Data {
   test::GuardedBuffer<T> a, b;  // element alignment: the last value touches the guard page
 };
 
-// The four column vectors of R interleaved values (64-byte aligned, the last
-// against a guard page) and the multipliers of groups g and g + 1.
+// The column vectors of `groups` groups (four vectors of R interleaved
+// values each, 64-byte aligned, the last against a guard page).
 template <class T>
 struct Columns {
-  explicit Columns(int32_t R) : v(static_cast<size_t>(8) * R, 64) {}
-  T re(int c, int64_t k) const { return v[2 * (c * static_cast<size_t>(R()) + k)]; }
-  T im(int c, int64_t k) const { return v[2 * (c * static_cast<size_t>(R()) + k) + 1]; }
-  int64_t R() const { return static_cast<int64_t>(v.size() / 8); }
+  Columns(int32_t rows, int32_t groups) : R(rows), v(static_cast<size_t>(8) * rows * groups, 64) {}
+  T* at(int32_t j, int c, int64_t k) { return v.data() + 2 * ((4 * static_cast<size_t>(j) + c) * R + k); }
+  const T* at(int32_t j, int c, int64_t k) const {
+    return v.data() + 2 * ((4 * static_cast<size_t>(j) + c) * R + k);
+  }
+  bool equals(const Columns& o) const { return same(v.data(), o.v.data(), v.size() * sizeof(T)); }
+  int32_t R;
   test::GuardedBuffer<T> v;
 };
 
-// The gather of group g as the model makes it, into want.
+// The gather of groups g .. g + G - 1 as the model makes it (group j's
+// multipliers 8 j R entries on), into want.
 template <class T>
-void model_gather(bool forward, const Data<T>& x, int64_t g, const T* mult, Columns<T>* want) {
-  for (int64_t k = 0; k < x.R; ++k) {
-    for (int c = 0; c < 4; ++c) {
-      T yr, yi;
-      model_product(forward, x.re(k, 4 * g + c), x.im(k, 4 * g + c), mult[2 * (4 * k + c)],
-                    mult[2 * (4 * k + c) + 1], &yr, &yi);
-      want->v[2 * (c * static_cast<size_t>(x.R) + k)] = yr;
-      want->v[2 * (c * static_cast<size_t>(x.R) + k) + 1] = yi;
+void model_gather(bool forward, const Data<T>& x, int64_t g, int32_t G, const T* mult, Columns<T>* want) {
+  for (int32_t j = 0; j < G; ++j) {
+    const T* w = mult + 8 * static_cast<size_t>(x.R) * j;
+    for (int64_t k = 0; k < x.R; ++k) {
+      for (int c = 0; c < 4; ++c) {
+        const int64_t col = 4 * (g + j) + c;
+        T* y = want->at(j, c, k);
+        model_product(forward, x.re(k, col), x.im(k, col), w[2 * (4 * k + c)], w[2 * (4 * k + c) + 1], &y[0],
+                      &y[1]);
+      }
     }
   }
 }
 template <class T>
-void model_scatter(const Columns<T>& cols, int64_t g, Data<T>* x) {
-  for (int64_t k = 0; k < x->R; ++k)
-    for (int c = 0; c < 4; ++c) x->set(k, 4 * g + c, cols.re(c, k), cols.im(c, k));
+void model_scatter(const Columns<T>& cols, int64_t g, int32_t G, Data<T>* x) {
+  for (int32_t j = 0; j < G; ++j)
+    for (int64_t k = 0; k < x->R; ++k)
+      for (int c = 0; c < 4; ++c) x->set(k, 4 * (g + j) + c, cols.at(j, c, k)[0], cols.at(j, c, k)[1]);
 }
 
 struct Shape {
   int32_t R;
-  int64_t C, g;  // g: the group gathered or scattered; the exchange goes from g to g + 1
+  int64_t C, g;  // g: the first group gathered; the exchange goes from g on to g + G on
+  int32_t G;     // groups a call moves
 };
-// One tile of rows; the first and the last group; rows and columns that are
-// no power of two; more rows than the moves fetch ahead.
-const Shape kShapes[] = {{4, 8, 0}, {8, 8, 1}, {12, 20, 3}, {16, 12, 0}, {64, 32, 6}, {256, 16, 2}};
+// One tile of rows; the first and the last groups; rows and columns that are
+// no power of two; more rows than the moves fetch ahead; calls of several
+// groups, with rows of one and of several lines.
+const Shape kShapes[] = {{4, 8, 0, 1},    {8, 8, 1, 1},  {12, 20, 3, 1}, {16, 12, 0, 1}, {64, 32, 6, 1},
+                         {256, 16, 2, 1}, {8, 16, 0, 2}, {20, 36, 1, 4}, {64, 64, 0, 8}};
 
 template <class T>
 void check_moves(const Moves<T>& m) {
@@ -171,59 +181,61 @@ void check_moves(const Moves<T>& m) {
   for (const Shape& sh : kShapes) {
     for (bool split : {false, true}) {
       for (bool forward : {true, false}) {
-        SCOPED_TRACE("R " + std::to_string(sh.R) + ", C " + std::to_string(sh.C) + ", group " +
-                     std::to_string(sh.g) + (split ? ", split" : ", interleaved") +
-                     (forward ? ", forward" : ", backward"));
-        const Data<T> x0(sh.R, sh.C, split, ++seed);
-        std::vector<T> mult(static_cast<size_t>(16) * sh.R);  // groups g and g + 1
+        SCOPED_TRACE("R " + std::to_string(sh.R) + ", C " + std::to_string(sh.C) + ", groups " +
+                     std::to_string(sh.g) + " + " + std::to_string(sh.G) +
+                     (split ? ", split" : ", interleaved") + (forward ? ", forward" : ", backward"));
+        const uint32_t data_seed = ++seed;
+        const Data<T> x0(sh.R, sh.C, split, data_seed);
+        std::vector<T> mult(static_cast<size_t>(16) * sh.R * sh.G);  // the groups from g on and those after
         std::mt19937 gen(++seed);
         std::uniform_real_distribution<double> u(-1.0, 1.0);
         for (T& w : mult) w = static_cast<T>(u(gen));
-        const T* next = mult.data() + 8 * static_cast<size_t>(sh.R);
-        const int64_t last = sh.C / 4 - 1;
+        const T* next = mult.data() + 8 * static_cast<size_t>(sh.R) * sh.G;
+        const int64_t last = sh.C / 4 - sh.G;  // the first of the last G groups
 
-        // Gather of group g: the model's products; the data stay as they were.
-        Data<T> x(sh.R, sh.C, split, seed - 1);
-        Columns<T> got(sh.R), want(sh.R);
-        model_gather(forward, x0, sh.g, mult.data(), &want);
+        // Gather of the groups from g on: the model's products; the data stay
+        // as they were.
+        Data<T> x(sh.R, sh.C, split, data_seed);
+        Columns<T> got(sh.R, sh.G), want(sh.R, sh.G);
+        model_gather(forward, x0, sh.g, sh.G, mult.data(), &want);
         if (split) {
-          m.gather_split[forward](x.at_re(4 * sh.g), x.at_im(4 * sh.g), got.v.data(), sh.C, sh.R,
+          m.gather_split[forward](x.at_re(4 * sh.g), x.at_im(4 * sh.g), got.v.data(), sh.C, sh.R, sh.G,
                                   mult.data());
         } else {
-          m.gather[forward](x.at_re(4 * sh.g), got.v.data(), sh.C, sh.R, mult.data());
+          m.gather[forward](x.at_re(4 * sh.g), got.v.data(), sh.C, sh.R, sh.G, mult.data());
         }
-        EXPECT_TRUE(same(got.v.data(), want.v.data(), got.v.size() * sizeof(T))) << "gather";
+        EXPECT_TRUE(got.equals(want)) << "gather";
         EXPECT_TRUE(x.equals(x0)) << "the gather wrote its source";
         EXPECT_TRUE(got.v.canaries_intact() && x.intact());
 
-        // Scatter of the last group: its columns replaced by the column
+        // Scatter of the last groups: their columns replaced by the column
         // vectors, every other value unchanged.
-        Data<T> y(sh.R, sh.C, split, seed - 1), y_want(sh.R, sh.C, split, seed - 1);
-        model_scatter(want, last, &y_want);
+        Data<T> y(sh.R, sh.C, split, data_seed), y_want(sh.R, sh.C, split, data_seed);
+        model_scatter(want, last, sh.G, &y_want);
         if (split) {
-          m.scatter_split(y.at_re(4 * last), y.at_im(4 * last), want.v.data(), sh.C, sh.R);
+          m.scatter_split(y.at_re(4 * last), y.at_im(4 * last), want.v.data(), sh.C, sh.R, sh.G);
         } else {
-          m.scatter(y.at_re(4 * last), want.v.data(), sh.C, sh.R);
+          m.scatter(y.at_re(4 * last), want.v.data(), sh.C, sh.R, sh.G);
         }
         EXPECT_TRUE(y.equals(y_want)) << "scatter";
         EXPECT_TRUE(y.intact());
 
-        // Exchange from group g to g + 1: the scatter of g, then the gather of
-        // g + 1 from the data as they stand after it.
-        if (sh.g + 1 <= last) {
-          Data<T> z(sh.R, sh.C, split, seed - 1), z_want(sh.R, sh.C, split, seed - 1);
-          Columns<T> cols(sh.R), cols_want(sh.R);
+        // Exchange from the groups at g to the G groups after them: the
+        // scatter, then the gather from the data as they stand after it.
+        if (sh.g + sh.G <= last) {
+          Data<T> z(sh.R, sh.C, split, data_seed), z_want(sh.R, sh.C, split, data_seed);
+          Columns<T> cols(sh.R, sh.G), cols_want(sh.R, sh.G);
           std::memcpy(cols.v.data(), want.v.data(), want.v.size() * sizeof(T));
-          model_scatter(want, sh.g, &z_want);
-          model_gather(forward, z_want, sh.g + 1, next, &cols_want);
+          model_scatter(want, sh.g, sh.G, &z_want);
+          model_gather(forward, z_want, sh.g + sh.G, sh.G, next, &cols_want);
           if (split) {
-            m.exchange_split[forward](z.at_re(4 * sh.g), z.at_im(4 * sh.g), cols.v.data(), sh.C, sh.R, next);
+            m.exchange_split[forward](z.at_re(4 * sh.g), z.at_im(4 * sh.g), cols.v.data(), sh.C, sh.R, sh.G,
+                                      next);
           } else {
-            m.exchange[forward](z.at_re(4 * sh.g), cols.v.data(), sh.C, sh.R, next);
+            m.exchange[forward](z.at_re(4 * sh.g), cols.v.data(), sh.C, sh.R, sh.G, next);
           }
           EXPECT_TRUE(z.equals(z_want)) << "exchange: data";
-          EXPECT_TRUE(same(cols.v.data(), cols_want.v.data(), cols.v.size() * sizeof(T)))
-              << "exchange: columns";
+          EXPECT_TRUE(cols.equals(cols_want)) << "exchange: columns";
           EXPECT_TRUE(z.intact() && cols.v.canaries_intact());
         }
         if (::testing::Test::HasFailure()) return;
