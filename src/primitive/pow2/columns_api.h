@@ -66,19 +66,34 @@ inline constexpr int32_t kPow2ColumnMaxSteps = 8;
 // The four-column gathers and scatters of the 512-bit levels
 // (pow2_column_groups.cpp): the data are 2^s = R rows (a multiple of 4) of C
 // complex elements, interleaved at data or split into re and im, starting at
-// column 4g; the gather multiplies element (k, 4g + c) by multiplier entry
-// 4k + c (forward; its conjugate backward) and writes it as element k of
-// column vector c at columns + 2 c R (64-byte aligned), interleaved; the
-// scatter copies element k of column vector c back to (k, 4g + c).
-#define PELX_DECLARE_POW2_COLUMN_GROUPS_PREC(T)                                                        \
-  void pow2_column_gather4_fwd(const T* data, T* columns, int64_t C, int32_t R, const T* multipliers); \
-  void pow2_column_gather4_bwd(const T* data, T* columns, int64_t C, int32_t R, const T* multipliers); \
-  void pow2_column_gather4_split_fwd(const T* re, const T* im, T* columns, int64_t C, int32_t R,       \
-                                     const T* multipliers);                                            \
-  void pow2_column_gather4_split_bwd(const T* re, const T* im, T* columns, int64_t C, int32_t R,       \
-                                     const T* multipliers);                                            \
-  void pow2_column_scatter4(T* data, const T* columns, int64_t C, int32_t R);                          \
-  void pow2_column_scatter4_split(T* re, T* im, const T* columns, int64_t C, int32_t R);
+// column 4g; a call moves `groups` adjacent groups of four columns, group j
+// starting at column 4(g + j) with its column vectors at columns + 8 j R and
+// its multipliers 8 j R entries on. The gather multiplies element
+// (k, 4g + c) by multiplier entry 4k + c (forward; its conjugate backward)
+// and writes it as element k of column vector c at columns + 2 c R (64-byte
+// aligned), interleaved; the scatter copies element k of column vector c
+// back to (k, 4g + c); the exchange does the scatter of its groups and the
+// gather of as many groups after them (their multipliers at `multipliers`)
+// in one sweep, leaving those groups' column vectors in place of its own.
+#define PELX_DECLARE_POW2_COLUMN_GROUPS_PREC(T)                                                          \
+  void pow2_column_gather4_fwd(const T* data, T* columns, int64_t C, int32_t R, int32_t groups,          \
+                               const T* multipliers);                                                    \
+  void pow2_column_gather4_bwd(const T* data, T* columns, int64_t C, int32_t R, int32_t groups,          \
+                               const T* multipliers);                                                    \
+  void pow2_column_gather4_split_fwd(const T* re, const T* im, T* columns, int64_t C, int32_t R,         \
+                                     int32_t groups, const T* multipliers);                              \
+  void pow2_column_gather4_split_bwd(const T* re, const T* im, T* columns, int64_t C, int32_t R,         \
+                                     int32_t groups, const T* multipliers);                              \
+  void pow2_column_scatter4(T* data, const T* columns, int64_t C, int32_t R, int32_t groups);            \
+  void pow2_column_scatter4_split(T* re, T* im, const T* columns, int64_t C, int32_t R, int32_t groups); \
+  void pow2_column_exchange4_fwd(T* data, T* columns, int64_t C, int32_t R, int32_t groups,              \
+                                 const T* multipliers);                                                  \
+  void pow2_column_exchange4_bwd(T* data, T* columns, int64_t C, int32_t R, int32_t groups,              \
+                                 const T* multipliers);                                                  \
+  void pow2_column_exchange4_split_fwd(T* re, T* im, T* columns, int64_t C, int32_t R, int32_t groups,   \
+                                       const T* multipliers);                                            \
+  void pow2_column_exchange4_split_bwd(T* re, T* im, T* columns, int64_t C, int32_t R, int32_t groups,   \
+                                       const T* multipliers);
 #define PELX_DECLARE_POW2_COLUMN_GROUPS(code)    \
   namespace pelx::PELX_LEVEL_NAMESPACE(code) {   \
     PELX_DECLARE_POW2_COLUMN_GROUPS_PREC(double) \

@@ -8,15 +8,19 @@
 //   G(rev_{k-4}(q)) with element (r, c) at (rev_2(c), rev_2(r)). Each group is
 //   loaded into registers, transposed there and stored at its partner, whose
 //   index the bit-reversal table gives (entry q = 8 * rev_{k-4}(q)).
-// - exchange list (tile kernels, the exchange-list four and every kernel of
-//   the AVX-512 levels): with i = h*(n/2) + 2m + u, the four elements 2m,
-//   2m+1, n/2+2m, n/2+2m+1 go to 2m', n/2+2m', 2m'+1, n/2+2m'+1 with
-//   m' = rev_{k-2}(m); a swap-pair list names the pairs (m, m') and the
-//   self-reversed m (entries 4m).
+// - exchange list (tile kernels, the exchange-list four, and the kernels of
+//   the AVX-512 levels below one register tile): with i = h*(n/2) + 2m + u,
+//   the four elements 2m, 2m+1, n/2+2m, n/2+2m+1 go to 2m', n/2+2m', 2m'+1,
+//   n/2+2m'+1 with m' = rev_{k-2}(m); a swap-pair list names the pairs
+//   (m, m') and the self-reversed m (entries 4m).
+// From n = 2^(2b) on the AVX-512 kernels move register tiles of 2^b x 2^b
+// elements with rows of 128 bytes (pow2_tile_reverse.h), whose partners
+// they compute; the permutation is the same.
 #include <stdint.h>
 
 #include "src/level/level.h"
 #include "src/primitive/pow2/pow2_kernels.h"
+#include "src/primitive/pow2/pow2_tile_reverse.h"
 #include "src/simd/shuffle.h"
 #include "src/simd/vec.h"
 
@@ -455,26 +459,63 @@ void pow2_bitrev_swap_copy_e8(const void* src, void* dst, int32_t n, const int32
   exchange_copy<8>(static_cast<const unsigned char*>(src), static_cast<unsigned char*>(dst), n, list);
 }
 
-#else  // AVX-512 levels: the exchange-list algorithm over the whole-form list; in place with
-       // the pair moves the alignment allows, copies with scalar moves.
+#else  // AVX-512 levels: register tiles from n = 2^(2b) on, below it the exchange-list
+       // algorithm over the whole-form list (in place with the pair moves the alignment
+       // allows, copies with scalar moves).
 
-void pow2_bitrev_inplace_e4(void* data, int32_t n, const int32_t* list) {
-  exchange_inplace_vec<4>(data, n, list);
+namespace {
+
+// Tiles of 128-byte rows: 8 x 8 elements of 16 bytes, 16 x 16 of 8 bytes,
+// 32 x 32 of 4 bytes. The partner of tile m is m with the order - 2b bits
+// of the tile index reversed; the partners kTileAhead tiles on are prefetched.
+inline constexpr int kTileVectors = 2;
+inline constexpr int kTileAhead = 8;
+
+template <int E>
+using TileOf = pow2_tiles::Tile<E, kTileVectors>;
+
+template <int E>
+bool tiled(int64_t n) {
+  return n >= int64_t{TileOf<E>::kEdge} * TileOf<E>::kEdge;
 }
-void pow2_bitrev_inplace_e8(void* data, int32_t n, const int32_t* list) {
-  exchange_inplace_vec<8>(data, n, list);
+template <int E>
+auto tile_partner(int64_t n) {
+  const int bits = __builtin_ctzll(static_cast<uint64_t>(n)) - 2 * TileOf<E>::kBits;
+  return [bits](int64_t m) { return pow2_tiles::reverse_index(m, bits); };
 }
+
+template <int E>
+void reverse_inplace(void* data, int32_t n, const int32_t* list) {
+  if (tiled<E>(n)) {
+    pow2_tiles::reverse_in_place<E, kTileVectors, kTileAhead>(data, n, tile_partner<E>(n));
+  } else {
+    exchange_inplace_vec<E>(data, n, list);
+  }
+}
+template <int E>
+void reverse_copy(const void* src, void* dst, int32_t n, const int32_t* list) {
+  if (tiled<E>(n)) {
+    pow2_tiles::reverse_copy<E, kTileVectors, kTileAhead>(src, dst, n, tile_partner<E>(n));
+  } else {
+    exchange_copy<E>(static_cast<const unsigned char*>(src), static_cast<unsigned char*>(dst), n, list);
+  }
+}
+
+}  // namespace
+
+void pow2_bitrev_inplace_e4(void* data, int32_t n, const int32_t* list) { reverse_inplace<4>(data, n, list); }
+void pow2_bitrev_inplace_e8(void* data, int32_t n, const int32_t* list) { reverse_inplace<8>(data, n, list); }
 void pow2_bitrev_inplace_e16(void* data, int32_t n, const int32_t* list) {
-  exchange_inplace_vec<16>(data, n, list);
+  reverse_inplace<16>(data, n, list);
 }
 void pow2_bitrev_copy_e4(const void* src, void* dst, int32_t n, const int32_t* list) {
-  exchange_copy<4>(static_cast<const unsigned char*>(src), static_cast<unsigned char*>(dst), n, list);
+  reverse_copy<4>(src, dst, n, list);
 }
 void pow2_bitrev_copy_e8(const void* src, void* dst, int32_t n, const int32_t* list) {
-  exchange_copy<8>(static_cast<const unsigned char*>(src), static_cast<unsigned char*>(dst), n, list);
+  reverse_copy<8>(src, dst, n, list);
 }
 void pow2_bitrev_copy_e16(const void* src, void* dst, int32_t n, const int32_t* list) {
-  exchange_copy<16>(static_cast<const unsigned char*>(src), static_cast<unsigned char*>(dst), n, list);
+  reverse_copy<16>(src, dst, n, list);
 }
 
 #endif

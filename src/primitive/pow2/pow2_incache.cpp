@@ -33,6 +33,7 @@
 
 #include "src/primitive/pow2/pow2_incache_stages.h"
 #include "src/primitive/pow2/pow2_kernels.h"
+#include "src/primitive/pow2/pow2_tile_reverse.h"
 
 namespace pelx::PELX_LEVEL_NS {
 
@@ -195,53 +196,18 @@ void by_order(const T* in_re, const T* in_im, const Sink<T, W, Complex>& sink, i
 
 #if PELX_FAMILY_AVX512
 // The n interleaved complex values at data put into bit-reversed order in
-// place, value j exchanged with value rev(j). With b edge bits (2 for
-// double, 3 for single, the first stage's radix being 2^(2b)), j = t
-// n/2^b + 2^b m + l has rev(j) = rev_b(l) n/2^b + 2^b rev(m) + rev_b(t),
-// and table entry m holds rev(m) << (2b - 1). Entries 0 and n/4^b - 1 (m
-// its own reverse) are not read, nor any from n/4^b on. So the 2^b x 2^b
-// tile of m (rows t, n/2^b apart, of 2^b adjacent values) becomes the tile
-// of rev(m) transposed with both indices reversed, and back: each tile pair
-// is done once, from its smaller m. With the rows of 64 bytes of the
-// AVX-512 levels (4 complex doubles, 8 complex floats) a tile is read as its
-// rows in reversed order, transposed in registers (128-bit blocks of a
-// double value, 64-bit elements of a float value, moved as opaque bits) and
-// the results stored as rows in reversed order; a tile that is its own
-// partner is read whole before it is written. Only the AVX-512 levels
-// reverse in place.
+// place by register tiles of one 512-bit row (pow2_tile_reverse.h): 4 x 4
+// complex doubles, 8 x 8 complex floats. With b edge bits, table entry m
+// holds rev(m) << (2b - 1); entries 0 and n/4^b - 1 (m its own reverse) are
+// not read, nor any from n/4^b on. Only the AVX-512 levels reverse in place.
 template <class T>
 void reverse_in_place(T* data, int64_t n, const int32_t* bitrev) {
-  constexpr int b = sizeof(T) == 8 ? 2 : 3, edge = 1 << b;
-  const int64_t mid = n / (edge * edge), top = n / edge;
-  const auto row = [&](int64_t m, int t) { return data + 2 * (t * top + edge * m); };
-  using Row = V<double, 8>;
-  static_assert(edge * 2 * sizeof(T) == sizeof(double) * 8, "a tile row is one 512-bit vector");
-  const auto load = [&](int64_t m, Row* r) {
-#pragma GCC unroll 8
-    for (int t = 0; t < edge; ++t) r[t] = Row::load_bytes(row(m, rev_bits(t, b)));
-    if constexpr (edge == 4) {
-      transpose_blocks(r);
-    } else {
-      transpose(r);
-    }
-  };
-  const auto store = [&](int64_t m, const Row* r) {
-#pragma GCC unroll 8
-    for (int t = 0; t < edge; ++t) r[rev_bits(t, b)].store_bytes(row(m, t));
-  };
-  for (int64_t m = 0; m < mid; ++m) {
-    const int64_t rm = m == 0 || m == mid - 1 ? m : bitrev[m] >> (2 * b - 1);
-    if (rm < m) continue;
-    Row a[edge], c[edge];
-    load(m, a);
-    if (rm == m) {
-      store(m, a);
-    } else {
-      load(rm, c);
-      store(m, c);
-      store(rm, a);
-    }
-  }
+  constexpr int kElem = 2 * sizeof(T);
+  using Tile = pow2_tiles::Tile<kElem, 1>;
+  const int64_t mid = n / (Tile::kEdge * Tile::kEdge);
+  pow2_tiles::reverse_in_place<kElem, 1, 0>(data, n, [bitrev, mid](int64_t m) -> int64_t {
+    return m == 0 || m == mid - 1 ? m : bitrev[m] >> (2 * Tile::kBits - 1);
+  });
 }
 #endif
 

@@ -12,8 +12,9 @@
 //      the source below the copy threshold and copied in chunks, then
 //      permuted in place, from it; split arrays are always permuted straight
 //      from the source (below the tile order the SSE2 and SSSE3 levels copy
-//      first). At the 512-bit levels: one sweep over the whole-form
-//      swap-pair list, in place or from the source;
+//      first). At the 512-bit levels: register tiles of 128-byte rows
+//      exchanged with their partner tiles in place, or read from the
+//      partner tiles of the source (pow2_tile_reverse.h);
 //   2. split: 2^s rows of C = 2^(order - s) contiguous elements, s from the
 //      level's split table (pow2_split.h);
 //   3. rows: every row holds the bit-reversed order of a decimated
@@ -33,7 +34,8 @@
 //      while they are gathered into four contiguous column vectors
 //      (pow2_column_groups.cpp), each vector goes through the complex block
 //      kernel of 2^s points with the depth's column-transform table, and the
-//      four are copied back.
+//      four are copied back in the same sweep over the rows that gathers the
+//      next four.
 // Offsets are 64-bit: an array of order 27 holds 2 GiB.
 #include <stdint.h>
 
@@ -197,8 +199,9 @@ void permute_array(const typename Prec<T>::Spec* spec, const T* in, T* out, int3
   }
 }
 #else
-// The whole array through the whole-form swap-pair list: in place, or from
-// the source.
+// The whole array in place, or from the source, by the level's bit-reversal
+// kernels (register tiles; the whole-form swap-pair list below a tile's
+// square).
 template <class T, class Inplace, class Copy>
 void permute_whole(const T* in, T* out, int32_t order, const int32_t* list, Inplace inplace, Copy copy) {
   const int32_t n = static_cast<int32_t>(int64_t{1} << order);
@@ -302,29 +305,51 @@ void column_blocks(const typename Prec<T>::Spec* spec, T* re, T* im, int32_t dep
 // The column phase of the 512-bit levels: four adjacent columns at a time,
 // multiplied while gathered into four column vectors of 2^s = rows values
 // in the work area, each transformed by the complex block kernel (in place:
-// the vectors are 64-byte aligned), and copied back. The multiplier matrix
-// is read front to back, 4 rows entries per group.
+// the vectors are 64-byte aligned), and copied back. As many adjacent groups
+// of four as the work area holds (up to kSweepGroups) go through one sweep
+// over the rows, and the copy of those groups shares its sweep with the
+// gather of the next ones. The multiplier matrix is read front to back,
+// 4 rows entries per group.
+inline constexpr int64_t kSweepGroups = 8;
+
 template <class T, bool Fwd, bool Split>
 void column_groups(const typename Prec<T>::Spec* spec, T* re, T* im, int32_t depth, int32_t rows,
                    int32_t cols, T* columns) {
 #if PELX_FAMILY_AVX512
   const T* cursor = spec->level_twiddles[depth];
   const T* table = spec->level_fft_twiddles[depth];
-  for (int64_t c0 = 0; c0 < cols; c0 += 4, cursor += 8 * int64_t{rows}) {
-    if constexpr (Split && Fwd) {
-      pow2_column_gather4_split_fwd(re + c0, im + c0, columns, cols, rows, cursor);
+  const int64_t per_group = 8 * int64_t{rows};
+  int32_t groups = 1;
+  while (groups < kSweepGroups && 2 * groups <= cols / 4 &&
+         2 * groups * per_group * int64_t{sizeof(T)} <= spec->work_size)
+    groups *= 2;
+  if constexpr (Split && Fwd) {
+    pow2_column_gather4_split_fwd(re, im, columns, cols, rows, groups, cursor);
+  } else if constexpr (Split) {
+    pow2_column_gather4_split_bwd(re, im, columns, cols, rows, groups, cursor);
+  } else if constexpr (Fwd) {
+    pow2_column_gather4_fwd(re, columns, cols, rows, groups, cursor);
+  } else {
+    pow2_column_gather4_bwd(re, columns, cols, rows, groups, cursor);
+  }
+  const int64_t sweep = 4 * int64_t{groups};
+  for (int64_t c0 = 0; c0 < cols; c0 += sweep) {
+    for (int64_t c = 0; c < sweep; ++c) row_kernel(Fwd, columns + 2 * c * rows, rows, table, nullptr);
+    cursor += groups * per_group;
+    if (c0 + sweep < cols) {
+      if constexpr (Split && Fwd) {
+        pow2_column_exchange4_split_fwd(re + c0, im + c0, columns, cols, rows, groups, cursor);
+      } else if constexpr (Split) {
+        pow2_column_exchange4_split_bwd(re + c0, im + c0, columns, cols, rows, groups, cursor);
+      } else if constexpr (Fwd) {
+        pow2_column_exchange4_fwd(re + 2 * c0, columns, cols, rows, groups, cursor);
+      } else {
+        pow2_column_exchange4_bwd(re + 2 * c0, columns, cols, rows, groups, cursor);
+      }
     } else if constexpr (Split) {
-      pow2_column_gather4_split_bwd(re + c0, im + c0, columns, cols, rows, cursor);
-    } else if constexpr (Fwd) {
-      pow2_column_gather4_fwd(re + 2 * c0, columns, cols, rows, cursor);
+      pow2_column_scatter4_split(re + c0, im + c0, columns, cols, rows, groups);
     } else {
-      pow2_column_gather4_bwd(re + 2 * c0, columns, cols, rows, cursor);
-    }
-    for (int c = 0; c < 4; ++c) row_kernel(Fwd, columns + 2 * c * int64_t{rows}, rows, table, nullptr);
-    if constexpr (Split) {
-      pow2_column_scatter4_split(re + c0, im + c0, columns, cols, rows);
-    } else {
-      pow2_column_scatter4(re + 2 * c0, columns, cols, rows);
+      pow2_column_scatter4(re + 2 * c0, columns, cols, rows, groups);
     }
   }
 #else

@@ -343,6 +343,45 @@ TEST_P(Pow2Bitrev, KernelsReverseTheIndexAtEveryOrder) {
   }
 }
 
+// Every kernel against guard pages: the data of each array end right at a
+// guard page, from an element boundary only, so a read or write past either
+// end of the array faults. The orders are those around the square tiles the
+// AVX-512 levels move in registers from n = 2^(2b) on (b = 3, 4, 5 for 16-,
+// 8- and 4-byte elements): the last order below, the first ones of the tiles,
+// and an odd order with several tile rows on each side. In place and as a
+// copy, the result is the index reversal.
+TEST_P(Pow2Bitrev, KernelsStayInsideArraysAgainstGuardPages) {
+  const Level& lv = level();
+  for (int bytes : {4, 8, 16}) {
+    const int b = bytes == 16 ? 3 : bytes == 8 ? 4 : 5;
+    for (int k : {2 * b - 1, 2 * b, 2 * b + 1, 2 * b + 5}) {
+      const int64_t n = int64_t{1} << k;
+      const size_t size = static_cast<size_t>(n * bytes);
+      const std::vector<unsigned char> pool = random_bytes(size, 77u + static_cast<uint32_t>(k));
+      const std::vector<unsigned char> want = reversed(pool.data(), n, bytes);
+      const std::vector<int32_t> table = make_bitrev_table(k), list = make_swap_list(k - 2);
+      for (const Kernel& kern : lv.kernels) {
+        if (kern.bytes != bytes) continue;
+        SCOPED_TRACE(std::string(kern.name) + ", n = " + std::to_string(n));
+        const std::vector<int32_t>& entries = kern.list_driven ? list : table;
+        const size_t count = kern.list_driven ? entries.size() : static_cast<size_t>(n / 16 + 1);
+        test::GuardedBuffer<int32_t> t = guarded(entries, count);
+        test::GuardedBuffer<unsigned char> x(size, 4), src(size, 4), dst(size, 4);
+        std::memcpy(x.data(), pool.data(), size);
+        kern.inplace(x.data(), static_cast<int32_t>(n), t.data());
+        EXPECT_EQ(std::memcmp(x.data(), want.data(), size), 0) << "in place";
+        EXPECT_TRUE(x.canaries_intact()) << "in place";
+        if (kern.copy == nullptr) continue;
+        std::memcpy(src.data(), pool.data(), size);
+        kern.copy(src.data(), dst.data(), static_cast<int32_t>(n), t.data());
+        EXPECT_EQ(std::memcmp(dst.data(), want.data(), size), 0) << "copy";
+        EXPECT_EQ(std::memcmp(src.data(), pool.data(), size), 0) << "copy changed its source";
+        EXPECT_TRUE(dst.canaries_intact() && src.canaries_intact());
+      }
+    }
+  }
+}
+
 // ---- block movement ----
 
 // The out-of-cache reversal of a whole vector, the way the engines do it: each

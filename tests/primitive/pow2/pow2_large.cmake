@@ -17,3 +17,10 @@ pelx_add_gtest(pow2_block_kernels_test
   LINK pelx_tested_static pelx_test_support
   LABELS primitive
   PER_LEVEL LEVELS 6 7)
+# The four-column gathers, scatters and exchanges of the AVX-512 levels' column
+# phase alone, bit for bit against a scalar model.
+pelx_add_gtest(pow2_column_groups_test
+  SOURCES primitive/pow2/pow2_column_groups_test.cpp
+  LINK pelx_tested_static pelx_test_support
+  LABELS primitive
+  PER_LEVEL LEVELS 6 7)
