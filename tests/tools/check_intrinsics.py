@@ -15,7 +15,7 @@ import re
 import sys
 import tempfile
 
-from source_tree import plant, source_files
+from source_tree import plant, run, source_files
 
 # Directories whose sources are scanned, relative to the source root.
 SCANNED = ["src", "tests", "bench", "examples"]
@@ -85,14 +85,5 @@ def self_test():
     return 0
 
 
-def main(argv):
-    if argv[1:] == ["--self-test"]:
-        return self_test()
-    if len(argv) != 2:
-        print(__doc__)
-        return 2
-    return check(argv[1])
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(run(sys.argv, __doc__, check, self_test, 1))

@@ -27,7 +27,7 @@ import re
 import sys
 import tempfile
 
-from source_tree import plant, source_files
+from source_tree import plant, run, source_files
 
 HEADING = re.compile(r"^#+\s+Layers\s*$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"](src/[^">]+)[">]')
@@ -243,14 +243,5 @@ def self_test():
     return 0
 
 
-def main(argv):
-    if argv[1:] == ["--self-test"]:
-        return self_test()
-    if len(argv) != 3:
-        print(__doc__)
-        return 2
-    return check(argv[1], argv[2])
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(run(sys.argv, __doc__, check, self_test, 2))

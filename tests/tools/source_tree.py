@@ -24,3 +24,14 @@ def plant(root, files):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w", encoding="utf-8") as f:
             f.write(text)
+
+
+def run(argv, usage, check, self_test, arguments):
+    """The command line of a tree check: `--self-test` runs self_test(), else
+    exactly `arguments` arguments go to check(); otherwise usage, status 2."""
+    if argv[1:] == ["--self-test"]:
+        return self_test()
+    if len(argv) != arguments + 1:
+        print(usage)
+        return 2
+    return check(*argv[1:])
